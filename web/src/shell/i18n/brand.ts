@@ -1,0 +1,59 @@
+import type { UiLocale } from './languages';
+
+// Older feature texts still carry the legacy short product word, the legacy
+// site address and, in Japanese and Korean, the Chinese brand word. They are
+// rewritten to the product name when the texts are registered.
+
+export const PRODUCT_NAME = 'Kestrane';
+
+function envSetting(value: unknown, fallback: string): string {
+  return typeof value === 'string' && value.trim() !== '' ? value.trim().replace(/\/+$/, '') : fallback;
+}
+
+// Build settings; they follow the product web site used for the legal pages.
+export const PRODUCT_WEB_SITE = envSetting(import.meta.env.VITE_PRODUCT_WEB_SITE, 'https://kestrane.app');
+export const LEGACY_OFFICIAL_SITE = envSetting(import.meta.env.VITE_LEGACY_OFFICIAL_SITE, 'https://www.pirl.cn');
+
+const LEGACY_WORD_CAPITALS = /(?<![A-Za-z0-9_])PIRL(?![A-Za-z0-9_])/g;
+const LEGACY_WORD_INITIAL = /(?<![A-Za-z0-9_])Pirl(?![A-Za-z0-9_])/g;
+
+const CHINESE_BRAND_WORD = '岚杉';
+
+// The two Korean readings of the Chinese brand word (with and without the
+// initial-sound rule).
+export const KOREAN_BRAND_RENDERINGS: readonly string[] = ['람삼', '남삼'];
+
+// Korean particles attach directly to the noun they follow, so "람삼의" is still
+// the brand. Anything else touching the rendering makes it part of an ordinary
+// word, which must stay as it is.
+const KOREAN_PARTICLES = [
+  '으로서', '으로', '에서', '에게', '까지', '부터', '처럼', '보다', '이나', '이랑',
+  '의', '은', '는', '이', '가', '을', '를', '에', '와', '과', '로', '도', '만', '나', '랑',
+];
+
+function escapeRegExp(text: string): string {
+  return text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+}
+
+const KOREAN_BRAND_PATTERN = new RegExp(
+  `(?<![\\p{L}\\p{N}_])(?:${KOREAN_BRAND_RENDERINGS.map(escapeRegExp).join('|')})` +
+    `(?=(?:${KOREAN_PARTICLES.map(escapeRegExp).join('|')})?(?![\\p{L}\\p{N}_]))`,
+  'gu',
+);
+
+const SUBSTITUTED_LANGUAGES: ReadonlySet<UiLocale> = new Set<UiLocale>(['en', 'es', 'ja', 'ko', 'th']);
+
+/** Rewrites legacy brand words in one feature text of a non-Chinese language. */
+export function substituteBrand(text: string, locale: UiLocale): string {
+  if (!SUBSTITUTED_LANGUAGES.has(locale)) return text;
+  let result = text.replace(LEGACY_WORD_CAPITALS, PRODUCT_NAME).replace(LEGACY_WORD_INITIAL, PRODUCT_NAME);
+  if (LEGACY_OFFICIAL_SITE !== PRODUCT_WEB_SITE) {
+    result = result.split(LEGACY_OFFICIAL_SITE).join(PRODUCT_WEB_SITE);
+  }
+  if (locale === 'ja') {
+    result = result.split(CHINESE_BRAND_WORD).join(PRODUCT_NAME);
+  } else if (locale === 'ko') {
+    result = result.replace(KOREAN_BRAND_PATTERN, PRODUCT_NAME);
+  }
+  return result;
+}

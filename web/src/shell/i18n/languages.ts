@@ -1,0 +1,51 @@
+// The seven interface languages, in the order the switcher lists them and the
+// desktop table keeps its columns.
+export const UI_LANGUAGES = ['zh-Hans', 'zh-Hant', 'en', 'es', 'ja', 'ko', 'th'] as const;
+
+export type UiLocale = (typeof UI_LANGUAGES)[number];
+
+export const DEFAULT_UI_LOCALE: UiLocale = 'zh-Hans';
+export const FALLBACK_UI_LOCALE: UiLocale = 'en';
+
+export interface LanguageOption {
+  readonly label: string;
+  readonly code: UiLocale;
+}
+
+export const LANGUAGE_OPTIONS: readonly LanguageOption[] = [
+  { label: '简体中文', code: 'zh-Hans' },
+  { label: '繁體中文', code: 'zh-Hant' },
+  { label: 'English', code: 'en' },
+  { label: 'Español', code: 'es' },
+  { label: '日本語', code: 'ja' },
+  { label: '한국어', code: 'ko' },
+  { label: 'ไทย', code: 'th' },
+];
+
+// The one local-storage entry the front end keeps: the chosen language.
+export const LOCALE_STORAGE_KEY = 'pirl.desktop.locale';
+
+export function isUiLocale(value: unknown): value is UiLocale {
+  return typeof value === 'string' && (UI_LANGUAGES as readonly string[]).includes(value);
+}
+
+/**
+ * Maps any language tag (or nothing) onto one of the seven codes. Every code
+ * that reaches the text store, the stored choice or a command goes through
+ * here. The checks are plain prefix tests on the whole lower-cased tag, so
+ * "kok" counts as Korean and "zh-Hant-TW" as simplified Chinese.
+ */
+export function normalizeUiLocale(tag?: string | null): UiLocale {
+  if (tag === undefined || tag === null) return DEFAULT_UI_LOCALE;
+  const value = String(tag).trim().toLowerCase().replace(/_/g, '-');
+  if (value === '') return DEFAULT_UI_LOCALE;
+  if (value === 'zh-hant' || value.startsWith('zh-tw') || value.startsWith('zh-hk') || value.startsWith('zh-mo')) {
+    return 'zh-Hant';
+  }
+  if (value.startsWith('zh')) return 'zh-Hans';
+  if (value.startsWith('es')) return 'es';
+  if (value.startsWith('ja')) return 'ja';
+  if (value.startsWith('ko')) return 'ko';
+  if (value.startsWith('th')) return 'th';
+  return 'en';
+}

@@ -1,0 +1,221 @@
+import i18next, { type i18n as I18nStore } from 'i18next';
+import { initReactI18next } from 'react-i18next';
+import { flattenTexts } from './flatten';
+import {
+  DEFAULT_UI_LOCALE,
+  FALLBACK_UI_LOCALE,
+  LOCALE_STORAGE_KEY,
+  UI_LANGUAGES,
+  normalizeUiLocale,
+  type UiLocale,
+} from './languages';
+import { DESKTOP_NS, baziChunkLoader, desktopTable, featureTables } from './resources';
+
+export type { I18nStore };
+
+// Namespaces registered at start, before `academy` and `news`.
+const FEATURE_NAMESPACE_ORDER = [
+  'biometric', 'chenggu', 'coin', 'common', 'feedback', 'find', 'haoma', 'hehun', 'hehuo', 'jiemeng', 'kline',
+  'liuyao', 'meihua', 'message', 'mine', 'qimen', 'qimenText', 'qiming', 'taohua', 'xiaoliuren', 'yi',
+] as const;
+const LATE_FEATURE_NAMESPACES = ['academy', 'news'] as const;
+
+export const STORE_NAMESPACES = [
+  'desktop', 'academy', 'bazi', 'biometric', 'chenggu', 'coin', 'common', 'feedback', 'find', 'haoma', 'hehun',
+  'hehuo', 'jiemeng', 'kline', 'liuyao', 'meihua', 'message', 'mine', 'news', 'qimen', 'qimenText', 'qiming',
+  'taohua', 'xiaoliuren', 'yi', 'ziwei',
+] as const;
+
+type OverrideTable = Partial<Record<UiLocale, Record<string, Record<string, string>>>>;
+
+// Applied after every feature namespace and replacing what is there.
+export const TEXT_OVERRIDES: OverrideTable = {
+  en: {
+    liuyao: { title: 'Liuyao Divination', shortTitle: 'Liuyao' },
+    xiaoliuren: { title: 'Xiao Liu Ren', 'basic.startCourse': 'Start Divination', 'result.title': 'Xiao Liu Ren' },
+  },
+  es: { xiaoliuren: { 'basic.startCourse': 'Iniciar adivinación' } },
+  th: { xiaoliuren: { 'basic.startCourse': 'เริ่มตั้งดวง' } },
+};
+
+// ---------------------------------------------------------------------------
+// Environment access, tolerant of a missing or locked-down storage.
+
+function readStoredLocale(storage: Storage | undefined): string | null {
+  try {
+    return storage ? storage.getItem(LOCALE_STORAGE_KEY) : null;
+  } catch {
+    return null;
+  }
+}
+
+function writeStoredLocale(storage: Storage | undefined, code: UiLocale): void {
+  try {
+    storage?.setItem(LOCALE_STORAGE_KEY, code);
+  } catch {
+    // A full or disabled storage only costs the remembered choice.
+  }
+}
+
+function defaultStorage(): Storage | undefined {
+  try {
+    return typeof window !== 'undefined' ? window.localStorage : undefined;
+  } catch {
+    return undefined;
+  }
+}
+
+interface NavigatorLanguages {
+  readonly languages?: readonly string[];
+  readonly language?: string;
+}
+
+function defaultNavigator(): NavigatorLanguages | undefined {
+  return typeof navigator !== 'undefined' ? navigator : undefined;
+}
+
+/**
+ * The language the front end starts in: a stored choice wins whatever it
+ * holds (an empty text included); otherwise the web view's first preferred
+ * language, or its language when it has no list.
+ */
+export function detectStartLocale(
+  storage: Storage | undefined = defaultStorage(),
+  nav: NavigatorLanguages | undefined = defaultNavigator(),
+): UiLocale {
+  const stored = readStoredLocale(storage);
+  if (stored !== null) return normalizeUiLocale(stored);
+  const preferred = nav?.languages && nav.languages.length > 0 ? nav.languages[0] : nav?.language;
+  return normalizeUiLocale(preferred);
+}
+
+export function applyDocumentLanguage(code: UiLocale, doc: Document | undefined = globalThis.document): void {
+  if (!doc) return;
+  doc.documentElement.lang = code;
+  doc.documentElement.dir = 'ltr';
+}
+
+// ---------------------------------------------------------------------------
+// The store.
+
+let activeStore: I18nStore | undefined;
+
+/** The store created by `initI18n`; screens normally reach it through the hooks. */
+export function getI18n(): I18nStore {
+  if (!activeStore) throw new Error('The text store has not been initialised.');
+  return activeStore;
+}
+
+/**
+ * The language every screen works in and passes to commands as `locale`.
+ * Before the store exists this is the default language.
+ */
+export function currentUiLocale(store: I18nStore | undefined = activeStore): UiLocale {
+  if (!store) return DEFAULT_UI_LOCALE;
+  return normalizeUiLocale(store.resolvedLanguage ?? store.language);
+}
+
+const registeredFeatureStores = new WeakSet<I18nStore>();
+const registeredZiweiStores = new WeakSet<I18nStore>();
+
+/** Registers every feature namespace and then the overrides; later calls do nothing. */
+export function registerFeatureNamespaces(store: I18nStore): void {
+  if (registeredFeatureStores.has(store)) return;
+  const tables = featureTables();
+  const add = (locale: UiLocale, namespace: string): void => {
+    for (const table of tables) {
+      if (table.locale === locale && table.namespace === namespace) {
+        store.addResourceBundle(locale, namespace, flattenTexts(table.texts, locale, true), true, false);
+      }
+    }
+  };
+  for (const locale of UI_LANGUAGES) {
+    for (const namespace of FEATURE_NAMESPACE_ORDER) add(locale, namespace);
+  }
+  for (const namespace of LATE_FEATURE_NAMESPACES) {
+    for (const locale of UI_LANGUAGES) add(locale, namespace);
+  }
+  // Namespaces added later to the locale folders follow the known ones.
+  const known = new Set<string>([...FEATURE_NAMESPACE_ORDER, ...LATE_FEATURE_NAMESPACES]);
+  const extra = [...new Set(tables.map((table) => table.namespace).filter((ns) => !known.has(ns)))].sort();
+  for (const locale of UI_LANGUAGES) {
+    for (const namespace of extra) add(locale, namespace);
+  }
+  for (const locale of UI_LANGUAGES) {
+    const byNamespace = TEXT_OVERRIDES[locale];
+    if (!byNamespace) continue;
+    for (const [namespace, texts] of Object.entries(byNamespace)) {
+      store.addResourceBundle(locale, namespace, texts, true, true);
+    }
+  }
+  registeredFeatureStores.add(store);
+}
+
+/** Registers one language's bazi dictionary on first use. */
+export async function loadBaziTexts(store: I18nStore, code: UiLocale): Promise<void> {
+  if (store.hasResourceBundle(code, 'bazi')) return;
+  const load = baziChunkLoader(code);
+  if (!load) throw new Error(`No bazi texts for ${code}.`);
+  const texts = await load();
+  store.addResourceBundle(code, 'bazi', flattenTexts(texts, code, false), true, false);
+}
+
+/** Registers the ziwei texts of all seven languages, given the chunk's tables; later calls do nothing. */
+export function registerZiweiTexts(store: I18nStore, resources: Partial<Record<UiLocale, unknown>>): void {
+  if (registeredZiweiStores.has(store)) return;
+  for (const locale of UI_LANGUAGES) {
+    const texts = resources[locale];
+    if (texts !== undefined) {
+      store.addResourceBundle(locale, 'ziwei', flattenTexts(texts, locale, false), true, false);
+    }
+  }
+  registeredZiweiStores.add(store);
+}
+
+export interface InitI18nOptions {
+  readonly storage?: Storage;
+  readonly navigator?: NavigatorLanguages;
+  readonly document?: Document;
+}
+
+/**
+ * Creates the text store in the start language, registers the feature
+ * namespaces and keeps the page language and the stored choice in step with
+ * every later change. Runs synchronously, before anything is drawn.
+ */
+export function initI18n(options: InitI18nOptions = {}): I18nStore {
+  const storage = 'storage' in options ? options.storage : defaultStorage();
+  const nav = 'navigator' in options ? options.navigator : defaultNavigator();
+  const doc = options.document ?? globalThis.document;
+
+  const resources: Record<string, Record<string, Record<string, string>>> = {};
+  for (const locale of UI_LANGUAGES) resources[locale] = { [DESKTOP_NS]: desktopTable(locale) };
+
+  const store = i18next.createInstance();
+  store.use(initReactI18next);
+  void store.init({
+    react: { useSuspense: false },
+    defaultNS: DESKTOP_NS,
+    fallbackLng: FALLBACK_UI_LOCALE,
+    initAsync: false,
+    interpolation: { escapeValue: false },
+    keySeparator: false,
+    lng: detectStartLocale(storage, nav),
+    ns: [...STORE_NAMESPACES],
+    resources,
+    returnNull: false,
+    supportedLngs: [...UI_LANGUAGES],
+  });
+  activeStore = store;
+
+  registerFeatureNamespaces(store);
+  applyDocumentLanguage(currentUiLocale(store), doc);
+  // Subscribed only now, so the start language itself is never written: the
+  // entry appears with the user's first change.
+  store.on('languageChanged', (language: string) => {
+    const code = normalizeUiLocale(language);
+    applyDocumentLanguage(code, doc);
+    writeStoredLocale(storage, code);
+  });
+  return store;
+}
