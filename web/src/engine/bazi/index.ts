@@ -1,0 +1,4 @@
+export * from './relations';
+export * from './shensha';
+export * from './analysis';
+export * from './localize';
