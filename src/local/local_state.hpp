@@ -1,0 +1,13 @@
+// Serialises each read-modify-write of the almanac and daily-hexagram files.
+#pragma once
+
+#include "shell/guarded.hpp"
+
+namespace kestrane::local {
+
+struct DesktopLocalState {
+  PoisonableLock almanac_lock;
+  PoisonableLock daily_hexagram_lock;
+};
+
+}  // namespace kestrane::local

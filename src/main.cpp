@@ -1,0 +1,20 @@
+// Kestrane: opens the window on the packaged front end and runs until it is
+// closed.
+#include <cstring>
+#include <iostream>
+
+#include "platform/gtk/gtk_app.hpp"
+#include "shell/startup.hpp"
+
+int main(int argc, char** argv) {
+  // The only switch: WebDriver starts the program with --automation so the
+  // end-to-end tests can drive the real window. Anything else is ignored.
+  kestrane::platform::gtk::Options options;
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--automation") == 0) options.automation = true;
+
+  static kestrane::ProcessState state;
+  auto framework = kestrane::platform::gtk::make_gtk_framework(options);
+  return kestrane::run_desktop_app(*framework, state, kestrane::assets::packaged_asset_table(),
+                                   [](const std::string& text) { std::cerr << text << '\n'; });
+}

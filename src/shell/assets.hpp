@@ -1,0 +1,83 @@
+// The packaged front end: a read-only table of Brotli-compressed assets keyed
+// by path, served to the window from the shell's own origin. Nothing is read
+// from the file system and nothing is cached: each request decodes again.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kestrane::assets {
+
+struct AssetEntry {
+  std::string_view path;  // "/index.html", "/assets/index-XXXX.js"
+  const std::uint8_t* data;
+  std::size_t size;
+};
+
+struct AssetTable {
+  std::span<const AssetEntry> entries;
+  // One "'sha256-…'" source per packaged script, over its decoded bytes.
+  std::span<const std::string_view> script_digests;
+};
+
+// Provided by the build's generated table (tools/pack-assets).
+const AssetTable& packaged_asset_table();
+
+// Decodes the asset at exactly `path`; a damaged stream counts as absent.
+std::optional<std::vector<std::uint8_t>> lookup(const AssetTable& table, std::string_view path);
+
+// Content type from the leading bytes, then from the path's extension.
+std::string content_type_for(std::string_view path, std::span<const std::uint8_t> bytes);
+
+struct HttpAnswer {
+  int status = 200;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::vector<std::uint8_t> body;
+
+  const std::string* header(std::string_view name) const;
+};
+
+// Answers one request of the window to the shell's origin: `address` is the
+// full request URL; `origin` the shell's origin ("app://localhost");
+// `policy_for_page` gives the Content-Security-Policy for an HTML page key.
+template <class PolicyFn>
+HttpAnswer serve(const AssetTable& table, std::string_view address, std::string_view origin,
+                 PolicyFn&& policy_for_page);
+
+// The path of step 1-3: query and fragment cut, origin removed, one trailing
+// slash removed, percent-decoded, empty -> "index.html", leading slash dropped.
+std::string request_path(std::string_view address);
+
+// Brotli helpers (also used by the packer's tests).
+std::optional<std::vector<std::uint8_t>> brotli_decode(std::span<const std::uint8_t> compressed);
+
+std::string base64_encode(std::span<const std::uint8_t> bytes);
+std::string sha256_source(std::span<const std::uint8_t> bytes);  // "'sha256-…'"
+
+HttpAnswer serve_impl(const AssetTable& table, std::string_view address, std::string_view origin,
+                      const std::string& (*policy)(const void*, std::string_view), const void* policy_ctx);
+
+template <class PolicyFn>
+HttpAnswer serve(const AssetTable& table, std::string_view address, std::string_view origin,
+                 PolicyFn&& policy_for_page) {
+  struct Ctx {
+    PolicyFn* fn;
+    std::string value;
+  } ctx{&policy_for_page, {}};
+  return serve_impl(
+      table, address, origin,
+      [](const void* c, std::string_view page) -> const std::string& {
+        auto* ctx = static_cast<Ctx*>(const_cast<void*>(c));
+        ctx->value = (*ctx->fn)(page);
+        return ctx->value;
+      },
+      &ctx);
+}
+
+}  // namespace kestrane::assets

@@ -1,0 +1,32 @@
+// Strict JSON reading: refuses repeated keys, trailing text and nesting deeper
+// than a limit, so that the page, a file or the network cannot hand the
+// program an ambiguous document or one that exhausts the stack.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/result.hpp"
+
+namespace kestrane {
+
+using nlohmann::json;
+
+inline constexpr std::size_t kDefaultMaxDepth = 128;
+
+struct StrictOptions {
+  std::size_t max_depth = kDefaultMaxDepth;
+  bool allow_duplicate_keys = false;
+};
+
+// Parses `text` as exactly one JSON value. The error names what was wrong
+// ("duplicate key", "nesting deeper than 128", "trailing characters", or the
+// syntax error's position) without echoing the input.
+Result<json> parse_strict(std::string_view text, const StrictOptions& options = {});
+
+// Serialises without throwing on invalid UTF-8 in strings (replaced).
+std::string dump_json(const json& value);
+
+}  // namespace kestrane

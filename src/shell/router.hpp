@@ -1,0 +1,91 @@
+// Routes each command message from the page to its body: exact-name lookup,
+// arguments taken by key and checked against their kinds, local bodies run at
+// once, task bodies on the pool. Every message is answered exactly once.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "shell/commands.hpp"
+
+namespace kestrane {
+
+struct Payload {
+  bool bytes = false;  // the page sent raw bytes instead of a JSON value
+  json value;          // the argument record (an object, normally)
+};
+
+using Reply = std::function<void(const CommandAnswer&)>;
+
+struct CommandMessage {
+  std::string name;
+  Payload payload;
+  Reply reply;
+  platform::WebWindow* window = nullptr;
+};
+
+// Where task bodies run and how their answers get back to the thread that
+// owns the web view. Tests use an inline implementation.
+class Dispatcher {
+ public:
+  virtual ~Dispatcher() = default;
+  virtual void spawn(std::function<void()> task) = 0;
+  virtual void post_main(std::function<void()> fn) = 0;
+};
+
+// The bodies that are built, by command name. A command of the table whose
+// body is not registered is answered like an unknown name.
+class BodyRegistry {
+ public:
+  void add(std::string_view name, CommandBody body);
+  const CommandBody* find(std::string_view name) const;
+  std::size_t size() const { return bodies_.size(); }
+
+ private:
+  std::unordered_map<std::string, CommandBody> bodies_;
+};
+
+// Registers every body the program has (one call per subsystem).
+void register_all_bodies(BodyRegistry& registry);
+
+struct AppStates {
+  api::AuthState& auth;
+  local::DesktopLocalState& local;
+  feedback::FeedbackUploadState& uploads;
+};
+
+std::string not_found_text(std::string_view name);
+
+// Extracts one argument; answers the value (nothing for an absent optional)
+// or the complete rejection text.
+Result<std::optional<json>> extract_argument(std::string_view command, const ArgSpec& arg, const Payload& payload);
+
+// Extracts every argument of `spec` in order, stopping at the first refusal.
+Result<CommandArgs> extract_arguments(const CommandSpec& spec, const Payload& payload);
+
+class CommandRouter {
+ public:
+  CommandRouter(const BodyRegistry& bodies, AppStates states, platform::Services* services, Dispatcher& dispatcher)
+      : bodies_(bodies), states_(states), services_(services), dispatcher_(dispatcher) {}
+
+  // True when the name is routed (the message is then answered by the router);
+  // false when it is unknown, in which case the caller answers not_found_text.
+  bool invoke_handler(CommandMessage message);
+
+  // Routes and, for unknown names, answers the not-found text itself.
+  void dispatch(CommandMessage message);
+
+ private:
+  CommandAnswer run_body(const CommandSpec& spec, const CommandBody& body, const Payload& payload,
+                         platform::WebWindow* window);
+
+  const BodyRegistry& bodies_;
+  AppStates states_;
+  platform::Services* services_;
+  Dispatcher& dispatcher_;
+};
+
+}  // namespace kestrane

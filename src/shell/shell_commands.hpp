@@ -1,0 +1,7 @@
+#pragma once
+
+#include "shell/router.hpp"
+
+namespace kestrane::shell {
+void register_commands(BodyRegistry& registry);
+}

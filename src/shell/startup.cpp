@@ -1,0 +1,79 @@
+#include "shell/startup.hpp"
+
+#include <pthread.h>
+
+#include <cstring>
+#include <exception>
+#include <optional>
+
+namespace kestrane {
+
+namespace {
+struct ThreadJob {
+  const std::function<void()>* fn;
+};
+void* thread_entry(void* arg) {
+  auto* job = static_cast<ThreadJob*>(arg);
+  (*job->fn)();
+  return nullptr;
+}
+}  // namespace
+
+Result<Unit> run_on_thread_with_stack(std::size_t stack_bytes, const std::function<void()>& fn) {
+  pthread_attr_t attr;
+  if (int rc = pthread_attr_init(&attr); rc != 0) return err(std::strerror(rc));
+  if (int rc = pthread_attr_setstacksize(&attr, stack_bytes); rc != 0) {
+    pthread_attr_destroy(&attr);
+    return err(std::strerror(rc));
+  }
+  ThreadJob job{&fn};
+  pthread_t thread;
+  const int rc = pthread_create(&thread, &attr, &thread_entry, &job);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) return err(std::strerror(rc));
+  pthread_setname_np(thread, "gen-context");
+  pthread_join(thread, nullptr);
+  return Unit{};
+}
+
+int run_desktop_app(DesktopFramework& framework, ProcessState& state, const assets::AssetTable& table,
+                    const std::function<void(const std::string&)>& fatal_out) {
+  framework.register_uri_scheme("pirl-media");
+  framework.manage_state("AuthState");
+  framework.manage_state("DesktopLocalState");
+  framework.manage_state("FeedbackUploadState");
+  framework.add_dialogs();
+  framework.add_url_opener(true);
+
+  static BodyRegistry bodies;
+  if (bodies.size() == 0) register_all_bodies(bodies);
+  CommandRouter router(bodies, AppStates{state.auth, state.local, state.uploads}, framework.services(),
+                       framework.dispatcher());
+  framework.set_command_handler(router);
+
+  std::optional<AppContext> context;
+  bool builder_failed = false;
+  auto spawned = run_on_thread_with_stack(kContextThreadStack, [&] {
+    try {
+      context = build_app_context(table);
+    } catch (...) {
+      builder_failed = true;
+    }
+  });
+  if (!spawned) {
+    fatal_out("unable to create thread with 8MiB stack: " + spawned.error());
+    return kExitFatal;
+  }
+  if (builder_failed || !context) {
+    fatal_out("the generated application context failed during its creation");
+    return kExitFatal;
+  }
+  auto ran = framework.run(std::move(*context));
+  if (!ran) {
+    fatal_out("error while running Kestrane Desktop: " + ran.error());
+    return kExitFatal;
+  }
+  return kExitOk;
+}
+
+}  // namespace kestrane
