@@ -58,8 +58,7 @@ export function analyzePillar<P extends PillarLike>(
 ): PillarAnalysis<P> {
   const { stem, branch } = pillar;
   const seatStem = context?.selfSeatStem ?? stem;
-  const result: Record<string, unknown> = {
-    ...(pillar as Record<string, unknown>),
+  const analysed: PillarAnalysisFields = {
     branchElement: elementOf(branch),
     growth: growthStageOf(referenceStem, branch),
     hiddenStems: hiddenStemsOf(branch).map((h) => ({
@@ -72,8 +71,11 @@ export function analyzePillar<P extends PillarLike>(
     shenSha: context ? shenShaOf(context.bazi, stem + branch, context.pillarIndex ?? 5) : [],
     voidBranches: voidBranchesOf(stem, branch),
   };
+  // Object.assign rather than a spread literal: it is several times faster in V8
+  // here, and the luck-cycle views analyse many columns at a time.
+  const result: PillarAnalysisFields = Object.assign({}, pillar, analysed);
   // The timeframe belongs to the call, never to the input it was copied from.
-  if (timeframe === undefined) delete result.timeframe;
-  else result.timeframe = timeframe;
-  return result as PillarAnalysis<P>;
+  if (timeframe !== undefined) result.timeframe = timeframe;
+  else if ('timeframe' in result) delete result.timeframe;
+  return result as unknown as PillarAnalysis<P>;
 }

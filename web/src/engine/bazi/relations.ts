@@ -33,17 +33,17 @@ export function stemRelations(entries: readonly string[]): string[] {
 }
 
 // Ordered branch pairs; a pair matches only in the spelling written here.
-const SIX_COMBINATIONS = ['子丑', '寅亥', '卯戌', '辰酉', '巳申', '午未'];
+const SIX_COMBINATIONS: ReadonlySet<string> = new Set(['子丑', '寅亥', '卯戌', '辰酉', '巳申', '午未']);
 const TRIPLE_COMBINATIONS: Readonly<Record<string, string>> = { 亥卯: '未', 寅午: '戌', 巳酉: '丑', 申子: '辰' };
-const HALF_COMBINATIONS = ['申子', '子辰', '巳酉', '酉丑', '寅午', '午戌', '亥卯', '卯未'];
-const ARCHED_COMBINATIONS = ['申辰', '巳丑', '寅戌', '亥未'];
+const HALF_COMBINATIONS: ReadonlySet<string> = new Set(['申子', '子辰', '巳酉', '酉丑', '寅午', '午戌', '亥卯', '卯未']);
+const ARCHED_COMBINATIONS: ReadonlySet<string> = new Set(['申辰', '巳丑', '寅戌', '亥未']);
 const TRIPLE_MEETINGS: Readonly<Record<string, string>> = { 亥子: '丑', 寅卯: '辰', 巳午: '未', 申酉: '戌' };
-const ARCHED_MEETINGS = ['申戌', '亥丑', '巳未', '寅辰'];
-const CLASHES = ['子午', '丑未', '寅申', '卯酉', '辰戌', '巳亥'];
-const HIDDEN_COMBINATIONS = ['寅丑', '午亥', '卯申'];
-const BREAKS = ['子酉', '卯午', '辰丑', '未戌', '申巳', '寅亥'];
-const HARMS = ['子未', '丑午', '寅巳', '卯辰', '申亥', '酉戌'];
-const PUNISHMENTS = ['巳申', '申寅', '丑戌', '戌未', '子卯'];
+const ARCHED_MEETINGS: ReadonlySet<string> = new Set(['申戌', '亥丑', '巳未', '寅辰']);
+const CLASHES: ReadonlySet<string> = new Set(['子午', '丑未', '寅申', '卯酉', '辰戌', '巳亥']);
+const HIDDEN_COMBINATIONS: ReadonlySet<string> = new Set(['寅丑', '午亥', '卯申']);
+const BREAKS: ReadonlySet<string> = new Set(['子酉', '卯午', '辰丑', '未戌', '申巳', '寅亥']);
+const HARMS: ReadonlySet<string> = new Set(['子未', '丑午', '寅巳', '卯辰', '申亥', '酉戌']);
+const PUNISHMENTS: ReadonlySet<string> = new Set(['巳申', '申寅', '丑戌', '戌未', '子卯']);
 const TRIPLE_PUNISHMENTS: Readonly<Record<string, string>> = { 寅巳: '申', 未戌: '丑' };
 const SELF_PUNISHING = ['辰', '午', '酉', '亥'];
 
@@ -89,15 +89,15 @@ export function branchRelations(entries: readonly string[]): string[] {
       if (third !== undefined) main.push(x + third + '三会');
       third = completes(TRIPLE_COMBINATIONS, x);
       if (third !== undefined) main.push(x + third + '三合');
-      if (!tripleCombination && HALF_COMBINATIONS.includes(x)) partial.push(x + '半合');
-      if (!tripleCombination && ARCHED_COMBINATIONS.includes(x)) partial.push(x + '拱合');
-      if (!tripleMeeting && ARCHED_MEETINGS.includes(x)) meeting.push(x + '拱会');
-      if (!triplePunishment && PUNISHMENTS.includes(x)) punishment.push(x + '刑');
-      if (SIX_COMBINATIONS.includes(x)) main.push(x + '合');
-      if (CLASHES.includes(x)) main.push(x + '相冲');
-      if (HIDDEN_COMBINATIONS.includes(x)) main.push(x + '暗合');
-      if (BREAKS.includes(x)) main.push(x + '破');
-      if (HARMS.includes(x)) main.push(x + '害(穿)');
+      if (!tripleCombination && HALF_COMBINATIONS.has(x)) partial.push(x + '半合');
+      if (!tripleCombination && ARCHED_COMBINATIONS.has(x)) partial.push(x + '拱合');
+      if (!tripleMeeting && ARCHED_MEETINGS.has(x)) meeting.push(x + '拱会');
+      if (!triplePunishment && PUNISHMENTS.has(x)) punishment.push(x + '刑');
+      if (SIX_COMBINATIONS.has(x)) main.push(x + '合');
+      if (CLASHES.has(x)) main.push(x + '相冲');
+      if (HIDDEN_COMBINATIONS.has(x)) main.push(x + '暗合');
+      if (BREAKS.has(x)) main.push(x + '破');
+      if (HARMS.has(x)) main.push(x + '害(穿)');
     }
   }
   for (const b of SELF_PUNISHING) {

@@ -177,7 +177,7 @@ const RULES: readonly (readonly [ShenShaName, Rule])[] = [
 
 /** Removes all white space and splits into Unicode characters. */
 function chartChars(chart: string): string[] {
-  return [...chart.replace(/\s+/gu, '')];
+  return [...(/\s/u.test(chart) ? chart.replace(/\s+/gu, '') : chart)];
 }
 
 /**
@@ -200,5 +200,7 @@ export function shenShaOf(chart: string, pillar: string, pillarIndex = 5): ShenS
     branch: p[1]!,
     position: pillarIndex,
   };
-  return RULES.filter(([, rule]) => rule(input)).map(([name]) => name);
+  const names: ShenShaName[] = [];
+  for (const [name, rule] of RULES) if (rule(input)) names.push(name);
+  return names;
 }
