@@ -1,0 +1,423 @@
+// The astronomical core of the calendar: ΔT, the Sun's apparent longitude from a
+// truncated VSOP87D, the Moon's longitude from a truncated ELP series, and the
+// inversions that turn a longitude back into a moment. Every moment here is a day
+// number d counted from J2000.0 on the UTC+8 clock: d + 2451545 is the Julian day
+// of the UTC+8 wall clock, and ⌊d + 0.5⌋ names its calendar day.
+//
+// Days before 1960 are taken from a low-precision formula plus a table of day
+// corrections, because the calendar then in force was not computed with modern
+// ephemerides; from 1960 on the fast approximations are used and refined with the
+// full series only where the day could change.
+
+import { EARTH_L } from './data/vsop87d-earth';
+import { MOON_L } from './data/elp-moon';
+import { MOON_CORRECTIONS, TERM_CORRECTIONS } from './data/corrections';
+
+export const J2000 = 2451545;
+export const SECOND_PER_RAD = 648000 / Math.PI;
+export const SECOND_PER_DAY = 86400;
+export const ONE_THIRD = 1 / 3;
+const PI2 = Math.PI * 2;
+const PI_12 = Math.PI / 12;
+
+// ---------------------------------------------------------------------------
+// ΔT (TT − UT) in seconds
+
+// y0, a0, a1, a2, a3 per row; the last row only closes the one before it.
+const DT_TABLE: readonly number[] = [
+  -4000, 108371.7, -13036.8, 392.0, 0.0,
+  -500, 17201.0, -627.82, 16.17, -0.3413,
+  -150, 12200.6, -346.41, 5.403, -0.1593,
+  150, 9113.8, -328.13, -1.647, 0.0377,
+  500, 5707.5, -391.41, 0.915, 0.3145,
+  900, 2203.4, -283.45, 13.034, -0.1778,
+  1300, 490.1, -57.35, 2.085, -0.0072,
+  1600, 120.0, -9.81, -1.532, 0.1403,
+  1700, 10.2, -0.91, 0.51, -0.037,
+  1800, 13.4, -0.72, 0.202, -0.0193,
+  1830, 7.8, -1.81, 0.416, -0.0247,
+  1860, 8.3, -0.13, -0.406, 0.0292,
+  1880, -5.4, 0.32, -0.183, 0.0173,
+  1900, -2.3, 2.06, 0.169, -0.0135,
+  1920, 21.2, 1.69, -0.304, 0.0167,
+  1940, 24.2, 1.22, -0.064, 0.0031,
+  1960, 33.2, 0.51, 0.231, -0.0109,
+  1980, 51.0, 1.29, -0.026, 0.0032,
+  2000, 63.87, 0.1, 0, 0,
+  2005, 64.7, 0.21, 0, 0,
+  2012, 66.8, 0.22, 0, 0,
+  2016, 68.1024, 0.5456, -0.0542, -0.001172,
+  2020, 69.3612, 0.0422, -0.0502, 0.006216,
+  2024, 69.1752, -0.0335, -0.0048, 0.000811,
+  2028, 69.0206, -0.0275, 0.0055, -0.000014,
+  2032, 68.9981, 0.0163, 0.0054, 0.000006,
+  2036, 69.1498, 0.0599, 0.0053, 0.000026,
+  2040, 69.4751, 0.1035, 0.0051, 0.000046,
+  2044, 69.9737, 0.1469, 0.005, 0.000066,
+  2048, 70.6451, 0.1903, 0.0049, 0.000085,
+  2050, 71.0457, 0, 0, 0,
+];
+const DT_ROWS = DT_TABLE.length / 5;
+
+function extrapolatedDeltaT(y: number): number {
+  const t = (y - 1820) / 100;
+  return -20 + 31 * t * t;
+}
+
+/** ΔT in seconds for a decimal year. */
+export function deltaTSeconds(y: number): number {
+  if (y >= 2050) {
+    if (y > 2150) return extrapolatedDeltaT(y);
+    // Joins the parabola to the table's last value.
+    return extrapolatedDeltaT(y) - ((extrapolatedDeltaT(2050) - 71.0457) * (2150 - y)) / 100;
+  }
+  let i = 0;
+  while (i < DT_ROWS - 2 && DT_TABLE[(i + 1) * 5]! <= y) i++;
+  const o = i * 5;
+  const y0 = DT_TABLE[o]!;
+  const y1 = DT_TABLE[o + 5]!;
+  const x = (10 * (y - y0)) / (y1 - y0);
+  return DT_TABLE[o + 1]! + x * (DT_TABLE[o + 2]! + x * (DT_TABLE[o + 3]! + x * DT_TABLE[o + 4]!));
+}
+
+/** ΔT in days at a count of days of dynamical time from J2000.0. */
+export function deltaTDays(d: number): number {
+  return deltaTSeconds(d / 365.2425 + 2000) / SECOND_PER_DAY;
+}
+
+// ---------------------------------------------------------------------------
+// The Sun
+
+/** Terms of the series in each power of τ that a work limit n allows. */
+const EARTH_COUNTS = EARTH_L.map((s) => s.length / 3);
+
+/**
+ * Heliocentric ecliptic longitude of the Earth (radians, not reduced), t in Julian
+ * centuries of TT from J2000.0. n < 0 uses every term held; otherwise L0 uses its
+ * first n terms and the later series proportionally fewer.
+ */
+export function earthLongitude(t: number, n: number): number {
+  const tau = t / 10;
+  const c0 = EARTH_COUNTS[0]!;
+  let v = 0;
+  let tn = 1;
+  for (let k = 0; k < EARTH_L.length; k++) {
+    const s = EARTH_L[k]!;
+    const held = EARTH_COUNTS[k]!;
+    let m = held;
+    if (n >= 0) {
+      m = k === 0 ? n : Math.ceil((Math.floor((3 * n * held) / c0 + 0.5) + 3) / 3);
+      if (m > held) m = held;
+    }
+    let sum = 0;
+    for (let i = 0, j = 0; i < m; i++, j += 3) sum += s[j]! * Math.cos(s[j + 1]! + s[j + 2]! * tau);
+    v += sum * tn;
+    tn *= tau;
+  }
+  // From the dynamical frame of VSOP87 to FK5.
+  v += (-0.0728 - 2.7702 * tau - 1.1019 * tau * tau - 0.0996 * tau * tau * tau) / SECOND_PER_RAD;
+  return v;
+}
+
+// p, q, r, A of the nutation in longitude; amplitudes in 0.01″.
+const NUTATION: readonly number[] = [
+  2.1824, -33.75705, 0.000036, -1720,
+  3.5069, 1256.66393, 0.000011, -132,
+  1.3375, 16799.4182, -0.000051, -23,
+  4.3649, -67.5141, 0.000072, 21,
+  0.04, -628.302, 0, -14,
+  2.36, 8328.691, 0, 7,
+  3.46, 1884.966, 0, -5,
+  5.44, 16833.175, 0, -4,
+  3.69, 25128.11, 0, -3,
+  3.55, 628.362, 0, 2,
+];
+
+/** Nutation in longitude, radians. */
+export function nutationLongitude(t: number): number {
+  const t2 = t * t;
+  let d = 0;
+  for (let i = 0; i < NUTATION.length; i += 4) {
+    const a = i === 0 ? NUTATION[3]! - 1.742 * t : NUTATION[i + 3]!;
+    d += a * Math.sin(NUTATION[i]! + NUTATION[i + 1]! * t + NUTATION[i + 2]! * t2);
+  }
+  return d / 100 / SECOND_PER_RAD;
+}
+
+/** Annual aberration of the Sun's longitude, radians. */
+export function solarAberration(t: number): number {
+  const t2 = t * t;
+  const v = -0.043126 + 628.301955 * t - 0.000002732 * t2;
+  const e = 0.016708634 - 0.000042037 * t - 0.0000001267 * t2;
+  return (-20.49552 * (1 + e * Math.cos(v))) / SECOND_PER_RAD;
+}
+
+/** Apparent geocentric longitude of the Sun, radians, growing by 2π a year. */
+export function solarApparentLongitude(t: number, n: number): number {
+  return earthLongitude(t, n) + nutationLongitude(t) + solarAberration(t) + Math.PI;
+}
+
+/** Speed of the Sun in longitude, radians per Julian century. */
+export function solarSpeed(t: number): number {
+  const f = 628.307585 * t;
+  return (
+    628.332 +
+    21 * Math.sin(1.527 + f) +
+    0.44 * Math.sin(1.48 + f * 2) +
+    0.129 * Math.sin(5.82 + f) * t +
+    0.00055 * Math.sin(4.21 + f) * t * t
+  );
+}
+
+function solarLongitudeTime(w: number): number {
+  let t = (w - 1.75347 - Math.PI) / 628.3319653318;
+  t += (w - solarApparentLongitude(t, 10)) / solarSpeed(t);
+  t += (w - solarApparentLongitude(t, -1)) / solarSpeed(t);
+  return t;
+}
+
+/** The moment (UTC+8 day number) at which the Sun's apparent longitude reaches w. */
+export function termInstant(w: number): number {
+  const d = 36525 * solarLongitudeTime(w);
+  return d - deltaTDays(d) + ONE_THIRD;
+}
+
+/** The precise instant of the term nearest an approximate day d0. */
+export function termNear(d0: number): number {
+  const w = Math.floor(((d0 + 293) / 365.2422) * 24) * PI_12;
+  const s = termInstant(w);
+  if (s - d0 > 5) return termInstant(w - PI_12);
+  if (s - d0 < -5) return termInstant(w + PI_12);
+  return s;
+}
+
+function solarLongitudeTimeFast(w: number): number {
+  let t = (w - 1.75347 - Math.PI) / 628.3319653318;
+  t -=
+    (0.000005297 * t * t +
+      0.0334166 * Math.cos(4.669257 + 628.307585 * t) +
+      0.0002061 * Math.cos(2.67823 + 628.307585 * t) * t) /
+    628.3319653318;
+  t +=
+    (w -
+      earthLongitude(t, 8) -
+      Math.PI +
+      (20.5 + 17.2 * Math.sin(2.1824 - 33.75705 * t)) / SECOND_PER_RAD) /
+    628.3319653318;
+  return t;
+}
+
+function solarLongitudeTimeLow(w: number): number {
+  let t = (w - 4.895062166) / 628.3319653318;
+  t -=
+    (53 * t * t +
+      334116 * Math.cos(4.67 + 628.307585 * t) +
+      2061 * Math.cos(2.678 + 628.3076 * t) * t) /
+    628.3319653318 /
+    1e7;
+  const l =
+    48950621.66 +
+    6283319653.318 * t +
+    53 * t * t +
+    334166 * Math.cos(4.669257 + 628.307585 * t) +
+    3489 * Math.cos(4.6261 + 1256.61517 * t) +
+    2060.6 * Math.cos(2.67823 + 628.307585 * t) * t -
+    994 -
+    834 * Math.sin(2.1824 - 33.75705 * t);
+  t -= (l / 1e7 - w) / 628.332 + (32 * (t + 1.8) * (t + 1.8) - 20) / SECOND_PER_DAY / 36525;
+  return 36525 * t + ONE_THIRD;
+}
+
+/** True when a UTC+8 day number lies within `seconds` of a midnight. */
+function nearMidnight(d: number, seconds: number): boolean {
+  const f = d + 0.5 - Math.floor(d + 0.5);
+  const limit = seconds / SECOND_PER_DAY;
+  return f < limit || f > 1 - limit;
+}
+
+function termHigh(w: number): number {
+  const t = solarLongitudeTimeFast(w) * 36525;
+  let d = t - deltaTDays(t) + ONE_THIRD;
+  if (nearMidnight(d, 1200)) {
+    d = solarLongitudeTime(w) * 36525 - deltaTDays(d) + ONE_THIRD;
+  }
+  return d;
+}
+
+/** Julian day from which the modern method gives term and new-moon days (1960-01-01). */
+const MODERN_FROM = 2436935;
+const TERM_TABLE_FROM = 2322147.76;
+const TERM_STEP = 365.2422 / 24;
+const MOON_TABLE_FROM = 1947168;
+const LUNATION = 29.5306;
+
+function dayCorrection(table: Readonly<Record<number, 1 | 2>>, index: number): number {
+  const c = table[index];
+  return c === 1 ? 1 : c === 2 ? -1 : 0;
+}
+
+/** The calendar day (integer day number) of the term nearest day d. */
+export function termDay(d: number): number {
+  const jd = d + J2000;
+  const w = Math.floor(((jd + 7 - 2451259) / 365.2422) * 24) * PI_12;
+  if (jd >= MODERN_FROM) return Math.floor(termHigh(w) + 0.5);
+  if (jd >= TERM_TABLE_FROM - 7) {
+    const index = Math.floor((jd - TERM_TABLE_FROM + 7) / TERM_STEP);
+    return Math.floor(solarLongitudeTimeLow(w) + 0.5) + dayCorrection(TERM_CORRECTIONS, index);
+  }
+  throw new RangeError('solar terms before 1645 are not supported');
+}
+
+// ---------------------------------------------------------------------------
+// The Moon
+
+const MOON_COUNTS = MOON_L.map((s) => s.length / 6);
+
+/** Geocentric ecliptic longitude of the Moon (radians, not reduced) of date. */
+export function moonLongitude(t: number, n: number): number {
+  const t2 = t * t;
+  const t3 = t2 * t;
+  const t4 = t3 * t;
+  const t5 = t4 * t;
+  let arcsec =
+    5028.792262 * t + 1.1124406 * t2 + 0.00007699 * t3 - 0.000023479 * t4 - 0.0000000178 * t5;
+  if (t > 10) {
+    const b = t - 10;
+    arcsec += -0.866 + 1.43 * b + 0.054 * b * b;
+  }
+  const g0 = MOON_COUNTS[0]!;
+  let tn = 1;
+  for (let k = 0; k < MOON_L.length; k++) {
+    const s = MOON_L[k]!;
+    const held = MOON_COUNTS[k]!;
+    let m = held;
+    if (n >= 0) {
+      m = k === 0 ? n : Math.ceil((Math.floor((6 * n * held) / g0 + 0.5) + 6) / 6);
+      if (m > held) m = held;
+    }
+    let sum = 0;
+    for (let i = 0, j = 0; i < m; i++, j += 6) {
+      sum += s[j]! * Math.cos(s[j + 1]! + s[j + 2]! * t + s[j + 3]! * t2 + s[j + 4]! * t3 + s[j + 5]! * t4);
+    }
+    arcsec += sum * tn;
+    tn *= t;
+  }
+  const mean =
+    3.81034409 + 8399.684730072 * t - 0.00003319 * t2 + 0.0000000311 * t3 - 0.0000000002033 * t4;
+  return mean + arcsec / SECOND_PER_RAD;
+}
+
+/** Speed of the Moon in longitude, radians per Julian century. */
+export function moonSpeed(t: number): number {
+  return (
+    8399.71 -
+    914 * Math.sin(0.7848 + 8328.691425 * t + 0.0001523 * t * t) -
+    179 * Math.sin(2.543 + 15542.7543 * t) -
+    160 * Math.sin(0.1874 + 7214.0629 * t) -
+    62 * Math.sin(3.14 + 16657.3828 * t) -
+    34 * Math.sin(4.827 + 16866.9323 * t) -
+    22 * Math.sin(4.9 + 23871.4457 * t) -
+    12 * Math.sin(2.59 + 14914.4523 * t) -
+    7 * Math.sin(0.23 + 6585.7609 * t) -
+    5 * Math.sin(0.9 + 25195.624 * t) -
+    5 * Math.sin(2.32 - 7700.3895 * t) -
+    5 * Math.sin(3.88 + 8956.9934 * t) -
+    5 * Math.sin(0.49 + 7771.3771 * t)
+  );
+}
+
+/** Longitude of the Moon minus the apparent longitude of the Sun, radians. */
+function moonSunDifference(t: number, nMoon: number, nSun: number): number {
+  return (
+    moonLongitude(t, nMoon) -
+    0.0000034 -
+    (earthLongitude(t, nSun) + solarAberration(t) + Math.PI)
+  );
+}
+
+function moonSunTime(w: number): number {
+  let t = (w + 1.08472) / 7771.37714500204;
+  t += (w - moonSunDifference(t, 3, 3)) / 7771.37714500204;
+  const v = moonSpeed(t) - solarSpeed(t);
+  t += (w - moonSunDifference(t, 20, 10)) / v;
+  t += (w - moonSunDifference(t, -1, 60)) / v;
+  return t;
+}
+
+function moonSunTimeFast(w: number): number {
+  let t = (w + 1.08472) / 7771.37714500204;
+  let t2 = t * t;
+  t -=
+    (-0.00003309 * t2 +
+      0.10976 * Math.cos(0.784758 + 8328.6914246 * t + 0.000152292 * t2) +
+      0.02224 * Math.cos(0.1874 + 7214.0628654 * t - 0.00021848 * t2) -
+      0.03342 * Math.cos(4.669257 + 628.307585 * t)) /
+    7771.37714500204;
+  t2 = t * t;
+  const c =
+    moonLongitude(t, 20) -
+    (4.8950632 +
+      628.3319653318 * t +
+      0.000005297 * t2 +
+      0.0334166 * Math.cos(4.669257 + 628.307585 * t) +
+      0.0002061 * Math.cos(2.67823 + 628.307585 * t) * t +
+      0.000349 * Math.cos(4.6261 + 1256.61517 * t) -
+      20.5 / SECOND_PER_RAD);
+  const v =
+    7771.38 -
+    914 * Math.sin(0.7848 + 8328.691425 * t + 0.0001523 * t2) -
+    179 * Math.sin(2.543 + 15542.7543 * t) -
+    160 * Math.sin(0.1874 + 7214.0629 * t);
+  t += (w - c) / v;
+  return t;
+}
+
+function moonSunTimeLow(w: number): number {
+  let t = (w + 1.08472) / 7771.37714500204;
+  const t2 = t * t;
+  t -=
+    (-0.0000331 * t2 +
+      0.10976 * Math.cos(0.785 + 8328.6914 * t) +
+      0.02224 * Math.cos(0.187 + 7214.0629 * t) -
+      0.03342 * Math.cos(4.669 + 628.3076 * t)) /
+      7771.37714500204 +
+    (32 * (t + 1.8) * (t + 1.8) - 20) / SECOND_PER_DAY / 36525;
+  return 36525 * t + ONE_THIRD;
+}
+
+function newMoonHigh(w: number): number {
+  const t = moonSunTimeFast(w) * 36525;
+  let d = t - deltaTDays(t) + ONE_THIRD;
+  if (nearMidnight(d, 1800)) {
+    d = moonSunTime(w) * 36525 - deltaTDays(d) + ONE_THIRD;
+  }
+  return d;
+}
+
+/** The precise moment (UTC+8 day number) of the new moon of Moon-Sun difference w. */
+export function newMoonInstant(w: number): number {
+  const d = moonSunTime(w) * 36525;
+  return d - deltaTDays(d) + ONE_THIRD;
+}
+
+/** The calendar day (integer day number) of the new moon nearest day d. */
+export function newMoonDay(d: number): number {
+  const jd = d + J2000;
+  const w = Math.floor((jd + 14 - 2451551) / LUNATION) * PI2;
+  if (jd >= MODERN_FROM) return Math.floor(newMoonHigh(w) + 0.5);
+  if (jd >= MOON_TABLE_FROM - 14) {
+    const index = Math.floor((jd - MOON_TABLE_FROM + 14) / LUNATION);
+    return Math.floor(moonSunTimeLow(w) + 0.5) + dayCorrection(MOON_CORRECTIONS, index);
+  }
+  throw new RangeError('new moons before AD 619 are not supported');
+}
+
+/** Index into the term correction table of the term computed for day d (used by the generator check). */
+export function termCorrectionIndex(d: number): number {
+  return Math.floor((d + J2000 - TERM_TABLE_FROM + 7) / TERM_STEP);
+}
+
+/** Index into the new-moon correction table of the new moon computed for day d. */
+export function moonCorrectionIndex(d: number): number {
+  return Math.floor((d + J2000 - MOON_TABLE_FROM + 14) / LUNATION);
+}

@@ -1,0 +1,68 @@
+import { describe, expect, it } from 'vitest';
+import { JIE_QI_IN_USE, LunarYear, Solar } from './index';
+import { SUPPORTED_MAX_YEAR, SUPPORTED_MIN_YEAR } from './range';
+import { termDay } from './astro';
+
+const years = Array.from({ length: SUPPORTED_MAX_YEAR - SUPPORTED_MIN_YEAR + 1 }, (_, i) => SUPPORTED_MIN_YEAR + i);
+
+describe('solar terms', () => {
+  it('gives the instants to the second', () => {
+    const table = Solar.fromYmd(2024, 6, 1).getLunar().getJieQiTable();
+    expect(table['立春']!.toYmdHms()).toBe('2024-02-04 16:27:07');
+    expect(table['小寒']!.toYmdHms()).toBe('2024-01-06 04:49:22');
+    expect(table['LI_CHUN']!.toYmd()).toBe('2025-02-03');
+    expect(Solar.fromYmd(2021, 3, 1).getLunar().getJieQiTable()['DONG_ZHI']!.toYmdHms()).toBe('2021-12-21 23:59:19');
+  });
+
+  it('keeps a term a few seconds before midnight on its day, also as a term day', () => {
+    const dongZhi = Solar.fromYmd(2021, 12, 21);
+    expect(dongZhi.getLunar().getJieQi()).toBe('冬至');
+    expect(dongZhi.next(1).getLunar().getJieQi()).toBe('');
+    const d = Solar.fromYmd(2021, 12, 21).getNoonJulianDay() - 2451545;
+    expect(termDay(d)).toBe(d);
+  });
+
+  it('lists the 31 keys in order', () => {
+    const lunar = Solar.fromYmd(2024, 5, 5).getLunar();
+    expect(lunar.getJieQiList()).toEqual([...JIE_QI_IN_USE]);
+    expect(lunar.getJieQiSolar('大雪')!.toYmd()).toBe('2024-12-06');
+    expect(lunar.getJieQiSolar('DA_XUE')!.toYmd()).toBe('2023-12-07');
+    expect(lunar.getJieQiSolar('nothing')).toBeNull();
+  });
+
+  it('holds for every supported year: 立春 on 3-5 Feb, 冬至 on 21-23 Dec, terms in order', () => {
+    for (const y of years) {
+      const jds = LunarYear.fromYear(y).getJieQiJulianDays();
+      expect(jds).toHaveLength(31);
+      for (let i = 1; i < 31; i++) {
+        const gap = jds[i]! - jds[i - 1]!;
+        expect(gap, `${y} term ${i}`).toBeGreaterThan(14);
+        expect(gap, `${y} term ${i}`).toBeLessThan(16.5);
+      }
+      const liChun = Solar.fromJulianDay(jds[4]!);
+      const dongZhi = Solar.fromJulianDay(jds[25]!);
+      expect([liChun.getMonth(), liChun.getYear()]).toEqual([2, y]);
+      expect([3, 4, 5]).toContain(liChun.getDay());
+      expect([dongZhi.getMonth(), dongZhi.getYear()]).toEqual([12, y]);
+      expect([21, 22, 23]).toContain(dongZhi.getDay());
+    }
+  });
+
+  it('answers the previous and next jie around a moment', () => {
+    const at = Solar.fromYmdHms(2024, 2, 4, 16, 27, 7).getLunar();
+    expect(at.getPrevJie().getName()).toBe('立春');
+    expect(at.getNextJie().getName()).toBe('惊蛰');
+    const before = Solar.fromYmdHms(2024, 2, 4, 16, 27, 6).getLunar();
+    expect(before.getPrevJie().getName()).toBe('小寒');
+    expect(before.getPrevJieQi().getName()).toBe('大寒');
+    expect(before.getNextJieQi().getSolar()!.toYmdHms()).toBe('2024-02-04 16:27:07');
+    // The whole day of a jie counts as at or after it.
+    const morning = Solar.fromYmdHms(2024, 2, 4, 9, 0, 0).getLunar();
+    expect(morning.getPrevJie(true).getName()).toBe('立春');
+    expect(morning.getPrevJie(false).getName()).toBe('小寒');
+    const late = Solar.fromYmdHms(2024, 12, 31, 12, 0, 0).getLunar();
+    expect(late.getNextJie().getName()).toBe('小寒');
+    expect(late.getNextJie().getSolar()!.getYear()).toBe(2025);
+    expect(Solar.fromYmd(2024, 1, 1).getLunar().getPrevJie().getSolar()!.toYmdHms()).toBe('2023-12-07 17:32:55');
+  });
+});
