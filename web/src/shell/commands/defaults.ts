@@ -1,0 +1,96 @@
+// Answers the command layer gives outside the desktop host (the browser
+// preview), so the preference, almanac, session and runtime screens draw.
+import { API_ORIGIN } from '../settings';
+
+export interface RuntimeInfo {
+  apiOrigin: string;
+  distributionChannel: string;
+  name: string;
+  platform: string;
+  version: string;
+}
+
+export interface DesktopPreferences {
+  baziInspectorCollapsed: boolean;
+  baziInspectorWidth: number;
+  baziIsMangPai: boolean;
+  baziLateZiSect: boolean;
+  baziReverseZhuOrder: boolean;
+  baziShowLiuShi: boolean;
+  baziShowShenSha: boolean;
+  baziShowTmsZhu: boolean;
+  coinCode: string;
+  divinationTool: string;
+  profileBirthdayMutationCount: number;
+  profileBirthdayMutationDate: string;
+  qimenDingJuMethod: string;
+  qimenShowAnGan: boolean;
+  qimenTrueSolarCity: string;
+  qimenTrueSolarEnabled: boolean;
+  qimenTrueSolarLongitude: number | null;
+  version: number;
+  ziweiDayDivide: string;
+}
+
+export interface AlmanacFavorite {
+  activityKey: string;
+  dateKey: string;
+  type: number;
+  [key: string]: unknown;
+}
+
+export interface AlmanacState {
+  favorites: AlmanacFavorite[];
+  recentQueries: unknown[];
+  version: number;
+}
+
+export interface SessionAnswer {
+  expiresAtUnixSeconds: number | null;
+  refreshDeferred: boolean;
+  refreshed: boolean;
+  signedIn: boolean;
+}
+
+export const BROWSER_PREVIEW_RUNTIME: Readonly<RuntimeInfo> = Object.freeze({
+  apiOrigin: API_ORIGIN,
+  distributionChannel: 'browser-preview',
+  name: 'Kestrane',
+  platform: 'web-preview',
+  version: '1.0.1',
+});
+
+export const DEFAULT_DESKTOP_PREFERENCES: Readonly<DesktopPreferences> = Object.freeze({
+  baziInspectorCollapsed: false,
+  baziInspectorWidth: 326,
+  baziIsMangPai: false,
+  baziLateZiSect: false,
+  baziReverseZhuOrder: false,
+  baziShowLiuShi: false,
+  baziShowShenSha: true,
+  baziShowTmsZhu: false,
+  coinCode: 'CLASSIC',
+  divinationTool: 'yijing',
+  profileBirthdayMutationCount: 0,
+  profileBirthdayMutationDate: '',
+  qimenDingJuMethod: 'chaibu',
+  qimenShowAnGan: false,
+  qimenTrueSolarCity: '',
+  qimenTrueSolarEnabled: false,
+  qimenTrueSolarLongitude: null,
+  version: 5,
+  ziweiDayDivide: 'forward',
+});
+
+export const EMPTY_ALMANAC_STATE: Readonly<AlmanacState> = Object.freeze({
+  favorites: [],
+  recentQueries: [],
+  version: 1,
+});
+
+export const SIGNED_OUT_SESSION: Readonly<SessionAnswer> = Object.freeze({
+  expiresAtUnixSeconds: null,
+  refreshDeferred: false,
+  refreshed: false,
+  signedIn: false,
+});

@@ -1,0 +1,4 @@
+export * from './bridge';
+export * from './defaults';
+export * from './errors';
+export * from './wrappers';
