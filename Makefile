@@ -1,0 +1,52 @@
+# Kestrane: the two commands that matter are `make run` and `make test`.
+SHELL := /bin/bash
+.DEFAULT_GOAL := run
+JOBS ?= $(shell nproc)
+
+.PHONY: deps web build build-asan run test test-cpp test-asan test-web test-integration test-e2e test-fuzz bench clean
+
+deps:
+	@scripts/install-deps
+
+web: deps
+	cd web && npm run build
+
+build: web
+	cmake --preset dev >/dev/null
+	cmake --build build/dev -j $(JOBS)
+
+build-asan: web
+	cmake --preset asan >/dev/null
+	cmake --build build/asan -j $(JOBS)
+
+# Installs what is missing, builds, starts the stand-in API server on loopback
+# and opens the window against it.
+run: build
+	scripts/run-dev
+
+test: build
+	$(MAKE) --no-print-directory test-cpp test-web test-integration test-e2e test-asan test-fuzz
+
+test-cpp:
+	ctest --preset dev -j $(JOBS)
+
+test-web:
+	cd web && npx tsc --noEmit -p tsconfig.json && npx vitest run
+
+test-integration:
+	@if [ -x scripts/run-keyring-tests ]; then scripts/run-keyring-tests; else echo "no integration tests"; fi
+
+test-e2e:
+	scripts/run-e2e
+
+test-asan: build-asan
+	ASAN_OPTIONS=detect_leaks=1 ctest --preset asan -j $(JOBS)
+
+test-fuzz:
+	@if [ -x scripts/run-fuzz ]; then scripts/run-fuzz 30; else echo "no fuzz targets"; fi
+
+bench: build
+	scripts/run-bench
+
+clean:
+	rm -rf build web/dist

@@ -1,0 +1,61 @@
+// The window boots the packaged front end, the command channel round-trips
+// through the router, and the page's security policy and navigation rules hold.
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { writeFileSync } from 'node:fs';
+import { resolve } from 'node:path';
+import { command, openApp, outputDir } from './harness.mjs';
+
+describe('shell', () => {
+  let app;
+  before(async () => {
+    app = await openApp();
+  });
+  after(async () => {
+    await app?.close();
+  });
+
+  it('boots the packaged page on the app origin', async () => {
+    const { driver } = app;
+    assert.equal(await driver.getTitle(), 'Kestrane · Metaphysics Workspace');
+    assert.match(await driver.getCurrentUrl(), /^app:\/\/localhost\//);
+    const shot = await driver.takeScreenshot();
+    writeFileSync(resolve(outputDir, 'shell-boot.png'), shot, 'base64');
+  });
+
+  it('answers an unknown command with the not-found text', async () => {
+    const answer = await command(app.driver, 'nope');
+    assert.deepEqual(answer, { ok: false, error: 'Command nope not found' });
+  });
+
+  it('answers a refused argument with the router text', async () => {
+    const answer = await command(app.driver, 'set_desktop_bazi_inspector_preferences', { collapsed: true, width: 65536 });
+    assert.equal(answer.ok, false);
+    assert.match(
+      answer.error,
+      /^invalid args `width` for command `set_desktop_bazi_inspector_preferences`: invalid value/,
+    );
+  });
+
+  it('blocks inline script by its policy', async () => {
+    const result = await app.driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      let violation = null;
+      document.addEventListener('securitypolicyviolation', (e) => { violation = e.violatedDirective; }, { once: true });
+      const s = document.createElement('script');
+      s.textContent = 'window.__inlineRan = true;';
+      document.body.appendChild(s);
+      setTimeout(() => done({ ran: window.__inlineRan === true, violation }), 300);
+    `);
+    assert.equal(result.ran, false);
+    assert.match(String(result.violation), /^script-src/);
+  });
+
+  it('refuses to navigate away from the app origin', async () => {
+    const { driver } = app;
+    const before = await driver.getCurrentUrl();
+    await driver.executeScript('window.location.href = "https://example.com/";');
+    await driver.sleep(800);
+    assert.equal(await driver.getCurrentUrl(), before);
+  });
+});
