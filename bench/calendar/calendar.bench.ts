@@ -1,0 +1,95 @@
+// Timings of the calendar engine: the 31-term tables of 1800-2050, 100,000 lunar
+// conversions and 100,000 four-pillar charts, with astronomy-engine (npm) finding
+// the same 24 terms of every year in the same run for comparison. Prints figures;
+// asserts only that the two engines agree on the terms.
+
+import * as Astronomy from 'astronomy-engine';
+import { Solar } from '../../web/src/engine/calendar';
+import { computeYearTerms } from '../../web/src/engine/calendar/jieqi';
+
+const FIRST = 1800;
+const LAST = 2050;
+const N = 100_000;
+
+function time<T>(run: () => T): { ms: number; value: T } {
+  const start = performance.now();
+  const value = run();
+  return { ms: performance.now() - start, value };
+}
+
+/** Dates spread evenly, in time order, over the supported years. */
+function dates(n: number): [number, number, number, number, number][] {
+  const first = Date.UTC(FIRST, 0, 1);
+  const span = Date.UTC(LAST, 11, 31, 23, 59) - first;
+  const out: [number, number, number, number, number][] = [];
+  for (let i = 0; i < n; i++) {
+    const d = new Date(first + Math.floor((span * i) / n));
+    out.push([d.getUTCFullYear(), d.getUTCMonth() + 1, d.getUTCDate(), d.getUTCHours(), d.getUTCMinutes()]);
+  }
+  return out;
+}
+
+it('times the calendar engine beside astronomy-engine', () => {
+  // Warm both engines up once so that neither pays for first compilation.
+  computeYearTerms(2000);
+  Astronomy.SearchSunLongitude(0, Astronomy.MakeTime(new Date(Date.UTC(2000, 2, 15))), 10);
+
+  const ours = time(() => {
+    const tables: number[][] = [];
+    for (let y = FIRST; y <= LAST; y++) tables.push(computeYearTerms(y).julianDays);
+    return tables;
+  });
+
+  const theirs = time(() => {
+    const years: number[][] = [];
+    for (let y = FIRST; y <= LAST; y++) {
+      const terms: number[] = [];
+      // 小寒 (285°) to 冬至 (270°) of the year, each searched from 5 days before its mean date.
+      for (let k = 0; k < 24; k++) {
+        const lon = (285 + 15 * k) % 360;
+        const start = Astronomy.MakeTime(new Date(Date.UTC(y, 0, 1) + (k * 15.2184 + 0.5) * 86400000));
+        const t = Astronomy.SearchSunLongitude(lon, start, 20);
+        if (t === null) throw new Error(`astronomy-engine found no term ${lon}° in ${y}`);
+        terms.push(t.ut);
+      }
+      years.push(terms);
+    }
+    return years;
+  });
+
+  // Positions 2..25 of our table are 小寒 of the year to its 冬至; ours are UTC+8 Julian days.
+  let worst = 0;
+  ours.value.forEach((table, i) => {
+    for (let k = 0; k < 24; k++) {
+      const diff = Math.abs(table[k + 2]! - 2451545 - 1 / 3 - theirs.value[i]![k]!) * 86400;
+      worst = Math.max(worst, diff);
+    }
+  });
+
+  const list = dates(N);
+  const lunar = time(() => {
+    let sum = 0;
+    for (const [y, m, d] of list) sum += Solar.fromYmd(y, m, d).getLunar().getDay();
+    return sum;
+  });
+  const pillars = time(() => {
+    let sum = 0;
+    for (const [y, m, d, h, mi] of list) sum += Solar.fromYmdHms(y, m, d, h, mi, 0).getLunar().getEightChar().toString().length;
+    return sum;
+  });
+
+  const years = LAST - FIRST + 1;
+  const lines = [
+    `term tables ${FIRST}-${LAST} (${years} × 31 terms): ${ours.ms.toFixed(1)} ms`,
+    `astronomy-engine, the same years (${years} × 24 terms): ${theirs.ms.toFixed(1)} ms`,
+    `ratio (their time / our time): ${(theirs.ms / ours.ms).toFixed(1)}x for whole tables, ` +
+      `${((theirs.ms / (years * 24)) / (ours.ms / (years * 31))).toFixed(1)}x per term (target: at least 5x)`,
+    `largest difference between the two engines' terms: ${worst.toFixed(1)} s`,
+    `${N} lunar conversions (dates in time order): ${lunar.ms.toFixed(1)} ms`,
+    `${N} four-pillar charts (dates in time order): ${pillars.ms.toFixed(1)} ms`,
+  ];
+  console.log(`\n${lines.join('\n')}\n`);
+  // The engines use different ΔT models and solar theories of different precision
+  // (about 20 to 60 seconds apart over these years); minutes apart would mean a fault.
+  expect(worst).toBeLessThan(120);
+});

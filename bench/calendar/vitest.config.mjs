@@ -1,0 +1,17 @@
+// Vitest configuration of the calendar benchmark, kept apart from the test suite.
+// Run from web/:  npx vitest run --config ../bench/calendar/vitest.config.mjs
+// No imports here: this folder has no node_modules of its own.
+const here = new URL('.', import.meta.url).pathname;
+
+export default {
+  root: here,
+  resolve: {
+    alias: { 'astronomy-engine': `${here}../../web/node_modules/astronomy-engine` },
+  },
+  test: {
+    include: ['*.bench.ts'],
+    environment: 'node',
+    globals: true,
+    testTimeout: 600000,
+  },
+};
