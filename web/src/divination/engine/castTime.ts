@@ -1,3 +1,4 @@
+import { divinationCalendar } from './calendar';
 import type { DivinationCalendar } from './calendarPort';
 import { requireSupportedDate } from './calendarPort';
 
@@ -10,7 +11,7 @@ export interface LiuyaoCastTime {
   dayXunKong: string;
 }
 
-export function liuyaoCastTime(instant: Date, calendar: DivinationCalendar): LiuyaoCastTime {
+export function liuyaoCastTime(instant: Date, calendar: DivinationCalendar = divinationCalendar): LiuyaoCastTime {
   if (!(instant instanceof Date) || Number.isNaN(instant.getTime())) {
     throw new Error('Invalid Liuyao cast time.');
   }

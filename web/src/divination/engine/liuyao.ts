@@ -1,5 +1,6 @@
 // Liuyao casting: coins, numbers or six chosen line kinds become a cast with
 // base and changed hexagrams; a cast becomes the record the tool saves.
+import { divinationCalendar } from './calendar';
 import type { DivinationCalendar } from './calendarPort';
 import { liuyaoCastTime, parseLocalDateTime } from './castTime';
 import type { IchingLookup, LocalizedHexagram, LocalizedTrigram } from './iching';
@@ -189,7 +190,7 @@ export function buildLiuyaoUserMessage(
   matter: string,
   methodCode: number,
   castInstantText: string,
-  calendar: DivinationCalendar,
+  calendar: DivinationCalendar = divinationCalendar,
 ): string {
   const time = liuyaoCastTime(new Date(castInstantText), calendar);
   const moving = cast.movingLines.length > 0 ? `${cast.movingLines.join('、')}爻` : '无动爻';
@@ -254,7 +255,7 @@ export function buildLiuyaoSaveRecord(
   matter: string,
   methodId: string,
   numberTexts: readonly [string, string, string],
-  calendar: DivinationCalendar,
+  calendar: DivinationCalendar = divinationCalendar,
 ): LiuyaoSaveRecord {
   const rebuilt = castLiuyaoFromKinds(cast.lines.map((line) => line.kind), 'zh-Hans', BASE_ICHING);
   const local = parseLocalDateTime(dateTimeText);

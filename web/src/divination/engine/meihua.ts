@@ -1,5 +1,6 @@
 // Meihua casting: from the moment, from two numbers or by hand, two trigrams
 // and a moving line give five hexagrams and the body-use relation.
+import { divinationCalendar } from './calendar';
 import type { DivinationCalendar } from './calendarPort';
 import { requireSupportedDate } from './calendarPort';
 import type { IchingLookup, LocalizedHexagram, LocalizedTrigram, TrigramElement } from './iching';
@@ -112,14 +113,14 @@ export function buildMeihuaReading(
 const branchNumber = (branch: string): number => EARTHLY_BRANCHES.indexOf(branch) + 1;
 
 /** The hour number (子 1 ... 亥 12) of a moment, as the time and number casts count it. */
-export function meihuaHourNumber(date: Date, calendar: DivinationCalendar): number {
+export function meihuaHourNumber(date: Date, calendar: DivinationCalendar = divinationCalendar): number {
   return branchNumber(calendar.lunar(requireSupportedDate(date, calendar)).timeZhi);
 }
 
 export function castMeihuaByTime(
   date: Date,
   locale: string,
-  calendar: DivinationCalendar,
+  calendar: DivinationCalendar = divinationCalendar,
   iching: IchingLookup = BASE_ICHING,
 ): MeihuaReading {
   const lunar = calendar.lunar(requireSupportedDate(date, calendar));
@@ -182,7 +183,7 @@ export interface MeihuaRecordLike {
 export function readingFromMeihuaRecord(
   record: MeihuaRecordLike,
   locale: string,
-  calendar: DivinationCalendar,
+  calendar: DivinationCalendar = divinationCalendar,
   iching: IchingLookup = BASE_ICHING,
 ): MeihuaReading | undefined {
   if (typeof record.qikeTime !== 'string') return undefined;

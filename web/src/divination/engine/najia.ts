@@ -1,5 +1,6 @@
 // The najia chart of a liuyao cast: palace and generation, shi and ying,
 // the stem-branch of every line, six relatives, six beasts, hidden spirits.
+import { divinationCalendar } from './calendar';
 import type { DivinationCalendar } from './calendarPort';
 import { liuyaoCastTime } from './castTime';
 import type { IchingLookup, TrigramKey } from './iching';
@@ -164,7 +165,7 @@ const RELATIVE_KEYS: readonly SixRelative[] = ['fumu', 'xiongdi', 'zisun', 'qica
 export function buildNajiaRows(
   displayed: LiuyaoCast,
   castInstant: Date,
-  calendar: DivinationCalendar,
+  calendar: DivinationCalendar = divinationCalendar,
   palaceCast: LiuyaoCast = displayed,
   withHiddenSpirits = true,
 ): NajiaRow[] {

@@ -1,4 +1,5 @@
 // Xiao liu ren: three counts walked over a ring of six states.
+import { divinationCalendar } from './calendar';
 import type { DivinationCalendar, LunarFacts } from './calendarPort';
 import { requireSupportedDate } from './calendarPort';
 import { EARTHLY_BRANCHES } from './iching';
@@ -65,7 +66,7 @@ export function castXiaoLiuRenByLunar(lunar: Pick<LunarFacts, 'month' | 'day' | 
   return walkXiaoLiuRen(xiaoLiuRenCountsOf(lunar));
 }
 
-export function castXiaoLiuRenByTime(date: Date, calendar: DivinationCalendar): XiaoLiuRenCast {
+export function castXiaoLiuRenByTime(date: Date, calendar: DivinationCalendar = divinationCalendar): XiaoLiuRenCast {
   return castXiaoLiuRenByLunar(calendar.lunar(requireSupportedDate(date, calendar)));
 }
 
@@ -76,7 +77,10 @@ export interface XiaoLiuRenRecordLike {
   qikeTime?: string | null;
 }
 
-export function xiaoLiuRenFromRecord(record: XiaoLiuRenRecordLike, calendar: DivinationCalendar): XiaoLiuRenCast | undefined {
+export function xiaoLiuRenFromRecord(
+  record: XiaoLiuRenRecordLike,
+  calendar: DivinationCalendar = divinationCalendar,
+): XiaoLiuRenCast | undefined {
   if (typeof record.qikeTime !== 'string') return undefined;
   const date = new Date(record.qikeTime);
   if (Number.isNaN(date.getTime())) return undefined;

@@ -1,6 +1,7 @@
 // The hour-based qimen dunjia chart of one moment: pillars, ju (by chaibu or
 // zhirun), earth and heaven plates, stars, doors, spirits, hidden stems,
 // void palaces and the horse star, followed by the chart analysis.
+import { divinationCalendar } from '../calendar';
 import type { DivinationCalendar, WallClock } from '../calendarPort';
 import { requireSupportedDate, wallClockOf } from '../calendarPort';
 import type { GeJu, PalaceAnalysis, QimenReading } from './analysis';
@@ -139,7 +140,7 @@ export function resolveTimeContext(
   moment: Date,
   lateZiSect: number,
   trueSolar: { longitude: number } | null | undefined,
-  calendar: DivinationCalendar,
+  calendar: DivinationCalendar = divinationCalendar,
 ): QimenTimeContext {
   const corrected = trueSolar ? toTrueSolarTime(moment, trueSolar) : moment;
   const full = requireSupportedDate(corrected, calendar);
@@ -198,6 +199,7 @@ function collectSolarTerms(from: number, to: number, year: number, calendar: Div
   const seen = new Set<string>();
   const terms: { name: string; jd: number }[] = [];
   for (let y = year - 3; y <= year + 2; y += 1) {
+    if (y < calendar.minYear || y > calendar.maxYear) continue;
     for (const term of calendar.jieQiDays(y)) {
       if (!juRowOf(term.name)) continue;
       const jd = calendar.julianDayNumber(term.year, term.month, term.day);
@@ -213,6 +215,10 @@ function collectSolarTerms(from: number, to: number, year: number, calendar: Div
 
 /** All periods from the anchor up to a month past `jd`, in order. */
 export function zhirunPeriods(jd: number, year: number, calendar: DivinationCalendar): ZhirunPeriod[] | undefined {
+  // The walk reaches back about 800 days and a month ahead: without the term
+  // tables of those years the periods would be counted from the wrong start,
+  // so near the ends of the calendar's span there is no zhirun ju.
+  if (year - 3 < calendar.minYear || year + 1 > calendar.maxYear) return undefined;
   let anchor: number | undefined;
   for (let d = jd - ZHIRUN_LOOKBACK_DAYS; d < jd - ZHIRUN_LOOKBACK_DAYS + ZHIRUN_PERIOD_DAYS; d += 1) {
     if (isUpperYuanHead(d, calendar)) {
@@ -253,7 +259,10 @@ export function findZhirunPeriod(jd: number, year: number, calendar: DivinationC
 }
 
 /** Zhirun follows the civil date of the uncorrected moment. */
-export function calculateZhirunJuShu(moment: Date, calendar: DivinationCalendar): QimenJuShu | undefined {
+export function calculateZhirunJuShu(
+  moment: Date,
+  calendar: DivinationCalendar = divinationCalendar,
+): QimenJuShu | undefined {
   const wall = wallClockOf(moment);
   const jd = calendar.julianDayNumber(wall.year, wall.month, wall.day);
   const period = findZhirunPeriod(jd, wall.year, calendar);
@@ -405,7 +414,7 @@ export function layPlates(type: DunType, ju: number, hourGanZhi: string) {
   };
 }
 
-export function calculateQimen(input: QimenInput, calendar: DivinationCalendar): QimenPan {
+export function calculateQimen(input: QimenInput, calendar: DivinationCalendar = divinationCalendar): QimenPan {
   const purpose = input.purpose ?? '综合';
   const location = input.location ?? '';
   requireSupportedDate(input.date, calendar);

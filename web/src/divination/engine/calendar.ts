@@ -1,0 +1,54 @@
+// The divination engines' calendar, answered by the shared calendar engine.
+import { Lunar, SUPPORTED_MAX_YEAR, SUPPORTED_MIN_YEAR, Solar } from '../../engine/calendar';
+import type { DivinationCalendar, WallClock } from './calendarPort';
+
+const solarOf = (w: WallClock) => Solar.fromYmdHms(w.year, w.month, w.day, w.hour, w.minute, w.second);
+const lunarOf = (w: WallClock): Lunar => solarOf(w).getLunar();
+
+export const divinationCalendar: DivinationCalendar = {
+  minYear: SUPPORTED_MIN_YEAR,
+  maxYear: SUPPORTED_MAX_YEAR,
+  lunar(wall) {
+    const lunar = lunarOf(wall);
+    return {
+      yearZhi: lunar.getYearZhi(),
+      month: lunar.getMonth(),
+      day: lunar.getDay(),
+      timeZhi: lunar.getTimeZhi(),
+      yearGanZhi: lunar.getYearInGanZhi(),
+      monthGanZhi: lunar.getMonthInGanZhi(),
+      dayGanZhi: lunar.getDayInGanZhi(),
+      timeGanZhi: lunar.getTimeInGanZhi(),
+      dayXunKong: lunar.getDayXunKong(),
+      monthInChinese: lunar.getMonthInChinese(),
+      dayInChinese: lunar.getDayInChinese(),
+      text: lunar.toString(),
+    };
+  },
+  eightChar(wall, sect) {
+    const eightChar = lunarOf(wall).getEightChar();
+    eightChar.setSect(sect);
+    return { year: eightChar.getYear(), month: eightChar.getMonth(), day: eightChar.getDay(), time: eightChar.getTime() };
+  },
+  prevJieQiName(wall) {
+    return lunarOf(wall).getPrevJieQi(false).getName();
+  },
+  jieQiDays(year) {
+    const table = Solar.fromYmd(year, 6, 1).getLunar().getJieQiTable();
+    return Object.entries(table).map(([name, solar]) => ({
+      name,
+      year: solar.getYear(),
+      month: solar.getMonth(),
+      day: solar.getDay(),
+    }));
+  },
+  julianDayNumber(year, month, day) {
+    return Math.floor(Solar.fromYmdHms(year, month, day, 12, 0, 0).getJulianDay());
+  },
+  dayGanZhiOfJulianDay(jd) {
+    return Solar.fromJulianDay(jd).getLunar().getDayInGanZhi();
+  },
+  weekdayInChinese(wall) {
+    return solarOf(wall).getWeekInChinese();
+  },
+};
