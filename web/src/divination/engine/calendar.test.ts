@@ -66,6 +66,14 @@ describe('qimen charts', () => {
     expect([next.basicInfo.lateZiSect, next.basicInfo.date]).toEqual([1, '2024-02-29 23:30:00 星期四']);
   });
 
+  it.each([
+    [new Date(2024, 0, 1, 8), '冬至'],
+    [new Date(2024, 11, 20, 8), '大雪'],
+    [new Date(2024, 1, 4, 23, 59), '立春'],
+  ])('chaibu takes the term in force at %s', (date, term) => {
+    expect(calculateQimen({ date, lateZiSect: 2 }).juShu.jieQiName).toBe(term);
+  });
+
   it('purpose and location defaults; an empty purpose stays empty but reads as 综合', () => {
     const plain = calculateQimen({ date: new Date(2024, 1, 10, 12), lateZiSect: 2 });
     expect([plain.basicInfo.purpose, plain.basicInfo.location, plain.basicInfo.trueSolar]).toEqual(['综合', '', null]);

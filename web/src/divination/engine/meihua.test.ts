@@ -42,6 +42,22 @@ describe('number casts', () => {
   });
 });
 
+describe('every cast is a valid reading', () => {
+  it('over a range of numbers and hours', () => {
+    for (let u = 1; u <= 17; u += 1) {
+      for (let l = 1; l <= 17; l += 1) {
+        for (let t = 0; t <= 12; t += 3) {
+          const r = castMeihuaByNumbers(u, l, 'zh-Hans', t);
+          expect(r.movingLine).toBeGreaterThanOrEqual(1);
+          expect(r.movingLine).toBeLessThanOrEqual(6);
+          expect(r.base.binary).toBe(r.upper.binary + r.lower.binary);
+          expect(r.changed.binary).not.toBe(r.base.binary);
+        }
+      }
+    }
+  });
+});
+
 describe('time and manual casts', () => {
   const newYearNoon = fakeCalendar(() => ({ yearZhi: '辰', month: 1, day: 1, timeZhi: '午' }));
 
