@@ -1,9 +1,66 @@
-// Bodies of the shell's own commands. Printing, the legal pages and PNG
-// export register here as they are built.
+// Bodies of the shell's own commands: printing, the legal pages and PNG
+// export.
 #include "shell/shell_commands.hpp"
 
-namespace kestrane::shell {
+#include "build_config.hpp"
+#include "platform/services.hpp"
+#include "shell/legal_document.hpp"
+#include "shell/png_export.hpp"
+#include "shell/print_command.hpp"
 
-void register_commands(BodyRegistry&) {}
+namespace kestrane::shell {
+namespace {
+
+std::string describe_value(const json& v) {
+  switch (v.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned: return "integer `" + v.dump() + "`";
+    case json::value_t::number_float: return "floating point `" + v.dump() + "`";
+    case json::value_t::array: return "sequence";
+    case json::value_t::object: return "map";
+    default: return "value";
+  }
+}
+
+// A field of the export record that must be a text, with the router's wording
+// for a refusal.
+Result<std::string> text_field(const json& record, std::string_view field) {
+  const auto refuse = [](const std::string& reason) {
+    return err("invalid args `input` for command `save_png_export`: " + reason);
+  };
+  const auto it = record.find(std::string(field));
+  if (it == record.end()) return refuse("missing field `" + std::string(field) + "`");
+  if (!it->is_string()) return refuse("invalid type: " + describe_value(*it) + ", expected a string");
+  return it->get<std::string>();
+}
+
+}  // namespace
+
+void register_commands(BodyRegistry& registry) {
+  register_record_fields("SavePngExportInput", {"pngBase64", "suggestedName"});
+
+  registry.add("print_webview", [](CommandContext& ctx, const CommandArgs& args) -> CommandAnswer {
+    return print_webview(ctx.window, args.str("orientation"));
+  });
+
+  registry.add("open_legal_document", [](CommandContext& ctx, const CommandArgs& args) -> CommandAnswer {
+    auto url = legal_document_url(build::site_origin, args.str("document"), args.opt_str("locale"));
+    if (!url) return err(url.error());
+    platform::UrlOpener* opener = ctx.services ? ctx.services->urls : nullptr;
+    if (!opener || !opener->open(*url)) return err("LEGAL_DOCUMENT_OPEN_FAILED");
+    return json(nullptr);
+  });
+
+  registry.add("save_png_export", [](CommandContext& ctx, const CommandArgs& args) -> CommandAnswer {
+    const json& input = args.record("input");
+    auto png = text_field(input, "pngBase64");
+    if (!png) return err(png.error());
+    auto name = text_field(input, "suggestedName");
+    if (!name) return err(name.error());
+    return save_png_export(ctx.services ? ctx.services->dialogs : nullptr, *png, *name);
+  });
+}
 
 }  // namespace kestrane::shell

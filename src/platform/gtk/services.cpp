@@ -5,6 +5,11 @@
 #include "platform/gtk/gtk_app.hpp"
 #include "platform/gtk/handles.hpp"
 
+#include <memory>
+#include <string>
+
+#include "build_config.hpp"
+
 namespace kestrane::platform::gtk {
 
 namespace {
@@ -60,19 +65,73 @@ Result<Unit> GioUrlOpener::open(const std::string& url) {
   return Unit{};
 }
 
+namespace {
+
+// Paper for the print operation. WebKitGTK lays the page out on the paper of
+// the GTK page setup rather than on the page's own @page size, so the shell
+// gives it A4 in the orientation the page asked for; the page's print styles
+// (which name A4 in that same orientation) keep margins and content.
+GObjectPtr<GtkPageSetup> a4_page_setup(Orientation orientation) {
+  GObjectPtr<GtkPageSetup> setup(gtk_page_setup_new());
+  GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+  gtk_page_setup_set_paper_size(setup.get(), a4);
+  gtk_paper_size_free(a4);
+  gtk_page_setup_set_orientation(
+      setup.get(), orientation == Orientation::landscape ? GTK_PAGE_ORIENTATION_LANDSCAPE : GTK_PAGE_ORIENTATION_PORTRAIT);
+  return setup;
+}
+
+struct PrintRequest {
+  GObjectPtr<WebKitWebView> view;
+  Orientation orientation;
+  std::string output_file;  // set only by test builds: print straight to this PDF
+};
+
+gboolean run_print_request(gpointer data) {
+  std::unique_ptr<PrintRequest> request(static_cast<PrintRequest*>(data));
+  WebKitPrintOperation* op = webkit_print_operation_new(request->view.get());
+  auto setup = a4_page_setup(request->orientation);
+  webkit_print_operation_set_page_setup(op, setup.get());
+  // The operation lives until WebKit reports the end of the job.
+  g_signal_connect(op, "finished", G_CALLBACK(+[](WebKitPrintOperation* self, gpointer) { g_object_unref(self); }),
+                   nullptr);
+  if (!request->output_file.empty()) {
+    GObjectPtr<GtkPrintSettings> settings(gtk_print_settings_new());
+    gtk_print_settings_set_printer(settings.get(), "Print to File");
+    gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    GCharPtr uri(g_filename_to_uri(request->output_file.c_str(), nullptr, nullptr));
+    if (uri) gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
+    webkit_print_operation_set_print_settings(op, settings.get());
+    webkit_print_operation_print(op);
+    return G_SOURCE_REMOVE;
+  }
+  GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(request->view.get()));
+  const WebKitPrintOperationResponse response =
+      webkit_print_operation_run_dialog(op, GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr);
+  // A cancelled dialog starts no job, so no "finished" will come.
+  if (response == WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL) g_object_unref(op);
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+// Queues the print on the main loop and returns: the dialog is modal, and the
+// page must get its answer before the user closes it.
 Result<Unit> GtkWebWindow::print(Orientation orientation) {
   Result<Unit> result = err("PRINT_UNAVAILABLE");
   run_on_main_and_wait([&] {
     if (!view_) return;
-    WebKitPrintOperation* op = webkit_print_operation_new(view_);
-    GtkPageSetup* setup = gtk_page_setup_new();
-    gtk_page_setup_set_orientation(
-        setup, orientation == Orientation::landscape ? GTK_PAGE_ORIENTATION_LANDSCAPE : GTK_PAGE_ORIENTATION_PORTRAIT);
-    webkit_print_operation_set_page_setup(op, setup);
-    g_object_unref(setup);
-    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view_));
-    webkit_print_operation_run_dialog(op, GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr);
-    g_object_unref(op);
+    auto request = std::make_unique<PrintRequest>();
+    request->view.reset(WEBKIT_WEB_VIEW(g_object_ref(view_)));
+    request->orientation = orientation;
+    if constexpr (!build::release) {
+      // End-to-end tests cannot click the system dialog; they name a PDF file.
+      if (const char* file = g_getenv("KESTRANE_PRINT_TO_FILE"); file && g_path_is_absolute(file)) {
+        request->output_file = file;
+      }
+    }
+    if (g_idle_add(&run_print_request, request.get()) == 0) return;
+    request.release();
     result = Unit{};
   });
   return result;

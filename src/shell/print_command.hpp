@@ -1,0 +1,11 @@
+// Printing the window's page: the command only validates and queues the
+// request; the page's own print styles decide what lands on paper.
+#pragma once
+
+#include "shell/commands.hpp"
+
+namespace kestrane::shell {
+
+CommandAnswer print_webview(platform::WebWindow* window, const std::string& orientation);
+
+}  // namespace kestrane::shell
