@@ -72,6 +72,20 @@ constexpr const char* kLinkClickScript = R"JS(
 
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
+// Start-up benchmark hook: with KESTRANE_STARTUP_PROBE set, the first answered
+// command prints its monotonic time and ends the program, so bench/ can time
+// process start to the front end's first answer.
+void startup_probe() {
+  static std::atomic<bool> fired{false};
+  static const bool enabled = g_getenv("KESTRANE_STARTUP_PROBE") != nullptr;
+  if (!enabled || fired.exchange(true)) return;
+  g_printerr("kestrane-probe first-command %" G_GINT64_FORMAT "\n", g_get_monotonic_time());
+  g_idle_add([](gpointer) -> gboolean {
+    gtk_main_quit();
+    return G_SOURCE_REMOVE;
+  }, nullptr);
+}
+
 class GtkFramework;
 
 struct MessageCtx {
@@ -253,6 +267,7 @@ class GtkFramework final : public DesktopFramework {
     auto alive = self->alive_ptr_;
     message.window = &self->window_;
     message.reply = [reply, js, alive](const CommandAnswer& answer) {
+      startup_probe();
       if (alive->load()) {
         if (answer.ok()) {
           const std::string text = dump_json(*answer);
