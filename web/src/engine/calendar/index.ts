@@ -59,3 +59,18 @@ export const solarMonthDays = getDaysOfMonth;
 export function lunarMonthDays(year: number, month: number): number {
   return LunarMonth.fromYm(year, month)?.getDayCount() ?? 0;
 }
+
+export {
+  SEXAGENARY_CYCLE,
+  FORTUNE_JIE,
+  HOUR_SLOT_LABELS,
+  isFortuneForward,
+  buildFortuneModel,
+  fortuneYears,
+  fortuneMonths,
+  fortuneDays,
+  fortuneHours,
+  currentFortuneIndices,
+  movingPillarsForPeriods,
+} from './fortune';
+export type { FortunePeriod, FortuneModel, FortuneRecord, FortuneOptions, FortuneIndices, FortuneLevel } from './fortune';
