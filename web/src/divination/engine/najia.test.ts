@@ -44,7 +44,7 @@ describe('rows', () => {
   it('天风姤 on a 甲 day', () => {
     const cast = staticLiuyaoCast('111110', 'zh-Hans');
     expect(palaceOfCast(cast)).toEqual({ baseBinary: '111111', palace: '乾', type: '一世' });
-    expect(summary(buildNajiaRows(cast, instant, withDayStem('甲')))).toEqual([
+    expect(summary(buildNajiaRows(cast, instant, undefined, undefined, withDayStem('甲')))).toEqual([
       ['辛丑', 'fumu', 'qinglong', 'shi', null],
       ['辛亥', 'zisun', 'zhuque', '', '甲寅 qicai'],
       ['辛酉', 'xiongdi', 'gouchen', '', null],
@@ -56,7 +56,7 @@ describe('rows', () => {
 
   it('the palace view of 天风姤 on a 庚 day keeps the base generation and drops hidden spirits', () => {
     const cast = staticLiuyaoCast('111110', 'zh-Hans');
-    const rows = buildNajiaRows(palaceStaticCast(cast, 'zh-Hans'), instant, withDayStem('庚'), cast, false);
+    const rows = buildNajiaRows(palaceStaticCast(cast, 'zh-Hans'), instant, cast, false, withDayStem('庚'));
     expect(summary(rows)).toEqual([
       ['甲子', 'zisun', 'baihu', 'shi', null],
       ['甲寅', 'qicai', 'xuanwu', '', null],
@@ -68,7 +68,7 @@ describe('rows', () => {
   });
 
   it('天山遁 lacks zisun and qicai', () => {
-    const rows = buildNajiaRows(staticLiuyaoCast('111100', 'zh-Hans'), instant, withDayStem('甲'));
+    const rows = buildNajiaRows(staticLiuyaoCast('111100', 'zh-Hans'), instant, undefined, undefined, withDayStem('甲'));
     expect(rows.map((r) => (r.fushen ? `${r.fushen.ganzhi} ${r.fushen.liuqin}` : null))).toEqual([
       '甲子 zisun', '甲寅 qicai', null, null, null, null,
     ]);
@@ -77,7 +77,7 @@ describe('rows', () => {
 
   it('pure hexagrams carry all five relatives, so no hidden spirit', () => {
     for (const { hexagrams } of LIUYAO_PALACES) {
-      const rows = buildNajiaRows(staticLiuyaoCast(hexagrams[0]!.binary, 'zh-Hans'), instant, withDayStem('甲'));
+      const rows = buildNajiaRows(staticLiuyaoCast(hexagrams[0]!.binary, 'zh-Hans'), instant, undefined, undefined, withDayStem('甲'));
       expect(rows.every((r) => r.fushen === null)).toBe(true);
     }
   });
@@ -85,7 +85,7 @@ describe('rows', () => {
   it.each([
     ['丙', 'zhuque'], ['丁', 'zhuque'], ['戊', 'gouchen'], ['己', 'tengshe'], ['辛', 'baihu'], ['癸', 'xuanwu'], ['X', 'qinglong'],
   ])('day stem %s starts at %s', (stem, beast) => {
-    const rows = buildNajiaRows(staticLiuyaoCast('111111', 'zh-Hans'), instant, withDayStem(stem));
+    const rows = buildNajiaRows(staticLiuyaoCast('111111', 'zh-Hans'), instant, undefined, undefined, withDayStem(stem));
     expect(rows[0]!.liushen).toBe(beast);
   });
 
@@ -94,11 +94,11 @@ describe('rows', () => {
     const cast = castLiuyaoFromKinds(kinds, 'zh-Hans');
     const changed = changedStaticCast(cast, 'zh-Hans')!;
     expect(changed.base.binary).toBe('111110');
-    const rows = buildNajiaRows(changed, instant, withDayStem('甲'), cast, false);
+    const rows = buildNajiaRows(changed, instant, cast, false, withDayStem('甲'));
     expect(rows.map((r) => r.ganzhi)).toEqual(['辛丑', '辛亥', '辛酉', '壬午', '壬申', '壬戌']);
     expect(rows.map((r) => r.shiYing)).toEqual(['', '', 'ying', '', '', 'shi']);
     expect(rows.every((r) => r.movingSymbol === '')).toBe(true);
-    const original = buildNajiaRows(cast, instant, withDayStem('甲'));
+    const original = buildNajiaRows(cast, instant, undefined, undefined, withDayStem('甲'));
     expect(original[0]!.movingSymbol).toBe('○');
   });
 
@@ -108,7 +108,7 @@ describe('rows', () => {
 
   it('refuses invalid instants, binaries and trigrams', () => {
     const cast = staticLiuyaoCast('111111', 'zh-Hans');
-    expect(() => buildNajiaRows(cast, new Date('x'), withDayStem('甲'))).toThrow('Invalid Liuyao cast time.');
+    expect(() => buildNajiaRows(cast, new Date('x'), undefined, undefined, withDayStem('甲'))).toThrow('Invalid Liuyao cast time.');
     expect(() => staticLiuyaoCast('11111', 'zh-Hans')).toThrow('Invalid Liuyao binary: 11111');
     expect(() => trigramCharOfBinary('012')).toThrow('Unknown trigram binary: 012');
     expect(PALACE_GENERATIONS).toHaveLength(8);
@@ -116,6 +116,6 @@ describe('rows', () => {
 
   it('refuses a cast instant outside the calendar years', () => {
     const cast = staticLiuyaoCast('111111', 'zh-Hans');
-    expect(() => buildNajiaRows(cast, new Date(2051, 0, 1), withDayStem('甲'))).toThrow(/outside the supported calendar years/);
+    expect(() => buildNajiaRows(cast, new Date(2051, 0, 1), undefined, undefined, withDayStem('甲'))).toThrow(/outside the supported calendar years/);
   });
 });

@@ -165,9 +165,9 @@ const RELATIVE_KEYS: readonly SixRelative[] = ['fumu', 'xiongdi', 'zisun', 'qica
 export function buildNajiaRows(
   displayed: LiuyaoCast,
   castInstant: Date,
-  calendar: DivinationCalendar = divinationCalendar,
   palaceCast: LiuyaoCast = displayed,
   withHiddenSpirits = true,
+  calendar: DivinationCalendar = divinationCalendar,
 ): NajiaRow[] {
   const palace = palaceOfCast(palaceCast);
   const dayStem = liuyaoCastTime(castInstant, calendar).dayGanzhi.charAt(0);
