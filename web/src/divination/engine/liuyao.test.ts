@@ -42,6 +42,18 @@ describe('number casts', () => {
     expect(() => castLiuyaoByNumbers(a, b, c, 'zh-Hans')).toThrow(message);
   });
 
+  it('every number cast moves exactly one line and yields known hexagrams', () => {
+    for (let lower = 1; lower <= 16; lower += 1) {
+      for (let upper = 1; upper <= 16; upper += 1) {
+        for (let moving = 1; moving <= 12; moving += 1) {
+          const cast = castLiuyaoByNumbers(lower, upper, moving, 'zh-Hans');
+          expect(cast.movingLines).toEqual([((moving - 1) % 6) + 1]);
+          expect(cast.changed.number).not.toBe(cast.base.number);
+        }
+      }
+    }
+  });
+
   it('requirePositiveInteger passes safe integers through and refuses text', () => {
     expect(requirePositiveInteger(Number.MAX_SAFE_INTEGER, 'X')).toBe(Number.MAX_SAFE_INTEGER);
     expect(() => requirePositiveInteger('3', 'X')).toThrow('X must be a positive integer.');
