@@ -1,0 +1,88 @@
+import type { ReactNode } from 'react';
+import { parseRichTextBlocks, type RichTextBlock } from './parse';
+
+// Bold, inline code and italic, tried in that order at each position; the
+// leftmost mark wins and marks never nest or cross a line.
+const INLINE_MARK = /\*\*([^*\n]+)\*\*|`([^`\n]+)`|\*([^*\n]+)\*/g;
+
+export function renderInlineMarks(text: string): ReactNode[] {
+  const out: ReactNode[] = [];
+  let last = 0;
+  let key = 0;
+  for (const match of text.matchAll(INLINE_MARK)) {
+    const at = match.index;
+    if (at > last) out.push(text.slice(last, at));
+    if (match[1] !== undefined) out.push(<strong key={key++}>{match[1]}</strong>);
+    else if (match[2] !== undefined) out.push(<code key={key++}>{match[2]}</code>);
+    else out.push(<em key={key++}>{match[3]}</em>);
+    last = at + match[0].length;
+  }
+  if (last < text.length) out.push(text.slice(last));
+  return out;
+}
+
+const HEADING_TAGS = ['h2', 'h3', 'h4', 'h5', 'h6', 'h6'] as const;
+
+function renderBlock(block: RichTextBlock, key: number): ReactNode {
+  switch (block.kind) {
+    case 'heading': {
+      const Tag = HEADING_TAGS[block.level - 1] ?? 'h6';
+      return <Tag key={key}>{renderInlineMarks(block.text)}</Tag>;
+    }
+    case 'rule':
+      return <hr key={key} />;
+    case 'blockquote':
+      return <blockquote key={key}>{renderInlineMarks(block.text)}</blockquote>;
+    case 'table':
+      return (
+        <div key={key} className="safe-rich-table-wrap">
+          <table>
+            <thead>
+              <tr>
+                {block.headers.map((cell, column) => (
+                  <th key={column} scope="col" className={`align-${block.alignments[column]}`}>
+                    {renderInlineMarks(cell)}
+                  </th>
+                ))}
+              </tr>
+            </thead>
+            <tbody>
+              {block.rows.map((row, index) => (
+                <tr key={index}>
+                  {row.map((cell, column) => (
+                    <td key={column} className={`align-${block.alignments[column]}`}>
+                      {renderInlineMarks(cell)}
+                    </td>
+                  ))}
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </div>
+      );
+    case 'unordered-list':
+    case 'ordered-list': {
+      const List = block.kind === 'unordered-list' ? 'ul' : 'ol';
+      return (
+        <List key={key}>
+          {block.items.map((item, index) => (
+            <li key={index}>{renderInlineMarks(item)}</li>
+          ))}
+        </List>
+      );
+    }
+    case 'paragraph':
+      return <p key={key}>{renderInlineMarks(block.text)}</p>;
+  }
+}
+
+export interface SafeRichTextProps {
+  content: string;
+  className?: string;
+}
+
+/** Server text as document elements; the input is only ever inserted as text. */
+export function SafeRichText({ content, className = '' }: SafeRichTextProps) {
+  const classes = `safe-rich-text ${className}`.trim();
+  return <div className={classes}>{parseRichTextBlocks(content).map(renderBlock)}</div>;
+}
