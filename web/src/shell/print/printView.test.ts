@@ -1,0 +1,98 @@
+// @vitest-environment jsdom
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { setCommandAdapter } from '../commands';
+import { PRINT_PAGE_STYLE_ID, cancelPrintView, startPrintView } from './printView';
+
+const calls: unknown[] = [];
+let fail = false;
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'requestAnimationFrame'] });
+  calls.length = 0;
+  fail = false;
+  setCommandAdapter(async (name, args) => {
+    calls.push([name, args]);
+    if (fail) throw 'PRINT_DIALOG_FAILED';
+    return null;
+  });
+});
+
+afterEach(() => {
+  cancelPrintView(document.body.getAttribute('data-print-view') ?? '');
+  setCommandAdapter(null);
+  vi.useRealTimers();
+});
+
+async function start(view: string, onClear?: () => void): Promise<void> {
+  const done = startPrintView(view, { onClear });
+  await vi.advanceTimersByTimeAsync(40);
+  await done;
+}
+
+const pageStyle = () => document.getElementById(PRINT_PAGE_STYLE_ID);
+
+describe('print view', () => {
+  it.each([
+    ['bazi-report', 'portrait', '@page { size: A4 portrait; margin: 12mm 14mm; }'],
+    ['bazi-chart', 'landscape', '@page { size: A4 landscape; margin: 9mm; }'],
+  ])('%s asks for %s with its page rule', async (view, orientation, rule) => {
+    await start(view);
+    expect(calls).toEqual([['print_webview', { orientation }]]);
+    expect(document.body.getAttribute('data-print-view')).toBe(view);
+    expect(pageStyle()?.textContent).toBe(rule);
+    expect(pageStyle()?.getAttribute('media')).toBe('print');
+  });
+
+  it('ends on the first press after arming, not before', async () => {
+    const onClear = vi.fn();
+    await start('ziwei-chart', onClear);
+    window.dispatchEvent(new Event('pointerdown'));
+    await vi.advanceTimersByTimeAsync(700);
+    window.dispatchEvent(new KeyboardEvent('keydown'));
+    expect(onClear).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(60);
+    window.dispatchEvent(new Event('pointerdown'));
+    expect(onClear).toHaveBeenCalledTimes(1);
+    expect(document.body.hasAttribute('data-print-view')).toBe(false);
+    expect(pageStyle()).toBeNull();
+  });
+
+  it('ends by itself after 30 minutes', async () => {
+    const onClear = vi.fn();
+    await start('archive-report', onClear);
+    await vi.advanceTimersByTimeAsync(1_799_000);
+    expect(onClear).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(onClear).toHaveBeenCalledTimes(1);
+  });
+
+  it('a second view ends the first before marking the body', async () => {
+    const seen: Array<string | null> = [];
+    await start('bazi-chart', () => seen.push(document.body.getAttribute('data-print-view')));
+    await start('bazi-report');
+    expect(seen).toEqual([null]);
+    expect(document.body.getAttribute('data-print-view')).toBe('bazi-report');
+    expect(document.querySelectorAll(`#${PRINT_PAGE_STYLE_ID}`)).toHaveLength(1);
+  });
+
+  it('cancelling another name does nothing', async () => {
+    const onClear = vi.fn();
+    await start('bazi-chart', onClear);
+    cancelPrintView('ziwei-chart');
+    expect(document.body.getAttribute('data-print-view')).toBe('bazi-chart');
+    cancelPrintView('bazi-chart');
+    expect(onClear).toHaveBeenCalledTimes(1);
+  });
+
+  it('a failed request leaves nothing behind and passes the failure on', async () => {
+    fail = true;
+    const onClear = vi.fn();
+    const done = startPrintView('liuyao-report', { onClear });
+    const settled = done.catch((failure: unknown) => failure);
+    await vi.advanceTimersByTimeAsync(40);
+    expect(await settled).toBe('PRINT_DIALOG_FAILED');
+    expect(onClear).toHaveBeenCalledTimes(1);
+    expect(document.body.hasAttribute('data-print-view')).toBe(false);
+    expect(pageStyle()).toBeNull();
+  });
+});
