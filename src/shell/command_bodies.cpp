@@ -1,11 +1,13 @@
 // Every command body the program has, registered by subsystem.
 #include "shell/router.hpp"
 #include "shell/shell_commands.hpp"
+#include "local/local_commands.hpp"
 
 namespace kestrane {
 
 void register_all_bodies(BodyRegistry& registry) {
   shell::register_commands(registry);
+  local::register_commands(registry);
 }
 
 }  // namespace kestrane

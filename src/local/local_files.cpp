@@ -1,0 +1,168 @@
+#include "local/local_files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <system_error>
+
+#include "platform/services.hpp"
+#include "shell/json_strict.hpp"
+
+namespace kestrane::local {
+namespace {
+
+// Closes a descriptor on every path.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  // Closes now and reports whether the close succeeded (a failed close may
+  // mean unwritten data).
+  bool close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+bool write_all(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::string temp_name(std::string_view file_name) {
+  // Unique per process and per write, so two writers never share a temporary.
+  static std::atomic<unsigned long> counter{0};
+  return "." + std::string(file_name) + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+}
+
+void sync_folder(const std::filesystem::path& folder) {
+  // Makes the rename itself durable; the new content is already complete, so
+  // a folder that cannot be synced is not a failed write.
+  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) ::fsync(dir.get());
+}
+
+}  // namespace
+
+Result<std::filesystem::path> local_file_path(platform::AppDataDir* folder, const LocalFileSpec& file) {
+  if (!folder) return err(std::string(file.path_code));
+  auto dir = folder->path();
+  if (!dir || dir->empty()) return err(std::string(file.path_code));
+  return *dir / std::string(file.name);
+}
+
+Result<std::optional<std::string>> read_local_file(const std::filesystem::path& path, const LocalFileSpec& file) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  if (fd.get() < 0) {
+    if (errno == ENOENT) return std::optional<std::string>{};
+    return err(std::string(file.read_code));
+  }
+  // Read at most one byte past the cap: that is enough to know the file is
+  // too large, without reading a huge file whole.
+  std::string bytes;
+  char buffer[16384];
+  while (bytes.size() <= file.cap) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return err(std::string(file.read_code));
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  if (bytes.size() > file.cap) return std::optional<std::string>{};
+  return std::optional<std::string>(std::move(bytes));
+}
+
+std::optional<json> parse_local_json(std::string_view bytes) {
+  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;
+  auto parsed = parse_strict(bytes);
+  if (!parsed) return std::nullopt;
+  return std::move(*parsed);
+}
+
+Result<Unit> write_local_file(const std::filesystem::path& path, std::string_view bytes, const LocalFileSpec& file) {
+  const auto folder = path.parent_path();
+  if (folder.empty() || !path.has_filename()) return err(std::string(file.path_code));
+  const std::string write_code(file.write_code);
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return err(write_code);
+  if (bytes.size() > file.cap) return err(write_code);
+
+  const auto temp = folder / temp_name(file.name);
+  Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+  if (fd.get() < 0) return err(write_code);
+  const bool written = write_all(fd.get(), bytes) && ::fsync(fd.get()) == 0;
+  if (!fd.close() || !written) {
+    ::unlink(temp.c_str());
+    return err(write_code);
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return err(write_code);
+  }
+  sync_folder(folder);
+  return Unit{};
+}
+
+std::optional<std::vector<const json*>> record_values(const json& value, const std::vector<std::string_view>& fields) {
+  std::vector<const json*> out(fields.size(), nullptr);
+  if (value.is_object()) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      auto it = value.find(std::string(fields[i]));
+      if (it != value.end()) out[i] = &*it;
+    }
+    return out;
+  }
+  if (value.is_array() && value.size() == fields.size()) {
+    for (std::size_t i = 0; i < fields.size(); ++i) out[i] = &value[i];
+    return out;
+  }
+  return std::nullopt;
+}
+
+std::optional<bool> read_bool(const json& v) {
+  if (!v.is_boolean()) return std::nullopt;
+  return v.get<bool>();
+}
+
+std::optional<std::uint64_t> read_unsigned(const json& v, std::uint64_t max) {
+  if (v.is_number_unsigned()) {
+    const auto n = v.get<std::uint64_t>();
+    if (n <= max) return n;
+    return std::nullopt;
+  }
+  if (v.is_number_integer()) {
+    const auto n = v.get<std::int64_t>();
+    if (n >= 0 && static_cast<std::uint64_t>(n) <= max) return static_cast<std::uint64_t>(n);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> read_string(const json& v) {
+  if (!v.is_string()) return std::nullopt;
+  return v.get<std::string>();
+}
+
+}  // namespace kestrane::local
