@@ -177,7 +177,7 @@ export const SUIQIAN_12 = [
  * Brightness of each star by palace index (寅 first); a dot is an empty cell.
  * Stars without a row carry no brightness.
  */
-const BRIGHTNESS_ROWS: Readonly<Record<string, string>> = {
+const BRIGHTNESS_TEXT: Readonly<Record<string, string>> = {
   紫微: '旺旺得旺庙庙旺旺得旺平庙',
   天机: '得旺利平庙陷得旺利平庙陷',
   太阳: '旺庙旺旺旺得得陷不陷陷不',
@@ -200,12 +200,13 @@ const BRIGHTNESS_ROWS: Readonly<Record<string, string>> = {
   陀罗: '陷·庙陷·庙陷·庙陷·庙',
 };
 
+const BRIGHTNESS_ROWS: ReadonlyMap<string, readonly string[]> = new Map(
+  Object.entries(BRIGHTNESS_TEXT).map(([star, row]) => [star, [...row].map((c) => (c === '·' ? '' : c))]),
+);
+
 /** The brightness of a star standing in a palace, or an empty text. */
 export function getBrightness(starName: string, palaceIndex: number): string {
-  const row = BRIGHTNESS_ROWS[starName];
-  if (row === undefined) return '';
-  const cell = [...row][fixIndex(palaceIndex)] ?? '';
-  return cell === '·' ? '' : cell;
+  return BRIGHTNESS_ROWS.get(starName)?.[fixIndex(palaceIndex)] ?? '';
 }
 
 export const MUTAGEN_KINDS = ['禄', '权', '科', '忌'] as const;

@@ -1,0 +1,35 @@
+// Rate of full ziwei charts: 10,000 births spread in time order over 1900-2050,
+// every time index and both genders, each chart with its decadal, yearly and
+// monthly scopes for a date thirty years on. Prints charts per second.
+// Run from web/:  npx vitest bench --run src/ziwei/engine
+
+import { bench } from 'vitest';
+import { bySolar } from './index';
+
+const N = 10_000;
+
+function births(n: number): [string, number, '男' | '女', string][] {
+  const first = Date.UTC(1900, 0, 1);
+  const span = Date.UTC(2020, 11, 31) - first;
+  const out: [string, number, '男' | '女', string][] = [];
+  for (let i = 0; i < n; i++) {
+    const d = new Date(first + Math.floor((span * i) / n));
+    const y = d.getUTCFullYear();
+    const ymd = `${y}-${d.getUTCMonth() + 1}-${d.getUTCDate()}`;
+    out.push([ymd, i % 13, i % 2 === 0 ? '男' : '女', `${y + 30}-${d.getUTCMonth() + 1}-1`]);
+  }
+  return out;
+}
+
+const input = births(N);
+
+bench(
+  `${N} charts with their scopes`,
+  () => {
+    const start = performance.now();
+    for (const [date, t, gender, target] of input) bySolar(date, t, gender).horoscope(target);
+    const ms = performance.now() - start;
+    console.log(`${N} charts with scopes in ${ms.toFixed(0)} ms: ${Math.round((N * 1000) / ms)} charts/s`);
+  },
+  { iterations: 3, warmupIterations: 1 },
+);
