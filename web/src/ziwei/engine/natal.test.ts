@@ -244,3 +244,49 @@ describe('adjective stars', () => {
     expect(whereIs(chart(), '旬空')).toBe('戌');
   });
 });
+
+describe('invariants over many births', () => {
+  const births = Array.from({ length: 240 }, (_, i) => ({
+    lunar: { year: 1984 + (i % 12), month: 1 + (i % 12), day: 1 + ((i * 7) % 30) },
+    timeIndex: i % 13,
+    gender: i % 5 < 2 ? ('女' as const) : ('男' as const),
+  }));
+
+  it('gives one 命宫, 身宫 and 来因 per chart, the 来因 never on 子 or 丑', () => {
+    for (const b of births) {
+      const a = chart(b);
+      expect(a.palaces.filter((p) => p.name === '命宫')).toHaveLength(1);
+      expect(a.palaces.filter((p) => p.isBodyPalace)).toHaveLength(1);
+      const original = a.palaces.filter((p) => p.isOriginalPalace);
+      expect(original).toHaveLength(1);
+      expect(['子', '丑']).not.toContain(original[0]!.earthlyBranch);
+      expect(original[0]!.heavenlyStem).toBe(a.chineseDate[0]);
+      expect(a.chineseDate).toMatch(/^\S{2} \S{2} \S{2} \S{2}$/);
+    }
+  });
+
+  it('lays every cycle name and every age 1 to 120 exactly once', () => {
+    for (const b of births) {
+      const a = chart(b);
+      for (const field of ['changsheng12', 'boshi12', 'jiangqian12', 'suiqian12'] as const) {
+        expect(new Set(a.palaces.map((p) => p[field])).size).toBe(12);
+      }
+      expect(a.palaces.flatMap((p) => p.ages).sort((x, y) => x - y)).toEqual(Array.from({ length: 120 }, (_, i) => i + 1));
+      expect(palaceOn(a, a.rawDates.chineseDate.yearly[1]).suiqian12).toBe('岁建');
+      const empty = a.palaces.filter((p) => p.majorStars.length === 0).length;
+      expect([0, 2, 4]).toContain(empty);
+    }
+  });
+
+  it.each([
+    ['男', 1984, 1], // yang year: forward
+    ['女', 1985, 1], // yin year: forward
+    ['男', 1985, -1],
+    ['女', 1984, -1],
+  ] as const)('runs 长生 and 博士 for a %s of %i in direction %i', (gender, year, step) => {
+    const a = chart({ gender, lunar: { year } });
+    const at = (name: string, field: 'changsheng12' | 'boshi12') => a.palaces.findIndex((p) => p[field] === name);
+    expect((at('沐浴', 'changsheng12') - at('长生', 'changsheng12') + 12) % 12).toBe((step + 12) % 12);
+    expect((at('力士', 'boshi12') - at('博士', 'boshi12') + 12) % 12).toBe((step + 12) % 12);
+  });
+});
