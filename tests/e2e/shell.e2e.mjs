@@ -2,7 +2,7 @@
 // through the router, and the page's security policy and navigation rules hold.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { command, openApp, outputDir } from './harness.mjs';
 
@@ -49,6 +49,25 @@ describe('shell', () => {
     `);
     assert.equal(result.ran, false);
     assert.match(String(result.violation), /^script-src/);
+  });
+
+  it('hands new-window links to the system handler and keeps the page', async () => {
+    const { driver } = app;
+    const log = process.env.KESTRANE_OPENED_LOG;
+    assert.ok(log, 'run through scripts/run-e2e');
+    const before = await driver.getCurrentUrl();
+    await driver.executeScript(`
+      const a = document.createElement('a');
+      a.id = 'e2e-link'; a.href = 'https://example.org/kestrane?x=1'; a.target = '_blank'; a.textContent = 'site';
+      document.body.appendChild(a);
+      const b = document.createElement('a');
+      b.id = 'e2e-js-link'; b.href = 'javascript:void(0)'; b.target = '_blank'; b.textContent = 'js';
+      document.body.appendChild(b);
+    `);
+    await driver.executeScript('document.getElementById("e2e-js-link").click(); document.getElementById("e2e-link").click();');
+    await driver.wait(async () => existsSync(log) && readFileSync(log, 'utf8').includes('example.org'), 10000);
+    assert.deepEqual(readFileSync(log, 'utf8').trim().split('\n'), ['https://example.org/kestrane?x=1']);
+    assert.equal(await driver.getCurrentUrl(), before);
   });
 
   it('refuses to navigate away from the app origin', async () => {

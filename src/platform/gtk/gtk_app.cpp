@@ -285,8 +285,11 @@ class GtkFramework final : public DesktopFramework {
     return TRUE;
   }
 
-  static void on_open_link(WebKitUserContentManager*, JSCValue* value, gpointer data) {
+  // In the 4.1 API this signal carries a WebKitJavascriptResult (the reply
+  // variant above carries the JSCValue itself).
+  static void on_open_link(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
     auto* self = static_cast<GtkFramework*>(data);
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
     if (!self->page_is_app_origin() || !jsc_value_is_string(value)) return;
     GCharPtr s(jsc_value_to_string(value));
     const std::string url = s.get();
