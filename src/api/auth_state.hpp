@@ -14,9 +14,11 @@ namespace kestrane::api {
 
 // The session as kept in the credential store.
 struct StoredSession {
-  std::optional<std::int64_t> expires_at_unix_seconds;
+  std::optional<std::uint64_t> expires_at_unix_seconds;  // absent for a bare-token credential
   std::string token;
-  std::uint32_t version = 0;
+  std::uint8_t version = 1;
+
+  bool operator==(const StoredSession&) const = default;
 };
 
 enum class BindingMethod { email, phone };

@@ -1,4 +1,5 @@
 // Every command body the program has, registered by subsystem.
+#include "api/commands.hpp"
 #include "shell/router.hpp"
 #include "shell/shell_commands.hpp"
 #include "local/local_commands.hpp"
@@ -7,6 +8,7 @@ namespace kestrane {
 
 void register_all_bodies(BodyRegistry& registry) {
   shell::register_commands(registry);
+  api::register_commands(registry);
   local::register_commands(registry);
 }
 

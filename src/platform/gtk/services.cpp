@@ -39,12 +39,6 @@ std::optional<std::filesystem::path> run_chooser(GtkFileChooserAction action, co
 }
 }  // namespace
 
-// The keyring-backed store lands with server access; until then the program
-// behaves as if no session were stored and refuses to store one.
-Result<std::optional<std::string>> GtkSecretStore::load() { return std::optional<std::string>{}; }
-Result<Unit> GtkSecretStore::save(const std::string&) { return err("SECRET_STORE_UNAVAILABLE"); }
-Result<Unit> GtkSecretStore::remove() { return Unit{}; }
-
 std::optional<std::filesystem::path> GtkFileDialogs::save_file(const std::string& title,
                                                                const std::string& suggested_name,
                                                                const std::vector<FileFilter>& filters) {

@@ -1,0 +1,27 @@
+#include "api/commands.hpp"
+
+#include "api/runtime.hpp"
+#include "api/session.hpp"
+#include "platform/services.hpp"
+
+namespace kestrane::api {
+
+platform::SecretStore* secret_store_of(const CommandContext& ctx) {
+  return ctx.services ? ctx.services->secrets : nullptr;
+}
+
+void register_commands(BodyRegistry& registry) {
+  registry.add("runtime_info", [](CommandContext&, const CommandArgs&) -> CommandAnswer {
+    return json::parse(to_json(runtime_info()).dump());
+  });
+  registry.add("check_api_health", [](CommandContext& ctx, const CommandArgs&) -> CommandAnswer {
+    return json::parse(to_json(check_api_health(ctx.services)).dump());
+  });
+  registry.add("has_saved_session", [](CommandContext& ctx, const CommandArgs&) -> CommandAnswer {
+    auto saved = has_saved_session(ctx.auth, secret_store_of(ctx));
+    if (!saved) return err(saved.error());
+    return json(*saved);
+  });
+}
+
+}  // namespace kestrane::api

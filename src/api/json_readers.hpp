@@ -1,0 +1,44 @@
+// Tolerant readers for server records: each field is taken from the first
+// present of its key spellings, in one fixed type or not at all. None of them
+// fails loudly; the caller decides what "nothing" means.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace kestrane::api {
+
+using nlohmann::json;
+using Aliases = std::initializer_list<std::string_view>;
+
+inline constexpr std::size_t kEmbeddedJsonLimit = 4'194'304;
+
+// The value of the first alias present as a key (null included), or nullptr.
+const json* json_first_key(const json& value, Aliases aliases);
+std::optional<std::int64_t> json_first_i64(const json& value, Aliases aliases);
+std::optional<double> json_first_f64(const json& value, Aliases aliases);
+bool json_first_bool(const json& value, Aliases aliases);
+// `cap` counts Unicode scalar values; a longer text is refused, never cut.
+std::optional<std::string> json_first_string(const json& value, Aliases aliases, std::size_t cap);
+std::optional<json> json_first_value(const json& value, Aliases aliases, bool enabled);
+
+// An array or object as it is, or a text holding one JSON document.
+std::optional<json> parse_embedded_json(const json& value);
+// Eight characters of four stem-branch pillars, from a text, an array of
+// texts or a text holding such an array; white space anywhere is dropped.
+std::optional<std::string> read_four_pillars_value(const json* value);
+// A coordinate given as a number or a text: finite values only.
+std::optional<double> parse_number_or_text(const json& value);
+bool is_non_empty_value(const json* value);
+
+// Readers of one scalar, shared with the validators.
+std::optional<std::int64_t> parse_i64_text(std::string_view text);
+std::optional<double> parse_f64_text(std::string_view text);
+
+}  // namespace kestrane::api

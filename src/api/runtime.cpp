@@ -1,0 +1,62 @@
+#include "api/runtime.hpp"
+
+#include <chrono>
+
+#include "api/http.hpp"
+#include "api/request_headers.hpp"
+#include "api/settings.hpp"
+#include "build_config.hpp"
+#include "shell/config.hpp"
+
+namespace kestrane::api {
+
+RuntimeInfo runtime_info() {
+  return RuntimeInfo{api_settings().origin, std::string(kDistributionChannel), std::string(identity::product_name),
+                     build::platform, app_version_text()};
+}
+
+ApiHealth check_api_health(platform::Services* app) {
+  const auto start = std::chrono::steady_clock::now();
+  auto elapsed = [&] {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+  };
+  ApiHealth health;
+  auto client = build_api_client(kDefaultTotalTimeout);
+  if (!client) {
+    health.latency_ms = elapsed();
+    return health;
+  }
+  ApiRequest request;
+  request.method = "GET";
+  request.url = api_root_url();
+  apply_standard_headers(request, app);
+  // Sent once; the body is never awaited: the head is the answer.
+  auto response = send_attempt(*client, request);
+  health.latency_ms = elapsed();
+  if (response) {
+    health.reachable = true;
+    health.status_code = static_cast<std::uint16_t>(response->status());
+  }
+  return health;
+}
+
+nlohmann::ordered_json to_json(const RuntimeInfo& info) {
+  nlohmann::ordered_json out;
+  out["apiOrigin"] = info.api_origin;
+  out["distributionChannel"] = info.distribution_channel;
+  out["name"] = info.name;
+  out["platform"] = info.platform;
+  out["version"] = info.version;
+  return out;
+}
+
+nlohmann::ordered_json to_json(const ApiHealth& health) {
+  nlohmann::ordered_json out;
+  out["latencyMs"] = health.latency_ms;
+  out["reachable"] = health.reachable;
+  out["statusCode"] = health.status_code ? nlohmann::ordered_json(*health.status_code) : nlohmann::ordered_json(nullptr);
+  return out;
+}
+
+}  // namespace kestrane::api
