@@ -68,6 +68,7 @@ import type {
   LunarYmd,
   NatalInput,
   Palace,
+  RawDates,
   Star,
   StarType,
   StemBranch,
@@ -152,19 +153,28 @@ export interface NatalBasis {
   lunarMonthDays: number;
 }
 
+/** Month index 0 (正月) to 11; the second half of a leap month may count as the next month. */
+export function fixLunarMonthIndex(lunar: LunarYmd, fixLeap: boolean, t: number): number {
+  const leapShift = lunar.isLeap && fixLeap && lunar.day > 15 && t !== 12 ? 1 : 0;
+  return fixIndex(lunar.month - 1 + leapShift);
+}
+
+/** Day index: the day before the lunar day, or the lunar day itself for a late Zi birth. */
+export function fixLunarDayIndex(day: number, t: number): number {
+  return t === 12 ? day : day - 1;
+}
+
 export function natalBasis(input: NatalInput): NatalBasis {
   const t = input.dayDivide === 'current' && input.timeIndex >= 12 ? 0 : input.timeIndex;
   const { lunar } = input;
-  const lateZi = t === 12;
-  const leapShift = lunar.isLeap && input.fixLeap && lunar.day > 15 && !lateZi ? 1 : 0;
   return {
     gender: input.gender,
     t,
     h: hourBranchOf(t),
     yearStem: fixIndex(lunar.year - 4, 10),
     yearBranch: fixIndex(lunar.year - 4),
-    monthIndex: fixIndex(lunar.month - 1 + leapShift),
-    dayIndex: lateZi ? lunar.day : lunar.day - 1,
+    monthIndex: fixLunarMonthIndex(lunar, input.fixLeap, t),
+    dayIndex: fixLunarDayIndex(lunar.day, t),
     lunar,
     lunarMonthDays: input.lunarMonthDays,
   };
@@ -324,15 +334,64 @@ function layCycle(names: readonly string[], start: number, forward: boolean): st
   return out;
 }
 
-/** Minor-limit ages by palace index: ten rising nominal ages each. */
-export function getAges(gender: Gender, yearBranch: number): number[][] {
-  const start = AGE_START_BY_TRIAD[triadOf(yearBranch)]!;
-  const out: number[][] = Array.from({ length: 12 }, () => []);
+/** The 长生 cycle by palace index, from the bureau's start palace. */
+export function getchangsheng12(bureau: Bureau, forward: boolean): string[] {
+  return layCycle(CHANGSHENG_12, bureau.changshengStart, forward);
+}
+
+/** The 博士 cycle by palace index, from the palace of 禄存. */
+export function getBoShi12(yearStem: number, forward: boolean): string[] {
+  return layCycle(BOSHI_12, LUCUN_BY_STEM[yearStem]!, forward);
+}
+
+/** The 将前 and 岁前 cycles by palace index; both always run forward. */
+export function getYearly12(yearBranch: number): { jiangqian12: string[]; suiqian12: string[] } {
+  return {
+    jiangqian12: layCycle(JIANGQIAN_12, JIANGXING_BY_TRIAD[triadOf(yearBranch)]!, true),
+    suiqian12: layCycle(SUIQIAN_12, palaceOfBranch(yearBranch), true),
+  };
+}
+
+/** The palace where the minor-limit ages start, by the year branch. */
+export function getAgeIndex(yearBranch: number): number {
+  return AGE_START_BY_TRIAD[triadOf(yearBranch)]!;
+}
+
+/**
+ * Decadal ranges and minor-limit ages by palace index. The decades run from the
+ * 命宫 in the cycle direction, each holding its palace's stem and branch; the ages
+ * run forward for 男 and backward for 女, ten rising nominal ages per palace.
+ */
+export function getHoroscope(
+  gender: Gender,
+  yearBranch: number,
+  soulIndex: number,
+  bureau: number,
+  palaceStems: readonly number[],
+): { decadals: DecadalRange[]; ages: number[][] } {
+  const forward = runsForward(gender, yearBranch);
+  const decadals = new Array<DecadalRange>(12);
+  for (let k = 0; k < 12; k++) {
+    const p = fixIndex(soulIndex + (forward ? k : -k));
+    const first = bureau + 10 * k;
+    decadals[p] = {
+      range: [first, first + 9],
+      heavenlyStem: STEMS[palaceStems[p]!]!,
+      earthlyBranch: BRANCHES[branchOfPalace(p)]!,
+    };
+  }
+  const start = getAgeIndex(yearBranch);
+  const ages: number[][] = Array.from({ length: 12 }, () => []);
   for (let k = 0; k < 12; k++) {
     const p = fixIndex(start + (gender === '男' ? k : -k));
-    out[p] = Array.from({ length: 10 }, (_, i) => k + 1 + 12 * i);
+    ages[p] = Array.from({ length: 10 }, (_, i) => k + 1 + 12 * i);
   }
-  return out;
+  return { decadals, ages };
+}
+
+/** The four pillars as one text: year, month, day and hour, separated by blanks. */
+export function translateChineseDate(c: RawDates['chineseDate']): string {
+  return [c.yearly, c.monthly, c.daily, c.hourly].map((x) => x.join('')).join(' ');
 }
 
 function pair(stem: number, branch: number): StemBranch {
@@ -356,21 +415,10 @@ export function buildAstrolabe(input: NatalInput): Astrolabe {
   const adjective = getAdjectiveStar(basis, soulIndex, bodyIndex);
 
   const forward = runsForward(input.gender, b);
-  const changsheng = layCycle(CHANGSHENG_12, bureau.changshengStart, forward);
-  const boshi = layCycle(BOSHI_12, LUCUN_BY_STEM[s]!, forward);
-  const jiangqian = layCycle(JIANGQIAN_12, JIANGXING_BY_TRIAD[triadOf(b)]!, true);
-  const suiqian = layCycle(SUIQIAN_12, palaceOfBranch(b), true);
-  const decadals = new Array<DecadalRange>(12);
-  for (let k = 0; k < 12; k++) {
-    const p = fixIndex(soulIndex + (forward ? k : -k));
-    const first = bureau.number + 10 * k;
-    decadals[p] = {
-      range: [first, first + 9],
-      heavenlyStem: STEMS[palaceStems[p]!]!,
-      earthlyBranch: BRANCHES[palaceBranches[p]!]!,
-    };
-  }
-  const ages = getAges(input.gender, b);
+  const changsheng = getchangsheng12(bureau, forward);
+  const boshi = getBoShi12(s, forward);
+  const { jiangqian12: jiangqian, suiqian12: suiqian } = getYearly12(b);
+  const { decadals, ages } = getHoroscope(input.gender, b, soulIndex, bureau.number, palaceStems);
 
   const palaces: Palace[] = Array.from({ length: 12 }, (_, p) => ({
     index: p,
@@ -409,7 +457,7 @@ export function buildAstrolabe(input: NatalInput): Astrolabe {
     gender: input.gender,
     solarDate: input.solarDate,
     lunarDate: lunarDateText(lunar),
-    chineseDate: [chinese.yearly, chinese.monthly, chinese.daily, chinese.hourly].map((x) => x.join('')).join(' '),
+    chineseDate: translateChineseDate(chinese),
     rawDates: {
       lunarDate: { lunarYear: lunar.year, lunarMonth: lunar.month, lunarDay: lunar.day, isLeap: lunar.isLeap },
       chineseDate: chinese,
