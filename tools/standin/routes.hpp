@@ -1,0 +1,12 @@
+// One registration function per area of the API. A new area adds its file
+// and one line here and in main.cpp.
+#pragma once
+
+#include "standin.hpp"
+
+namespace standin {
+
+void register_health_routes(Standin& s);
+void register_probe_routes(Standin& s);
+
+}  // namespace standin

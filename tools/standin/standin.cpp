@@ -1,0 +1,329 @@
+#include "standin.hpp"
+
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <strings.h>
+#include <sys/socket.h>
+
+#include <cstdio>
+#include <iostream>
+#include <thread>
+
+#include "tls.hpp"
+
+namespace standin {
+namespace {
+
+thread_local std::int64_t current_log_id = 0;
+
+constexpr const char* kControlPrefix = "/__standin/";
+
+std::string sha256_hex(const std::string& text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_Digest(text.data(), text.size(), digest, &len, EVP_sha256(), nullptr);
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned int i = 0; i < len; ++i) {
+    out += hex[digest[i] >> 4];
+    out += hex[digest[i] & 15];
+  }
+  return out;
+}
+
+std::optional<std::string> bearer_token(const Request& req) {
+  const std::string value = req.get_header_value("Authorization");
+  if (value.rfind("Bearer ", 0) != 0) return std::nullopt;
+  return value.substr(7);
+}
+
+std::string sized_envelope(long long size) {
+  const std::string head = "{\"data\":\"";
+  const std::string tail = "\",\"error\":0}";
+  const long long fill = size - static_cast<long long>(head.size() + tail.size());
+  if (fill < 0) return std::string(static_cast<std::size_t>(size), ' ');
+  return head + std::string(static_cast<std::size_t>(fill), 'a') + tail;
+}
+
+void sleep_ms(int ms) {
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+}  // namespace
+
+std::string fingerprint(const std::string& secret) { return "sha256:" + sha256_hex(secret).substr(0, 16); }
+
+Fault Fault::from_json(const json& j) {
+  Fault f;
+  f.method = j.value("method", "");
+  f.path = j.at("path").get<std::string>();
+  f.times = j.value("times", 1);
+  f.delay_ms = j.value("delayMs", 0);
+  f.status = j.value("status", 0);
+  if (j.contains("body") && j["body"].is_string()) f.body = j["body"].get<std::string>();
+  f.content_type = j.value("contentType", "application/json");
+  f.body_size = j.value("bodySize", -1LL);
+  f.malformed = j.value("malformed", false);
+  f.chunked = j.value("chunked", false);
+  f.drop = j.value("drop", "");
+  f.slow_body_ms = j.value("slowBodyMs", 0);
+  f.unauthorized = j.value("unauthorized", false);
+  if (j.contains("headers")) {
+    for (auto& [name, value] : j["headers"].items()) f.headers.emplace_back(name, value.get<std::string>());
+  }
+  if (!f.drop.empty() && f.drop != "before_head" && f.drop != "mid_body") {
+    throw std::invalid_argument("drop must be before_head or mid_body");
+  }
+  return f;
+}
+
+json LoggedRequest::to_json() const {
+  json h = json::array();
+  for (const auto& [name, value] : headers) h.push_back({name, value});
+  return {{"id", id}, {"atMs", at_ms}, {"method", method}, {"path", path},
+          {"target", target}, {"headers", h}, {"body", body}};
+}
+
+Standin::Standin(const Options& options) : options_(options), started_(std::chrono::steady_clock::now()) {
+  auto files = ensure_tls_files(options.tls_dir);
+  server_ = std::make_unique<httplib::SSLServer>(files.server_cert.c_str(), files.server_key.c_str());
+  if (!server_->is_valid()) throw std::runtime_error("the TLS server could not start");
+  db_ = std::make_unique<Database>(options.db_path);
+  db_->exec(
+      "CREATE TABLE IF NOT EXISTS sessions (token_digest TEXT PRIMARY KEY, user_id INTEGER NOT NULL, "
+      "created_at INTEGER NOT NULL DEFAULT (strftime('%s','now')))");
+  server_->set_pre_routing_handler([this](const Request& req, Response& res) { return before_route(req, res); });
+  if (!options_.quiet) {
+    server_->set_logger([](const Request& req, const Response& res) {
+      std::printf("%s %s -> %d\n", req.method.c_str(), req.path.c_str(), res.status);
+      std::fflush(stdout);
+    });
+  }
+  register_control_routes();
+}
+
+Standin::~Standin() { stop(); }
+
+Handler Standin::wrap(Handler handler) {
+  return [this, handler = std::move(handler)](const Request& req, Response& res) {
+    if (current_log_id != 0 && !req.body.empty()) {
+      std::lock_guard lock(mutex_);
+      for (auto it = log_.rbegin(); it != log_.rend(); ++it) {
+        if (it->id == current_log_id) {
+          it->body = req.body.substr(0, 65536);
+          break;
+        }
+      }
+    }
+    try {
+      handler(req, res);
+    } catch (const std::exception&) {
+      envelope(res, nullptr, 500, "stand-in route failed", 500);
+    }
+  };
+}
+
+void Standin::get(const std::string& p, Handler h) { server_->Get(p, wrap(std::move(h))); }
+void Standin::post(const std::string& p, Handler h) { server_->Post(p, wrap(std::move(h))); }
+void Standin::put(const std::string& p, Handler h) { server_->Put(p, wrap(std::move(h))); }
+void Standin::patch(const std::string& p, Handler h) { server_->Patch(p, wrap(std::move(h))); }
+void Standin::del(const std::string& p, Handler h) { server_->Delete(p, wrap(std::move(h))); }
+
+void Standin::envelope(Response& res, const json& data, std::int64_t error, const std::optional<std::string>& message,
+                       int status) {
+  json body = {{"data", data}, {"error", error}, {"message", message ? json(*message) : json(nullptr)}};
+  res.status = status;
+  res.set_content(body.dump(), "application/json");
+}
+
+void Standin::unauthorized(Response& res) { envelope(res, nullptr, 401, "登录已失效，请重新登录", 401); }
+
+std::optional<std::int64_t> Standin::bearer_user(const Request& req) {
+  auto token = bearer_token(req);
+  if (!token) return std::nullopt;
+  auto rows = db_->query("SELECT user_id FROM sessions WHERE token_digest = ?", {sha256_hex(*token)});
+  if (rows.empty()) return std::nullopt;
+  return std::get<std::int64_t>(rows[0][0]);
+}
+
+std::optional<std::int64_t> Standin::require_user(const Request& req, Response& res) {
+  auto user = bearer_user(req);
+  if (!user) unauthorized(res);
+  return user;
+}
+
+void Standin::add_session(const std::string& token, std::int64_t user_id) {
+  db_->exec("INSERT OR REPLACE INTO sessions (token_digest, user_id) VALUES (?, ?)", {sha256_hex(token), user_id});
+}
+
+void Standin::clear_sessions() { db_->exec("DELETE FROM sessions"); }
+
+void Standin::add_fault(Fault fault) {
+  std::lock_guard lock(mutex_);
+  faults_.push_back(std::move(fault));
+}
+
+void Standin::clear_faults() {
+  std::lock_guard lock(mutex_);
+  faults_.clear();
+}
+
+std::vector<LoggedRequest> Standin::requests() {
+  std::lock_guard lock(mutex_);
+  return log_;
+}
+
+void Standin::clear_requests() {
+  std::lock_guard lock(mutex_);
+  log_.clear();
+}
+
+std::optional<Fault> Standin::take_fault(const std::string& method, const std::string& path) {
+  std::lock_guard lock(mutex_);
+  for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+    if (it->path != path || (!it->method.empty() && it->method != method)) continue;
+    Fault f = *it;
+    if (it->times > 0 && --it->times == 0) faults_.erase(it);
+    return f;
+  }
+  return std::nullopt;
+}
+
+void Standin::log_request(const Request& req) {
+  LoggedRequest entry;
+  entry.at_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_).count();
+  entry.method = req.method;
+  entry.path = req.path;
+  entry.target = req.target;
+  for (const auto& [name, value] : req.headers) {
+    if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT") continue;
+    std::string shown = value;
+    if (strcasecmp(name.c_str(), "authorization") == 0) {
+      auto token = bearer_token(req);
+      shown = token ? "Bearer " + fingerprint(*token) : "(redacted)";
+    }
+    entry.headers.emplace_back(name, shown);
+  }
+  std::lock_guard lock(mutex_);
+  entry.id = next_id_++;
+  current_log_id = entry.id;
+  log_.push_back(std::move(entry));
+}
+
+httplib::Server::HandlerResponse Standin::before_route(const Request& req, Response& res) {
+  using HR = httplib::Server::HandlerResponse;
+  current_log_id = 0;
+  if (req.path.rfind(kControlPrefix, 0) == 0) return HR::Unhandled;  // control calls are neither logged nor faulted
+  log_request(req);
+  auto fault = take_fault(req.method, req.path);
+  if (!fault) return HR::Unhandled;
+  sleep_ms(fault->delay_ms);
+  if (fault->drop == "before_head") {
+    if (req.ssl) ::shutdown(SSL_get_fd(req.ssl), SHUT_RDWR);
+    return HR::Handled;
+  }
+  if (!fault->answers()) return HR::Unhandled;
+
+  int status = fault->status ? fault->status : 200;
+  std::string body;
+  if (fault->unauthorized) {
+    status = 401;
+    body = json{{"data", nullptr}, {"error", 401}, {"message", "登录已失效，请重新登录"}}.dump();
+  } else if (fault->body) {
+    body = *fault->body;
+  } else if (fault->body_size >= 0) {
+    body = sized_envelope(fault->body_size);
+  } else if (fault->malformed) {
+    body = "{\"data\": [1, 2, ";
+  } else {
+    body = json{{"data", nullptr}, {"error", status}, {"message", nullptr}}.dump();
+  }
+  res.status = status;
+  for (const auto& [name, value] : fault->headers) res.set_header(name, value);
+
+  const int pause = fault->slow_body_ms;
+  const std::string content_type = fault->content_type;
+  if (fault->chunked) {
+    res.set_chunked_content_provider(content_type, [body, pause](size_t, httplib::DataSink& sink) {
+      for (std::size_t offset = 0; offset < body.size(); offset += 16384) {
+        sleep_ms(pause);
+        if (!sink.write(body.data() + offset, std::min<std::size_t>(16384, body.size() - offset))) return false;
+      }
+      sink.done();
+      return true;
+    });
+  } else if (fault->drop == "mid_body" || pause > 0) {
+    const bool drop = fault->drop == "mid_body";
+    res.set_content_provider(body.size(), content_type,
+                             [body, pause, drop](size_t offset, size_t length, httplib::DataSink& sink) {
+                               if (drop) {
+                                 // Half the body, then the connection breaks.
+                                 sink.write(body.data(), body.size() / 2);
+                                 return false;
+                               }
+                               sleep_ms(pause);
+                               const size_t n = std::min<size_t>(length, 1024);
+                               return sink.write(body.data() + offset, n);
+                             });
+  } else {
+    res.set_content(body, content_type);
+  }
+  return HR::Handled;
+}
+
+void Standin::register_control_routes() {
+  auto bad_request = [](Response& res, const std::string& why) { envelope(res, nullptr, 400, why, 400); };
+  server_->Get("/__standin/requests", [this](const Request&, Response& res) {
+    json list = json::array();
+    for (const auto& r : requests()) list.push_back(r.to_json());
+    envelope(res, list);
+  });
+  server_->Delete("/__standin/requests", [this](const Request&, Response& res) {
+    clear_requests();
+    envelope(res, true);
+  });
+  server_->Post("/__standin/faults", [this, bad_request](const Request& req, Response& res) {
+    try {
+      json j = json::parse(req.body);
+      if (j.is_array()) {
+        for (const auto& f : j) add_fault(Fault::from_json(f));
+      } else {
+        add_fault(Fault::from_json(j));
+      }
+      envelope(res, true);
+    } catch (const std::exception& e) {
+      bad_request(res, std::string("bad fault: ") + e.what());
+    }
+  });
+  server_->Delete("/__standin/faults", [this](const Request&, Response& res) {
+    clear_faults();
+    envelope(res, true);
+  });
+  server_->Post("/__standin/sessions", [this, bad_request](const Request& req, Response& res) {
+    try {
+      json j = json::parse(req.body);
+      add_session(j.at("token").get<std::string>(), j.value("userId", 1LL));
+      envelope(res, true);
+    } catch (const std::exception&) {
+      bad_request(res, "expected {\"token\": text, \"userId\": number}");
+    }
+  });
+  server_->Delete("/__standin/sessions", [this](const Request&, Response& res) {
+    clear_sessions();
+    envelope(res, true);
+  });
+}
+
+int Standin::bind() {
+  if (options_.port == 0) return server_->bind_to_any_port(options_.host);
+  return server_->bind_to_port(options_.host, options_.port) ? options_.port : -1;
+}
+
+void Standin::run() { server_->listen_after_bind(); }
+
+void Standin::stop() {
+  if (server_) server_->stop();
+}
+
+}  // namespace standin
