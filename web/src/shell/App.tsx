@@ -1,3 +1,5 @@
+import { DesktopApp } from './frame/DesktopApp';
+
 export function App() {
-  return <main className="app-frame">Kestrane</main>;
+  return <DesktopApp />;
 }

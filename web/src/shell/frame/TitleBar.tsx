@@ -1,0 +1,15 @@
+import { useTranslation } from 'react-i18next';
+import { LanguageSwitcher } from '../i18n';
+
+export function TitleBar({ platform }: { platform: string }) {
+  const { t } = useTranslation('desktop');
+  return (
+    <header className="app-titlebar" data-drag-region="true">
+      <span className="titlebar-brand">{t('app.brand')}</span>
+      <i className="titlebar-dot" aria-hidden="true" />
+      <span className="titlebar-title">{t('app.windowTitle')}</span>
+      <span className="titlebar-host">{platform === 'web-preview' ? t('app.browserPreview') : t('app.safeHost')}</span>
+      <LanguageSwitcher />
+    </header>
+  );
+}

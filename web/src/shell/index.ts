@@ -1,0 +1,25 @@
+// What the frame offers every workspace.
+export { LineIcon, LINE_ICON_NAMES, type LineIconProps } from './icons/LineIcon';
+export { SafeRichText, renderInlineMarks, type SafeRichTextProps } from './richText/SafeRichText';
+export { parseRichTextBlocks, type RichTextBlock } from './richText/parse';
+export { startPrintView, cancelPrintView, usePrintShortcut, isReportView } from './print/printView';
+export { cleanExportFileName } from './export/exportName';
+export type { PngExportResult, ExportOptions } from './export/imageExport';
+export type {
+  WorkspaceProps,
+  LingjiWorkspaceProps,
+  MessageWorkspaceProps,
+  ReportArchiveWorkspaceProps,
+  AccountWorkspaceProps,
+  ZiweiWorkspaceProps,
+  AuthDialogProps,
+  RecordEditorDialogProps,
+  ReportTarget,
+} from './frame/workspaces';
+export type { BirthRecord, RecordSource } from './records/birthRecord';
+export { type BaziChartSettings, DEFAULT_BAZI_CHART_SETTINGS } from './frame/chartSettings';
+
+/** The export module is loaded on first use. */
+export function loadImageExport() {
+  return import('./export/imageExport');
+}

@@ -1,0 +1,66 @@
+import type { BirthRecord } from './birthRecord';
+
+export const RECORD_CATEGORIES = [
+  'default', 'family', 'relative', 'friend', 'lover', 'classmate', 'colleague', 'customer', 'acquaintance',
+  'stranger', 'celebrity', 'case', 'other',
+] as const;
+export type RecordCategory = (typeof RECORD_CATEGORIES)[number];
+
+export const RECORD_VIEWS = ['all', 'recent', 'pending'] as const;
+export type RecordView = (typeof RECORD_VIEWS)[number];
+
+export const RECENT_WINDOW_MS = 2_592_000_000;
+
+function lower(text: string): string {
+  return text.toLocaleLowerCase('zh-CN');
+}
+
+export function normalizeQuery(query: string): string {
+  return lower(query.trim()).replace(/\s+/g, ' ');
+}
+
+export function searchRecords(records: readonly BirthRecord[], query: string): BirthRecord[] {
+  const needle = normalizeQuery(query);
+  if (needle === '') return [...records];
+  return records.filter((record) =>
+    lower(
+      [record.name, record.gender, record.relation, record.birthDate, record.birthPlace, record.lunarDate, ...record.tags].join(' '),
+    ).includes(needle),
+  );
+}
+
+export function filterRecordsByView(records: readonly BirthRecord[], view: RecordView, now: number): BirthRecord[] {
+  switch (view) {
+    case 'all':
+      return [...records];
+    case 'pending':
+      return records.filter((record) => record.status !== 'ready');
+    case 'recent':
+      return records.filter((record) => {
+        const time = Date.parse(record.updatedAt);
+        return !Number.isNaN(time) && time >= now - RECENT_WINDOW_MS;
+      });
+  }
+}
+
+export function visibleRecords(
+  records: readonly BirthRecord[],
+  category: RecordCategory,
+  query: string,
+  view: RecordView,
+  now: number,
+): BirthRecord[] {
+  const byCategory = category === 'default' ? records : records.filter((record) => record.category === category);
+  return filterRecordsByView(searchRecords(byCategory, query), view, now);
+}
+
+export function relativeTimeLabel(timeText: string, language: string, now: number): string {
+  const time = Date.parse(timeText);
+  if (Number.isNaN(time)) return timeText;
+  const relative = new Intl.RelativeTimeFormat(language, { numeric: 'auto' });
+  const minutes = Math.round((time - now) / 60_000);
+  if (Math.abs(minutes) < 60) return relative.format(minutes === 0 ? 0 : minutes, 'minute');
+  const days = Math.round((time - now) / 86_400_000);
+  if (Math.abs(days) <= 1) return relative.format(days === 0 ? 0 : days, 'day');
+  return new Intl.DateTimeFormat(language, { day: 'numeric', month: 'short' }).format(new Date(time));
+}

@@ -1,0 +1,357 @@
+// The record list's state and its loads, saves and deletes. The frame owns
+// the signed-in flag, the toast and the dialogs; the list asks for them
+// through the callbacks it is given.
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import {
+  deleteBaziRecord,
+  getAccountProfile,
+  isSignedOutError,
+  listBaziRecords,
+  matchesErrorCode,
+  saveBaziRecord,
+  type CommandArgs,
+} from '../commands';
+import { profileBirthRecord, toBirthRecord, type BirthRecord, type RecordSource } from './birthRecord';
+import { searchRecords, visibleRecords, type RecordCategory, type RecordView } from './recordFilters';
+
+export const RECORD_PAGE_SIZE = 20;
+export const SEARCH_DEBOUNCE_MS = 280;
+
+export interface RecordListHost {
+  hasSession: boolean;
+  locale: string;
+  /** Translates a desktop-table key. */
+  t: (key: string, values?: Record<string, unknown>) => string;
+  notify: (text: string) => void;
+  /** The frame's signed-in flag goes false (the list resets itself). */
+  onSignedOut: () => void;
+  openSignIn: () => void;
+  openEditor: (mode: 'create' | 'edit', record?: BirthRecord) => void;
+  openAccountOverview: () => void;
+  switchToWorkspace: () => void;
+  forgetInspection: () => void;
+  /** The web view's confirmation box; replaced in tests. */
+  confirm?: (text: string) => boolean;
+}
+
+interface ListAnswer {
+  items?: unknown;
+  page?: unknown;
+  total?: unknown;
+  totalPages?: unknown;
+}
+
+function whole(value: unknown, fallback: number): number {
+  return typeof value === 'number' && Number.isFinite(value) ? value : fallback;
+}
+
+export interface LoadOptions {
+  append?: boolean;
+  page?: number;
+  preferredId?: string | null;
+  quiet?: boolean;
+}
+
+export function useRecordList(host: RecordListHost) {
+  const [records, setRecords] = useState<BirthRecord[]>([]);
+  const [source, setSource] = useState<RecordSource>('empty');
+  const [count, setCount] = useState(0);
+  const [page, setPage] = useState(1);
+  const [totalPages, setTotalPages] = useState(1);
+  const [loadingMore, setLoadingMore] = useState(false);
+  const [selection, setSelection] = useState<string | null>(null);
+  const [query, setQuery] = useState('');
+  const [category, setCategory] = useState<RecordCategory>('default');
+  const [view, setView] = useState<RecordView>('all');
+  const [mutationPending, setMutationPending] = useState(false);
+
+  const generation = useRef(0);
+  const hostRef = useRef(host);
+  hostRef.current = host;
+  // What the async steps read at the moment they run.
+  const live = useRef({ query, category, source, count, hasSession: host.hasSession, mutationPending, hasRecords: false });
+  live.current = { query, category, source, count, hasSession: host.hasSession, mutationPending, hasRecords: records.length > 0 };
+
+  const reset = useCallback((nextSource: RecordSource = 'empty') => {
+    setRecords([]);
+    setSource(nextSource);
+    setCount(0);
+    setPage(1);
+    setTotalPages(1);
+    setLoadingMore(false);
+    setSelection(null);
+    hostRef.current.forgetInspection();
+  }, []);
+
+  const loadRecords = useCallback(
+    async ({ append = false, page: wanted = 1, preferredId = null, quiet = false }: LoadOptions = {}): Promise<boolean> => {
+      generation.current += 1;
+      const mine = generation.current;
+      const { query: typed, category: filter, source: before, count: countBefore } = live.current;
+      const { locale, t } = hostRef.current;
+      if (append) setLoadingMore(true);
+      else setSource('loading');
+      try {
+        const profileRequest =
+          wanted === 1 && filter === 'default' ? getAccountProfile(locale).then((v) => ({ ok: true as const, v }), (e: unknown) => ({ ok: false as const, e })) : null;
+        const listRequest = listBaziRecords<ListAnswer>({
+          category: filter,
+          limit: RECORD_PAGE_SIZE,
+          locale,
+          page: wanted,
+          searchQuery: typed,
+        });
+        const [listResult, profileResult] = await Promise.all([
+          listRequest.then((v) => ({ ok: true as const, v }), (e: unknown) => ({ ok: false as const, e })),
+          profileRequest,
+        ]);
+        if (mine !== generation.current) return false;
+        let failure: unknown = null;
+        let failed = false;
+        if (profileResult && !profileResult.ok && (isSignedOutError(profileResult.e) || matchesErrorCode(profileResult.e, 'AUTH_SESSION_CHANGED'))) {
+          failed = true;
+          failure = profileResult.e;
+        } else if (!listResult.ok) {
+          failed = true;
+          failure = listResult.e;
+        }
+        if (failed) {
+          handleLoadFailure(failure, append, quiet, before);
+          return false;
+        }
+        const answer = listResult.ok ? listResult.v : undefined;
+        if (!answer) return false;
+
+        const items = Array.isArray(answer.items) ? answer.items.map(toBirthRecord) : [];
+        const profile = profileResult?.ok ? profileResult.v : undefined;
+        const own = profile ? profileBirthRecord(profile, t('record.self')) : null;
+        const ownFirst = own !== null && !items.some((item) => item.isDefault) && searchRecords([own], typed).length > 0;
+        const combined = ownFirst && own ? [own, ...items] : items;
+        const total = whole(answer.total, 0);
+        setPage(whole(answer.page, wanted));
+        setTotalPages(whole(answer.totalPages, 1));
+        setSource('server');
+
+        if (combined.length === 0) {
+          if (wanted === 1) {
+            setRecords([]);
+            setSelection(null);
+            hostRef.current.forgetInspection();
+          }
+          setCount(append ? Math.max(countBefore, total) : total);
+          if (wanted === 1 && filter === 'default' && typed.trim() === '' && !quiet) hostRef.current.notify(t('record.cloudEmpty'));
+          return true;
+        }
+        if (append) {
+          setRecords((old) => {
+            const merged = [...old];
+            for (const record of combined) {
+              const at = merged.findIndex((r) => r.id === record.id);
+              if (at >= 0) merged[at] = record;
+              else merged.push(record);
+            }
+            return merged;
+          });
+          setCount(Math.max(countBefore, total));
+        } else {
+          setRecords(combined);
+          setCount(total + (ownFirst ? 1 : 0));
+          setSelection((current) => {
+            if (preferredId !== null && combined.some((r) => r.id === preferredId)) return preferredId;
+            if (current !== null && combined.some((r) => r.id === current)) return current;
+            return combined[0]!.id;
+          });
+        }
+        return true;
+      } finally {
+        if (mine === generation.current) setLoadingMore(false);
+      }
+
+      function handleLoadFailure(error: unknown, appending: boolean, isQuiet: boolean, sourceBefore: RecordSource): void {
+        const h = hostRef.current;
+        const signedOut = isSignedOutError(error);
+        const changed = !signedOut && matchesErrorCode(error, 'AUTH_SESSION_CHANGED');
+        if (signedOut) {
+          h.onSignedOut();
+          reset();
+        } else if (changed) {
+          // The records stay; the source goes back to what it was, so the list
+          // does not sit in "loading" until some later load happens.
+          if (!appending) {
+            const settled = sourceBefore === 'loading' ? (live.current.hasRecords ? 'server' : 'empty') : sourceBefore;
+            setSource(settled);
+          }
+        } else if (!appending) {
+          reset('server');
+        }
+        if (!isQuiet || signedOut) {
+          h.notify(h.t(signedOut ? 'record.sessionExpired' : changed ? 'record.sessionChanged' : 'record.cloudLoadFailed'));
+        }
+      }
+    },
+    [reset],
+  );
+
+  // Loads while signed in whenever the language, the query or the category
+  // changes, and when the session begins; typing is merged into one load.
+  useEffect(() => {
+    generation.current += 1;
+    if (!host.hasSession) return undefined;
+    const delay = query.trim() === '' ? 0 : SEARCH_DEBOUNCE_MS;
+    if (delay === 0) {
+      void loadRecords();
+      return undefined;
+    }
+    const timer = setTimeout(() => void loadRecords(), delay);
+    return () => clearTimeout(timer);
+  }, [host.hasSession, host.locale, query, category, loadRecords]);
+
+  const now = Date.now();
+  const visible = useMemo(
+    () => visibleRecords(records, category, query, view, now),
+    // `now` moves on every render; the narrowing follows the inputs only.
+    [records, category, query, view],
+  );
+  const selectedRecord = useMemo(
+    () => records.find((r) => r.id === selection) ?? records[0] ?? null,
+    [records, selection],
+  );
+  const canLoadMore = source === 'server' && page < totalPages;
+
+  const select = useCallback((id: string) => {
+    hostRef.current.forgetInspection();
+    setSelection(id);
+  }, []);
+
+  const loadMore = useCallback(() => {
+    if (live.current.source !== 'server' || loadingMore || page >= totalPages) return;
+    void loadRecords({ append: true, page: page + 1 });
+  }, [loadRecords, loadingMore, page, totalPages]);
+
+  const addRecord = useCallback(() => {
+    const h = hostRef.current;
+    h.switchToWorkspace();
+    if (!live.current.hasSession) {
+      h.openSignIn();
+      h.notify(h.t('record.signInToCreate'));
+      return;
+    }
+    h.openEditor('create');
+  }, []);
+
+  const editRecord = useCallback(() => {
+    const h = hostRef.current;
+    if (!selectedRecord) return;
+    if (!live.current.hasSession || live.current.source !== 'server') {
+      h.notify(h.t(live.current.hasSession ? 'canvas.demoEditUnavailable' : 'record.signInToEdit'));
+      if (!live.current.hasSession) h.openSignIn();
+      return;
+    }
+    if (selectedRecord.isDefault) {
+      h.openAccountOverview();
+      return;
+    }
+    h.openEditor('edit', selectedRecord);
+  }, [selectedRecord]);
+
+  const mutationFailed = useCallback(
+    (error: unknown, fallbackKey: string) => {
+      const h = hostRef.current;
+      const signedOut = isSignedOutError(error);
+      if (signedOut) {
+        h.onSignedOut();
+        reset();
+      }
+      const changed = matchesErrorCode(error, 'AUTH_SESSION_CHANGED');
+      h.notify(h.t(signedOut ? 'record.sessionExpired' : changed ? 'record.sessionChanged' : fallbackKey));
+    },
+    [reset],
+  );
+
+  const saveRecord = useCallback(
+    async (input: CommandArgs): Promise<boolean> => {
+      const h = hostRef.current;
+      if (!live.current.hasSession) {
+        h.notify(h.t('record.signInToEdit'));
+        return false;
+      }
+      setMutationPending(true);
+      try {
+        const answer = await saveBaziRecord<{ id?: unknown }>(input, h.locale);
+        if (!answer) {
+          h.notify(h.t('record.saveFailed'));
+          return false;
+        }
+        h.forgetInspection();
+        const id = answer.id === undefined || answer.id === null ? null : String(answer.id);
+        if (await loadRecords({ preferredId: id })) h.notify(h.t('record.saved'));
+        return true;
+      } catch (error) {
+        mutationFailed(error, 'record.saveFailed');
+        return false;
+      } finally {
+        setMutationPending(false);
+      }
+    },
+    [loadRecords, mutationFailed],
+  );
+
+  const deleteRecord = useCallback(async (): Promise<void> => {
+    const h = hostRef.current;
+    const record = selectedRecord;
+    const state = live.current;
+    if (!record || !state.hasSession || state.source !== 'server' || state.mutationPending) return;
+    if (record.isDefault) {
+      h.notify(h.t('record.defaultCannotDelete'));
+      return;
+    }
+    const ask = h.confirm ?? ((text: string) => window.confirm(text));
+    if (!ask(h.t('record.deleteConfirm', { name: record.name }))) return;
+    setMutationPending(true);
+    live.current = { ...live.current, mutationPending: true };
+    try {
+      await deleteBaziRecord(record.id, h.locale);
+      h.forgetInspection();
+      if (await loadRecords()) h.notify(h.t('record.deleted'));
+    } catch (error) {
+      mutationFailed(error, 'record.deleteFailed');
+    } finally {
+      setMutationPending(false);
+    }
+  }, [loadRecords, mutationFailed, selectedRecord]);
+
+  const accountChanged = useCallback(() => {
+    if (live.current.hasSession) void loadRecords({ quiet: true });
+  }, [loadRecords]);
+
+  return {
+    records,
+    visible,
+    source,
+    count,
+    page,
+    totalPages,
+    loadingMore,
+    selection,
+    selectedRecord,
+    query,
+    category,
+    view,
+    mutationPending,
+    canLoadMore,
+    setQuery,
+    setCategory,
+    setView,
+    select,
+    loadMore,
+    loadRecords,
+    reset,
+    addRecord,
+    editRecord,
+    saveRecord,
+    deleteRecord,
+    accountChanged,
+  };
+}
+
+export type RecordList = ReturnType<typeof useRecordList>;
