@@ -1,6 +1,7 @@
 #include "local/local_commands.hpp"
 
 #include "local/almanac_state.hpp"
+#include "local/calendar_notes.hpp"
 #include "local/daily_hexagram.hpp"
 #include "local/preferences.hpp"
 #include "platform/services.hpp"
@@ -21,6 +22,7 @@ std::uint8_t small(std::uint64_t v) { return static_cast<std::uint8_t>(v); }
 
 void register_commands(BodyRegistry& r) {
   register_record_fields("DesktopDailyHexagramState", daily_hexagram_record_fields());
+  register_record_fields("CalendarNoteMutationInput", calendar_note_record_fields());
 
   r.add("get_desktop_preferences",
         [](CommandContext& ctx, const CommandArgs&) { return answer(get_desktop_preferences(app_data(ctx))); });
@@ -71,6 +73,18 @@ void register_commands(BodyRegistry& r) {
       return err("invalid args `input` for command `save_daily_hexagram_state`: " + input.error());
     }
     return save_daily_hexagram_state(ctx.local, app_data(ctx), std::move(*input));
+  });
+
+  r.add("list_calendar_notes", [](CommandContext& ctx, const CommandArgs& a) {
+    return list_calendar_notes(ctx.auth, ctx.services, a.str("startAt"), a.str("endAt"), a.opt_str("locale"));
+  });
+  r.add("save_calendar_note", [](CommandContext& ctx, const CommandArgs& a) -> CommandAnswer {
+    auto input = read_calendar_note_input(a.record("input"));
+    if (!input) return err("invalid args `input` for command `save_calendar_note`: " + input.error());
+    return save_calendar_note(ctx.auth, ctx.services, std::move(*input), a.opt_str("locale"));
+  });
+  r.add("delete_calendar_note", [](CommandContext& ctx, const CommandArgs& a) {
+    return delete_calendar_note(ctx.auth, ctx.services, a.str("uuid"), a.opt_str("locale"));
   });
 }
 

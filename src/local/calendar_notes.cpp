@@ -1,0 +1,319 @@
+#include "local/calendar_notes.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+#include "api/http.hpp"
+#include "api/json_readers.hpp"
+#include "api/request_headers.hpp"
+#include "api/response.hpp"
+#include "api/session.hpp"
+#include "api/settings.hpp"
+#include "local/text_rules.hpp"
+#include "platform/services.hpp"
+#include "shell/json_strict.hpp"
+
+namespace kestrane::local {
+namespace {
+
+constexpr std::chrono::milliseconds kNoteTimeout{20000};
+constexpr std::size_t kListLimit = 2'097'152;
+constexpr std::size_t kSaveLimit = 2'097'152;
+constexpr std::size_t kDeleteLimit = 1'048'576;
+constexpr const char* kRecordName = "struct CalendarNoteMutationInput";
+
+std::string describe(const json& v) {
+  switch (v.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+    case json::value_t::number_integer: return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
+    case json::value_t::number_unsigned: return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
+    case json::value_t::number_float: return "floating point `" + v.dump() + "`";
+    case json::value_t::string: return "string " + dump_json(v);
+    case json::value_t::array: return "sequence";
+    case json::value_t::object: return "map";
+    default: return "value";
+  }
+}
+
+Error invalid_type(const json& v, std::string_view expected) {
+  return err("invalid type: " + describe(v) + ", expected " + std::string(expected));
+}
+
+Result<std::string> text_field(const json& record, const char* key) {
+  auto it = record.find(key);
+  if (it == record.end()) return err(std::string("missing field `") + key + "`");
+  if (!it->is_string()) return invalid_type(*it, "a string");
+  return it->get<std::string>();
+}
+
+bool has_control_except(std::string_view text, std::u32string_view allowed) {
+  return any_char(text, [&](char32_t c) { return is_control_char(c) && allowed.find(c) == std::u32string_view::npos; });
+}
+
+bool within(std::string_view text, std::size_t min, std::size_t max) {
+  const std::size_t n = char_count(text);
+  return n >= min && n <= max;
+}
+
+// The common road of the three requests: session, client, headers, one send,
+// the 401 rule and the envelope under the body limit.
+struct NoteRequest {
+  std::string method;
+  std::string path;  // below /v1/
+  std::optional<std::string> body;
+  std::string_view label;
+  std::size_t limit;
+  std::string_view network_code;
+};
+
+Result<api::ApiEnvelope> send_note_request(api::AuthState& auth, platform::Services* services,
+                                           const std::optional<std::string>& locale, const NoteRequest& r) {
+  platform::SecretStore* store = services ? services->secrets : nullptr;
+  auto session = api::read_session_token(auth, store);
+  if (!session) return err(session.error());
+  auto client = api::build_api_client(kNoteTimeout);
+  if (!client) return err(client.error());
+  api::ApiRequest request;
+  request.method = r.method;
+  request.url = api::api_url(r.path);
+  api::apply_standard_headers(request, services);
+  api::add_bearer(request, session->token);
+  api::add_locale(request, locale);
+  if (r.body) {
+    request.add_header("content-type", "application/json");
+    request.body = *r.body;
+  }
+  auto response = api::send_once(*client, request, r.network_code);
+  if (!response) return err(response.error());
+  if (response->status() == 401) return err(api::unauthorized_answer(auth, store, session->generation));
+  return api::read_api_response(*response, r.label, r.limit);
+}
+
+// A failed envelope answers the server's message when it is usable, else the code.
+Error envelope_failure(api::ApiEnvelope envelope, std::string_view code) {
+  return err(api::unwrap_api_envelope(std::move(envelope), code, code).error());
+}
+
+}  // namespace
+
+std::vector<std::string> calendar_note_record_fields() {
+  return {"content", "eventDate", "fortune", "score", "tags", "title", "uuid?"};
+}
+
+Result<CalendarNoteMutationInput> read_calendar_note_input(const json& value) {
+  if (value.is_array()) {
+    if (value.size() != 7) {
+      return err("invalid length " + std::to_string(value.size()) + ", expected " + kRecordName +
+                 " with 7 elements");
+    }
+    json object = json::object();
+    const auto fields = calendar_note_record_fields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      std::string name = fields[i];
+      if (name.back() == '?') name.pop_back();
+      object[name] = value[i];
+    }
+    return read_calendar_note_input(object);
+  }
+  if (!value.is_object()) return invalid_type(value, kRecordName);
+  CalendarNoteMutationInput input;
+  auto content = text_field(value, "content");
+  if (!content) return err(content.error());
+  auto event_date = text_field(value, "eventDate");
+  if (!event_date) return err(event_date.error());
+  auto fortune = text_field(value, "fortune");
+  if (!fortune) return err(fortune.error());
+  auto score = value.find("score");
+  if (score == value.end()) return err("missing field `score`");
+  if (!score->is_number_integer()) return invalid_type(*score, "u8");
+  const bool fits = score->is_number_unsigned() ? score->get<std::uint64_t>() <= 255
+                                                : score->get<std::int64_t>() >= 0 && score->get<std::int64_t>() <= 255;
+  if (!fits) return err("invalid value: " + describe(*score) + ", expected u8");
+  auto tags = value.find("tags");
+  if (tags == value.end()) return err("missing field `tags`");
+  if (!tags->is_array()) return invalid_type(*tags, "a sequence");
+  for (const auto& tag : *tags) {
+    if (!tag.is_string()) return invalid_type(tag, "a string");
+    input.tags.push_back(tag.get<std::string>());
+  }
+  auto title = text_field(value, "title");
+  if (!title) return err(title.error());
+  if (auto uuid = value.find("uuid"); uuid != value.end() && !uuid->is_null()) {
+    if (!uuid->is_string()) return invalid_type(*uuid, "a string");
+    input.uuid = uuid->get<std::string>();
+  }
+  input.content = std::move(*content);
+  input.event_date = std::move(*event_date);
+  input.fortune = std::move(*fortune);
+  input.score = static_cast<std::uint8_t>(score->get<std::uint64_t>());
+  input.title = std::move(*title);
+  return input;
+}
+
+bool is_valid_note_uuid(std::string_view text) {
+  if (text.empty() || text.size() > 255) return false;
+  for (char c : text) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+Result<CalendarNoteMutationInput> validate_calendar_note_input(CalendarNoteMutationInput in) {
+  in.title = trim_white_space(in.title);
+  in.content = trim_white_space(in.content);
+  in.fortune = trim_white_space(in.fortune);
+  if (in.uuid) {
+    in.uuid = trim_white_space(*in.uuid);
+    if (in.uuid->empty()) in.uuid.reset();
+  }
+  if (!within(in.title, 1, 50) || has_control_except(in.title, U"")) return err("INVALID_CALENDAR_NOTE_TITLE");
+  if (!within(in.content, 1, 300) || has_control_except(in.content, U"\t\n")) return err("INVALID_CALENDAR_NOTE_CONTENT");
+  if (!is_iso_utc_timestamp(in.event_date)) return err("INVALID_CALENDAR_NOTE_DATE");
+  if (!within(in.fortune, 1, 20) || has_control_except(in.fortune, U"") || in.score > 100)
+    return err("INVALID_CALENDAR_NOTE_SCORE");
+  if (in.uuid && !is_valid_note_uuid(*in.uuid)) return err("INVALID_CALENDAR_NOTE_ID");
+  std::vector<std::string> kept;
+  for (const auto& raw : in.tags) {
+    if (kept.size() == kMaxNoteTags) break;
+    std::string tag = trim_white_space(raw);
+    if (tag.empty() || std::find(kept.begin(), kept.end(), tag) != kept.end()) continue;
+    if (char_count(tag) > 32 || has_control_except(tag, U"")) return err("INVALID_CALENDAR_NOTE_TAGS");
+    kept.push_back(std::move(tag));
+  }
+  in.tags = std::move(kept);
+  return in;
+}
+
+std::vector<std::string> collect_note_tags(const json& items, std::size_t limit) {
+  std::vector<std::string> out;
+  if (!items.is_array()) return out;
+  for (const auto& item : items) {
+    if (out.size() == limit) break;
+    if (!item.is_string()) continue;
+    std::string tag = trim_white_space(item.get<std::string>());
+    if (tag.empty() || char_count(tag) > 32) continue;
+    out.push_back(std::move(tag));
+  }
+  return out;
+}
+
+std::optional<json> normalize_calendar_note(const json& v) {
+  auto uuid = api::json_first_string(v, {"uuid"}, 255);
+  if (!uuid || !is_valid_note_uuid(*uuid)) return std::nullopt;
+  auto title = api::json_first_string(v, {"title"}, 50);
+  if (!title) return std::nullopt;
+  auto content = api::json_first_string(v, {"content"}, 300);
+  if (!content) return std::nullopt;
+  auto event_date = api::json_first_string(v, {"eventDate", "event_date"}, 64);
+  if (!event_date) return std::nullopt;
+  // The first ten characters must be a date key; what follows is passed on.
+  std::size_t end = 0;
+  for (int k = 0; k < 10 && end < event_date->size(); ++k) decode_utf8(*event_date, end);
+  if (!validate_iso_date(std::string_view(*event_date).substr(0, end))) return std::nullopt;
+
+  const auto score = api::json_first_i64(v, {"score"});
+  const auto created_at = api::json_first_string(v, {"createdAt", "created_at"}, 64);
+  const auto fortune = api::json_first_string(v, {"fortune"}, 20);
+  std::vector<std::string> tags;
+  if (const json* raw = api::json_first_key(v, {"tags"})) {
+    if (raw->is_array()) {
+      tags = collect_note_tags(*raw, kMaxNoteTags);
+    } else if (raw->is_string()) {
+      if (auto parsed = api::parse_embedded_json(*raw); parsed && parsed->is_array())
+        tags = collect_note_tags(*parsed, kMaxNoteTags);
+    }
+  }
+  const auto updated_at = api::json_first_string(v, {"updatedAt", "updated_at"}, 64);
+
+  json note = json::object();
+  note["content"] = *content;
+  note["createdAt"] = created_at ? json(*created_at) : json(nullptr);
+  note["eventDate"] = *event_date;
+  note["fortune"] = fortune.value_or("");
+  note["score"] = score && *score >= 0 && *score <= 100 ? *score : 50;
+  note["tags"] = tags;
+  note["title"] = *title;
+  note["updatedAt"] = updated_at ? json(*updated_at) : json(nullptr);
+  note["uuid"] = *uuid;
+  return note;
+}
+
+std::vector<json> calendar_note_items(const std::optional<json>& data) {
+  if (!data || data->is_null()) return {};
+  if (data->is_array()) return std::vector<json>(data->begin(), data->end());
+  const json* member = api::json_first_key(*data, {"list", "items", "notes"});
+  if (member && member->is_array()) return std::vector<json>(member->begin(), member->end());
+  return {};
+}
+
+std::string calendar_note_list_body(std::string_view start_at, std::string_view end_at) {
+  nlohmann::ordered_json body = nlohmann::ordered_json::object();
+  body["end_date"] = std::string(end_at);
+  body["start_date"] = std::string(start_at);
+  return body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::string calendar_note_save_body(const CalendarNoteMutationInput& in) {
+  nlohmann::ordered_json body = nlohmann::ordered_json::object();
+  body["content"] = in.content;
+  body["eventDate"] = in.event_date;
+  body["fortune"] = in.fortune;
+  body["score"] = in.score;
+  body["tags"] = in.tags;
+  body["title"] = in.title;
+  if (in.uuid) body["uuid"] = *in.uuid;
+  return body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+Result<json> list_calendar_notes(api::AuthState& auth, platform::Services* services, std::string_view start_at,
+                                 std::string_view end_at, const std::optional<std::string>& locale) {
+  // Two valid timestamps of the same form compare chronologically as bytes.
+  if (!is_iso_utc_timestamp(start_at) || !is_iso_utc_timestamp(end_at) || start_at > end_at)
+    return err("INVALID_CALENDAR_NOTE_DATE_RANGE");
+  auto envelope = send_note_request(auth, services, locale,
+                                    {"POST", "note/get_note_by_date", calendar_note_list_body(start_at, end_at),
+                                     "日历笔记", kListLimit, "CALENDAR_NOTES_NETWORK_ERROR"});
+  if (!envelope) return err(envelope.error());
+  if (envelope->error != 0) return envelope_failure(std::move(*envelope), "CALENDAR_NOTES_LOAD_FAILED");
+  json notes = json::array();
+  for (const auto& item : calendar_note_items(envelope->data)) {
+    if (auto note = normalize_calendar_note(item)) notes.push_back(std::move(*note));
+  }
+  return notes;
+}
+
+Result<json> save_calendar_note(api::AuthState& auth, platform::Services* services, CalendarNoteMutationInput input,
+                                const std::optional<std::string>& locale) {
+  auto clean = validate_calendar_note_input(std::move(input));
+  if (!clean) return err(clean.error());
+  const std::string action = clean->uuid ? "update" : "create";
+  auto envelope = send_note_request(auth, services, locale,
+                                    {"POST", "note/" + action, calendar_note_save_body(*clean), "日历笔记保存",
+                                     kSaveLimit, "CALENDAR_NOTE_SAVE_NETWORK_ERROR"});
+  if (!envelope) return err(envelope.error());
+  if (envelope->error != 0) return envelope_failure(std::move(*envelope), "CALENDAR_NOTE_SAVE_FAILED");
+  std::optional<std::string> uuid;
+  if (envelope->data) {
+    auto answered = api::json_first_string(*envelope->data, {"uuid"}, 255);
+    if (answered && is_valid_note_uuid(*answered)) uuid = std::move(answered);
+  }
+  if (!uuid) uuid = clean->uuid;
+  if (!uuid) return err("CALENDAR_NOTE_INVALID_RESPONSE");
+  return json{{"uuid", *uuid}};
+}
+
+Result<json> delete_calendar_note(api::AuthState& auth, platform::Services* services, std::string_view uuid,
+                                  const std::optional<std::string>& locale) {
+  const std::string trimmed = trim_white_space(uuid);
+  if (!is_valid_note_uuid(trimmed)) return err("INVALID_CALENDAR_NOTE_ID");
+  auto envelope = send_note_request(auth, services, locale,
+                                    {"DELETE", "note/" + trimmed, std::nullopt, "日历笔记删除", kDeleteLimit,
+                                     "CALENDAR_NOTE_DELETE_NETWORK_ERROR"});
+  if (!envelope) return err(envelope.error());
+  if (envelope->error != 0) return envelope_failure(std::move(*envelope), "CALENDAR_NOTE_DELETE_FAILED");
+  return json(nullptr);
+}
+
+}  // namespace kestrane::local
