@@ -59,7 +59,9 @@ export function relativeTimeLabel(timeText: string, language: string, now: numbe
   if (Number.isNaN(time)) return timeText;
   const relative = new Intl.RelativeTimeFormat(language, { numeric: 'auto' });
   const minutes = Math.round((time - now) / 60_000);
-  if (Math.abs(minutes) < 60) return relative.format(minutes === 0 ? 0 : minutes, 'minute');
+  // Zero minutes reads as "now", which the formatter gives for zero seconds.
+  if (minutes === 0) return relative.format(0, 'second');
+  if (Math.abs(minutes) < 60) return relative.format(minutes, 'minute');
   const days = Math.round((time - now) / 86_400_000);
   if (Math.abs(days) <= 1) return relative.format(days === 0 ? 0 : days, 'day');
   return new Intl.DateTimeFormat(language, { day: 'numeric', month: 'short' }).format(new Date(time));

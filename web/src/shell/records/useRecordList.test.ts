@@ -1,0 +1,271 @@
+// @vitest-environment jsdom
+import { act, renderHook } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { setCommandAdapter } from '../commands';
+import { useRecordList, type RecordListHost } from './useRecordList';
+
+interface Pending {
+  name: string;
+  args: Record<string, unknown>;
+  resolve: (value: unknown) => void;
+  reject: (error: unknown) => void;
+}
+
+let pending: Pending[] = [];
+
+function take(name: string): Pending {
+  const at = pending.findIndex((p) => p.name === name);
+  if (at < 0) throw new Error(`no pending ${name}; have ${pending.map((p) => p.name).join(', ')}`);
+  return pending.splice(at, 1)[0]!;
+}
+
+async function answer(name: string, value: unknown): Promise<Pending> {
+  const call = take(name);
+  await act(async () => {
+    call.resolve(value);
+  });
+  return call;
+}
+
+async function fail(name: string, error: unknown): Promise<Pending> {
+  const call = take(name);
+  await act(async () => {
+    call.reject(error);
+  });
+  return call;
+}
+
+function item(id: number, extra: Record<string, unknown> = {}) {
+  return { id, name: `R${id}`, bazi: '甲子乙丑丙寅丁卯', updatedAt: '2026-01-01T00:00:00Z', ...extra };
+}
+
+function page(items: unknown[], total = items.length, pageNo = 1, totalPages = 1) {
+  return { items, page: pageNo, total, totalPages };
+}
+
+function makeHost(overrides: Partial<RecordListHost> = {}): RecordListHost {
+  return {
+    hasSession: true,
+    locale: 'en',
+    t: (key, values) => (values ? `${key}:${JSON.stringify(values)}` : key),
+    notify: vi.fn(),
+    onSignedOut: vi.fn(),
+    openSignIn: vi.fn(),
+    openEditor: vi.fn(),
+    openAccountOverview: vi.fn(),
+    switchToWorkspace: vi.fn(),
+    forgetInspection: vi.fn(),
+    confirm: vi.fn(() => true),
+    ...overrides,
+  };
+}
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+  pending = [];
+  setCommandAdapter(
+    (name, args) =>
+      new Promise((resolve, reject) => {
+        pending.push({ name, args, resolve, reject });
+      }),
+  );
+});
+
+afterEach(() => {
+  setCommandAdapter(null);
+  vi.useRealTimers();
+});
+
+async function startSignedIn(host = makeHost()) {
+  const hook = renderHook((props: RecordListHost) => useRecordList(props), { initialProps: host });
+  await act(async () => {});
+  return { hook, host };
+}
+
+describe('loading', () => {
+  it('puts the own record first and counts it; a further page keeps the larger count', async () => {
+    const { hook } = await startSignedIn();
+    expect(hook.result.current.source).toBe('loading');
+    await answer('get_account_profile', { birthday: '1990-05-01 08:30', nickname: 'Me' });
+    const list = await answer('list_bazi_records', page([item(1), item(2)], 30, 1, 2));
+    expect(list.args).toEqual({ category: 'default', limit: 20, locale: 'en', page: 1, searchQuery: '' });
+    const state = hook.result.current;
+    expect(state.source).toBe('server');
+    expect(state.records.map((r) => r.id)).toEqual(['default', '1', '2']);
+    expect(state.count).toBe(31);
+    expect(state.selectedRecord?.id).toBe('default');
+    expect(state.canLoadMore).toBe(true);
+
+    act(() => hook.result.current.loadMore());
+    expect(hook.result.current.loadingMore).toBe(true);
+    await answer('list_bazi_records', page([item(2, { name: 'R2 new' }), item(3)], 30, 2, 2));
+    expect(hook.result.current.records.map((r) => r.name)).toEqual(['Me', 'R1', 'R2 new', 'R3']);
+    expect(hook.result.current.count).toBe(31);
+    expect(hook.result.current.loadingMore).toBe(false);
+    expect(hook.result.current.canLoadMore).toBe(false);
+  });
+
+  it('leaves out an own record that does not match the search', async () => {
+    const { hook, host } = await startSignedIn();
+    await answer('get_account_profile', {});
+    await answer('list_bazi_records', page([]));
+    act(() => hook.result.current.setQuery('R1'));
+    hook.rerender({ ...host });
+    await act(async () => vi.advanceTimersByTime(280));
+    await answer('get_account_profile', { birthday: '1990-05-01 08:30', nickname: 'Me' });
+    await answer('list_bazi_records', page([item(1)], 1));
+    expect(hook.result.current.records.map((r) => r.id)).toEqual(['1']);
+    expect(hook.result.current.count).toBe(1);
+  });
+
+  it('merges fast typing into one load after 280 ms; clearing the query loads at once', async () => {
+    const { hook } = await startSignedIn();
+    await answer('get_account_profile', {});
+    await answer('list_bazi_records', page([item(1)]));
+    for (const text of ['a', 'ab', 'abc']) {
+      act(() => hook.result.current.setQuery(text));
+      await act(async () => vi.advanceTimersByTime(100));
+    }
+    expect(pending).toHaveLength(0);
+    await act(async () => vi.advanceTimersByTime(180));
+    expect(pending.map((p) => p.name).sort()).toEqual(['get_account_profile', 'list_bazi_records']);
+    expect(pending.find((p) => p.name === 'list_bazi_records')!.args.searchQuery).toBe('abc');
+    act(() => hook.result.current.setQuery(''));
+    await act(async () => {});
+    expect(pending.filter((p) => p.name === 'list_bazi_records')).toHaveLength(2);
+  });
+
+  it('drops an answer that arrives after the category changed', async () => {
+    const { hook } = await startSignedIn();
+    await answer('get_account_profile', {});
+    act(() => hook.result.current.setCategory('family'));
+    await act(async () => {});
+    const stale = pending.find((p) => p.name === 'list_bazi_records' && p.args.category === 'default')!;
+    pending.splice(pending.indexOf(stale), 1);
+    await act(async () => stale.resolve(page([item(9)])));
+    expect(hook.result.current.records).toEqual([]);
+    expect(hook.result.current.source).toBe('loading');
+    await answer('list_bazi_records', page([item(4, { category: 'family' })]));
+    expect(hook.result.current.records.map((r) => r.id)).toEqual(['4']);
+    expect(hook.result.current.source).toBe('server');
+  });
+
+  it('changing the view never loads', async () => {
+    const { hook } = await startSignedIn();
+    await answer('get_account_profile', {});
+    await answer('list_bazi_records', page([item(1)]));
+    act(() => hook.result.current.setView('pending'));
+    await act(async () => vi.advanceTimersByTime(1000));
+    expect(pending).toHaveLength(0);
+  });
+});
+
+describe('failures', () => {
+  it('a failed first page empties the list and tells the user; a quiet reload does not', async () => {
+    const { hook, host } = await startSignedIn();
+    await answer('get_account_profile', {});
+    await answer('list_bazi_records', page([item(1)]));
+    const reload = act(async () => {
+      void hook.result.current.loadRecords({ quiet: true });
+    });
+    await reload;
+    await answer('get_account_profile', {});
+    await fail('list_bazi_records', 'RECORDS_LOAD_FAILED');
+    expect(hook.result.current.records).toEqual([]);
+    expect(hook.result.current.source).toBe('server');
+    expect(host.notify).not.toHaveBeenCalledWith('record.cloudLoadFailed');
+
+    await act(async () => {
+      void hook.result.current.loadRecords();
+    });
+    await answer('get_account_profile', {});
+    await fail('list_bazi_records', 'RECORDS_NETWORK_ERROR');
+    expect(host.notify).toHaveBeenCalledWith('record.cloudLoadFailed');
+  });
+
+  it('a session change keeps the records and does not stay in "loading"', async () => {
+    const { hook, host } = await startSignedIn();
+    await answer('get_account_profile', {});
+    await answer('list_bazi_records', page([item(1)]));
+    await act(async () => {
+      void hook.result.current.loadRecords();
+    });
+    expect(hook.result.current.source).toBe('loading');
+    await answer('get_account_profile', {});
+    // The wrapper repeats a read once on a session change.
+    await fail('list_bazi_records', 'AUTH_SESSION_CHANGED');
+    await act(async () => {});
+    await fail('list_bazi_records', 'AUTH_SESSION_CHANGED');
+    expect(hook.result.current.records.map((r) => r.id)).toEqual(['1']);
+    expect(hook.result.current.source).toBe('server');
+    expect(host.notify).toHaveBeenCalledWith('record.sessionChanged');
+    expect(host.onSignedOut).not.toHaveBeenCalled();
+  });
+
+  it('a signed-out profile failure fails the load and signs out without the dialog', async () => {
+    const { hook, host } = await startSignedIn();
+    await fail('get_account_profile', 'AUTH_EXPIRED');
+    await answer('list_bazi_records', page([item(1)]));
+    expect(host.onSignedOut).toHaveBeenCalledTimes(1);
+    expect(host.openSignIn).not.toHaveBeenCalled();
+    expect(hook.result.current.source).toBe('empty');
+    expect(host.notify).toHaveBeenCalledWith('record.sessionExpired');
+  });
+});
+
+describe('mutations', () => {
+  async function loaded(host = makeHost()) {
+    const started = await startSignedIn(host);
+    await answer('get_account_profile', { birthday: '1990-05-01 08:30' });
+    await answer('list_bazi_records', page([item(1), item(2)], 2));
+    return started;
+  }
+
+  it('refuses to delete the own record and sends nothing', async () => {
+    const { hook, host } = await loaded();
+    expect(hook.result.current.selectedRecord?.isDefault).toBe(true);
+    await act(async () => hook.result.current.deleteRecord());
+    expect(host.notify).toHaveBeenCalledWith('record.defaultCannotDelete');
+    expect(pending).toHaveLength(0);
+  });
+
+  it('deletes after confirmation and reloads', async () => {
+    const { hook, host } = await loaded();
+    act(() => hook.result.current.select('2'));
+    await act(async () => {
+      void hook.result.current.deleteRecord();
+    });
+    expect(host.confirm).toHaveBeenCalledWith('record.deleteConfirm:{"name":"R2"}');
+    expect((await answer('delete_bazi_record', null)).args).toEqual({ id: '2', locale: 'en' });
+    await answer('get_account_profile', {});
+    await answer('list_bazi_records', page([item(1)], 1));
+    expect(host.notify).toHaveBeenCalledWith('record.deleted');
+    expect(hook.result.current.selectedRecord?.id).toBe('1');
+    expect(hook.result.current.mutationPending).toBe(false);
+  });
+
+  it('saves, reloads and selects the saved record', async () => {
+    const { hook, host } = await loaded();
+    let saved: Promise<boolean> | undefined;
+    await act(async () => {
+      saved = hook.result.current.saveRecord({ name: 'New' });
+    });
+    await answer('save_bazi_record', { id: 5 });
+    await answer('get_account_profile', {});
+    await answer('list_bazi_records', page([item(1), item(5)], 2));
+    expect(await saved).toBe(true);
+    expect(hook.result.current.selection).toBe('5');
+    expect(host.notify).toHaveBeenCalledWith('record.saved');
+  });
+
+  it('asks a signed-out user to sign in before creating', async () => {
+    const host = makeHost({ hasSession: false });
+    const { hook } = await startSignedIn(host);
+    act(() => hook.result.current.addRecord());
+    expect(host.switchToWorkspace).toHaveBeenCalled();
+    expect(host.openSignIn).toHaveBeenCalled();
+    expect(host.notify).toHaveBeenCalledWith('record.signInToCreate');
+    expect(host.openEditor).not.toHaveBeenCalled();
+    expect(pending).toHaveLength(0);
+  });
+});
