@@ -96,3 +96,26 @@ describe('print view', () => {
     expect(pageStyle()).toBeNull();
   });
 });
+
+describe('usePrintShortcut', () => {
+  it('Ctrl+P prints the report and no other listener sees the key', async () => {
+    const { renderHook } = await import('@testing-library/react');
+    const { usePrintShortcut } = await import('./printView');
+    const other = vi.fn();
+    window.addEventListener('keydown', other);
+    const hook = renderHook(({ enabled }) => usePrintShortcut('bazi-report', enabled), { initialProps: { enabled: true } });
+    const event = new KeyboardEvent('keydown', { key: 'P', ctrlKey: true, cancelable: true });
+    window.dispatchEvent(event);
+    expect(event.defaultPrevented).toBe(true);
+    expect(other).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(40);
+    expect(calls).toEqual([['print_webview', { orientation: 'portrait' }]]);
+    expect(document.body.getAttribute('data-print-view')).toBe('bazi-report');
+    hook.rerender({ enabled: false });
+    expect(document.body.hasAttribute('data-print-view')).toBe(false);
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'p', metaKey: true }));
+    expect(other).toHaveBeenCalledTimes(1);
+    window.removeEventListener('keydown', other);
+    hook.unmount();
+  });
+});
