@@ -76,20 +76,37 @@ describe('application frame', () => {
     await driver.executeScript('document.querySelector(".dialog-pending button")?.click();');
   });
 
-  it('prints the page to an A4 landscape PDF', async () => {
-    const { driver } = app;
-    const answer = await driver.executeAsyncScript(`
-      const done = arguments[arguments.length - 1];
-      window.webkit.messageHandlers.kestrane.postMessage({ cmd: 'print_webview', payload: { orientation: 'landscape' } })
-        .then((v) => done({ ok: true, v }), (e) => done({ ok: false, e: String(e && e.message || e) }));`);
-    assert.deepEqual(answer, { ok: true, v: null });
-    const deadline = Date.now() + 20000;
-    while (Date.now() < deadline && !(existsSync(pdfPath) && statSync(pdfPath).size > 0)) await driver.sleep(200);
-    await driver.sleep(500);
-    const info = execFileSync('pdfinfo', [pdfPath], { encoding: 'utf8' });
-    const size = /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(info);
-    assert.ok(size, info);
-    const [w, h] = [Number(size[1]), Number(size[2])];
-    assert.ok(Math.abs(w - 841.89) < 1 && Math.abs(h - 595.28) < 1, `A4 landscape, got ${w} x ${h}`);
-  });
+  for (const [orientation, width, height] of [
+    ['landscape', 841.89, 595.28],
+    ['portrait', 595.28, 841.89],
+  ]) {
+    it(`prints the page to an A4 ${orientation} PDF`, async () => {
+      const { driver } = app;
+      rmSync(pdfPath, { force: true });
+      const answer = await driver.executeAsyncScript(
+        `const done = arguments[arguments.length - 1];
+         window.webkit.messageHandlers.kestrane.postMessage({ cmd: 'print_webview', payload: { orientation: arguments[0] } })
+           .then((v) => done({ ok: true, v }), (e) => done({ ok: false, e: String((e && e.message) || e) }));`,
+        orientation,
+      );
+      assert.deepEqual(answer, { ok: true, v: null });
+      let info = '';
+      const deadline = Date.now() + 20000;
+      while (Date.now() < deadline) {
+        if (existsSync(pdfPath) && statSync(pdfPath).size > 0) {
+          try {
+            info = execFileSync('pdfinfo', [pdfPath], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+            break;
+          } catch {
+            // still being written
+          }
+        }
+        await driver.sleep(200);
+      }
+      const size = /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(info);
+      assert.ok(size, info);
+      const [w, h] = [Number(size[1]), Number(size[2])];
+      assert.ok(Math.abs(w - width) < 1 && Math.abs(h - height) < 1, `A4 ${orientation}, got ${w} x ${h}`);
+    });
+  }
 });
