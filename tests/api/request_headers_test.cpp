@@ -1,0 +1,152 @@
+// The installation id file and the request locale.
+#include <sys/stat.h>
+
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "api/request_headers.hpp"
+#include "platform/services.hpp"
+#include "standin_fixture.hpp"
+
+namespace kestrane::api {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+bool is_v4_text(const std::string& id) {
+  return std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}"));
+}
+
+class InstallationId : public ::testing::Test {
+ protected:
+  void SetUp() override { root = testing::fresh_temp_dir("kestrane-id"); }
+  void TearDown() override {
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::replace);
+    fs::remove_all(root);
+  }
+  fs::path root;
+};
+
+TEST_F(InstallationId, FirstRunCreatesTheFolderAndAFreshId) {
+  const fs::path folder = root / "share" / "org.bellwarth.native.app.pirl";
+  InstallationIdCache cache;
+  auto id = cache.load_from(folder);
+  ASSERT_TRUE(id);
+  EXPECT_TRUE(is_v4_text(*id));
+  EXPECT_EQ(read_file(folder / "installation-id"), *id) << "36 characters, no line end";
+}
+
+TEST_F(InstallationId, AnUpperCaseIdWithALineEndIsReadAndLeftAlone) {
+  const std::string upper = "0F8FAD5B-D9CB-469F-A165-70867728950E\n";
+  write_file(root / "installation-id", upper);
+  InstallationIdCache cache;
+  EXPECT_EQ(cache.load_from(root), "0f8fad5b-d9cb-469f-a165-70867728950e");
+  EXPECT_EQ(read_file(root / "installation-id"), upper);
+}
+
+TEST_F(InstallationId, ADamagedFileIsReplaced) {
+  for (const std::string damaged : {std::string(65, 'a'), std::string("0f8fad5bd9cb469fa16570867728950e"),
+                                    std::string("{0f8fad5b-d9cb-469f-a165-70867728950e}"), std::string("\xFF\xFE"),
+                                    std::string("")}) {
+    write_file(root / "installation-id", damaged);
+    InstallationIdCache cache;
+    auto id = cache.load_from(root);
+    ASSERT_TRUE(id);
+    EXPECT_TRUE(is_v4_text(*id));
+    EXPECT_EQ(read_file(root / "installation-id"), *id);
+  }
+}
+
+TEST_F(InstallationId, AnUnreadableFileIsLeftUntouchedAndTriedAgain) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  write_file(root / "installation-id", "keep me");
+  fs::permissions(root / "installation-id", fs::perms::none);
+  InstallationIdCache cache;
+  EXPECT_FALSE(cache.load_from(root));
+  fs::permissions(root / "installation-id", fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(read_file(root / "installation-id"), "keep me");
+  EXPECT_TRUE(cache.load_from(root)) << "the next request tries again";
+}
+
+TEST_F(InstallationId, AFolderInPlaceOfTheFileGivesNothing) {
+  fs::create_directory(root / "installation-id");
+  InstallationIdCache cache;
+  EXPECT_FALSE(cache.load_from(root));
+}
+
+TEST_F(InstallationId, AFolderThatCannotBeCreatedGivesNothingAndNothingIsCached) {
+  // A file where a parent folder should be: creating the folder fails even
+  // for root.
+  write_file(root / "blocker", "x");
+  class Dir final : public platform::AppDataDir {
+   public:
+    explicit Dir(fs::path p) : p_(std::move(p)) {}
+    Result<fs::path> path() override { return p_; }
+    fs::path p_;
+  } dir(root / "blocker" / "app");
+  platform::Services app;
+  app.app_data = &dir;
+  InstallationIdCache cache;
+  EXPECT_FALSE(cache.load(&app));
+  fs::remove(root / "blocker");
+  auto id = cache.load(&app);
+  ASSERT_TRUE(id) << "the next request tries again";
+  EXPECT_EQ(read_file(root / "blocker" / "app" / "installation-id"), *id);
+  EXPECT_EQ(cache.load(&app), id) << "cached once obtained";
+}
+
+TEST_F(InstallationId, ConcurrentFirstRequestsShareOneId) {
+  class Dir final : public platform::AppDataDir {
+   public:
+    explicit Dir(fs::path p) : p_(std::move(p)) {}
+    Result<fs::path> path() override { return p_; }
+    fs::path p_;
+  } dir(root / "app");
+  platform::Services app;
+  app.app_data = &dir;
+  InstallationIdCache cache;
+  std::vector<std::optional<std::string>> ids(8);
+  std::vector<std::thread> threads;
+  for (auto& slot : ids) threads.emplace_back([&] { slot = cache.load(&app); });
+  for (auto& t : threads) t.join();
+  for (const auto& id : ids) EXPECT_EQ(id, ids[0]);
+  EXPECT_EQ(read_file(root / "app" / "installation-id"), *ids[0]);
+}
+
+TEST(ParseInstallationId, HyphenatedFormOnly) {
+  EXPECT_EQ(parse_installation_id("  00000000-0000-0000-0000-000000000000\t"), "00000000-0000-0000-0000-000000000000");
+  EXPECT_EQ(parse_installation_id("\xE3\x80\x80" "0F8FAD5B-d9cb-469f-a165-70867728950e"),
+            "0f8fad5b-d9cb-469f-a165-70867728950e");
+  EXPECT_FALSE(parse_installation_id("urn:uuid:0f8fad5b-d9cb-469f-a165-70867728950e"));
+  EXPECT_FALSE(parse_installation_id("0f8fad5b-d9cb-469f-a165-70867728950"));
+  EXPECT_FALSE(parse_installation_id("0f8fad5b-d9cb-469f-a165-70867728950g"));
+  EXPECT_FALSE(parse_installation_id("0f8fad5b-d9cb-469f-a16570867728950e-"));
+}
+
+TEST(NormalizeLocale, ShortLetterAndHyphenTextsPass) {
+  const std::vector<std::pair<std::optional<std::string>, std::string>> cases = {
+      {std::nullopt, "zh-Hans"},      {std::string(""), "zh-Hans"},
+      {std::string(17, 'a'), "zh-Hans"}, {std::string(16, 'a'), std::string(16, 'a')},
+      {std::string("en"), "en"},      {std::string("zh-Hant"), "zh-Hant"},
+      {std::string("EN-us"), "EN-us"}, {std::string("-"), "-"},
+      {std::string("pt_BR"), "zh-Hans"}, {std::string("zh Hant"), "zh-Hans"},
+      {std::string(" en"), "zh-Hans"}, {std::string("日本"), "zh-Hans"},
+  };
+  for (const auto& [input, expected] : cases) EXPECT_EQ(normalize_locale(input), expected) << input.value_or("<none>");
+}
+
+}  // namespace
+}  // namespace kestrane::api
