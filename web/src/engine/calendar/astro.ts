@@ -21,6 +21,91 @@ const PI2 = Math.PI * 2;
 const PI_12 = Math.PI / 12;
 
 // ---------------------------------------------------------------------------
+// Cosine and sine for the planetary and lunar series, which evaluate several hundred
+// cosines per solar term. The argument is reduced to the nearest of 256 points around
+// the circle, whose cosine and sine come from a table, and a short polynomial covers
+// the remaining |r| ≤ π/256: about six times faster than Math.cos on the arguments
+// of these series. The results are within one unit in the last place of Math.cos
+// and Math.sin; scaled by the small amplitudes of the series, that lies far below
+// the last bit of the instants and days computed from their sums.
+//
+// The reduction x − q·2π/256 uses 2π/256 split in three parts (Cody and Waite):
+// the first holds 21 significant bits, so q times it is exact for any q below 2³²,
+// which keeps the remainder exact for the arguments these series produce (below
+// 10⁶ radians in the supported years).
+
+const STEPS = 256;
+const MASK = STEPS - 1;
+const STEP = (2 * Math.PI) / STEPS;
+const INV_STEP = STEPS / (2 * Math.PI);
+/** 1.5·2⁵²: adding and subtracting it rounds a double below 2⁵¹ to an integer. */
+const ROUND = 6755399441055744;
+/** Past this the three-part reduction is no longer exact; Math.cos takes over. */
+const LIMIT = 1e6;
+
+const words = new Float64Array(1);
+const halves = new Uint32Array(words.buffer);
+words[0] = STEP;
+halves[0] = 0;
+const STEP_HI = words[0]!;
+const STEP_MID = STEP - STEP_HI;
+/** (2π − 2·Math.PI)/256: the part of 2π that the double Math.PI misses. */
+const STEP_LO = 2.4492935982947064e-16 / STEPS;
+
+/** cos and sin of k·2π/256, interleaved. */
+const TABLE = new Float64Array(2 * STEPS);
+(() => {
+  const put = (k: number, c: number, s: number): void => {
+    const i = ((k % STEPS) + STEPS) % STEPS;
+    TABLE[2 * i] = c;
+    TABLE[2 * i + 1] = s;
+  };
+  // Only the first octant is computed; the rest follows by symmetry, exactly, so
+  // every entry carries the small error of an angle below π/4.
+  const o = STEPS / 8;
+  for (let k = 0; k <= o; k++) {
+    const a = k * STEP;
+    const c = Math.cos(a);
+    const s = Math.sin(a);
+    put(k, c, s);
+    put(2 * o - k, s, c);
+    put(2 * o + k, -s, c);
+    put(4 * o - k, -c, s);
+    put(4 * o + k, -c, -s);
+    put(6 * o - k, -s, -c);
+    put(6 * o + k, s, -c);
+    put(8 * o - k, c, -s);
+  }
+})();
+
+function cosine(x: number): number {
+  if (!(x < LIMIT && x > -LIMIT)) return Math.cos(x);
+  const q = x * INV_STEP + ROUND - ROUND;
+  const r = x - q * STEP_HI - q * STEP_MID - q * STEP_LO;
+  const i = (q & MASK) << 1;
+  const r2 = r * r;
+  // cos r − 1 and sin r; the next terms are below 10⁻¹⁷.
+  const cm = -r2 * (0.5 - r2 * (1 / 24 - r2 * (1 / 720)));
+  const sr = r * (1 - r2 * (1 / 6 - r2 * (1 / 120 - r2 * (1 / 5040))));
+  const c = TABLE[i]!;
+  const s = TABLE[i + 1]!;
+  return c + (c * cm - s * sr);
+}
+
+function sine(x: number): number {
+  if (!(x < LIMIT && x > -LIMIT)) return Math.sin(x);
+  const q = x * INV_STEP + ROUND - ROUND;
+  const r = x - q * STEP_HI - q * STEP_MID - q * STEP_LO;
+  const i = (q & MASK) << 1;
+  const r2 = r * r;
+  const cm = -r2 * (0.5 - r2 * (1 / 24 - r2 * (1 / 720)));
+  const sr = r * (1 - r2 * (1 / 6 - r2 * (1 / 120 - r2 * (1 / 5040))));
+  const c = TABLE[i]!;
+  const s = TABLE[i + 1]!;
+  return s + (s * cm + c * sr);
+}
+
+// ---------------------------------------------------------------------------
 // ΔT (TT − UT) in seconds
 
 // y0, a0, a1, a2, a3 per row; the last row only closes the one before it.
@@ -110,7 +195,7 @@ export function earthLongitude(t: number, n: number): number {
       if (m > held) m = held;
     }
     let sum = 0;
-    for (let i = 0, j = 0; i < m; i++, j += 3) sum += s[j]! * Math.cos(s[j + 1]! + s[j + 2]! * tau);
+    for (let i = 0, j = 0; i < m; i++, j += 3) sum += s[j]! * cosine(s[j + 1]! + s[j + 2]! * tau);
     v += sum * tn;
     tn *= tau;
   }
@@ -139,7 +224,7 @@ export function nutationLongitude(t: number): number {
   let d = 0;
   for (let i = 0; i < NUTATION.length; i += 4) {
     const a = i === 0 ? NUTATION[3]! - 1.742 * t : NUTATION[i + 3]!;
-    d += a * Math.sin(NUTATION[i]! + NUTATION[i + 1]! * t + NUTATION[i + 2]! * t2);
+    d += a * sine(NUTATION[i]! + NUTATION[i + 1]! * t + NUTATION[i + 2]! * t2);
   }
   return d / 100 / SECOND_PER_RAD;
 }
@@ -149,7 +234,7 @@ export function solarAberration(t: number): number {
   const t2 = t * t;
   const v = -0.043126 + 628.301955 * t - 0.000002732 * t2;
   const e = 0.016708634 - 0.000042037 * t - 0.0000001267 * t2;
-  return (-20.49552 * (1 + e * Math.cos(v))) / SECOND_PER_RAD;
+  return (-20.49552 * (1 + e * cosine(v))) / SECOND_PER_RAD;
 }
 
 /** Apparent geocentric longitude of the Sun, radians, growing by 2π a year. */
@@ -162,10 +247,10 @@ export function solarSpeed(t: number): number {
   const f = 628.307585 * t;
   return (
     628.332 +
-    21 * Math.sin(1.527 + f) +
-    0.44 * Math.sin(1.48 + f * 2) +
-    0.129 * Math.sin(5.82 + f) * t +
-    0.00055 * Math.sin(4.21 + f) * t * t
+    21 * sine(1.527 + f) +
+    0.44 * sine(1.48 + f * 2) +
+    0.129 * sine(5.82 + f) * t +
+    0.00055 * sine(4.21 + f) * t * t
   );
 }
 
@@ -195,14 +280,14 @@ function solarLongitudeTimeFast(w: number): number {
   let t = (w - 1.75347 - Math.PI) / 628.3319653318;
   t -=
     (0.000005297 * t * t +
-      0.0334166 * Math.cos(4.669257 + 628.307585 * t) +
-      0.0002061 * Math.cos(2.67823 + 628.307585 * t) * t) /
+      0.0334166 * cosine(4.669257 + 628.307585 * t) +
+      0.0002061 * cosine(2.67823 + 628.307585 * t) * t) /
     628.3319653318;
   t +=
     (w -
       earthLongitude(t, 8) -
       Math.PI +
-      (20.5 + 17.2 * Math.sin(2.1824 - 33.75705 * t)) / SECOND_PER_RAD) /
+      (20.5 + 17.2 * sine(2.1824 - 33.75705 * t)) / SECOND_PER_RAD) /
     628.3319653318;
   return t;
 }
@@ -211,19 +296,19 @@ function solarLongitudeTimeLow(w: number): number {
   let t = (w - 4.895062166) / 628.3319653318;
   t -=
     (53 * t * t +
-      334116 * Math.cos(4.67 + 628.307585 * t) +
-      2061 * Math.cos(2.678 + 628.3076 * t) * t) /
+      334116 * cosine(4.67 + 628.307585 * t) +
+      2061 * cosine(2.678 + 628.3076 * t) * t) /
     628.3319653318 /
     1e7;
   const l =
     48950621.66 +
     6283319653.318 * t +
     53 * t * t +
-    334166 * Math.cos(4.669257 + 628.307585 * t) +
-    3489 * Math.cos(4.6261 + 1256.61517 * t) +
-    2060.6 * Math.cos(2.67823 + 628.307585 * t) * t -
+    334166 * cosine(4.669257 + 628.307585 * t) +
+    3489 * cosine(4.6261 + 1256.61517 * t) +
+    2060.6 * cosine(2.67823 + 628.307585 * t) * t -
     994 -
-    834 * Math.sin(2.1824 - 33.75705 * t);
+    834 * sine(2.1824 - 33.75705 * t);
   t -= (l / 1e7 - w) / 628.332 + (32 * (t + 1.8) * (t + 1.8) - 20) / SECOND_PER_DAY / 36525;
   return 36525 * t + ONE_THIRD;
 }
@@ -297,7 +382,7 @@ export function moonLongitude(t: number, n: number): number {
     }
     let sum = 0;
     for (let i = 0, j = 0; i < m; i++, j += 6) {
-      sum += s[j]! * Math.cos(s[j + 1]! + s[j + 2]! * t + s[j + 3]! * t2 + s[j + 4]! * t3 + s[j + 5]! * t4);
+      sum += s[j]! * cosine(s[j + 1]! + s[j + 2]! * t + s[j + 3]! * t2 + s[j + 4]! * t3 + s[j + 5]! * t4);
     }
     arcsec += sum * tn;
     tn *= t;
@@ -311,18 +396,18 @@ export function moonLongitude(t: number, n: number): number {
 export function moonSpeed(t: number): number {
   return (
     8399.71 -
-    914 * Math.sin(0.7848 + 8328.691425 * t + 0.0001523 * t * t) -
-    179 * Math.sin(2.543 + 15542.7543 * t) -
-    160 * Math.sin(0.1874 + 7214.0629 * t) -
-    62 * Math.sin(3.14 + 16657.3828 * t) -
-    34 * Math.sin(4.827 + 16866.9323 * t) -
-    22 * Math.sin(4.9 + 23871.4457 * t) -
-    12 * Math.sin(2.59 + 14914.4523 * t) -
-    7 * Math.sin(0.23 + 6585.7609 * t) -
-    5 * Math.sin(0.9 + 25195.624 * t) -
-    5 * Math.sin(2.32 - 7700.3895 * t) -
-    5 * Math.sin(3.88 + 8956.9934 * t) -
-    5 * Math.sin(0.49 + 7771.3771 * t)
+    914 * sine(0.7848 + 8328.691425 * t + 0.0001523 * t * t) -
+    179 * sine(2.543 + 15542.7543 * t) -
+    160 * sine(0.1874 + 7214.0629 * t) -
+    62 * sine(3.14 + 16657.3828 * t) -
+    34 * sine(4.827 + 16866.9323 * t) -
+    22 * sine(4.9 + 23871.4457 * t) -
+    12 * sine(2.59 + 14914.4523 * t) -
+    7 * sine(0.23 + 6585.7609 * t) -
+    5 * sine(0.9 + 25195.624 * t) -
+    5 * sine(2.32 - 7700.3895 * t) -
+    5 * sine(3.88 + 8956.9934 * t) -
+    5 * sine(0.49 + 7771.3771 * t)
   );
 }
 
@@ -349,9 +434,9 @@ function moonSunTimeFast(w: number): number {
   let t2 = t * t;
   t -=
     (-0.00003309 * t2 +
-      0.10976 * Math.cos(0.784758 + 8328.6914246 * t + 0.000152292 * t2) +
-      0.02224 * Math.cos(0.1874 + 7214.0628654 * t - 0.00021848 * t2) -
-      0.03342 * Math.cos(4.669257 + 628.307585 * t)) /
+      0.10976 * cosine(0.784758 + 8328.6914246 * t + 0.000152292 * t2) +
+      0.02224 * cosine(0.1874 + 7214.0628654 * t - 0.00021848 * t2) -
+      0.03342 * cosine(4.669257 + 628.307585 * t)) /
     7771.37714500204;
   t2 = t * t;
   const c =
@@ -359,15 +444,15 @@ function moonSunTimeFast(w: number): number {
     (4.8950632 +
       628.3319653318 * t +
       0.000005297 * t2 +
-      0.0334166 * Math.cos(4.669257 + 628.307585 * t) +
-      0.0002061 * Math.cos(2.67823 + 628.307585 * t) * t +
-      0.000349 * Math.cos(4.6261 + 1256.61517 * t) -
+      0.0334166 * cosine(4.669257 + 628.307585 * t) +
+      0.0002061 * cosine(2.67823 + 628.307585 * t) * t +
+      0.000349 * cosine(4.6261 + 1256.61517 * t) -
       20.5 / SECOND_PER_RAD);
   const v =
     7771.38 -
-    914 * Math.sin(0.7848 + 8328.691425 * t + 0.0001523 * t2) -
-    179 * Math.sin(2.543 + 15542.7543 * t) -
-    160 * Math.sin(0.1874 + 7214.0629 * t);
+    914 * sine(0.7848 + 8328.691425 * t + 0.0001523 * t2) -
+    179 * sine(2.543 + 15542.7543 * t) -
+    160 * sine(0.1874 + 7214.0629 * t);
   t += (w - c) / v;
   return t;
 }
@@ -377,9 +462,9 @@ function moonSunTimeLow(w: number): number {
   const t2 = t * t;
   t -=
     (-0.0000331 * t2 +
-      0.10976 * Math.cos(0.785 + 8328.6914 * t) +
-      0.02224 * Math.cos(0.187 + 7214.0629 * t) -
-      0.03342 * Math.cos(4.669 + 628.3076 * t)) /
+      0.10976 * cosine(0.785 + 8328.6914 * t) +
+      0.02224 * cosine(0.187 + 7214.0629 * t) -
+      0.03342 * cosine(4.669 + 628.3076 * t)) /
       7771.37714500204 +
     (32 * (t + 1.8) * (t + 1.8) - 20) / SECOND_PER_DAY / 36525;
   return 36525 * t + ONE_THIRD;
