@@ -81,29 +81,41 @@ struct PrintRequest {
   std::string output_file;  // set only by test builds: print straight to this PDF
 };
 
+constexpr const char* kJobDone = "kestrane-print-job-done";
+
+// The job holds its own reference to the operation until WebKit reports the
+// end; the handler marks the operation so a cancelled dialog can tell whether
+// that already happened.
+void on_print_finished(WebKitPrintOperation* op, gpointer) {
+  g_object_set_data(G_OBJECT(op), kJobDone, GINT_TO_POINTER(1));
+  g_object_unref(op);
+}
+
 gboolean run_print_request(gpointer data) {
   std::unique_ptr<PrintRequest> request(static_cast<PrintRequest*>(data));
-  WebKitPrintOperation* op = webkit_print_operation_new(request->view.get());
+  GObjectPtr<WebKitPrintOperation> op(webkit_print_operation_new(request->view.get()));
   auto setup = a4_page_setup(request->orientation);
-  webkit_print_operation_set_page_setup(op, setup.get());
-  // The operation lives until WebKit reports the end of the job.
-  g_signal_connect(op, "finished", G_CALLBACK(+[](WebKitPrintOperation* self, gpointer) { g_object_unref(self); }),
-                   nullptr);
+  webkit_print_operation_set_page_setup(op.get(), setup.get());
+  g_object_ref(op.get());  // the job's reference
+  const gulong handler = g_signal_connect(op.get(), "finished", G_CALLBACK(&on_print_finished), nullptr);
   if (!request->output_file.empty()) {
     GObjectPtr<GtkPrintSettings> settings(gtk_print_settings_new());
     gtk_print_settings_set_printer(settings.get(), "Print to File");
     gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
     GCharPtr uri(g_filename_to_uri(request->output_file.c_str(), nullptr, nullptr));
     if (uri) gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
-    webkit_print_operation_set_print_settings(op, settings.get());
-    webkit_print_operation_print(op);
+    webkit_print_operation_set_print_settings(op.get(), settings.get());
+    webkit_print_operation_print(op.get());
     return G_SOURCE_REMOVE;
   }
   GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(request->view.get()));
   const WebKitPrintOperationResponse response =
-      webkit_print_operation_run_dialog(op, GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr);
-  // A cancelled dialog starts no job, so no "finished" will come.
-  if (response == WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL) g_object_unref(op);
+      webkit_print_operation_run_dialog(op.get(), GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr);
+  if (response == WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL && !g_object_get_data(G_OBJECT(op.get()), kJobDone)) {
+    // No job was started, so no end will be reported.
+    g_signal_handler_disconnect(op.get(), handler);
+    g_object_unref(op.get());
+  }
   return G_SOURCE_REMOVE;
 }
 
