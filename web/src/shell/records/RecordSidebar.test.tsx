@@ -1,0 +1,96 @@
+// @vitest-environment jsdom
+import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { I18nextProvider } from 'react-i18next';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { initI18n, type I18nStore } from '../i18n';
+import { toBirthRecord } from './birthRecord';
+import { EmptyRecordPanel, RecordSidebar } from './RecordSidebar';
+import type { RecordList } from './useRecordList';
+
+let store: I18nStore;
+beforeAll(() => {
+  store = initI18n({ storage: undefined, navigator: { language: 'en' } });
+});
+afterEach(cleanup);
+
+const t = (key: string, values?: Record<string, unknown>) => store.t(`desktop:${key}`, values);
+
+function fakeList(overrides: Partial<RecordList> = {}): RecordList {
+  return {
+    records: [],
+    visible: [],
+    source: 'empty',
+    count: 0,
+    query: '',
+    category: 'default',
+    view: 'all',
+    canLoadMore: false,
+    loadingMore: false,
+    selectedRecord: null,
+    setQuery: vi.fn(),
+    setView: vi.fn(),
+    setCategory: vi.fn(),
+    select: vi.fn(),
+    loadMore: vi.fn(),
+    addRecord: vi.fn(),
+    ...overrides,
+  } as unknown as RecordList;
+}
+
+function show(list: RecordList, hasSession: boolean) {
+  render(
+    <I18nextProvider i18n={store}>
+      <RecordSidebar list={list} hasSession={hasSession} chartSystem="bazi" onChartSystemChange={vi.fn()} />
+    </I18nextProvider>,
+  );
+}
+
+describe('RecordSidebar', () => {
+  it.each([
+    ['', false, 'record.sidebarSignedOut', 'record.sourceSignedOut'],
+    ['', true, 'record.emptyLibrary', 'record.serverData'],
+    ['zz', true, 'record.empty', 'record.serverData'],
+  ])('with query %j and session %s says %s', (query, hasSession, empty, source) => {
+    const list = fakeList({ query });
+    show(list, hasSession);
+    expect(screen.getByRole('list').textContent).toContain(t(empty));
+    expect(document.querySelector('.sidebar-foot')!.textContent).toContain(t(source));
+    const clear = screen.queryByText(t('record.clearSearch'));
+    expect(clear !== null).toBe(query !== '');
+    if (clear) {
+      fireEvent.click(clear);
+      expect(list.setQuery).toHaveBeenCalledWith('');
+    }
+  });
+
+  it('draws cards, the count and the load-more button', () => {
+    const record = toBirthRecord({ id: 1, name: 'Ann', gender: 'female', bazi: '甲子乙丑丙寅丁卯', tags: ['a', 'b', 'c'], birthTime: '2000-01-01T00:00:00Z', isDefault: true });
+    const list = fakeList({ records: [record], visible: [record], selectedRecord: record, source: 'server', count: 21, canLoadMore: true, loadingMore: true });
+    show(list, true);
+    const card = document.querySelector('.record-card')!;
+    expect(card.getAttribute('aria-pressed')).toBe('true');
+    expect(card.querySelector('.record-card-meta')!.textContent).toBe(`${t('gender.female')} · 2000-01-01`);
+    expect([...card.querySelectorAll('.record-tag')].map((e) => e.textContent)).toEqual([t('record.self'), 'a', 'b']);
+    expect(card.querySelector('.record-state.state-ready')!.textContent).toBe(t('record.status.ready'));
+    expect(document.querySelector('.sidebar-foot')!.textContent).toContain(t('record.count', { count: 21 }));
+    const more = document.querySelector('.record-load-more') as HTMLButtonElement;
+    expect(more.disabled).toBe(true);
+    expect(more.textContent).toBe(t('record.loadingMore'));
+  });
+});
+
+describe('EmptyRecordPanel', () => {
+  it.each([
+    ['loading', true, 'record.loadingTitle', 0],
+    ['server', true, 'record.emptyLibrary', 1],
+    ['empty', false, 'record.signedOutEmpty', 1],
+  ] as const)('source %s, session %s shows %s', (source, hasSession, heading, buttons) => {
+    render(
+      <I18nextProvider i18n={store}>
+        <EmptyRecordPanel source={source} hasSession={hasSession} onCreate={vi.fn()} onSignIn={vi.fn()} />
+      </I18nextProvider>,
+    );
+    expect(screen.getByRole('heading').textContent).toBe(t(heading));
+    expect(document.querySelectorAll('.record-empty-workspace button')).toHaveLength(buttons);
+  });
+});
