@@ -18,7 +18,8 @@ const std::vector<std::string_view> kFavoriteFields = {"activityKey", "dateKey",
 const std::vector<std::string_view> kQueryFields = {"activityKey", "timestamp", "type"};
 
 // Every key of every record is required.
-std::optional<std::vector<const json*>> all_values(const json& v, const std::vector<std::string_view>& fields) {
+std::optional<std::vector<const json*>> all_values(const json& v,
+                                                   const std::vector<std::string_view>& fields) {
   auto values = record_values(v, fields);
   if (!values) return std::nullopt;
   for (const json* f : *values)
@@ -49,7 +50,8 @@ std::optional<AlmanacRecentQuery> parse_query(const json& v) {
 
 template <class T>
 void newest_first(std::vector<T>& list) {
-  std::stable_sort(list.begin(), list.end(), [](const T& a, const T& b) { return a.timestamp > b.timestamp; });
+  std::stable_sort(list.begin(), list.end(),
+                   [](const T& a, const T& b) { return a.timestamp > b.timestamp; });
 }
 
 }  // namespace
@@ -70,9 +72,10 @@ DesktopAlmanacState normalize_almanac_state(DesktopAlmanacState state) {
   newest_first(favorites);
   std::vector<AlmanacFavorite> kept_favorites;
   for (auto& f : favorites) {
-    const bool seen = std::any_of(kept_favorites.begin(), kept_favorites.end(), [&](const AlmanacFavorite& k) {
-      return k.activity_key == f.activity_key && k.date_key == f.date_key && k.type == f.type;
-    });
+    const bool seen =
+        std::any_of(kept_favorites.begin(), kept_favorites.end(), [&](const AlmanacFavorite& k) {
+          return k.activity_key == f.activity_key && k.date_key == f.date_key && k.type == f.type;
+        });
     if (!seen) kept_favorites.push_back(std::move(f));
   }
   if (kept_favorites.size() > kMaxAlmanacFavorites) kept_favorites.resize(kMaxAlmanacFavorites);
@@ -152,9 +155,13 @@ nlohmann::ordered_json ordered(const DesktopAlmanacState& state) {
 
 }  // namespace
 
-std::string serialize_almanac_state(const DesktopAlmanacState& state) { return ordered(state).dump(); }
+std::string serialize_almanac_state(const DesktopAlmanacState& state) {
+  return ordered(state).dump();
+}
 
-json almanac_state_json(const DesktopAlmanacState& state) { return json::parse(serialize_almanac_state(state)); }
+json almanac_state_json(const DesktopAlmanacState& state) {
+  return json::parse(serialize_almanac_state(state));
+}
 
 Result<DesktopAlmanacState> load_almanac_state(platform::AppDataDir* folder) {
   auto path = local_file_path(folder, kAlmanacFile);
@@ -207,8 +214,9 @@ Result<json> get_desktop_almanac_state(DesktopLocalState& local, platform::AppDa
   });
 }
 
-Result<json> record_almanac_query(DesktopLocalState& local, platform::AppDataDir* folder, std::string_view activity_key,
-                                  std::uint8_t type, const AlmanacClock& clock) {
+Result<json> record_almanac_query(DesktopLocalState& local, platform::AppDataDir* folder,
+                                  std::string_view activity_key, std::uint8_t type,
+                                  const AlmanacClock& clock) {
   auto key = validate_almanac_activity_key(activity_key);
   if (!key) return err(key.error());
   if (type > 1) return err("INVALID_ALMANAC_TYPE");
@@ -218,7 +226,8 @@ Result<json> record_almanac_query(DesktopLocalState& local, platform::AppDataDir
     auto state = load_almanac_state(folder);
     if (!state) return err(state.error());
     auto& queries = state->recent_queries;
-    std::erase_if(queries, [&](const AlmanacRecentQuery& q) { return q.activity_key == *key && q.type == type; });
+    std::erase_if(queries,
+                  [&](const AlmanacRecentQuery& q) { return q.activity_key == *key && q.type == type; });
     queries.insert(queries.begin(), AlmanacRecentQuery{*key, *now, type});
     DesktopAlmanacState next = normalize_almanac_state(std::move(*state));
     auto saved = save_almanac_state(folder, next);
@@ -228,8 +237,8 @@ Result<json> record_almanac_query(DesktopLocalState& local, platform::AppDataDir
 }
 
 Result<json> toggle_almanac_favorite(DesktopLocalState& local, platform::AppDataDir* folder,
-                                     std::string_view activity_key, std::string_view date_key, std::uint8_t type,
-                                     const AlmanacClock& clock) {
+                                     std::string_view activity_key, std::string_view date_key,
+                                     std::uint8_t type, const AlmanacClock& clock) {
   auto key = validate_almanac_activity_key(activity_key);
   if (!key) return err(key.error());
   auto date = validate_iso_date(date_key);

@@ -24,15 +24,24 @@ constexpr const char* kRecordName = "struct CalendarNoteMutationInput";
 
 std::string describe(const json& v) {
   switch (v.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
-    case json::value_t::number_integer: return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
-    case json::value_t::number_unsigned: return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
-    case json::value_t::number_float: return "floating point `" + v.dump() + "`";
-    case json::value_t::string: return "string " + dump_json(v);
-    case json::value_t::array: return "sequence";
-    case json::value_t::object: return "map";
-    default: return "value";
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+    case json::value_t::number_integer:
+      return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
+    case json::value_t::number_unsigned:
+      return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
+    case json::value_t::number_float:
+      return "floating point `" + v.dump() + "`";
+    case json::value_t::string:
+      return "string " + dump_json(v);
+    case json::value_t::array:
+      return "sequence";
+    case json::value_t::object:
+      return "map";
+    default:
+      return "value";
   }
 }
 
@@ -48,7 +57,8 @@ Result<std::string> text_field(const json& record, const char* key) {
 }
 
 bool has_control_except(std::string_view text, std::u32string_view allowed) {
-  return any_char(text, [&](char32_t c) { return is_control_char(c) && allowed.find(c) == std::u32string_view::npos; });
+  return any_char(
+      text, [&](char32_t c) { return is_control_char(c) && allowed.find(c) == std::u32string_view::npos; });
 }
 
 bool within(std::string_view text, std::size_t min, std::size_t max) {
@@ -127,8 +137,9 @@ Result<CalendarNoteMutationInput> read_calendar_note_input(const json& value) {
   auto score = value.find("score");
   if (score == value.end()) return err("missing field `score`");
   if (!score->is_number_integer()) return invalid_type(*score, "u8");
-  const bool fits = score->is_number_unsigned() ? score->get<std::uint64_t>() <= 255
-                                                : score->get<std::int64_t>() >= 0 && score->get<std::int64_t>() <= 255;
+  const bool fits = score->is_number_unsigned()
+                        ? score->get<std::uint64_t>() <= 255
+                        : score->get<std::int64_t>() >= 0 && score->get<std::int64_t>() <= 255;
   if (!fits) return err("invalid value: " + describe(*score) + ", expected u8");
   auto tags = value.find("tags");
   if (tags == value.end()) return err("missing field `tags`");
@@ -154,7 +165,8 @@ Result<CalendarNoteMutationInput> read_calendar_note_input(const json& value) {
 bool is_valid_note_uuid(std::string_view text) {
   if (text.empty() || text.size() > 255) return false;
   for (char c : text) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    const bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
     if (!ok) return false;
   }
   return true;
@@ -168,8 +180,10 @@ Result<CalendarNoteMutationInput> validate_calendar_note_input(CalendarNoteMutat
     in.uuid = trim_white_space(*in.uuid);
     if (in.uuid->empty()) in.uuid.reset();
   }
-  if (!within(in.title, 1, 50) || has_control_except(in.title, U"")) return err("INVALID_CALENDAR_NOTE_TITLE");
-  if (!within(in.content, 1, 300) || has_control_except(in.content, U"\t\n")) return err("INVALID_CALENDAR_NOTE_CONTENT");
+  if (!within(in.title, 1, 50) || has_control_except(in.title, U""))
+    return err("INVALID_CALENDAR_NOTE_TITLE");
+  if (!within(in.content, 1, 300) || has_control_except(in.content, U"\t\n"))
+    return err("INVALID_CALENDAR_NOTE_CONTENT");
   if (!is_iso_utc_timestamp(in.event_date)) return err("INVALID_CALENDAR_NOTE_DATE");
   if (!within(in.fortune, 1, 20) || has_control_except(in.fortune, U"") || in.score > 100)
     return err("INVALID_CALENDAR_NOTE_SCORE");
@@ -209,9 +223,8 @@ std::optional<json> normalize_calendar_note(const json& v) {
   auto event_date = api::json_first_string(v, {"eventDate", "event_date"}, 64);
   if (!event_date) return std::nullopt;
   // The first ten characters must be a date key; what follows is passed on.
-  std::size_t end = 0;
-  for (int k = 0; k < 10 && end < event_date->size(); ++k) decode_utf8(*event_date, end);
-  if (!validate_iso_date(std::string_view(*event_date).substr(0, end))) return std::nullopt;
+  if (!validate_iso_date(std::string_view(*event_date).substr(0, prefix_bytes(*event_date, 10))))
+    return std::nullopt;
 
   const auto score = api::json_first_i64(v, {"score"});
   const auto created_at = api::json_first_string(v, {"createdAt", "created_at"}, 64);
@@ -267,14 +280,16 @@ std::string calendar_note_save_body(const CalendarNoteMutationInput& in) {
   return body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-Result<json> list_calendar_notes(api::AuthState& auth, platform::Services* services, std::string_view start_at,
-                                 std::string_view end_at, const std::optional<std::string>& locale) {
+Result<json> list_calendar_notes(api::AuthState& auth, platform::Services* services,
+                                 std::string_view start_at, std::string_view end_at,
+                                 const std::optional<std::string>& locale) {
   // Two valid timestamps of the same form compare chronologically as bytes.
   if (!is_iso_utc_timestamp(start_at) || !is_iso_utc_timestamp(end_at) || start_at > end_at)
     return err("INVALID_CALENDAR_NOTE_DATE_RANGE");
-  auto envelope = send_note_request(auth, services, locale,
-                                    {"POST", "note/get_note_by_date", calendar_note_list_body(start_at, end_at),
-                                     "日历笔记", kListLimit, "CALENDAR_NOTES_NETWORK_ERROR"});
+  auto envelope =
+      send_note_request(auth, services, locale,
+                        {"POST", "note/get_note_by_date", calendar_note_list_body(start_at, end_at),
+                         "日历笔记", kListLimit, "CALENDAR_NOTES_NETWORK_ERROR"});
   if (!envelope) return err(envelope.error());
   if (envelope->error != 0) return envelope_failure(std::move(*envelope), "CALENDAR_NOTES_LOAD_FAILED");
   json notes = json::array();
@@ -284,14 +299,14 @@ Result<json> list_calendar_notes(api::AuthState& auth, platform::Services* servi
   return notes;
 }
 
-Result<json> save_calendar_note(api::AuthState& auth, platform::Services* services, CalendarNoteMutationInput input,
-                                const std::optional<std::string>& locale) {
+Result<json> save_calendar_note(api::AuthState& auth, platform::Services* services,
+                                CalendarNoteMutationInput input, const std::optional<std::string>& locale) {
   auto clean = validate_calendar_note_input(std::move(input));
   if (!clean) return err(clean.error());
   const std::string action = clean->uuid ? "update" : "create";
   auto envelope = send_note_request(auth, services, locale,
-                                    {"POST", "note/" + action, calendar_note_save_body(*clean), "日历笔记保存",
-                                     kSaveLimit, "CALENDAR_NOTE_SAVE_NETWORK_ERROR"});
+                                    {"POST", "note/" + action, calendar_note_save_body(*clean),
+                                     "日历笔记保存", kSaveLimit, "CALENDAR_NOTE_SAVE_NETWORK_ERROR"});
   if (!envelope) return err(envelope.error());
   if (envelope->error != 0) return envelope_failure(std::move(*envelope), "CALENDAR_NOTE_SAVE_FAILED");
   std::optional<std::string> uuid;

@@ -60,10 +60,11 @@ std::string calendar_note_list_body(std::string_view start_at, std::string_view 
 std::string calendar_note_save_body(const CalendarNoteMutationInput& input);
 
 // The commands. `services` gives the credential store and the installation id.
-Result<json> list_calendar_notes(api::AuthState& auth, platform::Services* services, std::string_view start_at,
-                                 std::string_view end_at, const std::optional<std::string>& locale);
-Result<json> save_calendar_note(api::AuthState& auth, platform::Services* services, CalendarNoteMutationInput input,
-                                const std::optional<std::string>& locale);
+Result<json> list_calendar_notes(api::AuthState& auth, platform::Services* services,
+                                 std::string_view start_at, std::string_view end_at,
+                                 const std::optional<std::string>& locale);
+Result<json> save_calendar_note(api::AuthState& auth, platform::Services* services,
+                                CalendarNoteMutationInput input, const std::optional<std::string>& locale);
 Result<json> delete_calendar_note(api::AuthState& auth, platform::Services* services, std::string_view uuid,
                                   const std::optional<std::string>& locale);
 

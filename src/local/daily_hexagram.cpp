@@ -11,21 +11,31 @@ namespace {
 constexpr const char* kUnavailable = "DAILY_HEXAGRAM_STATE_UNAVAILABLE";
 constexpr const char* kRecordName = "struct DesktopDailyHexagramState";
 
-const std::vector<std::string_view> kFields = {"accountAnalysis", "accountInterpretation", "accountLocale",
-                                               "accountName",     "dateKey",               "lines",
+const std::vector<std::string_view> kFields = {"accountAnalysis", "accountInterpretation",
+                                               "accountLocale",   "accountName",
+                                               "dateKey",         "lines",
                                                "startTime",       "version"};
 
 std::string describe(const json& v) {
   switch (v.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
-    case json::value_t::number_integer: return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
-    case json::value_t::number_unsigned: return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
-    case json::value_t::number_float: return "floating point `" + v.dump() + "`";
-    case json::value_t::string: return "string " + dump_json(v);
-    case json::value_t::array: return "sequence";
-    case json::value_t::object: return "map";
-    default: return "value";
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+    case json::value_t::number_integer:
+      return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
+    case json::value_t::number_unsigned:
+      return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
+    case json::value_t::number_float:
+      return "floating point `" + v.dump() + "`";
+    case json::value_t::string:
+      return "string " + dump_json(v);
+    case json::value_t::array:
+      return "sequence";
+    case json::value_t::object:
+      return "map";
+    default:
+      return "value";
   }
 }
 
@@ -48,8 +58,10 @@ Result<std::optional<std::string>> optional_text_field(const json* v) {
 }  // namespace
 
 std::vector<std::string> daily_hexagram_record_fields() {
-  return {"accountAnalysis?", "accountInterpretation?", "accountLocale?", "accountName?",
-          "dateKey",          "lines",                  "startTime",      "version"};
+  return {"accountAnalysis?", "accountInterpretation?",
+          "accountLocale?",   "accountName?",
+          "dateKey",          "lines",
+          "startTime",        "version"};
 }
 
 Result<DesktopDailyHexagramState> read_daily_hexagram_state(const json& value) {
@@ -101,9 +113,8 @@ Result<std::optional<std::string>> normalize_daily_hexagram_text(const std::opti
   std::string text = normalize_newlines(trim_white_space(*value));
   if (text.empty()) return std::optional<std::string>{};
   if (char_count(text) > cap) return err(kInvalidDailyHexagramState);
-  const bool bad = any_char(text, [](char32_t c) {
-    return is_control_char(c) && c != '\t' && c != '\n' && c != '\r';
-  });
+  const bool bad =
+      any_char(text, [](char32_t c) { return is_control_char(c) && c != '\t' && c != '\n' && c != '\r'; });
   if (bad) return err(kInvalidDailyHexagramState);
   return std::optional<std::string>(std::move(text));
 }
@@ -158,7 +169,9 @@ nlohmann::ordered_json ordered(const DesktopDailyHexagramState& s) {
 
 }  // namespace
 
-std::string serialize_daily_hexagram_state(const DesktopDailyHexagramState& s) { return ordered(s).dump(); }
+std::string serialize_daily_hexagram_state(const DesktopDailyHexagramState& s) {
+  return ordered(s).dump();
+}
 
 json daily_hexagram_state_json(const DesktopDailyHexagramState& s) {
   return json::parse(serialize_daily_hexagram_state(s));

@@ -9,14 +9,18 @@
 namespace kestrane::local {
 namespace {
 
-platform::AppDataDir* app_data(const CommandContext& ctx) { return ctx.services ? ctx.services->app_data : nullptr; }
+platform::AppDataDir* app_data(const CommandContext& ctx) {
+  return ctx.services ? ctx.services->app_data : nullptr;
+}
 
 CommandAnswer answer(Result<DesktopPreferences> prefs) {
   if (!prefs) return err(prefs.error());
   return desktop_preferences_json(*prefs);
 }
 
-std::uint8_t small(std::uint64_t v) { return static_cast<std::uint8_t>(v); }
+std::uint8_t small(std::uint64_t v) {
+  return static_cast<std::uint8_t>(v);
+}
 
 }  // namespace
 
@@ -24,8 +28,9 @@ void register_commands(BodyRegistry& r) {
   register_record_fields("DesktopDailyHexagramState", daily_hexagram_record_fields());
   register_record_fields("CalendarNoteMutationInput", calendar_note_record_fields());
 
-  r.add("get_desktop_preferences",
-        [](CommandContext& ctx, const CommandArgs&) { return answer(get_desktop_preferences(app_data(ctx))); });
+  r.add("get_desktop_preferences", [](CommandContext& ctx, const CommandArgs&) {
+    return answer(get_desktop_preferences(app_data(ctx)));
+  });
   r.add("set_desktop_bazi_preferences", [](CommandContext& ctx, const CommandArgs& a) {
     BaziPreferenceArgs args{a.boolean("isMangPai"),  a.boolean("lateZiSect"),  a.boolean("reverseZhuOrder"),
                             a.boolean("showLiuShi"), a.boolean("showShenSha"), a.boolean("showTmsZhu")};
@@ -53,8 +58,9 @@ void register_commands(BodyRegistry& r) {
     return answer(record_desktop_profile_birthday_mutation(app_data(ctx), a.str("dateKey")));
   });
 
-  r.add("get_desktop_almanac_state",
-        [](CommandContext& ctx, const CommandArgs&) { return get_desktop_almanac_state(ctx.local, app_data(ctx)); });
+  r.add("get_desktop_almanac_state", [](CommandContext& ctx, const CommandArgs&) {
+    return get_desktop_almanac_state(ctx.local, app_data(ctx));
+  });
   r.add("record_almanac_query", [](CommandContext& ctx, const CommandArgs& a) {
     return record_almanac_query(ctx.local, app_data(ctx), a.str("activityKey"), small(a.u64("type")));
   });
@@ -62,11 +68,13 @@ void register_commands(BodyRegistry& r) {
     return toggle_almanac_favorite(ctx.local, app_data(ctx), a.str("activityKey"), a.str("dateKey"),
                                    small(a.u64("type")));
   });
-  r.add("clear_almanac_favorites",
-        [](CommandContext& ctx, const CommandArgs&) { return clear_almanac_favorites(ctx.local, app_data(ctx)); });
+  r.add("clear_almanac_favorites", [](CommandContext& ctx, const CommandArgs&) {
+    return clear_almanac_favorites(ctx.local, app_data(ctx));
+  });
 
-  r.add("get_daily_hexagram_state",
-        [](CommandContext& ctx, const CommandArgs&) { return get_daily_hexagram_state(ctx.local, app_data(ctx)); });
+  r.add("get_daily_hexagram_state", [](CommandContext& ctx, const CommandArgs&) {
+    return get_daily_hexagram_state(ctx.local, app_data(ctx));
+  });
   r.add("save_daily_hexagram_state", [](CommandContext& ctx, const CommandArgs& a) -> CommandAnswer {
     auto input = read_daily_hexagram_state(a.record("input"));
     if (!input) {

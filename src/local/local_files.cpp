@@ -52,7 +52,8 @@ bool write_all(int fd, std::string_view bytes) {
 std::string temp_name(std::string_view file_name) {
   // Unique per process and per write, so two writers never share a temporary.
   static std::atomic<unsigned long> counter{0};
-  return "." + std::string(file_name) + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+  return "." + std::string(file_name) + ".tmp-" + std::to_string(::getpid()) + "-" +
+         std::to_string(++counter);
 }
 
 void sync_folder(const std::filesystem::path& folder) {
@@ -71,7 +72,8 @@ Result<std::filesystem::path> local_file_path(platform::AppDataDir* folder, cons
   return *dir / std::string(file.name);
 }
 
-Result<std::optional<std::string>> read_local_file(const std::filesystem::path& path, const LocalFileSpec& file) {
+Result<std::optional<std::string>> read_local_file(const std::filesystem::path& path,
+                                                   const LocalFileSpec& file) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
   if (fd.get() < 0) {
     if (errno == ENOENT) return std::optional<std::string>{};
@@ -101,7 +103,8 @@ std::optional<json> parse_local_json(std::string_view bytes) {
   return std::move(*parsed);
 }
 
-Result<Unit> write_local_file(const std::filesystem::path& path, std::string_view bytes, const LocalFileSpec& file) {
+Result<Unit> write_local_file(const std::filesystem::path& path, std::string_view bytes,
+                              const LocalFileSpec& file) {
   const auto folder = path.parent_path();
   if (folder.empty() || !path.has_filename()) return err(std::string(file.path_code));
   const std::string write_code(file.write_code);
@@ -126,7 +129,8 @@ Result<Unit> write_local_file(const std::filesystem::path& path, std::string_vie
   return Unit{};
 }
 
-std::optional<std::vector<const json*>> record_values(const json& value, const std::vector<std::string_view>& fields) {
+std::optional<std::vector<const json*>> record_values(const json& value,
+                                                      const std::vector<std::string_view>& fields) {
   std::vector<const json*> out(fields.size(), nullptr);
   if (value.is_object()) {
     for (std::size_t i = 0; i < fields.size(); ++i) {

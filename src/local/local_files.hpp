@@ -34,10 +34,9 @@ inline constexpr LocalFileSpec kPreferencesFile{"preferences.json", 8192, "PREFE
                                                 "PREFERENCES_READ_FAILED", "PREFERENCES_WRITE_FAILED"};
 inline constexpr LocalFileSpec kAlmanacFile{"almanac.json", 131072, "ALMANAC_STATE_PATH_UNAVAILABLE",
                                             "ALMANAC_STATE_READ_FAILED", "ALMANAC_STATE_WRITE_FAILED"};
-inline constexpr LocalFileSpec kDailyHexagramFile{"daily-hexagram.json", 524288,
-                                                  "DAILY_HEXAGRAM_STATE_PATH_UNAVAILABLE",
-                                                  "DAILY_HEXAGRAM_STATE_READ_FAILED",
-                                                  "DAILY_HEXAGRAM_STATE_WRITE_FAILED"};
+inline constexpr LocalFileSpec kDailyHexagramFile{
+    "daily-hexagram.json", 524288, "DAILY_HEXAGRAM_STATE_PATH_UNAVAILABLE",
+    "DAILY_HEXAGRAM_STATE_READ_FAILED", "DAILY_HEXAGRAM_STATE_WRITE_FAILED"};
 
 // The folder is asked for on every access; a missing service or a failing
 // lookup answers the file's path code.
@@ -45,7 +44,8 @@ Result<std::filesystem::path> local_file_path(platform::AppDataDir* folder, cons
 
 // The file's bytes; nothing when it does not exist or is larger than its cap
 // (both read as the file's default). Any other failure answers the read code.
-Result<std::optional<std::string>> read_local_file(const std::filesystem::path& path, const LocalFileSpec& file);
+Result<std::optional<std::string>> read_local_file(const std::filesystem::path& path,
+                                                   const LocalFileSpec& file);
 
 // Parses file bytes strictly: one JSON value, white space around it allowed,
 // no byte-order mark, no repeated key, nothing after it.
@@ -55,12 +55,14 @@ std::optional<json> parse_local_json(std::string_view bytes);
 // anything, creates missing folders, writes a temporary file beside it,
 // flushes it to disk and renames it over the old one. Any failure answers the
 // write code and leaves the previous file as it was.
-Result<Unit> write_local_file(const std::filesystem::path& path, std::string_view bytes, const LocalFileSpec& file);
+Result<Unit> write_local_file(const std::filesystem::path& path, std::string_view bytes,
+                              const LocalFileSpec& file);
 
 // Splits a record given as a JSON object (unknown keys ignored) or as an
 // array of exactly one value per field into one pointer per field, null for
 // an absent key. Nothing when the value has neither form.
-std::optional<std::vector<const json*>> record_values(const json& value, const std::vector<std::string_view>& fields);
+std::optional<std::vector<const json*>> record_values(const json& value,
+                                                      const std::vector<std::string_view>& fields);
 
 // Typed field reads that refuse any other JSON kind or range.
 std::optional<bool> read_bool(const json& v);

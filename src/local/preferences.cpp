@@ -11,11 +11,25 @@ namespace kestrane::local {
 namespace {
 
 const std::vector<std::string_view> kFields = {
-    "baziInspectorCollapsed", "baziInspectorWidth",   "baziIsMangPai",           "baziLateZiSect",
-    "baziReverseZhuOrder",    "baziShowLiuShi",       "baziShowShenSha",         "baziShowTmsZhu",
-    "coinCode",               "divinationTool",       "qimenDingJuMethod",       "qimenShowAnGan",
-    "qimenTrueSolarCity",     "qimenTrueSolarEnabled", "qimenTrueSolarLongitude", "profileBirthdayMutationCount",
-    "profileBirthdayMutationDate", "ziweiDayDivide",  "version",
+    "baziInspectorCollapsed",
+    "baziInspectorWidth",
+    "baziIsMangPai",
+    "baziLateZiSect",
+    "baziReverseZhuOrder",
+    "baziShowLiuShi",
+    "baziShowShenSha",
+    "baziShowTmsZhu",
+    "coinCode",
+    "divinationTool",
+    "qimenDingJuMethod",
+    "qimenShowAnGan",
+    "qimenTrueSolarCity",
+    "qimenTrueSolarEnabled",
+    "qimenTrueSolarLongitude",
+    "profileBirthdayMutationCount",
+    "profileBirthdayMutationDate",
+    "ziweiDayDivide",
+    "version",
 };
 
 enum Field : std::size_t {
@@ -71,11 +85,14 @@ T or_default(Result<T> checked, T fallback) {
 
 }  // namespace
 
-DesktopPreferences desktop_preferences_default() { return DesktopPreferences{}; }
+DesktopPreferences desktop_preferences_default() {
+  return DesktopPreferences{};
+}
 
 Result<std::string> normalize_coin_code(std::string_view text) {
   std::string code = ascii_upper(trim_white_space(text));
-  if (!fits_exactly(code, {"CLASSIC", "CNY", "EUR", "GBP", "HKD", "JPY", "KRW", "MXN", "SGD", "THB", "TWD", "USD"}))
+  if (!fits_exactly(code,
+                    {"CLASSIC", "CNY", "EUR", "GBP", "HKD", "JPY", "KRW", "MXN", "SGD", "THB", "TWD", "USD"}))
     return err("INVALID_COIN_CODE");
   return code;
 }
@@ -90,7 +107,8 @@ Result<std::string> normalize_qimen_ding_ju_method(std::string_view text) {
 
 Result<std::string> normalize_qimen_true_solar_city(std::string_view text) {
   std::string trimmed = trim_white_space(text);
-  if (char_count(trimmed) > 180 || any_char(trimmed, is_control_char)) return err("INVALID_QIMEN_TRUE_SOLAR_CITY");
+  if (char_count(trimmed) > 180 || any_char(trimmed, is_control_char))
+    return err("INVALID_QIMEN_TRUE_SOLAR_CITY");
   return trimmed;
 }
 
@@ -113,7 +131,9 @@ Result<std::string> validate_preference_date(std::string_view text) {
   return t;
 }
 
-bool is_valid_longitude(double value) { return std::isfinite(value) && std::fabs(value) <= 180.0; }
+bool is_valid_longitude(double value) {
+  return std::isfinite(value) && std::fabs(value) <= 180.0;
+}
 
 std::optional<DesktopPreferences> parse_desktop_preferences(std::string_view bytes) {
   auto doc = parse_local_json(bytes);
@@ -131,22 +151,23 @@ std::optional<DesktopPreferences> parse_desktop_preferences(std::string_view byt
     if (!j.is_number()) return std::nullopt;
     return std::optional<double>(j.get<double>());
   };
-  const bool ok = take(v[kCollapsed], p.bazi_inspector_collapsed, read_bool) &&
-                  take(v[kWidth], p.bazi_inspector_width, u16) && take(v[kMangPai], p.bazi_is_mang_pai, read_bool) &&
-                  take(v[kLateZi], p.bazi_late_zi_sect, read_bool) &&
-                  take(v[kReverseZhu], p.bazi_reverse_zhu_order, read_bool) &&
-                  take(v[kLiuShi], p.bazi_show_liu_shi, read_bool) &&
-                  take(v[kShenSha], p.bazi_show_shen_sha, read_bool) &&
-                  take(v[kTmsZhu], p.bazi_show_tms_zhu, read_bool) && take(v[kCoin], p.coin_code, read_string) &&
-                  take(v[kTool], p.divination_tool, read_string) &&
-                  take(v[kDingJu], p.qimen_ding_ju_method, read_string) &&
-                  take(v[kAnGan], p.qimen_show_an_gan, read_bool) &&
-                  take(v[kCity], p.qimen_true_solar_city, read_string) &&
-                  take(v[kSolarEnabled], p.qimen_true_solar_enabled, read_bool) &&
-                  take(v[kLongitude], p.qimen_true_solar_longitude, longitude) &&
-                  take(v[kBirthdayCount], p.profile_birthday_mutation_count, u8) &&
-                  take(v[kBirthdayDate], p.profile_birthday_mutation_date, read_string) &&
-                  take(v[kDayDivide], p.ziwei_day_divide, read_string) && take(v[kVersion], p.version, u8);
+  const bool ok =
+      take(v[kCollapsed], p.bazi_inspector_collapsed, read_bool) &&
+      take(v[kWidth], p.bazi_inspector_width, u16) && take(v[kMangPai], p.bazi_is_mang_pai, read_bool) &&
+      take(v[kLateZi], p.bazi_late_zi_sect, read_bool) &&
+      take(v[kReverseZhu], p.bazi_reverse_zhu_order, read_bool) &&
+      take(v[kLiuShi], p.bazi_show_liu_shi, read_bool) &&
+      take(v[kShenSha], p.bazi_show_shen_sha, read_bool) &&
+      take(v[kTmsZhu], p.bazi_show_tms_zhu, read_bool) && take(v[kCoin], p.coin_code, read_string) &&
+      take(v[kTool], p.divination_tool, read_string) &&
+      take(v[kDingJu], p.qimen_ding_ju_method, read_string) &&
+      take(v[kAnGan], p.qimen_show_an_gan, read_bool) &&
+      take(v[kCity], p.qimen_true_solar_city, read_string) &&
+      take(v[kSolarEnabled], p.qimen_true_solar_enabled, read_bool) &&
+      take(v[kLongitude], p.qimen_true_solar_longitude, longitude) &&
+      take(v[kBirthdayCount], p.profile_birthday_mutation_count, u8) &&
+      take(v[kBirthdayDate], p.profile_birthday_mutation_date, read_string) &&
+      take(v[kDayDivide], p.ziwei_day_divide, read_string) && take(v[kVersion], p.version, u8);
   if (!ok) return std::nullopt;
   return p;
 }
@@ -154,16 +175,18 @@ std::optional<DesktopPreferences> parse_desktop_preferences(std::string_view byt
 DesktopPreferences normalize_desktop_preferences(DesktopPreferences p) {
   if (p.qimen_true_solar_longitude && !is_valid_longitude(*p.qimen_true_solar_longitude))
     p.qimen_true_solar_longitude.reset();
-  p.profile_birthday_mutation_date = or_default(validate_preference_date(p.profile_birthday_mutation_date),
-                                                std::string());
+  p.profile_birthday_mutation_date =
+      or_default(validate_preference_date(p.profile_birthday_mutation_date), std::string());
   p.profile_birthday_mutation_count =
       p.profile_birthday_mutation_date.empty()
           ? 0
           : std::min<std::uint8_t>(p.profile_birthday_mutation_count, kBirthdayMutationLimit);
   p.coin_code = or_default(normalize_coin_code(p.coin_code), std::string("CLASSIC"));
   p.divination_tool = or_default(normalize_divination_tool(p.divination_tool), std::string("yijing"));
-  p.qimen_ding_ju_method = or_default(normalize_qimen_ding_ju_method(p.qimen_ding_ju_method), std::string("chaibu"));
-  p.qimen_true_solar_city = or_default(normalize_qimen_true_solar_city(p.qimen_true_solar_city), std::string());
+  p.qimen_ding_ju_method =
+      or_default(normalize_qimen_ding_ju_method(p.qimen_ding_ju_method), std::string("chaibu"));
+  p.qimen_true_solar_city =
+      or_default(normalize_qimen_true_solar_city(p.qimen_true_solar_city), std::string());
   p.bazi_inspector_width = std::clamp(p.bazi_inspector_width, kInspectorMinWidth, kInspectorMaxWidth);
   p.ziwei_day_divide = or_default(normalize_ziwei_day_divide(p.ziwei_day_divide), std::string("forward"));
   p.qimen_true_solar_enabled = p.qimen_true_solar_enabled && p.qimen_true_solar_longitude.has_value();
@@ -200,9 +223,13 @@ nlohmann::ordered_json ordered(const DesktopPreferences& p) {
 
 }  // namespace
 
-std::string serialize_desktop_preferences(const DesktopPreferences& p) { return ordered(p).dump(); }
+std::string serialize_desktop_preferences(const DesktopPreferences& p) {
+  return ordered(p).dump();
+}
 
-json desktop_preferences_json(const DesktopPreferences& p) { return json::parse(serialize_desktop_preferences(p)); }
+json desktop_preferences_json(const DesktopPreferences& p) {
+  return json::parse(serialize_desktop_preferences(p));
+}
 
 Result<DesktopPreferences> load_desktop_preferences(platform::AppDataDir* folder) {
   auto path = local_file_path(folder, kPreferencesFile);
@@ -250,7 +277,8 @@ Result<DesktopPreferences> get_desktop_preferences(platform::AppDataDir* folder)
   return load_desktop_preferences(folder);
 }
 
-Result<DesktopPreferences> set_desktop_bazi_preferences(platform::AppDataDir* folder, const BaziPreferenceArgs& a) {
+Result<DesktopPreferences> set_desktop_bazi_preferences(platform::AppDataDir* folder,
+                                                        const BaziPreferenceArgs& a) {
   return update_preferences(folder, [&](DesktopPreferences& p) -> Refusal {
     p.bazi_is_mang_pai = a.is_mang_pai;
     p.bazi_late_zi_sect = a.late_zi_sect;
@@ -262,8 +290,8 @@ Result<DesktopPreferences> set_desktop_bazi_preferences(platform::AppDataDir* fo
   });
 }
 
-Result<DesktopPreferences> set_desktop_bazi_inspector_preferences(platform::AppDataDir* folder, bool collapsed,
-                                                                  std::uint16_t width) {
+Result<DesktopPreferences> set_desktop_bazi_inspector_preferences(platform::AppDataDir* folder,
+                                                                  bool collapsed, std::uint16_t width) {
   return update_preferences(folder, [&](DesktopPreferences& p) -> Refusal {
     p.bazi_inspector_collapsed = collapsed;
     p.bazi_inspector_width = std::clamp(width, kInspectorMinWidth, kInspectorMaxWidth);
@@ -295,11 +323,14 @@ Result<DesktopPreferences> set_desktop_divination_tool(platform::AppDataDir* fol
   return set_checked_text(folder, tool, normalize_divination_tool, &DesktopPreferences::divination_tool);
 }
 
-Result<DesktopPreferences> set_desktop_ziwei_day_divide(platform::AppDataDir* folder, std::string_view day_divide) {
-  return set_checked_text(folder, day_divide, normalize_ziwei_day_divide, &DesktopPreferences::ziwei_day_divide);
+Result<DesktopPreferences> set_desktop_ziwei_day_divide(platform::AppDataDir* folder,
+                                                        std::string_view day_divide) {
+  return set_checked_text(folder, day_divide, normalize_ziwei_day_divide,
+                          &DesktopPreferences::ziwei_day_divide);
 }
 
-Result<DesktopPreferences> set_desktop_qimen_preferences(platform::AppDataDir* folder, const QimenPreferenceArgs& a) {
+Result<DesktopPreferences> set_desktop_qimen_preferences(platform::AppDataDir* folder,
+                                                         const QimenPreferenceArgs& a) {
   return update_preferences(folder, [&](DesktopPreferences& p) -> Refusal {
     if (a.true_solar_longitude && !is_valid_longitude(*a.true_solar_longitude))
       return "INVALID_QIMEN_TRUE_SOLAR_LONGITUDE";

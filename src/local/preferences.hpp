@@ -92,13 +92,16 @@ struct QimenPreferenceArgs {
 };
 
 Result<DesktopPreferences> get_desktop_preferences(platform::AppDataDir* folder);
-Result<DesktopPreferences> set_desktop_bazi_preferences(platform::AppDataDir* folder, const BaziPreferenceArgs& args);
-Result<DesktopPreferences> set_desktop_bazi_inspector_preferences(platform::AppDataDir* folder, bool collapsed,
-                                                                  std::uint16_t width);
+Result<DesktopPreferences> set_desktop_bazi_preferences(platform::AppDataDir* folder,
+                                                        const BaziPreferenceArgs& args);
+Result<DesktopPreferences> set_desktop_bazi_inspector_preferences(platform::AppDataDir* folder,
+                                                                  bool collapsed, std::uint16_t width);
 Result<DesktopPreferences> set_desktop_coin_code(platform::AppDataDir* folder, std::string_view coin_code);
 Result<DesktopPreferences> set_desktop_divination_tool(platform::AppDataDir* folder, std::string_view tool);
-Result<DesktopPreferences> set_desktop_qimen_preferences(platform::AppDataDir* folder, const QimenPreferenceArgs& args);
-Result<DesktopPreferences> set_desktop_ziwei_day_divide(platform::AppDataDir* folder, std::string_view day_divide);
+Result<DesktopPreferences> set_desktop_qimen_preferences(platform::AppDataDir* folder,
+                                                         const QimenPreferenceArgs& args);
+Result<DesktopPreferences> set_desktop_ziwei_day_divide(platform::AppDataDir* folder,
+                                                        std::string_view day_divide);
 Result<DesktopPreferences> record_desktop_profile_birthday_mutation(platform::AppDataDir* folder,
                                                                     std::string_view date_key);
 

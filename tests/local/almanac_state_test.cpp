@@ -18,7 +18,9 @@ AlmanacRecentQuery query(std::string key, std::uint64_t ts, std::uint8_t type = 
   return {std::move(key), ts, type};
 }
 
-Result<std::uint64_t> fixed_clock() { return std::uint64_t{1'700'000'000'000}; }
+Result<std::uint64_t> fixed_clock() {
+  return std::uint64_t{1'700'000'000'000};
+}
 
 TEST(AlmanacNormalisation, DropsInvalidEntriesKeepingStoredTexts) {
   DesktopAlmanacState s;
@@ -36,8 +38,8 @@ TEST(AlmanacNormalisation, DropsInvalidEntriesKeepingStoredTexts) {
 
 TEST(AlmanacNormalisation, KeepsTheNewestOfEachDuplicateAndTheFirstOfEqualTimestamps) {
   DesktopAlmanacState s;
-  s.favorites = {fav("嫁娶", "2025-05-01", 5000), fav("嫁娶", "2025-05-01", 9000), fav("出行", "2025-05-02", 7, 1),
-                 fav("出行", "2025-05-02", 7, 1)};
+  s.favorites = {fav("嫁娶", "2025-05-01", 5000), fav("嫁娶", "2025-05-01", 9000),
+                 fav("出行", "2025-05-02", 7, 1), fav("出行", "2025-05-02", 7, 1)};
   auto n = normalize_almanac_state(s);
   ASSERT_EQ(n.favorites.size(), 2u);
   EXPECT_EQ(n.favorites[0].timestamp, 9000u);
@@ -61,7 +63,9 @@ TEST(AlmanacNormalisation, CapsFavoritesAtAHundredAndQueriesAtNinePerType) {
   EXPECT_EQ(n.favorites.back().activity_key, "k1") << "k0, the oldest, is dropped";
   ASSERT_EQ(n.recent_queries.size(), 12u);
   EXPECT_EQ(n.recent_queries[0].activity_key, "q9");
-  EXPECT_EQ(std::count_if(n.recent_queries.begin(), n.recent_queries.end(), [](auto& q) { return q.type == 0; }), 9);
+  EXPECT_EQ(
+      std::count_if(n.recent_queries.begin(), n.recent_queries.end(), [](auto& q) { return q.type == 0; }),
+      9);
   EXPECT_TRUE(std::none_of(n.recent_queries.begin(), n.recent_queries.end(),
                            [](auto& q) { return q.activity_key == "q0"; }));
 }
@@ -81,14 +85,15 @@ TEST(AlmanacActivityKey, Rules) {
 
 TEST(AlmanacFile, InvalidFilesReadAsDefaultAndAreReplacedByTheNextChange) {
   const std::string good = R"({"activityKey":"嫁娶","dateKey":"2025-05-01","timestamp":1000,"type":0})";
-  for (const std::string& file : std::vector<std::string>{
-           R"({"favorites":[{"activityKey":"嫁娶","dateKey":"2025-05-01","timestamp":1000}],"recentQueries":[],"version":1})",
-           R"({"favorites":[{"activityKey":"嫁娶","dateKey":"2025-05-01","timestamp":-5,"type":0}],"recentQueries":[],"version":1})",
-           R"({"favorites":[{"activityKey":"嫁娶","dateKey":"2025-05-01","timestamp":1.5,"type":0}],"recentQueries":[],"version":1})",
-           "{\"favorites\":[" + good + "],\"recentQueries\":[],\"version\":256}",
-           "{\"favorites\":[" + good + "],\"version\":1}",
-           "{\"favorites\":[" + good + "],\"recentQueries\":[],\"version\":1,\"version\":1}",
-       }) {
+  for (
+      const std::string& file : std::vector<std::string>{
+          R"({"favorites":[{"activityKey":"嫁娶","dateKey":"2025-05-01","timestamp":1000}],"recentQueries":[],"version":1})",
+          R"({"favorites":[{"activityKey":"嫁娶","dateKey":"2025-05-01","timestamp":-5,"type":0}],"recentQueries":[],"version":1})",
+          R"({"favorites":[{"activityKey":"嫁娶","dateKey":"2025-05-01","timestamp":1.5,"type":0}],"recentQueries":[],"version":1})",
+          "{\"favorites\":[" + good + "],\"recentQueries\":[],\"version\":256}",
+          "{\"favorites\":[" + good + "],\"version\":1}",
+          "{\"favorites\":[" + good + "],\"recentQueries\":[],\"version\":1,\"version\":1}",
+      }) {
     LocalCommands app;
     app.dir.write("almanac.json", file);
     EXPECT_EQ(app.ok("get_desktop_almanac_state").at("favorites").size(), 0u) << file;
@@ -101,7 +106,9 @@ TEST(AlmanacFile, InvalidFilesReadAsDefaultAndAreReplacedByTheNextChange) {
 
 TEST(AlmanacFile, ArraysAndExtraKeysAreAccepted) {
   LocalCommands app;
-  app.dir.write("almanac.json", R"([[["嫁娶","2025-05-01",1000,0]],[{"activityKey":"出行","timestamp":5,"type":1,"x":0}],7])");
+  app.dir.write(
+      "almanac.json",
+      R"([[["嫁娶","2025-05-01",1000,0]],[{"activityKey":"出行","timestamp":5,"type":1,"x":0}],7])");
   const json s = app.ok("get_desktop_almanac_state");
   EXPECT_EQ(s.at("favorites").size(), 1u);
   EXPECT_EQ(s.at("recentQueries").size(), 1u);
@@ -122,7 +129,8 @@ TEST(AlmanacFile, DroppedEntriesStayOnDiskUntilTheNextChange) {
 
 TEST(AlmanacCommands, RecordQueryMovesItToTheFrontAndKeepsTypesApart) {
   LocalCommands app;
-  for (const char* key : {"嫁娶", "出行", "动土"}) app.ok("record_almanac_query", {{"activityKey", key}, {"type", 0}});
+  for (const char* key : {"嫁娶", "出行", "动土"})
+    app.ok("record_almanac_query", {{"activityKey", key}, {"type", 0}});
   json s = app.ok("record_almanac_query", {{"activityKey", " 嫁娶 "}, {"type", 0}});
   ASSERT_EQ(s.at("recentQueries").size(), 3u);
   EXPECT_EQ(s["recentQueries"][0]["activityKey"], "嫁娶");
@@ -145,7 +153,8 @@ TEST(AlmanacCommands, QueriesInTheSameSecondPutTheLaterFirst) {
 TEST(AlmanacCommands, ToggleAddsThenRemoves) {
   LocalCommands app;
   app.ok("toggle_almanac_favorite", {{"activityKey", "出行"}, {"dateKey", "2025-04-01"}, {"type", 0}});
-  json t = app.ok("toggle_almanac_favorite", {{"activityKey", "嫁娶"}, {"dateKey", "2025-05-01"}, {"type", 0}});
+  json t =
+      app.ok("toggle_almanac_favorite", {{"activityKey", "嫁娶"}, {"dateKey", "2025-05-01"}, {"type", 0}});
   EXPECT_EQ(t.at("favorited"), true);
   EXPECT_EQ(t["state"]["favorites"][0]["activityKey"], "嫁娶");
   EXPECT_EQ(t["state"]["favorites"][0]["dateKey"], "2025-05-01");
@@ -160,12 +169,16 @@ TEST(AlmanacCommands, ToggleAddsThenRemoves) {
 
 TEST(AlmanacCommands, ArgumentChecks) {
   LocalCommands app;
-  EXPECT_EQ(app.error("record_almanac_query", {{"activityKey", "嫁娶"}, {"type", 2}}), "INVALID_ALMANAC_TYPE");
-  EXPECT_EQ(app.error("record_almanac_query", {{"activityKey", " "}, {"type", 2}}), "INVALID_ALMANAC_ACTIVITY");
-  EXPECT_EQ(app.error("toggle_almanac_favorite", {{"activityKey", "嫁娶"}, {"dateKey", "2025-02-29"}, {"type", 0}}),
-            "INVALID_PREDICTION_NOTE_DATE");
-  EXPECT_EQ(app.error("toggle_almanac_favorite", {{"activityKey", "嫁娶"}, {"dateKey", "2025-05-01"}, {"type", 5}}),
+  EXPECT_EQ(app.error("record_almanac_query", {{"activityKey", "嫁娶"}, {"type", 2}}),
             "INVALID_ALMANAC_TYPE");
+  EXPECT_EQ(app.error("record_almanac_query", {{"activityKey", " "}, {"type", 2}}),
+            "INVALID_ALMANAC_ACTIVITY");
+  EXPECT_EQ(
+      app.error("toggle_almanac_favorite", {{"activityKey", "嫁娶"}, {"dateKey", "2025-02-29"}, {"type", 0}}),
+      "INVALID_PREDICTION_NOTE_DATE");
+  EXPECT_EQ(
+      app.error("toggle_almanac_favorite", {{"activityKey", "嫁娶"}, {"dateKey", "2025-05-01"}, {"type", 5}}),
+      "INVALID_ALMANAC_TYPE");
   for (json type : {json(256), json(-1), json("0")}) {
     const std::string e = app.error("record_almanac_query", {{"activityKey", "嫁娶"}, {"type", type}});
     EXPECT_EQ(e.rfind("invalid args `type` for command `record_almanac_query`", 0), 0u) << e;
@@ -188,10 +201,12 @@ TEST(AlmanacCommands, APoisonedLockStopsOnlyTheAlmanac) {
   EXPECT_THROW(app.local.almanac_lock.with([]() -> int { throw std::runtime_error("fault while holding"); }),
                std::runtime_error);
   EXPECT_EQ(app.error("get_desktop_almanac_state"), "ALMANAC_STATE_UNAVAILABLE");
-  EXPECT_EQ(app.error("record_almanac_query", {{"activityKey", "嫁娶"}, {"type", 0}}), "ALMANAC_STATE_UNAVAILABLE");
-  EXPECT_EQ(app.error("clear_almanac_favorites"), "ALMANAC_STATE_UNAVAILABLE");
-  EXPECT_EQ(app.error("toggle_almanac_favorite", {{"activityKey", "嫁娶"}, {"dateKey", "2025-05-01"}, {"type", 0}}),
+  EXPECT_EQ(app.error("record_almanac_query", {{"activityKey", "嫁娶"}, {"type", 0}}),
             "ALMANAC_STATE_UNAVAILABLE");
+  EXPECT_EQ(app.error("clear_almanac_favorites"), "ALMANAC_STATE_UNAVAILABLE");
+  EXPECT_EQ(
+      app.error("toggle_almanac_favorite", {{"activityKey", "嫁娶"}, {"dateKey", "2025-05-01"}, {"type", 0}}),
+      "ALMANAC_STATE_UNAVAILABLE");
   EXPECT_FALSE(app.dir.exists("almanac.json"));
   EXPECT_TRUE(app.ok("get_daily_hexagram_state").is_null());
   app.ok("set_desktop_coin_code", {{"coinCode", "usd"}});
@@ -206,10 +221,11 @@ TEST(AlmanacCommands, ConcurrentReadModifyWritesLoseNoUpdate) {
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < kEach; ++i) {
-        auto r = toggle_almanac_favorite(app.local, &app.dir, "t" + std::to_string(t) + "-" + std::to_string(i),
-                                         "2025-05-01", 0);
+        auto r = toggle_almanac_favorite(app.local, &app.dir,
+                                         "t" + std::to_string(t) + "-" + std::to_string(i), "2025-05-01", 0);
         if (!r.ok() || !(*r)["favorited"].get<bool>()) ++failures;
-        if (i % 3 == 0 && !record_almanac_query(app.local, &app.dir, "q" + std::to_string(t), t % 2).ok()) ++failures;
+        if (i % 3 == 0 && !record_almanac_query(app.local, &app.dir, "q" + std::to_string(t), t % 2).ok())
+          ++failures;
       }
     });
   }

@@ -64,7 +64,8 @@ TEST_F(NotesOnStandin, CreateListUpdateDelete) {
   const json create = server.requests_to("/v1/note/create")[0];
   EXPECT_EQ(json::parse(create["body"].get<std::string>()).count("uuid"), 0u);
   const json listed = server.requests_to("/v1/note/get_note_by_date")[0];
-  EXPECT_EQ(listed["body"], R"({"end_date":"2025-05-01T15:59:59.999Z","start_date":"2025-04-30T16:00:00.000Z"})");
+  EXPECT_EQ(listed["body"],
+            R"({"end_date":"2025-05-01T15:59:59.999Z","start_date":"2025-04-30T16:00:00.000Z"})");
   bool saw_locale = false;
   for (const auto& h : listed["headers"])
     if (h[0] == "x-custom-lang") saw_locale = h[1] == "en";
@@ -86,7 +87,8 @@ TEST_F(NotesOnStandin, EnvelopeFailuresAndOddAnswers) {
   EXPECT_EQ(app.error("list_calendar_notes", day()), " " + std::string(238, 'x') + " ");
   server.fault({{"path", path}, {"body", failing(std::string(241, 'x'))}});
   EXPECT_EQ(app.error("list_calendar_notes", day()), "CALENDAR_NOTES_LOAD_FAILED");
-  server.fault({{"path", path}, {"body", R"({"data":{"list":3,"notes":[{"uuid":"a"}]},"error":0,"message":null})"}});
+  server.fault(
+      {{"path", path}, {"body", R"({"data":{"list":3,"notes":[{"uuid":"a"}]},"error":0,"message":null})"}});
   EXPECT_EQ(app.ok("list_calendar_notes", day()), json::array());
   server.fault({{"path", path}, {"drop", "before_head"}});
   EXPECT_EQ(app.error("list_calendar_notes", day()), "CALENDAR_NOTES_NETWORK_ERROR");
@@ -95,7 +97,8 @@ TEST_F(NotesOnStandin, EnvelopeFailuresAndOddAnswers) {
   server.fault({{"path", "/v1/note/create"}, {"body", no_uuid}});
   EXPECT_EQ(app.error("save_calendar_note", {{"input", note("五一")}}), "CALENDAR_NOTE_INVALID_RESPONSE");
   server.fault({{"path", "/v1/note/update"}, {"body", no_uuid}});
-  EXPECT_EQ(app.ok("save_calendar_note", {{"input", note("五一", "kept-uuid")}}), json({{"uuid", "kept-uuid"}}));
+  EXPECT_EQ(app.ok("save_calendar_note", {{"input", note("五一", "kept-uuid")}}),
+            json({{"uuid", "kept-uuid"}}));
   server.fault({{"path", "/v1/note/abc"}, {"body", failing(" ")}});
   EXPECT_EQ(app.error("delete_calendar_note", {{"uuid", "abc"}}), "CALENDAR_NOTE_DELETE_FAILED");
 }

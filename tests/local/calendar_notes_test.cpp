@@ -49,13 +49,15 @@ INSTANTIATE_TEST_SUITE_P(
     Table, NoteInput,
     ::testing::Values(
         InputCase{"valid", [](auto&) {}, nullptr},
-        InputCase{"title_50_with_blanks", [](auto& in) { in.title = "  " + chars(50, "题") + "  "; }, nullptr},
+        InputCase{"title_50_with_blanks", [](auto& in) { in.title = "  " + chars(50, "题") + "  "; },
+                  nullptr},
         InputCase{"title_51", [](auto& in) { in.title = chars(51); }, "INVALID_CALENDAR_NOTE_TITLE"},
         InputCase{"title_blank", [](auto& in) { in.title = " \u3000 "; }, "INVALID_CALENDAR_NOTE_TITLE"},
         InputCase{"title_line_feed", [](auto& in) { in.title = "a\nb"; }, "INVALID_CALENDAR_NOTE_TITLE"},
         InputCase{"content_tabs_and_lines", [](auto& in) { in.content = "a\tb\nc"; }, nullptr},
         InputCase{"content_cr", [](auto& in) { in.content = "a\rb"; }, "INVALID_CALENDAR_NOTE_CONTENT"},
-        InputCase{"content_301", [](auto& in) { in.content = chars(301, "文"); }, "INVALID_CALENDAR_NOTE_CONTENT"},
+        InputCase{"content_301", [](auto& in) { in.content = chars(301, "文"); },
+                  "INVALID_CALENDAR_NOTE_CONTENT"},
         InputCase{"content_empty", [](auto& in) { in.content = ""; }, "INVALID_CALENDAR_NOTE_CONTENT"},
         InputCase{"date_without_ms", [](auto& in) { in.event_date = "2025-05-01T04:00:00Z"; },
                   "INVALID_CALENDAR_NOTE_DATE"},
@@ -104,7 +106,8 @@ TEST(NoteInput, ListBodyPutsTheEndFirst) {
 }
 
 TEST(NoteInput, ReaderRefusesMalformedRecords) {
-  json good = {{"content", "c"}, {"eventDate", "2025-05-01T04:00:00.000Z"}, {"fortune", "吉"}, {"score", 80},
+  json good = {{"content", "c"},        {"eventDate", "2025-05-01T04:00:00.000Z"},
+               {"fortune", "吉"},       {"score", 80},
                {"tags", json::array()}, {"title", "t"}};
   EXPECT_TRUE(read_calendar_note_input(good).ok());
   const std::vector<std::pair<json, std::string>> cases = {
@@ -134,7 +137,8 @@ struct ServerNote {
 };
 
 json server_note(json changes) {
-  json n = {{"uuid", "n1"}, {"title", "五一"}, {"content", "出行"}, {"eventDate", "2024-05-01T00:00:00.000Z"}};
+  json n = {
+      {"uuid", "n1"}, {"title", "五一"}, {"content", "出行"}, {"eventDate", "2024-05-01T00:00:00.000Z"}};
   if (changes.is_null()) return n;  // `{}` arrives as null
   n.update(changes);
   for (auto it = changes.begin(); it != changes.end(); ++it)
@@ -158,29 +162,37 @@ TEST_P(NoteFromServer, Normalisation) {
 INSTANTIATE_TEST_SUITE_P(
     Table, NoteFromServer,
     ::testing::Values(
-        ServerNote{"plain", server_note({}),
-                   {{"createdAt", nullptr}, {"updatedAt", nullptr}, {"fortune", ""}, {"score", 50},
+        ServerNote{"plain",
+                   server_note({}),
+                   {{"createdAt", nullptr},
+                    {"updatedAt", nullptr},
+                    {"fortune", ""},
+                    {"score", 50},
                     {"tags", json::array()}}},
         ServerNote{"no_title", server_note({{"title", nullptr}}), nullptr},
         ServerNote{"title_51", server_note({{"title", chars(51)}}), nullptr},
         ServerNote{"uuid_with_dot", server_note({{"uuid", "a.b"}}), nullptr},
-        ServerNote{"bad_event_date", server_note({{"eventDate", nullptr}, {"event_date", "2024-13-01"}}), nullptr},
-        ServerNote{"snake_event_date", server_note({{"eventDate", nullptr}, {"event_date", "2024-05-01"}}),
+        ServerNote{"bad_event_date", server_note({{"eventDate", nullptr}, {"event_date", "2024-13-01"}}),
+                   nullptr},
+        ServerNote{"snake_event_date",
+                   server_note({{"eventDate", nullptr}, {"event_date", "2024-05-01"}}),
                    {{"eventDate", "2024-05-01"}}},
-        ServerNote{"spaced_event_date", server_note({{"eventDate", "2024-05-01 08:30:00"}}),
+        ServerNote{"spaced_event_date",
+                   server_note({{"eventDate", "2024-05-01 08:30:00"}}),
                    {{"eventDate", "2024-05-01 08:30:00"}}},
         ServerNote{"score_101", server_note({{"score", 101}}), {{"score", 50}}},
         ServerNote{"score_negative", server_note({{"score", -1}}), {{"score", 50}}},
         ServerNote{"score_text", server_note({{"score", "80"}}), {{"score", 80}}},
         ServerNote{"score_word", server_note({{"score", "high"}}), {{"score", 50}}},
-        ServerNote{"tags_as_text", server_note({{"tags", R"([" a ","b",3,""])"}}),
-                   {{"tags", {"a", "b"}}}},
+        ServerNote{"tags_as_text", server_note({{"tags", R"([" a ","b",3,""])"}}), {{"tags", {"a", "b"}}}},
         ServerNote{"tags_bad_text", server_note({{"tags", "[oops"}}), {{"tags", json::array()}}},
         ServerNote{"fifteen_tags",
-                   server_note({{"tags", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14",
-                                          "15"}}}),
+                   server_note({{"tags",
+                                 {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14",
+                                  "15"}}}),
                    {{"tags", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}}}},
-        ServerNote{"times_snake", server_note({{"created_at", "c"}, {"updated_at", "u"}, {"fortune", "大吉"}}),
+        ServerNote{"times_snake",
+                   server_note({{"created_at", "c"}, {"updated_at", "u"}, {"fortune", "大吉"}}),
                    {{"createdAt", "c"}, {"updatedAt", "u"}, {"fortune", "大吉"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -222,12 +234,14 @@ TEST(NoteCommands, ChecksComeBeforeTheSession) {
             "AUTH_REQUIRED");
   EXPECT_EQ(app.error("delete_calendar_note", {{"uuid", "a.b"}}), "INVALID_CALENDAR_NOTE_ID");
   EXPECT_EQ(app.error("delete_calendar_note", {{"uuid", " abc "}}), "AUTH_REQUIRED");
-  json input = {{"content", "c"}, {"eventDate", "2025-05-01T04:00:00.000Z"}, {"fortune", ""}, {"score", 80},
+  json input = {{"content", "c"},        {"eventDate", "2025-05-01T04:00:00.000Z"},
+                {"fortune", ""},         {"score", 80},
                 {"tags", json::array()}, {"title", "t"}};
   EXPECT_EQ(app.error("save_calendar_note", {{"input", input}}), "INVALID_CALENDAR_NOTE_SCORE");
   input["score"] = 300;
-  EXPECT_EQ(app.error("save_calendar_note", {{"input", input}}),
-            "invalid args `input` for command `save_calendar_note`: invalid value: integer `300`, expected u8");
+  EXPECT_EQ(
+      app.error("save_calendar_note", {{"input", input}}),
+      "invalid args `input` for command `save_calendar_note`: invalid value: integer `300`, expected u8");
   EXPECT_EQ(store.loads.load(), 2) << "only the two valid requests read the session";
 }
 

@@ -60,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"no_such_day", {{"startTime", "2025-02-29T10:00:00.000Z"}}, kInvalid},
         InputCase{"bad_date_key", {{"dateKey", "2025-5-1"}}, kInvalid},
         InputCase{"blank_before_date_key", {{"dateKey", " 2025-05-01"}}, {{"dateKey", "2025-05-01"}}},
-        InputCase{"name_200_chinese", {{"accountName", repeat("乾", 200)}}, {{"accountName", repeat("乾", 200)}}},
+        InputCase{
+            "name_200_chinese", {{"accountName", repeat("乾", 200)}}, {{"accountName", repeat("乾", 200)}}},
         InputCase{"name_201", {{"accountName", repeat("a", 201)}}, kInvalid},
         InputCase{"blank_analysis", {{"accountAnalysis", " \u3000\n "}}, {{"accountAnalysis", nullptr}}},
         InputCase{"crlf_analysis", {{"accountAnalysis", "a\r\nb\rc"}}, {{"accountAnalysis", "a\nb\nc"}}},
@@ -71,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"padded_locale", {{"accountLocale", " en "}}, {{"accountLocale", "en"}}},
         InputCase{"version_0", {{"version", 0}}, {{"version", 1}}},
         InputCase{"version_9", {{"version", 9}}, {{"version", 1}}},
-        InputCase{"account_keys_absent", json::object(),
+        InputCase{"account_keys_absent",
+                  json::object(),
                   {{"accountAnalysis", nullptr},
                    {"accountInterpretation", nullptr},
                    {"accountLocale", nullptr},
@@ -87,7 +89,8 @@ TEST(DailyHexagram, TheArgumentReaderRefusesMalformedRecords) {
   for (json version : {json(256), json(-1)}) {
     json input = valid_input();
     input["version"] = version;
-    EXPECT_EQ(app.error("save_daily_hexagram_state", {{"input", input}}).rfind(prefix + "invalid value", 0), 0u);
+    EXPECT_EQ(app.error("save_daily_hexagram_state", {{"input", input}}).rfind(prefix + "invalid value", 0),
+              0u);
   }
   json wrong = valid_input();
   wrong["lines"] = "yang";
@@ -102,8 +105,14 @@ TEST(DailyHexagram, TheArgumentReaderRefusesMalformedRecords) {
 
 TEST(DailyHexagram, AcceptsTheArrayForm) {
   LocalCommands app;
-  const json input = json::array({nullptr, nullptr, "ko", "乾为天", "2025-05-01",
-                                  {"yang", "yang", "yang", "yang", "yang", "yang"}, "2025-05-01T08:30:00.000Z", 3});
+  const json input = json::array({nullptr,
+                                  nullptr,
+                                  "ko",
+                                  "乾为天",
+                                  "2025-05-01",
+                                  {"yang", "yang", "yang", "yang", "yang", "yang"},
+                                  "2025-05-01T08:30:00.000Z",
+                                  3});
   const json saved = app.ok("save_daily_hexagram_state", {{"input", input}});
   EXPECT_EQ(saved.at("accountName"), "乾为天");
   EXPECT_EQ(saved.at("version"), 1);
@@ -148,7 +157,8 @@ TEST(DailyHexagram, APoisonedLockStopsOnlyThisFile) {
   EXPECT_THROW(app.local.daily_hexagram_lock.with([]() -> int { throw std::runtime_error("fault"); }),
                std::runtime_error);
   EXPECT_EQ(app.error("get_daily_hexagram_state"), "DAILY_HEXAGRAM_STATE_UNAVAILABLE");
-  EXPECT_EQ(app.error("save_daily_hexagram_state", {{"input", valid_input()}}), "DAILY_HEXAGRAM_STATE_UNAVAILABLE");
+  EXPECT_EQ(app.error("save_daily_hexagram_state", {{"input", valid_input()}}),
+            "DAILY_HEXAGRAM_STATE_UNAVAILABLE");
   json bad = valid_input();
   bad["lines"] = json::array();
   EXPECT_EQ(app.error("save_daily_hexagram_state", {{"input", bad}}), kInvalid) << "validation comes first";
@@ -158,7 +168,8 @@ TEST(DailyHexagram, APoisonedLockStopsOnlyThisFile) {
 TEST(DailyHexagram, ADirectoryInPlaceOfTheFileIsTheWriteCodeOnSaving) {
   LocalCommands app;
   std::filesystem::create_directories(app.dir.file("daily-hexagram.json"));
-  EXPECT_EQ(app.error("save_daily_hexagram_state", {{"input", valid_input()}}), "DAILY_HEXAGRAM_STATE_WRITE_FAILED");
+  EXPECT_EQ(app.error("save_daily_hexagram_state", {{"input", valid_input()}}),
+            "DAILY_HEXAGRAM_STATE_WRITE_FAILED");
   app.services.app_data = nullptr;
   EXPECT_EQ(app.error("save_daily_hexagram_state", {{"input", valid_input()}}),
             "DAILY_HEXAGRAM_STATE_PATH_UNAVAILABLE");

@@ -25,8 +25,8 @@ struct FileCase {
 
 std::vector<FileCase> file_cases() {
   return {
-      {"preferences", "preferences.json", "get_desktop_preferences", 8192, R"({"coinCode":"usd","version":1})",
-       [](const json& a) { return a.at("coinCode") == "USD"; }},
+      {"preferences", "preferences.json", "get_desktop_preferences", 8192,
+       R"({"coinCode":"usd","version":1})", [](const json& a) { return a.at("coinCode") == "USD"; }},
       {"almanac", "almanac.json", "get_desktop_almanac_state", 131072,
        R"({"favorites":[{"activityKey":"嫁娶","dateKey":"2025-05-01","timestamp":1000,"type":0}],)"
        R"("recentQueries":[],"version":1})",
@@ -44,12 +44,11 @@ std::string padded(const std::string& record, std::size_t size) {
 
 class EachFile : public ::testing::TestWithParam<FileCase> {};
 
-INSTANTIATE_TEST_SUITE_P(LocalFiles, EachFile, ::testing::ValuesIn(file_cases()),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
-                           std::replace(n.begin(), n.end(), ' ', '_');
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(LocalFiles, EachFile, ::testing::ValuesIn(file_cases()), [](const auto& info) {
+  std::string n = info.param.name;
+  std::replace(n.begin(), n.end(), ' ', '_');
+  return n;
+});
 
 TEST_P(EachFile, ReadsARecordOfExactlyTheCapAndDefaultsOneByteMore) {
   const auto& c = GetParam();
@@ -95,18 +94,18 @@ TEST_P(EachFile, ADirectoryInPlaceOfTheFileIsAReadFailure) {
   const auto& c = GetParam();
   LocalCommands app;
   std::filesystem::create_directories(app.dir.file(c.file));
-  const std::string code = c.file == std::string("preferences.json")  ? "PREFERENCES_READ_FAILED"
-                           : c.file == std::string("almanac.json")    ? "ALMANAC_STATE_READ_FAILED"
-                                                                       : "DAILY_HEXAGRAM_STATE_READ_FAILED";
+  const std::string code = c.file == std::string("preferences.json") ? "PREFERENCES_READ_FAILED"
+                           : c.file == std::string("almanac.json")   ? "ALMANAC_STATE_READ_FAILED"
+                                                                     : "DAILY_HEXAGRAM_STATE_READ_FAILED";
   EXPECT_EQ(app.error(c.get_command), code);
 }
 
 TEST_P(EachFile, NoFolderServiceIsThePathCode) {
   const auto& c = GetParam();
   LocalCommands app;
-  const std::string code = c.file == std::string("preferences.json")  ? "PREFERENCES_PATH_UNAVAILABLE"
-                           : c.file == std::string("almanac.json")    ? "ALMANAC_STATE_PATH_UNAVAILABLE"
-                                                                       : "DAILY_HEXAGRAM_STATE_PATH_UNAVAILABLE";
+  const std::string code = c.file == std::string("preferences.json") ? "PREFERENCES_PATH_UNAVAILABLE"
+                           : c.file == std::string("almanac.json")   ? "ALMANAC_STATE_PATH_UNAVAILABLE"
+                                                                   : "DAILY_HEXAGRAM_STATE_PATH_UNAVAILABLE";
   app.dir.fail = true;
   EXPECT_EQ(app.error(c.get_command), code);
   app.dir.fail = false;
@@ -117,7 +116,8 @@ TEST_P(EachFile, NoFolderServiceIsThePathCode) {
 TEST(LocalFiles, MissingFolderReadsDefaultsAndTheFirstChangeCreatesIt) {
   LocalCommands app;
   EXPECT_EQ(app.ok("get_desktop_preferences"), desktop_preferences_json(desktop_preferences_default()));
-  EXPECT_EQ(app.ok("get_desktop_almanac_state"), json::parse(R"({"favorites":[],"recentQueries":[],"version":1})"));
+  EXPECT_EQ(app.ok("get_desktop_almanac_state"),
+            json::parse(R"({"favorites":[],"recentQueries":[],"version":1})"));
   EXPECT_TRUE(app.ok("get_daily_hexagram_state").is_null());
   EXPECT_FALSE(std::filesystem::exists(app.dir.folder()));
 
@@ -154,7 +154,8 @@ TEST(LocalFiles, AFailedRenameLeavesNoTemporaryBehind) {
   auto refused = save_almanac_state(&dir, DesktopAlmanacState{});
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(), "ALMANAC_STATE_WRITE_FAILED");
-  EXPECT_TRUE(save_desktop_preferences(&dir, desktop_preferences_default()).ok()) << "the other files are not affected";
+  EXPECT_TRUE(save_desktop_preferences(&dir, desktop_preferences_default()).ok())
+      << "the other files are not affected";
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.folder())) ++entries;
   EXPECT_EQ(entries, 2u) << "only almanac.json (the directory) and preferences.json";

@@ -17,8 +17,9 @@ struct LoadCase {
 
 json load_with(const std::string& members) {
   LocalCommands app;
-  const std::string file =
-      members.rfind("{", 0) == 0 || members.rfind("[", 0) == 0 ? members : "{\"coinCode\":\"CLASSIC\",\"version\":5" + members + "}";
+  const std::string file = members.rfind("{", 0) == 0 || members.rfind("[", 0) == 0
+                               ? members
+                               : "{\"coinCode\":\"CLASSIC\",\"version\":5" + members + "}";
   app.dir.write("preferences.json", file);
   return app.ok("get_desktop_preferences");
 }
@@ -47,12 +48,15 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{R"(,"qimenDingJuMethod":"ZHIRUN")", "qimenDingJuMethod", "chaibu"},
         LoadCase{R"(,"baziInspectorWidth":100)", "baziInspectorWidth", 260},
         LoadCase{R"(,"baziInspectorWidth":9999)", "baziInspectorWidth", 520},
-        LoadCase{R"(,"qimenTrueSolarLongitude":180,"qimenTrueSolarEnabled":true)", "qimenTrueSolarEnabled", true},
+        LoadCase{R"(,"qimenTrueSolarLongitude":180,"qimenTrueSolarEnabled":true)", "qimenTrueSolarEnabled",
+                 true},
         LoadCase{R"(,"qimenTrueSolarLongitude":-180)", "qimenTrueSolarLongitude", -180.0},
-        LoadCase{R"(,"qimenTrueSolarLongitude":180.5,"qimenTrueSolarEnabled":true)", "qimenTrueSolarLongitude",
-                 nullptr},
-        LoadCase{R"(,"qimenTrueSolarLongitude":180.5,"qimenTrueSolarEnabled":true)", "qimenTrueSolarEnabled", false},
-        LoadCase{R"(,"qimenTrueSolarLongitude":null,"qimenTrueSolarEnabled":true)", "qimenTrueSolarEnabled", false},
+        LoadCase{R"(,"qimenTrueSolarLongitude":180.5,"qimenTrueSolarEnabled":true)",
+                 "qimenTrueSolarLongitude", nullptr},
+        LoadCase{R"(,"qimenTrueSolarLongitude":180.5,"qimenTrueSolarEnabled":true)", "qimenTrueSolarEnabled",
+                 false},
+        LoadCase{R"(,"qimenTrueSolarLongitude":null,"qimenTrueSolarEnabled":true)", "qimenTrueSolarEnabled",
+                 false},
         LoadCase{R"(,"profileBirthdayMutationDate":" 2026-01-05 ","profileBirthdayMutationCount":2)",
                  "profileBirthdayMutationDate", "2026-01-05"},
         LoadCase{R"(,"profileBirthdayMutationDate":"1999-12-31","profileBirthdayMutationCount":2)",
@@ -92,11 +96,12 @@ TEST(PreferenceLoading, InvalidRecordsReadAsTheDefaults) {
 TEST(PreferenceLoading, AnArrayOfTheNineteenValuesIsTheSameRecord) {
   const json record = desktop_preferences_json(desktop_preferences_default());
   json as_array = json::array();
-  for (const char* key : {"baziInspectorCollapsed", "baziInspectorWidth", "baziIsMangPai", "baziLateZiSect",
-                          "baziReverseZhuOrder", "baziShowLiuShi", "baziShowShenSha", "baziShowTmsZhu", "coinCode",
-                          "divinationTool", "qimenDingJuMethod", "qimenShowAnGan", "qimenTrueSolarCity",
-                          "qimenTrueSolarEnabled", "qimenTrueSolarLongitude", "profileBirthdayMutationCount",
-                          "profileBirthdayMutationDate", "ziweiDayDivide", "version"})
+  for (const char* key :
+       {"baziInspectorCollapsed", "baziInspectorWidth", "baziIsMangPai", "baziLateZiSect",
+        "baziReverseZhuOrder", "baziShowLiuShi", "baziShowShenSha", "baziShowTmsZhu", "coinCode",
+        "divinationTool", "qimenDingJuMethod", "qimenShowAnGan", "qimenTrueSolarCity",
+        "qimenTrueSolarEnabled", "qimenTrueSolarLongitude", "profileBirthdayMutationCount",
+        "profileBirthdayMutationDate", "ziweiDayDivide", "version"})
     as_array.push_back(record.at(key));
   as_array[8] = "eur";
   EXPECT_EQ(load_with(as_array.dump()).at("coinCode"), "EUR");
@@ -113,8 +118,10 @@ TEST(PreferenceLoading, GettingNeverChangesTheFile) {
 TEST(PreferenceCommands, SettersStoreCheckedValues) {
   LocalCommands app;
   EXPECT_EQ(app.ok("set_desktop_coin_code", {{"coinCode", " usd "}}).at("coinCode"), "USD");
-  EXPECT_EQ(app.ok("set_desktop_divination_tool", {{"divinationTool", "liuyao"}}).at("divinationTool"), "liuyao");
-  EXPECT_EQ(app.ok("set_desktop_ziwei_day_divide", {{"ziweiDayDivide", "current"}}).at("ziweiDayDivide"), "current");
+  EXPECT_EQ(app.ok("set_desktop_divination_tool", {{"divinationTool", "liuyao"}}).at("divinationTool"),
+            "liuyao");
+  EXPECT_EQ(app.ok("set_desktop_ziwei_day_divide", {{"ziweiDayDivide", "current"}}).at("ziweiDayDivide"),
+            "current");
   const json bazi = app.ok("set_desktop_bazi_preferences", {{"isMangPai", true},
                                                             {"lateZiSect", true},
                                                             {"reverseZhuOrder", false},
@@ -141,16 +148,20 @@ TEST(PreferenceCommands, RefusalsLeaveTheFileAlone) {
   app.ok("set_desktop_coin_code", {{"coinCode", "EUR"}});
   const std::string before = app.dir.read("preferences.json");
   EXPECT_EQ(app.error("set_desktop_coin_code", {{"coinCode", "RMB"}}), "INVALID_COIN_CODE");
-  EXPECT_EQ(app.error("set_desktop_divination_tool", {{"divinationTool", "Qimen"}}), "INVALID_DIVINATION_TOOL");
-  EXPECT_EQ(app.error("set_desktop_ziwei_day_divide", {{"ziweiDayDivide", "Forward"}}), "INVALID_ZIWEI_DAY_DIVIDE");
+  EXPECT_EQ(app.error("set_desktop_divination_tool", {{"divinationTool", "Qimen"}}),
+            "INVALID_DIVINATION_TOOL");
+  EXPECT_EQ(app.error("set_desktop_ziwei_day_divide", {{"ziweiDayDivide", "Forward"}}),
+            "INVALID_ZIWEI_DAY_DIVIDE");
   EXPECT_EQ(app.dir.read("preferences.json"), before);
 }
 
 TEST(PreferenceCommands, TheRouterRefusesAWidthOutsideSixteenBits) {
   LocalCommands app;
   for (json width : {json(70000), json(300.5), json(-1)}) {
-    const std::string e = app.error("set_desktop_bazi_inspector_preferences", {{"collapsed", false}, {"width", width}});
-    EXPECT_EQ(e.rfind("invalid args `width` for command `set_desktop_bazi_inspector_preferences`", 0), 0u) << e;
+    const std::string e =
+        app.error("set_desktop_bazi_inspector_preferences", {{"collapsed", false}, {"width", width}});
+    EXPECT_EQ(e.rfind("invalid args `width` for command `set_desktop_bazi_inspector_preferences`", 0), 0u)
+        << e;
   }
   EXPECT_FALSE(app.dir.exists("preferences.json"));
 }
@@ -164,7 +175,8 @@ class QimenPreferences : public ::testing::TestWithParam<QimenCase> {};
 
 TEST_P(QimenPreferences, ChecksInOrder) {
   LocalCommands app;
-  json args = {{"dingJuMethod", "chaibu"}, {"showAnGan", false}, {"trueSolarEnabled", false}, {"trueSolarCity", ""}};
+  json args = {
+      {"dingJuMethod", "chaibu"}, {"showAnGan", false}, {"trueSolarEnabled", false}, {"trueSolarCity", ""}};
   args.update(GetParam().args);
   auto a = app.call("set_desktop_qimen_preferences", args);
   if (GetParam().answer) {

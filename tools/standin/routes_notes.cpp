@@ -18,8 +18,9 @@ std::string new_note_uuid() {
   b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
   b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
   char text[37];
-  std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0], b[1],
-                b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+  std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x",
+                b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14],
+                b[15]);
   return text;
 }
 
@@ -28,15 +29,21 @@ std::string now_text(Database& db) {
   return std::get<std::string>(rows.at(0).at(0));
 }
 
-std::string text_of(const Value& v) { return std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : ""; }
+std::string text_of(const Value& v) {
+  return std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : "";
+}
 
 json note_json(const Row& r) {
   json tags = json::parse(text_of(r[6]), nullptr, false);
   if (!tags.is_array()) tags = json::array();
-  return {{"uuid", text_of(r[0])},       {"title", text_of(r[1])},
-          {"content", text_of(r[2])},    {"eventDate", text_of(r[3])},
-          {"fortune", text_of(r[4])},    {"score", std::get<std::int64_t>(r[5])},
-          {"tags", tags},                {"createdAt", text_of(r[7])},
+  return {{"uuid", text_of(r[0])},
+          {"title", text_of(r[1])},
+          {"content", text_of(r[2])},
+          {"eventDate", text_of(r[3])},
+          {"fortune", text_of(r[4])},
+          {"score", std::get<std::int64_t>(r[5])},
+          {"tags", tags},
+          {"createdAt", text_of(r[7])},
           {"updatedAt", text_of(r[8])}};
 }
 
@@ -47,7 +54,8 @@ std::optional<json> note_body(const Request& req, Response& res) {
   const bool ok = body.is_object() && body.contains("title") && body["title"].is_string() &&
                   body.contains("content") && body["content"].is_string() && body.contains("eventDate") &&
                   body["eventDate"].is_string() && body.value("fortune", json("")).is_string() &&
-                  body.value("score", json(50)).is_number_integer() && body.value("tags", json::array()).is_array();
+                  body.value("score", json(50)).is_number_integer() &&
+                  body.value("tags", json::array()).is_array();
   if (!ok) {
     Standin::envelope(res, nullptr, kBadRequest, "笔记内容不完整");
     return std::nullopt;
@@ -59,10 +67,12 @@ std::optional<json> note_body(const Request& req, Response& res) {
 
 void register_note_routes(Standin& s) {
   s.db().exec(
-      "CREATE TABLE IF NOT EXISTS notes (uuid TEXT PRIMARY KEY, user_id INTEGER NOT NULL, title TEXT NOT NULL, "
+      "CREATE TABLE IF NOT EXISTS notes (uuid TEXT PRIMARY KEY, user_id INTEGER NOT NULL, title TEXT NOT "
+      "NULL, "
       "content TEXT NOT NULL, event_date TEXT NOT NULL, fortune TEXT NOT NULL, score INTEGER NOT NULL, "
       "tags TEXT NOT NULL, created_at TEXT NOT NULL, updated_at TEXT NOT NULL)");
-  const std::string columns = "uuid, title, content, event_date, fortune, score, tags, created_at, updated_at";
+  const std::string columns =
+      "uuid, title, content, event_date, fortune, score, tags, created_at, updated_at";
 
   s.post("/v1/note/get_note_by_date", [&s, columns](const Request& req, Response& res) {
     auto user = s.require_user(req, res);
@@ -73,10 +83,11 @@ void register_note_routes(Standin& s) {
       Standin::envelope(res, nullptr, kBadRequest, "日期范围无效");
       return;
     }
-    auto rows = s.db().query("SELECT " + columns +
-                                 " FROM notes WHERE user_id = ? AND event_date >= ? AND event_date <= ? "
-                                 "ORDER BY event_date, created_at",
-                             {*user, body["start_date"].get<std::string>(), body["end_date"].get<std::string>()});
+    auto rows =
+        s.db().query("SELECT " + columns +
+                         " FROM notes WHERE user_id = ? AND event_date >= ? AND event_date <= ? "
+                         "ORDER BY event_date, created_at",
+                     {*user, body["start_date"].get<std::string>(), body["end_date"].get<std::string>()});
     json list = json::array();
     for (const auto& r : rows) list.push_back(note_json(r));
     Standin::envelope(res, {{"list", list}});
@@ -89,10 +100,11 @@ void register_note_routes(Standin& s) {
     if (!body) return;
     const std::string uuid = new_note_uuid();
     const std::string now = now_text(s.db());
-    s.db().exec("INSERT INTO notes VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                {uuid, *user, (*body)["title"].get<std::string>(), (*body)["content"].get<std::string>(),
-                 (*body)["eventDate"].get<std::string>(), body->value("fortune", std::string()),
-                 body->value("score", std::int64_t{50}), body->value("tags", json::array()).dump(), now, now});
+    s.db().exec(
+        "INSERT INTO notes VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {uuid, *user, (*body)["title"].get<std::string>(), (*body)["content"].get<std::string>(),
+         (*body)["eventDate"].get<std::string>(), body->value("fortune", std::string()),
+         body->value("score", std::int64_t{50}), body->value("tags", json::array()).dump(), now, now});
     Standin::envelope(res, {{"uuid", uuid}});
   });
 
@@ -106,13 +118,15 @@ void register_note_routes(Standin& s) {
       Standin::envelope(res, nullptr, kBadRequest, "缺少笔记编号");
       return;
     }
-    auto found = s.db().query("SELECT uuid FROM notes WHERE uuid = ? AND user_id = ?", {uuid.get<std::string>(), *user});
+    auto found = s.db().query("SELECT uuid FROM notes WHERE uuid = ? AND user_id = ?",
+                              {uuid.get<std::string>(), *user});
     if (found.empty()) {
       Standin::envelope(res, nullptr, kNotFound, "笔记不存在");
       return;
     }
     s.db().exec(
-        "UPDATE notes SET title = ?, content = ?, event_date = ?, fortune = ?, score = ?, tags = ?, updated_at = ? "
+        "UPDATE notes SET title = ?, content = ?, event_date = ?, fortune = ?, score = ?, tags = ?, "
+        "updated_at = ? "
         "WHERE uuid = ? AND user_id = ?",
         {(*body)["title"].get<std::string>(), (*body)["content"].get<std::string>(),
          (*body)["eventDate"].get<std::string>(), body->value("fortune", std::string()),
