@@ -1,7 +1,9 @@
 // Timings of the calendar engine: the 31-term tables of 1800-2050, 100,000 lunar
 // conversions and 100,000 four-pillar charts, with astronomy-engine (npm) finding
-// the same 24 terms of every year in the same run for comparison. Prints figures;
-// asserts only that the two engines agree on the terms.
+// the same 24 terms of every year in the same run for comparison. Both engines are
+// warmed up alike and timed in alternating rounds; the median round counts, and the
+// first round is printed too. Prints figures; asserts only that the two engines
+// agree on the terms.
 
 import * as Astronomy from 'astronomy-engine';
 import { Solar } from '../../web/src/engine/calendar';
@@ -17,6 +19,8 @@ function time<T>(run: () => T): { ms: number; value: T } {
   return { ms: performance.now() - start, value };
 }
 
+const median = (xs: number[]): number => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]!;
+
 /** Dates spread evenly, in time order, over the supported years. */
 function dates(n: number): [number, number, number, number, number][] {
   const first = Date.UTC(FIRST, 0, 1);
@@ -29,49 +33,78 @@ function dates(n: number): [number, number, number, number, number][] {
   return out;
 }
 
-it('times the calendar engine beside astronomy-engine', () => {
-  // Warm both engines up once so that neither pays for first compilation.
-  computeYearTerms(2000);
-  Astronomy.SearchSunLongitude(0, Astronomy.MakeTime(new Date(Date.UTC(2000, 2, 15))), 10);
+function ourTables(first: number, last: number): number[][] {
+  const tables: number[][] = [];
+  for (let y = first; y <= last; y++) tables.push(computeYearTerms(y).julianDays);
+  return tables;
+}
 
-  const ours = time(() => {
-    const tables: number[][] = [];
-    for (let y = FIRST; y <= LAST; y++) tables.push(computeYearTerms(y).julianDays);
-    return tables;
-  });
-
-  const theirs = time(() => {
-    const years: number[][] = [];
-    for (let y = FIRST; y <= LAST; y++) {
-      const terms: number[] = [];
-      // 小寒 (285°) to 冬至 (270°) of the year, each searched from 5 days before its mean date.
-      for (let k = 0; k < 24; k++) {
-        const lon = (285 + 15 * k) % 360;
-        const start = Astronomy.MakeTime(new Date(Date.UTC(y, 0, 1) + (k * 15.2184 + 0.5) * 86400000));
-        const t = Astronomy.SearchSunLongitude(lon, start, 20);
-        if (t === null) throw new Error(`astronomy-engine found no term ${lon}° in ${y}`);
-        terms.push(t.ut);
-      }
-      years.push(terms);
+function theirTerms(first: number, last: number): number[][] {
+  const years: number[][] = [];
+  for (let y = first; y <= last; y++) {
+    const terms: number[] = [];
+    // 小寒 (285°) to 冬至 (270°) of the year, each searched from 5 days before its mean date.
+    for (let k = 0; k < 24; k++) {
+      const lon = (285 + 15 * k) % 360;
+      const start = Astronomy.MakeTime(new Date(Date.UTC(y, 0, 1) + (k * 15.2184 + 0.5) * 86400000));
+      const t = Astronomy.SearchSunLongitude(lon, start, 20);
+      if (t === null) throw new Error(`astronomy-engine found no term ${lon}° in ${y}`);
+      terms.push(t.ut);
     }
-    return years;
-  });
+    years.push(terms);
+  }
+  return years;
+}
+
+/** The same dates in an order that jumps between years (a fixed shuffle). */
+function shuffled<T>(list: readonly T[]): T[] {
+  const out = [...list];
+  let seed = 20240204;
+  for (let i = out.length - 1; i > 0; i--) {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    const j = seed % (i + 1);
+    [out[i], out[j]] = [out[j]!, out[i]!];
+  }
+  return out;
+}
+
+it('times the calendar engine beside astronomy-engine', () => {
+  // Warm both engines up on the same decade so that neither pays for compilation.
+  ourTables(1900, 1909);
+  theirTerms(1900, 1909);
+
+  const ROUNDS = 5;
+  const oursMs: number[] = [];
+  const theirsMs: number[] = [];
+  let ours: number[][] = [];
+  let theirs: number[][] = [];
+  for (let r = 0; r < ROUNDS; r++) {
+    const a = time(() => ourTables(FIRST, LAST));
+    const b = time(() => theirTerms(FIRST, LAST));
+    oursMs.push(a.ms);
+    theirsMs.push(b.ms);
+    ours = a.value;
+    theirs = b.value;
+  }
 
   // Positions 2..25 of our table are 小寒 of the year to its 冬至; ours are UTC+8 Julian days.
   let worst = 0;
-  ours.value.forEach((table, i) => {
+  ours.forEach((table, i) => {
     for (let k = 0; k < 24; k++) {
-      const diff = Math.abs(table[k + 2]! - 2451545 - 1 / 3 - theirs.value[i]![k]!) * 86400;
+      const diff = Math.abs(table[k + 2]! - 2451545 - 1 / 3 - theirs[i]![k]!) * 86400;
       worst = Math.max(worst, diff);
     }
   });
 
   const list = dates(N);
-  const lunar = time(() => {
+  const convert = (order: typeof list): number => {
     let sum = 0;
-    for (const [y, m, d] of list) sum += Solar.fromYmd(y, m, d).getLunar().getDay();
+    for (const [y, m, d] of order) sum += Solar.fromYmd(y, m, d).getLunar().getDay();
     return sum;
-  });
+  };
+  // Random order first, while no lunar year is built yet: it pays for every year once.
+  const random = time(() => convert(shuffled(list)));
+  const lunar = time(() => convert(list));
   const pillars = time(() => {
     let sum = 0;
     for (const [y, m, d, h, mi] of list) sum += Solar.fromYmdHms(y, m, d, h, mi, 0).getLunar().getEightChar().toString().length;
@@ -79,12 +112,16 @@ it('times the calendar engine beside astronomy-engine', () => {
   });
 
   const years = LAST - FIRST + 1;
+  const ourMs = median(oursMs);
+  const theirMs = median(theirsMs);
   const lines = [
-    `term tables ${FIRST}-${LAST} (${years} × 31 terms): ${ours.ms.toFixed(1)} ms`,
-    `astronomy-engine, the same years (${years} × 24 terms): ${theirs.ms.toFixed(1)} ms`,
-    `ratio (their time / our time): ${(theirs.ms / ours.ms).toFixed(1)}x for whole tables, ` +
-      `${((theirs.ms / (years * 24)) / (ours.ms / (years * 31))).toFixed(1)}x per term (target: at least 5x)`,
+    `term tables ${FIRST}-${LAST} (${years} × 31 terms): ${ourMs.toFixed(1)} ms (median of ${ROUNDS}; first ${oursMs[0]!.toFixed(1)} ms)`,
+    `astronomy-engine, the same years (${years} × 24 terms): ${theirMs.toFixed(1)} ms (median of ${ROUNDS}; first ${theirsMs[0]!.toFixed(1)} ms)`,
+    `ratio (their time / our time): ${(theirMs / ourMs).toFixed(1)}x for whole tables, ` +
+      `${((theirMs / (years * 24)) / (ourMs / (years * 31))).toFixed(1)}x per term (target: at least 5x); ` +
+      `first rounds ${(theirsMs[0]! / oursMs[0]!).toFixed(1)}x`,
     `largest difference between the two engines' terms: ${worst.toFixed(1)} s`,
+    `${N} lunar conversions (dates in random order, every year built once): ${random.ms.toFixed(1)} ms`,
     `${N} lunar conversions (dates in time order): ${lunar.ms.toFixed(1)} ms`,
     `${N} four-pillar charts (dates in time order): ${pillars.ms.toFixed(1)} ms`,
   ];

@@ -173,8 +173,30 @@ export function deltaTDays(d: number): number {
 // ---------------------------------------------------------------------------
 // The Sun
 
-/** Terms of the series in each power of τ that a work limit n allows. */
-const EARTH_COUNTS = EARTH_L.map((s) => s.length / 3);
+/**
+ * The groups of a series (one per power of time) joined in one array, with the row
+ * at which each group starts and one more entry closing the last. The evaluation
+ * then walks a single typed array held by this module.
+ */
+function joinGroups(groups: readonly Float64Array[], stride: number): { rows: Float64Array; first: Int32Array } {
+  const rows = new Float64Array(groups.reduce((n, g) => n + g.length, 0));
+  const first = new Int32Array(groups.length + 1);
+  let at = 0;
+  groups.forEach((g, k) => {
+    rows.set(g, at);
+    first[k] = at / stride;
+    at += g.length;
+  });
+  first[groups.length] = at / stride;
+  return { rows, first };
+}
+
+
+/** Rows A, B, C of the series L0 … L5. */
+const EARTH = joinGroups(EARTH_L, 3);
+const EARTH_ROWS = EARTH.rows;
+const EARTH_FIRST = EARTH.first;
+const EARTH_GROUPS = EARTH_FIRST.length - 1;
 
 /**
  * Heliocentric ecliptic longitude of the Earth (radians, not reduced), t in Julian
@@ -183,19 +205,21 @@ const EARTH_COUNTS = EARTH_L.map((s) => s.length / 3);
  */
 export function earthLongitude(t: number, n: number): number {
   const tau = t / 10;
-  const c0 = EARTH_COUNTS[0]!;
+  const c0 = EARTH_FIRST[1]! - EARTH_FIRST[0]!;
   let v = 0;
   let tn = 1;
-  for (let k = 0; k < EARTH_L.length; k++) {
-    const s = EARTH_L[k]!;
-    const held = EARTH_COUNTS[k]!;
+  for (let k = 0; k < EARTH_GROUPS; k++) {
+    const from = EARTH_FIRST[k]!;
+    const held = EARTH_FIRST[k + 1]! - from;
     let m = held;
     if (n >= 0) {
       m = k === 0 ? n : Math.ceil((Math.floor((3 * n * held) / c0 + 0.5) + 3) / 3);
       if (m > held) m = held;
     }
     let sum = 0;
-    for (let i = 0, j = 0; i < m; i++, j += 3) sum += s[j]! * cosine(s[j + 1]! + s[j + 2]! * tau);
+    for (let j = from * 3, end = (from + m) * 3; j < end; j += 3) {
+      sum += EARTH_ROWS[j]! * cosine(EARTH_ROWS[j + 1]! + EARTH_ROWS[j + 2]! * tau);
+    }
     v += sum * tn;
     tn *= tau;
   }
@@ -254,10 +278,26 @@ export function solarSpeed(t: number): number {
   );
 }
 
+/**
+ * Recently found term times by longitude. A year's table shares seven terms with
+ * the tables of the years beside it, and a term day near midnight needs the same
+ * precise time as the table entry, so each term is solved once while tables of
+ * neighbouring years are built.
+ */
+const recentTermTimes = new Map<number, number>();
+const RECENT_TERM_TIMES = 64;
+
 function solarLongitudeTime(w: number): number {
+  const known = recentTermTimes.get(w);
+  if (known !== undefined) return known;
   let t = (w - 1.75347 - Math.PI) / 628.3319653318;
   t += (w - solarApparentLongitude(t, 10)) / solarSpeed(t);
   t += (w - solarApparentLongitude(t, -1)) / solarSpeed(t);
+  if (recentTermTimes.size >= RECENT_TERM_TIMES) {
+    // Maps iterate in insertion order: drop the oldest.
+    recentTermTimes.delete(recentTermTimes.keys().next().value!);
+  }
+  recentTermTimes.set(w, t);
   return t;
 }
 
@@ -356,7 +396,11 @@ export function termDay(d: number): number {
 // ---------------------------------------------------------------------------
 // The Moon
 
-const MOON_COUNTS = MOON_L.map((s) => s.length / 6);
+/** Rows A, φ0 … φ4 of the four groups. */
+const MOON = joinGroups(MOON_L, 6);
+const MOON_ROWS = MOON.rows;
+const MOON_FIRST = MOON.first;
+const MOON_GROUPS = MOON_FIRST.length - 1;
 
 /** Geocentric ecliptic longitude of the Moon (radians, not reduced) of date. */
 export function moonLongitude(t: number, n: number): number {
@@ -370,19 +414,20 @@ export function moonLongitude(t: number, n: number): number {
     const b = t - 10;
     arcsec += -0.866 + 1.43 * b + 0.054 * b * b;
   }
-  const g0 = MOON_COUNTS[0]!;
+  const g0 = MOON_FIRST[1]! - MOON_FIRST[0]!;
   let tn = 1;
-  for (let k = 0; k < MOON_L.length; k++) {
-    const s = MOON_L[k]!;
-    const held = MOON_COUNTS[k]!;
+  for (let k = 0; k < MOON_GROUPS; k++) {
+    const from = MOON_FIRST[k]!;
+    const held = MOON_FIRST[k + 1]! - from;
     let m = held;
     if (n >= 0) {
       m = k === 0 ? n : Math.ceil((Math.floor((6 * n * held) / g0 + 0.5) + 6) / 6);
       if (m > held) m = held;
     }
     let sum = 0;
-    for (let i = 0, j = 0; i < m; i++, j += 6) {
-      sum += s[j]! * cosine(s[j + 1]! + s[j + 2]! * t + s[j + 3]! * t2 + s[j + 4]! * t3 + s[j + 5]! * t4);
+    for (let j = from * 6, end = (from + m) * 6; j < end; j += 6) {
+      const r = MOON_ROWS;
+      sum += r[j]! * cosine(r[j + 1]! + r[j + 2]! * t + r[j + 3]! * t2 + r[j + 4]! * t3 + r[j + 5]! * t4);
     }
     arcsec += sum * tn;
     tn *= t;

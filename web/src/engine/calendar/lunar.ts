@@ -70,7 +70,13 @@ interface TermEntry {
   ymdHms: string;
 }
 
-let cachedYear: LunarYear | null = null;
+/**
+ * Every lunar year built so far, by Gregorian year. Building one costs the year's
+ * term table and new moons, so dates met in any order (a list of records, the
+ * flowing years of a luck cycle) each pay for their year once. Only the supported
+ * years (and the one after) can be built, which bounds the map.
+ */
+const builtYears = new Map<number, LunarYear>();
 
 export class LunarYear {
   private entries: TermEntry[] | null = null;
@@ -82,11 +88,14 @@ export class LunarYear {
     private readonly jieQiJulianDays: number[],
   ) {}
 
-  /** The lunar calendar of Gregorian year `year`; the last one built is kept. */
+  /** The lunar calendar of Gregorian year `year`, built once and then kept. */
   static fromYear(year: number): LunarYear {
-    if (cachedYear !== null && cachedYear.year === year) return cachedYear;
-    cachedYear = LunarYear.build(year);
-    return cachedYear;
+    let built = builtYears.get(year);
+    if (built === undefined) {
+      built = LunarYear.build(year);
+      builtYears.set(year, built);
+    }
+    return built;
   }
 
   private static build(year: number): LunarYear {
