@@ -22,19 +22,19 @@ const PI_12 = Math.PI / 12;
 
 // ---------------------------------------------------------------------------
 // Cosine and sine for the planetary and lunar series, which evaluate several hundred
-// cosines per solar term. The argument is reduced to the nearest of 256 points around
-// the circle, whose cosine and sine come from a table, and a short polynomial covers
-// the remaining |r| ≤ π/256: about six times faster than Math.cos on the arguments
-// of these series. The results are within one unit in the last place of Math.cos
-// and Math.sin; scaled by the small amplitudes of the series, that lies far below
-// the last bit of the instants and days computed from their sums.
+// cosines per solar term. The argument is reduced to the nearest of 1024 points
+// around the circle, whose cosine and sine come from a table, and a short polynomial
+// covers the remaining |r| ≤ π/1024: several times faster than Math.cos on the
+// arguments of these series. The results are within one unit in the last place of
+// Math.cos and Math.sin; scaled by the small amplitudes of the series, that lies far
+// below the last bit of the instants and days computed from their sums.
 //
-// The reduction x − q·2π/256 uses 2π/256 split in three parts (Cody and Waite):
+// The reduction x − q·2π/1024 uses 2π/1024 split in three parts (Cody and Waite):
 // the first holds 21 significant bits, so q times it is exact for any q below 2³²,
 // which keeps the remainder exact for the arguments these series produce (below
 // 10⁶ radians in the supported years).
 
-const STEPS = 256;
+const STEPS = 1024;
 const MASK = STEPS - 1;
 const STEP = (2 * Math.PI) / STEPS;
 const INV_STEP = STEPS / (2 * Math.PI);
@@ -49,10 +49,10 @@ words[0] = STEP;
 halves[0] = 0;
 const STEP_HI = words[0]!;
 const STEP_MID = STEP - STEP_HI;
-/** (2π − 2·Math.PI)/256: the part of 2π that the double Math.PI misses. */
+/** (2π − 2·Math.PI)/1024: the part of 2π that the double Math.PI misses. */
 const STEP_LO = 2.4492935982947064e-16 / STEPS;
 
-/** cos and sin of k·2π/256, interleaved. */
+/** cos and sin of k·2π/1024, interleaved. */
 const TABLE = new Float64Array(2 * STEPS);
 (() => {
   const put = (k: number, c: number, s: number): void => {
@@ -78,6 +78,10 @@ const TABLE = new Float64Array(2 * STEPS);
   }
 })();
 
+// The two series loops below repeat the body of cosine inline: they are where the
+// engine spends its time, and the call, even when inlined by the compiler, keeps a
+// range check per term that the loops make once per evaluation instead.
+
 function cosine(x: number): number {
   if (!(x < LIMIT && x > -LIMIT)) return Math.cos(x);
   const q = x * INV_STEP + ROUND - ROUND;
@@ -85,8 +89,8 @@ function cosine(x: number): number {
   const i = (q & MASK) << 1;
   const r2 = r * r;
   // cos r − 1 and sin r; the next terms are below 10⁻¹⁷.
-  const cm = -r2 * (0.5 - r2 * (1 / 24 - r2 * (1 / 720)));
-  const sr = r * (1 - r2 * (1 / 6 - r2 * (1 / 120 - r2 * (1 / 5040))));
+  const cm = -r2 * (0.5 - r2 * (1 / 24));
+  const sr = r * (1 - r2 * (1 / 6 - r2 * (1 / 120)));
   const c = TABLE[i]!;
   const s = TABLE[i + 1]!;
   return c + (c * cm - s * sr);
@@ -98,8 +102,8 @@ function sine(x: number): number {
   const r = x - q * STEP_HI - q * STEP_MID - q * STEP_LO;
   const i = (q & MASK) << 1;
   const r2 = r * r;
-  const cm = -r2 * (0.5 - r2 * (1 / 24 - r2 * (1 / 720)));
-  const sr = r * (1 - r2 * (1 / 6 - r2 * (1 / 120 - r2 * (1 / 5040))));
+  const cm = -r2 * (0.5 - r2 * (1 / 24));
+  const sr = r * (1 - r2 * (1 / 6 - r2 * (1 / 120)));
   const c = TABLE[i]!;
   const s = TABLE[i + 1]!;
   return s + (s * cm + c * sr);
@@ -191,12 +195,20 @@ function joinGroups(groups: readonly Float64Array[], stride: number): { rows: Fl
   return { rows, first };
 }
 
+/** The largest |value| of one column of a joined series. */
+function maxAbs(rows: Float64Array, stride: number, column: number): number {
+  let m = 0;
+  for (let j = column; j < rows.length; j += stride) m = Math.max(m, Math.abs(rows[j]!));
+  return m;
+}
+
 
 /** Rows A, B, C of the series L0 … L5. */
 const EARTH = joinGroups(EARTH_L, 3);
 const EARTH_ROWS = EARTH.rows;
 const EARTH_FIRST = EARTH.first;
 const EARTH_GROUPS = EARTH_FIRST.length - 1;
+const EARTH_MAX_RATE = maxAbs(EARTH_ROWS, 3, 2);
 
 /**
  * Heliocentric ecliptic longitude of the Earth (radians, not reduced), t in Julian
@@ -206,6 +218,8 @@ const EARTH_GROUPS = EARTH_FIRST.length - 1;
 export function earthLongitude(t: number, n: number): number {
   const tau = t / 10;
   const c0 = EARTH_FIRST[1]! - EARTH_FIRST[0]!;
+  // Every argument B + C·τ stays within the exact range of the reduction.
+  const fast = Math.abs(tau) * EARTH_MAX_RATE < LIMIT / 2;
   let v = 0;
   let tn = 1;
   for (let k = 0; k < EARTH_GROUPS; k++) {
@@ -217,8 +231,21 @@ export function earthLongitude(t: number, n: number): number {
       if (m > held) m = held;
     }
     let sum = 0;
-    for (let j = from * 3, end = (from + m) * 3; j < end; j += 3) {
-      sum += EARTH_ROWS[j]! * cosine(EARTH_ROWS[j + 1]! + EARTH_ROWS[j + 2]! * tau);
+    const end = (from + m) * 3;
+    if (fast) {
+      for (let j = from * 3; j < end; j += 3) {
+        const x = EARTH_ROWS[j + 1]! + EARTH_ROWS[j + 2]! * tau;
+        const q = x * INV_STEP + ROUND - ROUND;
+        const r = x - q * STEP_HI - q * STEP_MID - q * STEP_LO;
+        const i = (q & MASK) << 1;
+        const r2 = r * r;
+        const cm = -r2 * (0.5 - r2 * (1 / 24));
+        const sr = r * (1 - r2 * (1 / 6 - r2 * (1 / 120)));
+        const c = TABLE[i]!;
+        sum += EARTH_ROWS[j]! * (c + (c * cm - TABLE[i + 1]! * sr));
+      }
+    } else {
+      for (let j = from * 3; j < end; j += 3) sum += EARTH_ROWS[j]! * cosine(EARTH_ROWS[j + 1]! + EARTH_ROWS[j + 2]! * tau);
     }
     v += sum * tn;
     tn *= tau;
@@ -415,6 +442,8 @@ export function moonLongitude(t: number, n: number): number {
     arcsec += -0.866 + 1.43 * b + 0.054 * b * b;
   }
   const g0 = MOON_FIRST[1]! - MOON_FIRST[0]!;
+  // Within a few centuries of J2000 every argument stays in the exact range of the reduction.
+  const fast = Math.abs(t) < 5;
   let tn = 1;
   for (let k = 0; k < MOON_GROUPS; k++) {
     const from = MOON_FIRST[k]!;
@@ -425,9 +454,24 @@ export function moonLongitude(t: number, n: number): number {
       if (m > held) m = held;
     }
     let sum = 0;
-    for (let j = from * 6, end = (from + m) * 6; j < end; j += 6) {
-      const r = MOON_ROWS;
-      sum += r[j]! * cosine(r[j + 1]! + r[j + 2]! * t + r[j + 3]! * t2 + r[j + 4]! * t3 + r[j + 5]! * t4);
+    const end = (from + m) * 6;
+    const w = MOON_ROWS;
+    if (fast) {
+      for (let j = from * 6; j < end; j += 6) {
+        const x = w[j + 1]! + w[j + 2]! * t + w[j + 3]! * t2 + w[j + 4]! * t3 + w[j + 5]! * t4;
+        const q = x * INV_STEP + ROUND - ROUND;
+        const r = x - q * STEP_HI - q * STEP_MID - q * STEP_LO;
+        const i = (q & MASK) << 1;
+        const r2 = r * r;
+        const cm = -r2 * (0.5 - r2 * (1 / 24));
+        const sr = r * (1 - r2 * (1 / 6 - r2 * (1 / 120)));
+        const c = TABLE[i]!;
+        sum += w[j]! * (c + (c * cm - TABLE[i + 1]! * sr));
+      }
+    } else {
+      for (let j = from * 6; j < end; j += 6) {
+        sum += w[j]! * cosine(w[j + 1]! + w[j + 2]! * t + w[j + 3]! * t2 + w[j + 4]! * t3 + w[j + 5]! * t4);
+      }
     }
     arcsec += sum * tn;
     tn *= t;
