@@ -309,22 +309,21 @@ export function solarSpeed(t: number): number {
  * Recently found term times by longitude. A year's table shares seven terms with
  * the tables of the years beside it, and a term day near midnight needs the same
  * precise time as the table entry, so each term is solved once while tables of
- * neighbouring years are built.
+ * neighbouring years are built. Slot k mod 64 holds the term of longitude k·π/12:
+ * a little more than two years of terms, without allocating anything per lookup.
  */
-const recentTermTimes = new Map<number, number>();
-const RECENT_TERM_TIMES = 64;
+const RECENT_SLOTS = 64;
+const recentLongitudes = new Float64Array(RECENT_SLOTS).fill(Number.NaN);
+const recentTimes = new Float64Array(RECENT_SLOTS);
 
 function solarLongitudeTime(w: number): number {
-  const known = recentTermTimes.get(w);
-  if (known !== undefined) return known;
+  const slot = Math.round(w / PI_12) & (RECENT_SLOTS - 1);
+  if (recentLongitudes[slot] === w) return recentTimes[slot]!;
   let t = (w - 1.75347 - Math.PI) / 628.3319653318;
   t += (w - solarApparentLongitude(t, 10)) / solarSpeed(t);
   t += (w - solarApparentLongitude(t, -1)) / solarSpeed(t);
-  if (recentTermTimes.size >= RECENT_TERM_TIMES) {
-    // Maps iterate in insertion order: drop the oldest.
-    recentTermTimes.delete(recentTermTimes.keys().next().value!);
-  }
-  recentTermTimes.set(w, t);
+  recentLongitudes[slot] = w;
+  recentTimes[slot] = t;
   return t;
 }
 
