@@ -263,8 +263,9 @@ function computePillars(solar: Solar, lunarYear: number, entries: readonly TermE
   const dayGanExact = late ? (dayGan + 1) % 10 : dayGan;
   const dayZhiExact = late ? (dayZhi + 1) % 12 : dayZhi;
 
-  const hm = `${String(solar.getHour()).padStart(2, '0')}:${String(solar.getMinute()).padStart(2, '0')}`;
-  const timeZhi = getTimeZhiIndex(hm);
+  // The same as getTimeZhiIndex of the HH:MM text, without building it for every date:
+  // each branch spans two whole hours, 子 running from 23:00 to 00:59.
+  const timeZhi = Math.floor((solar.getHour() + 1) / 2) % 12;
   const timeGan = ((dayGanExact % 5) * 2 + timeZhi) % 10;
 
   return {
