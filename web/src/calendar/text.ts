@@ -1,0 +1,26 @@
+// The workspace's texts: "almanac.*" keys live in the almanac namespace, keys
+// with a namespace ("common:...") are used as they are, the rest are desktop keys.
+
+import { useCallback } from 'react';
+import { useTranslation } from 'react-i18next';
+import { currentUiLocale, type UiLocale } from '../shell/i18n';
+
+export type TextFn = (key: string, values?: Record<string, unknown>) => string;
+
+export function textKey(key: string): string {
+  if (key.startsWith('almanac.')) return `almanac:${key.slice('almanac.'.length)}`;
+  if (key.includes(':')) return key;
+  return `desktop:${key}`;
+}
+
+export function useAlmanacText(): { tx: TextFn; language: UiLocale } {
+  const { t, i18n } = useTranslation(['almanac', 'desktop', 'common']);
+  const translate = t as unknown as (key: string, values?: Record<string, unknown>) => string;
+  const tx = useCallback<TextFn>((key, values) => translate(textKey(key), values), [translate]);
+  return { tx, language: currentUiLocale(i18n) };
+}
+
+/** A date formatted in the workspace language. */
+export function formatDate(date: Date, language: UiLocale, options: Intl.DateTimeFormatOptions): string {
+  return new Intl.DateTimeFormat(language, options).format(date);
+}

@@ -1,0 +1,73 @@
+// The notes of the selected day: loaded when the day, the session or the
+// language changes; only the answer of the latest load is applied.
+
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { listCalendarNotes } from '../shell/commands';
+import { classifyNoteError, noteDayRange, type CalendarNoteData } from './notes';
+import type { TextFn } from './text';
+
+export interface DayNotesOptions {
+  date: Date;
+  dateKey: string;
+  hasSession: boolean;
+  language: string;
+  onNotify: (text: string) => void;
+  onSessionExpired: () => void;
+  tx: TextFn;
+}
+
+export function useNoteErrorText(tx: TextFn, onSessionExpired: () => void) {
+  return useCallback(
+    (failure: unknown, fallbackKey: string): string => {
+      const r = classifyNoteError(failure);
+      if (r.kind === 'expired') {
+        onSessionExpired();
+        return tx('record.sessionExpired');
+      }
+      if (r.kind === 'changed') return tx('record.sessionChanged');
+      if (r.kind === 'text') return r.text;
+      return tx(fallbackKey);
+    },
+    [tx, onSessionExpired],
+  );
+}
+
+export function useDayNotes({ date, dateKey, hasSession, language, onNotify, onSessionExpired, tx }: DayNotesOptions) {
+  const [notes, setNotes] = useState<CalendarNoteData[]>([]);
+  const [loading, setLoading] = useState(false);
+  const counter = useRef(0);
+  const latest = useRef({ date, hasSession, language, onNotify });
+  latest.current = { date, hasSession, language, onNotify };
+  const errorText = useNoteErrorText(tx, onSessionExpired);
+
+  const load = useCallback(
+    async (showLoading = true): Promise<void> => {
+      const ticket = ++counter.current;
+      const { date: day, hasSession: signedIn, language: locale, onNotify: notify } = latest.current;
+      if (!signedIn) {
+        setNotes([]);
+        setLoading(false);
+        return;
+      }
+      if (showLoading) setLoading(true);
+      try {
+        const answer = await listCalendarNotes<CalendarNoteData>({ ...noteDayRange(day), locale });
+        if (ticket === counter.current) setNotes(Array.isArray(answer) ? answer : []);
+      } catch (failure) {
+        if (ticket === counter.current) {
+          setNotes([]);
+          notify(errorText(failure, 'almanac.notes.loadFailed'));
+        }
+      } finally {
+        if (ticket === counter.current) setLoading(false);
+      }
+    },
+    [errorText],
+  );
+
+  useEffect(() => {
+    void load(true);
+  }, [dateKey, hasSession, language, load]);
+
+  return { notes, loading, reload: load, errorText };
+}
