@@ -34,7 +34,7 @@ class SecretStore {
   virtual Result<Unit> remove() = 0;
 };
 
-// The per-user application-data folder (created on first use).
+// The per-user application-data folder; writers create it when missing.
 class AppDataDir {
  public:
   virtual ~AppDataDir() = default;

@@ -1,7 +1,6 @@
 #include "platform/xdg_app_data.hpp"
 
 #include <cstdlib>
-#include <system_error>
 
 #include "shell/config.hpp"
 
@@ -20,12 +19,8 @@ std::filesystem::path xdg_app_data_path() {
   return base / std::string(identity::identifier);
 }
 
-Result<std::filesystem::path> XdgAppDataDir::path() {
-  auto dir = xdg_app_data_path();
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) return err("APP_DATA_DIR_UNAVAILABLE");
-  return dir;
-}
+// Only answers where the folder is: reading must not create it, and each
+// writer creates it right before its first write.
+Result<std::filesystem::path> XdgAppDataDir::path() { return xdg_app_data_path(); }
 
 }  // namespace kestrane::platform

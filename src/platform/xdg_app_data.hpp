@@ -1,5 +1,5 @@
 // The per-user application-data folder: $XDG_DATA_HOME (default
-// ~/.local/share) joined with the application identifier.
+// ~/.local/share) joined with the application identifier. Not created here.
 #pragma once
 
 #include "platform/services.hpp"

@@ -20,6 +20,7 @@ namespace {
 
 constexpr const char* kChannel = "kestrane";
 constexpr const char* kOpenerChannel = "kestraneOpener";
+constexpr const char* kWindowChannel = "kestraneWindow";
 
 std::thread::id g_main_thread;
 
@@ -66,6 +67,30 @@ constexpr const char* kLinkClickScript = R"JS(
     if (['http:', 'https:', 'mailto:', 'tel:'].indexOf(scheme) < 0) return;
     event.preventDefault();
     window.webkit.messageHandlers.kestraneOpener.postMessage(link.href);
+  });
+})();
+)JS";
+
+// The title bar is a window drag region: pressing the primary button on it
+// (not on a control inside it) moves the window, a double click toggles
+// maximisation. WebKitGTK has no app-region support, so the page asks.
+constexpr const char* kDragRegionScript = R"JS(
+(function () {
+  if (window.top !== window) return;
+  var interactive = 'a,button,input,select,textarea,label,[role="button"],[contenteditable="true"]';
+  function region(event) {
+    var t = event.target;
+    if (!t || !t.closest || t.closest(interactive)) return null;
+    return t.closest('[data-drag-region]');
+  }
+  window.addEventListener('mousedown', function (event) {
+    if (event.button !== 0 || event.detail > 1 || !region(event)) return;
+    event.preventDefault();
+    window.webkit.messageHandlers.kestraneWindow.postMessage('drag');
+  });
+  window.addEventListener('dblclick', function (event) {
+    if (event.button !== 0 || !region(event)) return;
+    window.webkit.messageHandlers.kestraneWindow.postMessage('toggle-maximize');
   });
 })();
 )JS";
@@ -136,6 +161,17 @@ class GtkFramework final : public DesktopFramework {
                        G_CALLBACK(&GtkFramework::on_open_link), this);
       WebKitUserScript* script =
           webkit_user_script_new(kLinkClickScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+      webkit_user_content_manager_add_script(ucm, script);
+      webkit_user_script_unref(script);
+    }
+
+    webkit_user_content_manager_register_script_message_handler(ucm, kWindowChannel);
+    g_signal_connect(ucm, (std::string("script-message-received::") + kWindowChannel).c_str(),
+                     G_CALLBACK(&GtkFramework::on_window_request), this);
+    {
+      WebKitUserScript* script =
+          webkit_user_script_new(kDragRegionScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
       webkit_user_content_manager_add_script(ucm, script);
       webkit_user_script_unref(script);
@@ -298,6 +334,32 @@ class GtkFramework final : public DesktopFramework {
     const std::string sc = scheme.get();
     if (sc != "http" && sc != "https" && sc != "mailto" && sc != "tel") return;
     (void)self->urls_.open(url);
+  }
+
+  static void on_window_request(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+    auto* self = static_cast<GtkFramework*>(data);
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (!self->page_is_app_origin() || !self->window_widget_ || !jsc_value_is_string(value)) return;
+    GCharPtr s(jsc_value_to_string(value));
+    const std::string request = s.get();
+    GtkWindow* win = GTK_WINDOW(self->window_widget_);
+    if (request == "toggle-maximize") {
+      if (gtk_window_is_maximized(win)) gtk_window_unmaximize(win);
+      else gtk_window_maximize(win);
+      return;
+    }
+    if (request != "drag") return;
+    GdkWindow* gdk_window = gtk_widget_get_window(self->window_widget_);
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gdk_window));
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return;
+    GdkModifierType mask{};
+    gdk_window_get_device_position(gdk_window, pointer, nullptr, nullptr, &mask);
+    // The press may already be over by the time the page's message arrives.
+    if (!(mask & GDK_BUTTON1_MASK)) return;
+    gint x = 0, y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    gtk_window_begin_move_drag(win, 1, x, y, gtk_get_current_event_time());
   }
 
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
