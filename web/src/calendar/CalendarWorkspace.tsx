@@ -259,6 +259,7 @@ export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessi
                   key={cell.dateKey}
                   type="button"
                   role="gridcell"
+                  data-date={cell.dateKey}
                   className={classes.join(' ')}
                   aria-selected={cell.dateKey === selectedKey}
                   aria-label={`${formatDate(cell.date, language, { dateStyle: 'long' })}, ${tx('almanac.lunar')} ${shown}`}

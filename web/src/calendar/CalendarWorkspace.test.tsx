@@ -1,0 +1,166 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { I18nextProvider } from 'react-i18next';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { setCommandAdapter, type CommandArgs } from '../shell/commands';
+import { initI18n, type I18nStore } from '../shell/i18n';
+import { CalendarWorkspace } from './CalendarWorkspace';
+
+let store: I18nStore;
+let calls: { name: string; args: CommandArgs }[];
+let handler: (name: string, args: CommandArgs) => Promise<unknown>;
+const emptyState = { favorites: [], recentQueries: [], version: 1 };
+
+beforeAll(() => {
+  store = initI18n({ storage: undefined, navigator: { language: 'en' } });
+  vi.useFakeTimers({ toFake: ['Date'], now: new Date(2000, 0, 1, 12, 30) });
+});
+afterAll(() => {
+  vi.useRealTimers();
+  setCommandAdapter(null);
+});
+beforeEach(async () => {
+  await store.changeLanguage('en');
+  calls = [];
+  handler = async (name) => (name === 'get_desktop_almanac_state' ? emptyState : name === 'list_calendar_notes' ? [] : null);
+  setCommandAdapter((name, args) => {
+    calls.push({ name, args });
+    return handler(name, args);
+  });
+});
+afterEach(cleanup);
+
+function show(hasSession = false) {
+  const props = { hasSession, onNotify: vi.fn(), onRequireAuth: vi.fn(), onSessionExpired: vi.fn() };
+  const view = render(
+    <I18nextProvider i18n={store}>
+      <CalendarWorkspace {...props} />
+    </I18nextProvider>,
+  );
+  return { ...props, view };
+}
+
+const cell = (key: string) => document.querySelector<HTMLButtonElement>(`[data-date="${key}"]`)!;
+const dateField = () => screen.getByLabelText('Choose date') as HTMLInputElement;
+
+describe('CalendarWorkspace', () => {
+  it('opens on today with the day almanac and moves the selection', async () => {
+    const { onRequireAuth } = show();
+    await waitFor(() => expect(calls.map((c) => c.name)).toContain('get_desktop_almanac_state'));
+    expect(calls.filter((c) => c.name === 'list_calendar_notes')).toEqual([]);
+    expect(screen.getByRole('button', { name: 'Today' })).toHaveProperty('disabled', true);
+    expect(cell('2000-01-01').className).toContain('today');
+    expect(cell('2000-01-01').textContent).toContain('元旦节');
+    expect(screen.getByText('戊午', { selector: 'b' })).toBeTruthy();
+    expect(screen.getByText(/Week 1/).textContent).toContain('Lunar 11/25');
+
+    fireEvent.click(cell('2000-01-02'));
+    expect(screen.getByRole('button', { name: 'Today' })).toHaveProperty('disabled', false);
+    expect(screen.getByRole('button', { name: /Horse Hour/ }).getAttribute('aria-pressed')).toBe('true');
+
+    fireEvent.click(screen.getByRole('button', { name: 'Next month' }));
+    expect(dateField().value).toBe('2000-02-02');
+    fireEvent.click(screen.getByRole('button', { name: 'Sign in / Register' }));
+    expect(onRequireAuth).toHaveBeenCalled();
+  });
+
+  it('shows a leap month by number in English and with 闰 in Chinese', async () => {
+    show();
+    fireEvent.change(dateField(), { target: { value: '2025-07-25' } });
+    expect(screen.getByText(/Week 30/).textContent).toContain('Lunar 6/1');
+    await act(() => store.changeLanguage('zh-Hans'));
+    expect(screen.getByText(/第 30 周/).textContent).toContain('闰六月初一');
+  });
+
+  it('ignores a date field value the calendar cannot take', () => {
+    show();
+    fireEvent.change(dateField(), { target: { value: '2025-02-30' } });
+    fireEvent.change(dateField(), { target: { value: '1700-01-01' } });
+    expect(dateField().value).toBe('2000-01-01');
+  });
+
+  it('shows the none text for an hour whose ji is the none marker', () => {
+    show();
+    fireEvent.click(cell('2000-01-07')); // 甲子
+    fireEvent.click(screen.getByRole('button', { name: /Ox Hour/ }));
+    expect(screen.getByText('No special unsuitable activities')).toBeTruthy();
+  });
+
+  it('opens the date finder on an activity and picks a result', async () => {
+    show();
+    fireEvent.click(screen.getByRole('button', { name: 'Select Auspicious' }));
+    const dialog = screen.getByRole('dialog');
+    expect(within(dialog).getByRole('heading', { name: /Wedding/ })).toBeTruthy();
+    const count = within(dialog).getByText(/matching dates/).textContent!;
+    const results = dialog.querySelectorAll('.result-main');
+    expect(count).toBe(`${results.length} matching dates`);
+    expect(results.length).toBeGreaterThan(0);
+    fireEvent.click(results[0]!);
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(dateField().value).not.toBe('2000-01-01');
+  });
+
+  it('closes the date finder on Escape and shows range errors', () => {
+    show();
+    fireEvent.click(screen.getByRole('button', { name: 'Select Auspicious' }));
+    const dialog = screen.getByRole('dialog');
+    fireEvent.change(within(dialog).getByLabelText('End Time'), { target: { value: '1999-12-01' } });
+    expect(within(dialog).getByRole('alert').textContent).toBe('The end date cannot be earlier than the start date.');
+    expect(within(dialog).getByText('0 matching dates')).toBeTruthy();
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+});
+
+describe('notes', () => {
+  it('applies only the latest load', async () => {
+    const pending: ((v: unknown) => void)[] = [];
+    handler = async (name) => {
+      if (name === 'get_desktop_almanac_state') return emptyState;
+      if (name === 'list_calendar_notes') return new Promise((resolve) => pending.push(resolve));
+      return null;
+    };
+    show(true);
+    await waitFor(() => expect(pending).toHaveLength(1));
+    fireEvent.click(cell('2000-01-03'));
+    fireEvent.click(cell('2000-01-04'));
+    await waitFor(() => expect(pending).toHaveLength(3));
+    const note = (title: string) => ({ uuid: title, title, content: 'c', eventDate: '2000-01-04T08:00:00.000Z', score: 80, fortune: 'Good', tags: ['a'], createdAt: null, updatedAt: null });
+    await act(async () => pending[2]!([note('fourth')]));
+    await act(async () => pending[1]!([note('third')]));
+    expect(screen.getByText('fourth')).toBeTruthy();
+    expect(screen.queryByText('third')).toBeNull();
+    expect(screen.queryByText('Syncing notes for this date…')).toBeNull();
+  });
+
+  it('writes a new note and reloads the day', async () => {
+    const { onNotify } = show(true);
+    await waitFor(() => expect(calls.some((c) => c.name === 'list_calendar_notes')).toBe(true));
+    fireEvent.click(await screen.findByRole('button', { name: /No notes yet/ }));
+    const dialog = screen.getByRole('dialog', { name: 'Add Note' });
+    const save = within(dialog).getByRole('button', { name: /Add Note/ });
+    expect(save).toHaveProperty('disabled', true);
+    expect(within(dialog).getByText('50 Points · Average')).toBeTruthy();
+    const [title, content] = [dialog.querySelector('input[type="text"]')!, dialog.querySelector('textarea')!];
+    fireEvent.change(title, { target: { value: ' Trip ' } });
+    fireEvent.change(content, { target: { value: 'Left early' } });
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Love' }));
+    expect(save).toHaveProperty('disabled', false);
+    await act(async () => fireEvent.click(save));
+    const saved = calls.find((c) => c.name === 'save_calendar_note')!;
+    expect(saved.args).toMatchObject({
+      input: { title: 'Trip', content: 'Left early', score: 50, fortune: 'Average', tags: ['Love'] },
+      locale: 'en',
+    });
+    expect((saved.args.input as { eventDate: string }).eventDate).toHaveLength(24);
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(onNotify).toHaveBeenCalledWith('Add Success');
+    expect(calls.filter((c) => c.name === 'list_calendar_notes')).toHaveLength(2);
+  });
+
+  it('asks for sign-in instead of opening the editor when signed out', () => {
+    show(false);
+    expect(screen.queryByRole('button', { name: /Add Note/ })).toBeNull();
+    expect(screen.getByText('Sign in for cloud notes')).toBeTruthy();
+  });
+});
