@@ -1,10 +1,16 @@
 #include "database.hpp"
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace standin {
 
 Database::Database(const std::string& path) {
+  if (path != ":memory:" && !path.empty()) {
+    std::error_code ec;
+    auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  }
   if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) {
     std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);

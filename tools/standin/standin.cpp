@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <sys/socket.h>
 
+#include <cctype>
 #include <cstdio>
 #include <iostream>
 #include <thread>
@@ -15,6 +16,14 @@ namespace standin {
 namespace {
 
 thread_local std::int64_t current_log_id = 0;
+
+std::string sha256_hex(const std::string& text);
+
+}  // namespace
+
+std::string fingerprint(const std::string& secret) { return "sha256:" + sha256_hex(secret).substr(0, 16); }
+
+namespace {
 
 constexpr const char* kControlPrefix = "/__standin/";
 
@@ -45,13 +54,43 @@ std::string sized_envelope(long long size) {
   return head + std::string(static_cast<std::size_t>(fill), 'a') + tail;
 }
 
+bool names_a_secret(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* word : {"authorization", "token", "secret", "password", "code"}) {
+    if (name.find(word) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Secrets in a logged JSON body (verification codes, tokens) become
+// fingerprints, at any depth.
+void redact(json& value) {
+  if (value.is_object()) {
+    for (auto& [key, item] : value.items()) {
+      if (item.is_string() && names_a_secret(key)) {
+        item = fingerprint(item.get<std::string>());
+      } else {
+        redact(item);
+      }
+    }
+  } else if (value.is_array()) {
+    for (auto& item : value) redact(item);
+  }
+}
+
+std::string redacted_body(const std::string& body) {
+  json parsed = json::parse(body, nullptr, false);
+  if (parsed.is_discarded()) return body.substr(0, 65536);
+  redact(parsed);
+  return parsed.dump().substr(0, 65536);
+}
+
 void sleep_ms(int ms) {
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 }  // namespace
 
-std::string fingerprint(const std::string& secret) { return "sha256:" + sha256_hex(secret).substr(0, 16); }
 
 Fault Fault::from_json(const json& j) {
   Fault f;
@@ -110,7 +149,7 @@ Handler Standin::wrap(Handler handler) {
       std::lock_guard lock(mutex_);
       for (auto it = log_.rbegin(); it != log_.rend(); ++it) {
         if (it->id == current_log_id) {
-          it->body = req.body.substr(0, 65536);
+          it->body = redacted_body(req.body);
           break;
         }
       }
@@ -201,7 +240,9 @@ void Standin::log_request(const Request& req) {
     std::string shown = value;
     if (strcasecmp(name.c_str(), "authorization") == 0) {
       auto token = bearer_token(req);
-      shown = token ? "Bearer " + fingerprint(*token) : "(redacted)";
+      shown = token ? "Bearer " + fingerprint(*token) : fingerprint(value);
+    } else if (names_a_secret(name)) {
+      shown = fingerprint(value);
     }
     entry.headers.emplace_back(name, shown);
   }
