@@ -69,11 +69,12 @@ function shuffled<T>(list: readonly T[]): T[] {
 }
 
 it('times the calendar engine beside astronomy-engine', () => {
-  // Warm both engines up on the same decade so that neither pays for compilation.
-  ourTables(1900, 1909);
-  theirTerms(1900, 1909);
+  // Warm both engines up on the same years, on both sides of 1960 where our term
+  // days change method, so that neither pays for compilation in the timed rounds.
+  ourTables(1950, 1969);
+  theirTerms(1950, 1969);
 
-  const ROUNDS = 5;
+  const ROUNDS = 7;
   const oursMs: number[] = [];
   const theirsMs: number[] = [];
   let ours: number[][] = [];
