@@ -12,6 +12,8 @@
 //      the uses it forbids (建忌动土开仓, 满忌安葬, 破日诸事不宜, ...): OFFICERS below.
 //   2. The month-breaker (月破, officer 破) and the death day (受死) override all:
 //      yi 破屋 坏垣 祭祀 沐浴 馀事勿取 (受死: 畋猎 捕捉 馀事勿取), ji 诸事不宜.
+//      A 四废 day that also meets 月厌, 归忌 or 往亡 is printed with 诸事不宜 in both
+//      lists: nothing at all is to be undertaken.
 //   3. Auspicious day spirits add uses: 天德 and 月德 (by month, met by the day's
 //      stem or branch), 天德合/月德合, 天恩 (fifteen fixed pillars), 月恩 (by month,
 //      day stem), 母仓 (by season, day branch), 天喜 (by month, day branch),
@@ -128,6 +130,10 @@ function dayRecord(dayIndex, monthBranch) {
     return [yi, ['诸事不宜']];
   }
   if (SHOU_SI[monthBranch] === b) return [['畋猎', '捕捉', '馀事勿取'], ['诸事不宜']];
+  const siFei = SI_FEI[monthBranch].includes(s + b);
+  if (siFei && (YUE_YAN[monthBranch] === b || GUI_JI[monthBranch] === b || WANG_WANG[monthBranch] === b)) {
+    return [['诸事不宜'], ['诸事不宜']];
+  }
 
   const yi = [...words(OFFICERS[officer][0])];
   const ji = [...words(OFFICERS[officer][1])];
@@ -145,7 +151,7 @@ function dayRecord(dayIndex, monthBranch) {
   if (GUI_JI[monthBranch] === b) ji.push('移徙', '入宅', '归宁');
   if (WANG_WANG[monthBranch] === b) ji.push('出行', '赴任', '嫁娶', '移徙');
   if (TIAN_ZEI[monthBranch] === b) ji.push('开仓', '纳财', '出货财', '修造');
-  if (SI_FEI[monthBranch].includes(s + b)) ji.push('开市', '动土', '修造', '出行', '栽种');
+  if (siFei) ji.push('开市', '动土', '修造', '出行', '栽种');
   ji.push(...words(PENGZU_STEM[dayIndex % 10]), ...words(PENGZU_BRANCH[bi]));
   return finish(yi, ji, '馀事勿取', '无');
 }

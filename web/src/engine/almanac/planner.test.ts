@@ -60,6 +60,7 @@ describe('findAuspiciousDates', () => {
   it('finds the rare yi days of 诸事不宜 and never 开井', () => {
     const yi = findAuspiciousDates(search({ activityKey: '诸事不宜', endDateKey: '2025-12-31' }));
     const ji = findAuspiciousDates(search({ activityKey: '诸事不宜', type: 1, endDateKey: '2025-12-31' }));
+    expect(yi.length).toBeGreaterThan(0);
     expect(yi.length).toBeLessThan(ji.length);
     expect(findAuspiciousDates(search({ activityKey: '开井', endDateKey: '2025-12-31' }))).toEqual([]);
     expect(findAuspiciousDates(search({ activityKey: '开井', type: 1, endDateKey: '2025-12-31' }))).toEqual([]);
