@@ -24,7 +24,7 @@ const PI_12 = Math.PI / 12;
 // Cosine and sine for the planetary and lunar series, which evaluate several hundred
 // cosines per solar term. The argument is reduced to the nearest of 1024 points
 // around the circle, whose cosine and sine come from a table, and a short polynomial
-// covers the remaining |r| ≤ π/1024: several times faster than Math.cos on the
+// covers the remaining |r| ≤ π/1024: a few times faster than Math.cos on the
 // arguments of these series. The results are within one unit in the last place of
 // Math.cos and Math.sin; scaled by the small amplitudes of the series, that lies far
 // below the last bit of the instants and days computed from their sums.
@@ -201,7 +201,6 @@ function maxAbs(rows: Float64Array, stride: number, column: number): number {
   for (let j = column; j < rows.length; j += stride) m = Math.max(m, Math.abs(rows[j]!));
   return m;
 }
-
 
 /** Rows A, B, C of the series L0 … L5. */
 const EARTH = joinGroups(EARTH_L, 3);
