@@ -1,0 +1,50 @@
+// Switching the language in the running program changes the frame's texts at
+// once and the choice survives a restart.
+import { after, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { openApp } from './harness.mjs';
+
+const selectLanguage = (driver, code) =>
+  driver.executeScript(
+    `const s = document.querySelector('.language-switcher select');
+     const set = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set;
+     set.call(s, arguments[0]);
+     s.dispatchEvent(new Event('change', { bubbles: true }));`,
+    code,
+  );
+const state = (driver) =>
+  driver.executeScript(`return {
+    value: document.querySelector('.language-switcher select').value,
+    lang: document.documentElement.lang,
+    rail: document.querySelector('.navigation-rail').innerText,
+  };`);
+
+describe('language', () => {
+  let app;
+  after(async () => {
+    await app?.close();
+  });
+
+  it('switches without a reload and persists across a restart', async () => {
+    app = await openApp();
+    const start = await state(app.driver);
+    await selectLanguage(app.driver, 'ja');
+    await app.driver.wait(async () => (await state(app.driver)).lang === 'ja', 5000);
+    const japanese = await state(app.driver);
+    assert.equal(japanese.value, 'ja');
+    assert.notEqual(japanese.rail, start.rail);
+    assert.match(japanese.rail, /[\u3040-\u30ff\u4e00-\u9fff]/);
+    await selectLanguage(app.driver, 'th');
+    await app.driver.wait(async () => (await state(app.driver)).lang === 'th', 5000);
+    assert.match((await state(app.driver)).rail, /[\u0e00-\u0e7f]/);
+    await app.close();
+
+    app = await openApp();
+    const restarted = await state(app.driver);
+    assert.equal(restarted.value, 'th');
+    assert.equal(restarted.lang, 'th');
+    // Leave the next tests the language they started with.
+    await selectLanguage(app.driver, start.value);
+    await app.driver.wait(async () => (await state(app.driver)).value === start.value, 5000);
+  });
+});
