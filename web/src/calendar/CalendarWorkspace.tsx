@@ -77,7 +77,6 @@ export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessi
       open = false;
     };
     // Once, when the workspace opens.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   const selectDate = useCallback((date: Date) => {
@@ -102,12 +101,10 @@ export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessi
   const grid = useMemo(
     () => buildMonthGrid(visibleMonth.getFullYear(), visibleMonth.getMonth(), mode),
     // The grid follows the mode and the month shown.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
     [mode, visibleKey],
   );
-  // eslint-disable-next-line react-hooks/exhaustive-deps
+  // The detail and the hours depend on the calendar day only, not on the time the selection carries.
   const day = useMemo(() => buildDayAlmanac(selected), [selectedKey]);
-  // eslint-disable-next-line react-hooks/exhaustive-deps
   const hours = useMemo(() => buildHourAlmanacs(selected), [selectedKey]);
   const hour = hours.find((h) => h.key === slot) ?? hours[0]!;
 

@@ -13,7 +13,6 @@ export function useDialogFocus(
   useEffect(() => {
     initial?.current?.focus();
     // Only on opening.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   useEffect(() => {
