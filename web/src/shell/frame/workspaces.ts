@@ -75,7 +75,7 @@ function pendingDialog<P extends { onClose: () => void }>(
 }
 
 export const DivinationWorkspace = lazy(pending<WorkspaceProps>('nav.divination'));
-export const CalendarWorkspace = lazy(pending<WorkspaceProps>('nav.calendar'));
+export const CalendarWorkspace = lazy(() => import('../../calendar'));
 export const LingjiWorkspace = lazy(pending<LingjiWorkspaceProps>('nav.lingji'));
 export const ReportArchiveWorkspace = lazy(pending<ReportArchiveWorkspaceProps>('nav.reports'));
 export const AcademyWorkspace = lazy(pending<Record<string, never>>('nav.academy'));
