@@ -1,5 +1,6 @@
 // Every command body the program has, registered by subsystem.
 #include "api/commands.hpp"
+#include "auth/auth_commands.hpp"
 #include "shell/router.hpp"
 #include "shell/shell_commands.hpp"
 #include "local/local_commands.hpp"
@@ -10,6 +11,7 @@ void register_all_bodies(BodyRegistry& registry) {
   shell::register_commands(registry);
   api::register_commands(registry);
   local::register_commands(registry);
+  auth::register_commands(registry);
 }
 
 }  // namespace kestrane

@@ -1,0 +1,26 @@
+// Asking the server to close the account, and withdrawing that request while
+// it is pending. The shell keeps nothing about it and does not sign out.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "api/auth_state.hpp"
+#include "shell/result.hpp"
+
+namespace kestrane::platform {
+struct Services;
+}
+
+namespace kestrane::auth {
+
+using nlohmann::json;
+
+Result<json> close_account(api::AuthState& state, platform::Services* services, const std::string& confirmation,
+                           const std::optional<std::string>& locale);
+Result<json> cancel_account_closure(api::AuthState& state, platform::Services* services,
+                                    const std::optional<std::string>& locale);
+
+}  // namespace kestrane::auth

@@ -1,0 +1,296 @@
+#include "auth/account_profile.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+#include "api/http.hpp"
+#include "api/json_readers.hpp"
+#include "api/request_headers.hpp"
+#include "api/response.hpp"
+#include "api/session.hpp"
+#include "api/settings.hpp"
+#include "api/text.hpp"
+#include "api/validators.hpp"
+#include "auth/common.hpp"
+#include "build_config.hpp"
+
+namespace kestrane::auth {
+namespace {
+
+constexpr std::chrono::milliseconds kUpdateTimeout{40000};
+
+json optional_text(const std::optional<std::string>& text) { return text ? json(*text) : json(nullptr); }
+
+bool has_control(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    auto c = api::next_scalar(text, pos);
+    if (!c || api::is_control(*c)) return true;
+  }
+  return false;
+}
+
+Result<double> record_number(const json& record, const char* key) {
+  auto it = record.find(key);
+  if (it == record.end()) return err(std::string("missing field `") + key + "`");
+  if (!it->is_number()) return err(invalid_type_text(*it, "f64"));
+  return it->get<double>();
+}
+
+Result<bool> record_bool(const json& record, const char* key) {
+  auto it = record.find(key);
+  if (it == record.end()) return err(std::string("missing field `") + key + "`");
+  if (!it->is_boolean()) return err(invalid_type_text(*it, "a boolean"));
+  return it->get<bool>();
+}
+
+Result<std::uint8_t> record_u8(const json& record, const char* key) {
+  auto it = record.find(key);
+  if (it == record.end()) return err(std::string("missing field `") + key + "`");
+  if (!it->is_number_integer()) return err(invalid_type_text(*it, "u8"));
+  const bool fits = it->is_number_unsigned() ? it->get<std::uint64_t>() <= 255
+                                             : it->get<std::int64_t>() >= 0 && it->get<std::int64_t>() <= 255;
+  if (!fits) {
+    const std::string found = it->is_number_unsigned() ? std::to_string(it->get<std::uint64_t>())
+                                                       : std::to_string(it->get<std::int64_t>());
+    return err("invalid value: integer `" + found + "`, expected u8");
+  }
+  return static_cast<std::uint8_t>(it->get<std::uint64_t>());
+}
+
+std::optional<api::ParsedUrl> api_origin_url() { return api::parse_url(api::api_settings().origin + "/"); }
+
+std::string host_of_origin(const char* origin) {
+  auto url = api::parse_url(std::string(origin) + "/");
+  return url ? url->host : std::string();
+}
+
+}  // namespace
+
+std::vector<std::string> account_profile_update_fields() {
+  return {"birthTimezone", "birthday?", "city",      "country",  "district", "gender",
+          "isDST",         "isTrueSun", "latitude", "longitude", "nickname", "province"};
+}
+
+Result<AccountProfileUpdateInput> read_account_profile_update_input(const json& record) {
+  if (!record.is_object()) return err(invalid_type_text(record, "struct AccountProfileUpdateInput"));
+  AccountProfileUpdateInput in;
+#define KESTRANE_TAKE(target, reader, key) \
+  {                                        \
+    auto v = reader(record, key);          \
+    if (!v) return err(v.error());         \
+    target = std::move(*v);                \
+  }
+  KESTRANE_TAKE(in.birth_timezone, record_text, "birthTimezone")
+  if (auto it = record.find("birthday"); it != record.end() && !it->is_null()) {
+    if (!it->is_string()) return err(invalid_type_text(*it, "a string"));
+    in.birthday = it->get<std::string>();
+  }
+  KESTRANE_TAKE(in.city, record_text, "city")
+  KESTRANE_TAKE(in.country, record_text, "country")
+  KESTRANE_TAKE(in.district, record_text, "district")
+  KESTRANE_TAKE(in.gender, record_u8, "gender")
+  KESTRANE_TAKE(in.is_dst, record_bool, "isDST")
+  KESTRANE_TAKE(in.is_true_sun, record_bool, "isTrueSun")
+  KESTRANE_TAKE(in.latitude, record_number, "latitude")
+  KESTRANE_TAKE(in.longitude, record_number, "longitude")
+  KESTRANE_TAKE(in.nickname, record_text, "nickname")
+  KESTRANE_TAKE(in.province, record_text, "province")
+#undef KESTRANE_TAKE
+  return in;
+}
+
+AccountProfileData normalize_account_profile(const json& v) {
+  AccountProfileData p;
+  if (auto avatar = api::json_first_string(v, {"avatar"}, 500)) p.avatar_available = validate_avatar_url(*avatar).has_value();
+  if (auto tz = api::json_first_string(v, {"birthTimezone", "birth_timezone"}, 100)) p.birth_timezone = *tz;
+  p.birthday = api::json_first_string(v, {"birthday"}, 128);
+  p.city = api::json_first_string(v, {"city"}, 100).value_or("");
+  p.country = api::json_first_string(v, {"country"}, 100).value_or("");
+  p.created_at = api::json_first_string(v, {"createdAt", "created_at"}, 128);
+
+  auto bazi = api::json_first_string(v, {"defaultBazi", "default_bazi"}, 32);
+  if (!bazi && v.is_object()) {
+    const json* holder = nullptr;
+    if (auto it = v.find("defaultBazi"); it != v.end()) holder = &*it;
+    else if (auto it2 = v.find("default_bazi"); it2 != v.end()) holder = &*it2;
+    if (holder) bazi = api::json_first_string(*holder, {"bazi"}, 32);
+  }
+  if (bazi && api::is_valid_four_pillars_or_empty(*bazi)) p.default_bazi = bazi;
+
+  p.district = api::json_first_string(v, {"district"}, 100).value_or("");
+  p.email = api::json_first_string(v, {"email"}, 254);
+  if (auto gender = api::json_first_i64(v, {"gender"}); gender && (*gender == 0 || *gender == 1)) {
+    p.gender = static_cast<std::uint8_t>(*gender);
+  }
+  p.is_dst = api::json_first_bool(v, {"isDST", "is_dst"});
+  p.is_true_sun = api::json_first_bool(v, {"isTrueSun", "is_true_sun"});
+  if (auto lat = api::json_first_f64(v, {"latitude"}); lat && std::fabs(*lat) <= 90) p.latitude = *lat;
+  if (auto lon = api::json_first_f64(v, {"longitude"}); lon && std::fabs(*lon) <= 180) p.longitude = *lon;
+  p.nickname = api::json_first_string(v, {"nickName", "nickname", "nick_name", "name"}, 50).value_or("");
+  p.phone = api::json_first_string(v, {"phone"}, 50);
+  p.province = api::json_first_string(v, {"province"}, 100).value_or("");
+  if (auto status = api::json_first_i64(v, {"status"}); status && *status >= -2 && *status <= 1) {
+    p.status = static_cast<std::int8_t>(*status);
+  }
+  p.updated_at = api::json_first_string(v, {"updatedAt", "updated_at"}, 128);
+  p.will_close_at = api::json_first_string(v, {"willCloseAt", "will_close_at"}, 128);
+  return p;
+}
+
+json serialize_account_profile(const AccountProfileData& p) {
+  json out = json::object();
+  out["avatarAvailable"] = p.avatar_available;
+  out["birthTimezone"] = p.birth_timezone;
+  out["birthday"] = optional_text(p.birthday);
+  out["city"] = p.city;
+  out["country"] = p.country;
+  out["createdAt"] = optional_text(p.created_at);
+  out["defaultBazi"] = optional_text(p.default_bazi);
+  out["district"] = p.district;
+  out["email"] = optional_text(p.email);
+  out["gender"] = p.gender;
+  out["isDST"] = p.is_dst;
+  out["isTrueSun"] = p.is_true_sun;
+  out["latitude"] = std::isfinite(p.latitude) ? json(p.latitude) : json(nullptr);
+  out["longitude"] = std::isfinite(p.longitude) ? json(p.longitude) : json(nullptr);
+  out["nickname"] = p.nickname;
+  out["phone"] = optional_text(p.phone);
+  out["province"] = p.province;
+  out["status"] = p.status;
+  out["updatedAt"] = optional_text(p.updated_at);
+  out["willCloseAt"] = optional_text(p.will_close_at);
+  return out;
+}
+
+Result<std::string> validate_account_location_part(std::string_view text) {
+  const std::string_view trimmed = api::trim_white_space(text);
+  if (api::scalar_count(trimmed) > 100 || has_control(trimmed)) return err("INVALID_ACCOUNT_LOCATION");
+  return std::string(trimmed);
+}
+
+Result<AccountProfileUpdateInput> validate_account_profile_update(AccountProfileUpdateInput in) {
+  in.nickname = std::string(api::trim_white_space(in.nickname));
+  in.birth_timezone = std::string(api::trim_white_space(in.birth_timezone));
+  for (std::string* part : {&in.city, &in.country, &in.district, &in.province}) {
+    auto clean = validate_account_location_part(*part);
+    if (!clean) return err(clean.error());
+    *part = std::move(*clean);
+  }
+  if (in.birthday) {
+    in.birthday = std::string(api::trim_white_space(*in.birthday));
+    if (in.birthday->empty()) in.birthday.reset();
+  }
+  if (in.nickname.empty() || api::scalar_count(in.nickname) > 50 || has_control(in.nickname)) {
+    return err("INVALID_ACCOUNT_NICKNAME");
+  }
+  if (in.gender > 1) return err("INVALID_ACCOUNT_GENDER");
+  if (in.birthday && !api::is_iso_utc_timestamp(*in.birthday)) return err("INVALID_ACCOUNT_BIRTHDAY");
+  if (in.birth_timezone.empty() || in.birth_timezone.size() > 100 || api::has_non_timezone_byte(in.birth_timezone)) {
+    return err("INVALID_ACCOUNT_TIMEZONE");
+  }
+  if (!std::isfinite(in.latitude) || !std::isfinite(in.longitude) || std::fabs(in.latitude) > 90 ||
+      std::fabs(in.longitude) > 180) {
+    return err("INVALID_ACCOUNT_COORDINATES");
+  }
+  if (in.is_true_sun) {
+    if (std::fabs(in.longitude) < std::numeric_limits<double>::epsilon()) return err("ACCOUNT_LONGITUDE_REQUIRED");
+    in.is_dst = false;
+  }
+  return in;
+}
+
+json build_account_profile_update_body(const AccountProfileUpdateInput& in) {
+  json body = json::object();
+  body["birth_timezone"] = in.birth_timezone;
+  if (in.birthday) body["birthday"] = *in.birthday;
+  body["city"] = in.city;
+  body["country"] = in.country;
+  body["district"] = in.district;
+  body["gender"] = in.gender;
+  body["isDST"] = in.is_dst ? 1 : 0;
+  body["is_true_sun"] = in.is_true_sun ? 1 : 0;
+  body["latitude"] = in.latitude;
+  body["longitude"] = in.longitude;
+  body["nick_name"] = in.nickname;
+  body["province"] = in.province;
+  return body;
+}
+
+bool is_api_origin(const api::ParsedUrl& url) {
+  auto api_url = api_origin_url();
+  return api_url && url.scheme == api_url->scheme && url.host == api_url->host && url.port == api_url->port;
+}
+
+std::optional<api::ParsedUrl> validate_avatar_url(std::string_view text) {
+  auto policy = api::default_image_host_policy();
+  if (auto docs = host_of_origin(build::docs_origin); !docs.empty()) policy.hosts.push_back(docs);
+  auto url = api::parse_url(text);
+  if (!url) return std::nullopt;
+  // The image check admits port 443 only; a loopback API of a dev build
+  // serves its own pictures from its own port.
+  if (url->port && *url->port != 443) {
+    if (!is_api_origin(*url)) return std::nullopt;
+    api::ParsedUrl on_default = *url;
+    on_default.port.reset();
+    if (!api::validate_image_url(on_default.href(), policy)) return std::nullopt;
+    return url;
+  }
+  return api::validate_image_url(text, policy);
+}
+
+Result<FetchedProfile> fetch_account_profile(api::AuthState& state, platform::Services* services,
+                                             const std::string& locale) {
+  platform::SecretStore* store = secret_store(services);
+  auto session = api::read_session_token(state, store);
+  if (!session) return err(session.error());
+  auto client = api::build_api_client(api::kDefaultTotalTimeout);
+  if (!client) return err(client.error());
+  auto request = api_request("GET", "users/get_user_info", services);
+  api::add_bearer(request, session->token);
+  api::add_locale(request, locale);
+  auto response =
+      send_signed(state, store, session->generation, *client, request, "ACCOUNT_PROFILE_NETWORK_ERROR", true);
+  if (!response) return err(response.error());
+  auto envelope = api::read_api_response(*response, "账号资料", api::kDefaultBodyLimit);
+  if (!envelope) return err(envelope.error());
+  if (envelope->error != 0) return err(capped_server_message(*envelope, "ACCOUNT_PROFILE_LOAD_FAILED"));
+  if (!envelope->data) return err("ACCOUNT_PROFILE_INVALID_RESPONSE");
+  return FetchedProfile{std::move(*envelope->data), std::move(session->token)};
+}
+
+Result<json> load_profile_answer(api::AuthState& state, platform::Services* services, const std::string& locale) {
+  auto fetched = fetch_account_profile(state, services, locale);
+  if (!fetched) return err(fetched.error());
+  return serialize_account_profile(normalize_account_profile(fetched->data));
+}
+
+Result<json> get_account_profile(api::AuthState& state, platform::Services* services,
+                                 const std::optional<std::string>& locale) {
+  return load_profile_answer(state, services, api::normalize_locale(locale));
+}
+
+Result<json> update_account_profile(api::AuthState& state, platform::Services* services,
+                                    AccountProfileUpdateInput input, const std::optional<std::string>& locale) {
+  auto clean = validate_account_profile_update(std::move(input));
+  if (!clean) return err(clean.error());
+  platform::SecretStore* store = secret_store(services);
+  auto session = api::read_session_token(state, store);
+  if (!session) return err(session.error());
+  const std::string lang = api::normalize_locale(locale);
+  auto client = api::build_api_client(kUpdateTimeout);
+  if (!client) return err(client.error());
+  auto request = api_request("POST", "users/update_user", services);
+  api::add_bearer(request, session->token);
+  api::add_locale(request, lang);
+  set_json_body(request, build_account_profile_update_body(*clean));
+  auto response =
+      send_signed(state, store, session->generation, *client, request, "ACCOUNT_PROFILE_UPDATE_NETWORK_ERROR", false);
+  if (!response) return err(response.error());
+  auto envelope = api::read_api_response(*response, "账号资料更新", api::kDefaultBodyLimit);
+  if (!envelope) return err(envelope.error());
+  if (envelope->error != 0) return err(capped_server_message(*envelope, "ACCOUNT_PROFILE_UPDATE_FAILED"));
+  return load_profile_answer(state, services, lang);
+}
+
+}  // namespace kestrane::auth

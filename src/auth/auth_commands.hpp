@@ -1,0 +1,10 @@
+// The sign-in and account commands.
+#pragma once
+
+#include "shell/router.hpp"
+
+namespace kestrane::auth {
+
+void register_commands(BodyRegistry& registry);
+
+}  // namespace kestrane::auth

@@ -1,0 +1,73 @@
+#include "auth/common.hpp"
+
+#include "api/request_headers.hpp"
+#include "api/session.hpp"
+#include "api/settings.hpp"
+#include "api/text.hpp"
+#include "platform/services.hpp"
+
+namespace kestrane::auth {
+
+platform::SecretStore* secret_store(platform::Services* services) { return services ? services->secrets : nullptr; }
+
+api::ApiRequest api_request(std::string method, std::string_view path, platform::Services* services) {
+  api::ApiRequest request;
+  request.method = std::move(method);
+  request.url = api::api_url(path);
+  api::apply_standard_headers(request, services);
+  return request;
+}
+
+std::string compact_json(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+void set_json_body(api::ApiRequest& request, const json& body) {
+  request.add_header("content-type", "application/json");
+  request.body = compact_json(body);
+}
+
+Result<api::ApiResponse> send_signed(api::AuthState& state, platform::SecretStore* store, std::uint64_t generation,
+                                     const api::ApiClient& client, const api::ApiRequest& request,
+                                     std::string_view network_code, bool retry) {
+  auto response = retry ? api::send_with_retry(client, request, network_code)
+                        : api::send_once(client, request, network_code);
+  if (!response) return err(response.error());
+  if (response->status() == 401) return err(api::unauthorized_answer(state, store, generation));
+  return response;
+}
+
+std::string capped_server_message(const api::ApiEnvelope& envelope, std::string_view code) {
+  if (envelope.message && !api::trim_white_space(*envelope.message).empty() &&
+      api::scalar_count(*envelope.message) <= api::kServerMessageCap) {
+    return *envelope.message;
+  }
+  return std::string(code);
+}
+
+std::string server_message(const std::optional<std::string>& message, std::string_view code) {
+  return message ? *message : std::string(code);
+}
+
+std::string invalid_type_text(const json& v, std::string_view expected) {
+  std::string found;
+  switch (v.type()) {
+    case json::value_t::null: found = "null"; break;
+    case json::value_t::boolean: found = std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`"; break;
+    case json::value_t::number_integer: found = "integer `" + std::to_string(v.get<std::int64_t>()) + "`"; break;
+    case json::value_t::number_unsigned: found = "integer `" + std::to_string(v.get<std::uint64_t>()) + "`"; break;
+    case json::value_t::number_float: found = "floating point `" + v.dump() + "`"; break;
+    case json::value_t::string: found = "string " + compact_json(v); break;
+    case json::value_t::array: found = "sequence"; break;
+    case json::value_t::object: found = "map"; break;
+    default: found = "value"; break;
+  }
+  return "invalid type: " + found + ", expected " + std::string(expected);
+}
+
+Result<std::string> record_text(const json& record, const char* key) {
+  auto it = record.find(key);
+  if (it == record.end()) return err(std::string("missing field `") + key + "`");
+  if (!it->is_string()) return err(invalid_type_text(*it, "a string"));
+  return it->get<std::string>();
+}
+
+}  // namespace kestrane::auth

@@ -1,0 +1,43 @@
+// Keeping the session fresh: ensure_session renews a session that is within
+// a day of its end, removes one that has ended, and never asks the user for
+// anything. Also the sign-in capabilities and the Apple sign-in entry.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "api/auth_state.hpp"
+#include "api/session.hpp"
+#include "shell/result.hpp"
+
+namespace kestrane::platform {
+struct Services;
+}
+
+namespace kestrane::auth {
+
+using nlohmann::json;
+
+inline constexpr std::uint64_t kRefreshWindowSeconds = 86'400;
+
+struct SessionRefreshData {
+  std::optional<std::uint64_t> expires_at_unix_seconds;
+  bool refresh_deferred = false;
+  bool refreshed = false;
+  bool signed_in = false;
+};
+
+json to_json(const SessionRefreshData& data);
+
+Result<json> ensure_session(api::AuthState& state, platform::Services* services,
+                            const std::optional<std::string>& locale, api::UnixClock clock = api::unix_now);
+
+Result<json> desktop_auth_capabilities(platform::Services* services);
+
+// Apple ID sign-in is not offered by this build: always an error text.
+Result<json> sign_in_with_apple(api::AuthState& state);
+
+}  // namespace kestrane::auth
