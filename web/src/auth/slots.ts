@@ -1,0 +1,44 @@
+// Pieces the account workspace hosts but does not own: the birthplace picker,
+// the coin appearance grid and the feedback center. Each is null until its
+// own module exists; the workspace draws its controls around them and leaves
+// the space empty (and the picker button disabled) while a slot is null.
+import type { ComponentType } from 'react';
+
+/** What the birthplace picker hands back on confirmation. */
+export interface RegionSelection {
+  city?: string | null;
+  country?: string | null;
+  district?: string | null;
+  latitude: number;
+  longitude: number;
+  province?: string | null;
+  timezone?: string | null;
+}
+
+export interface RegionPickerSlotProps {
+  /** The current place, its non-empty parts joined with ",". */
+  initialLabel: string;
+  onClose: () => void;
+  onConfirm: (selection: RegionSelection) => void;
+}
+
+export interface CoinPickerSlotProps {
+  selected: string;
+  busy: boolean;
+  onSelect: (coinCode: string) => void;
+}
+
+export interface FeedbackCenterSlotProps {
+  initialFeedbackId: number | string | null;
+  onNotify: (text: string) => void;
+  onSessionExpired: () => void;
+}
+
+/** `RegionPickerDialog`, loaded lazily by its owner. */
+export const RegionPickerSlot: ComponentType<RegionPickerSlotProps> | null = null as ComponentType<RegionPickerSlotProps> | null;
+
+/** The twelve coin appearances with their pictures and names. */
+export const CoinPickerSlot: ComponentType<CoinPickerSlotProps> | null = null as ComponentType<CoinPickerSlotProps> | null;
+
+/** `FeedbackCenter`, a lazy component; the workspace wraps it in a suspense boundary. */
+export const FeedbackCenterSlot: ComponentType<FeedbackCenterSlotProps> | null = null as ComponentType<FeedbackCenterSlotProps> | null;
