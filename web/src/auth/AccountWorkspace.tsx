@@ -396,6 +396,7 @@ export function AccountWorkspace({
     busy: closureBusy,
     error,
     openDialog: () => {
+      setError('');
       setCloseConfirmation('');
       setCloseDialogOpen(true);
     },
