@@ -38,6 +38,8 @@ export {
   wallTimeToInstant,
 } from './birthtime';
 export type { WallClock, BirthTimeFields, PalaceCell } from './birthtime';
+export { PILLAR_LABELS, pillarCells, applyChartSettings, rechartAtWallClock } from './chartrecord';
+export type { PillarLabel, PillarCell, BaziChartRecord, ChartableRecord, PillarSettings } from './chartrecord';
 export {
   LUNAR_YEAR_MIN,
   LUNAR_YEAR_MAX,
