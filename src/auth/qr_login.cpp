@@ -76,7 +76,8 @@ std::optional<QrLoginSessionData> decode_qr_session_data(const json& data) {
   const json* interval = member(data, "pollIntervalMs");
   const json* expires = member(data, "expiresAt");
   if (!id || !id->is_string() || !secret || !secret->is_string() || !payload || !payload->is_string() ||
-      !interval || !interval->is_number_unsigned() || !expires || !expires->is_string()) {
+      !interval || !interval->is_number_integer() || !expires || !expires->is_string() ||
+      (!interval->is_number_unsigned() && interval->get<std::int64_t>() < 0)) {
     return std::nullopt;
   }
   return QrLoginSessionData{id->get<std::string>(), secret->get<std::string>(), payload->get<std::string>(),

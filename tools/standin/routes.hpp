@@ -9,5 +9,6 @@ namespace standin {
 void register_health_routes(Standin& s);
 void register_probe_routes(Standin& s);
 void register_note_routes(Standin& s);
+void register_auth_routes(Standin& s);
 
 }  // namespace standin
