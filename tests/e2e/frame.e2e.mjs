@@ -49,15 +49,16 @@ describe('application frame', () => {
 
   it('switches workspaces from the rail', async () => {
     const { driver } = app;
-    await driver.executeScript('document.querySelector(".rail-button[data-target=calendar]").click();');
-    await waitFor(driver, 'return !!document.querySelector(".module-content .workspace-pending")', 10000, 'calendar pane');
+    // The academy is not built yet: its pane is the empty one with its title.
+    await driver.executeScript('document.querySelector(".rail-button[data-target=academy]").click();');
+    await waitFor(driver, 'return !!document.querySelector(".module-content .workspace-pending")', 10000, 'academy pane');
     const state = await driver.executeScript(`
       return {
         current: document.querySelector('.rail-button[aria-current=page]').dataset.target,
         moduleMode: document.querySelector('.workspace-grid').classList.contains('module-mode'),
         sidebar: !!document.querySelector('.record-sidebar'),
       };`);
-    assert.deepEqual(state, { current: 'calendar', moduleMode: true, sidebar: false });
+    assert.deepEqual(state, { current: 'academy', moduleMode: true, sidebar: false });
     await driver.executeScript('document.querySelector(".rail-button[data-target=workspace]").click();');
     await waitFor(driver, 'return !!document.querySelector(".record-sidebar")', 5000, 'record list back');
   });

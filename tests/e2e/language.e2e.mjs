@@ -37,6 +37,7 @@ describe('language', () => {
     await selectLanguage(app.driver, 'th');
     await app.driver.wait(async () => (await state(app.driver)).lang === 'th', 5000);
     assert.match((await state(app.driver)).rail, /[\u0e00-\u0e7f]/);
+    await app.driver.sleep(1500);
     await app.close();
 
     app = await openApp();
@@ -46,5 +47,8 @@ describe('language', () => {
     // Leave the next tests the language they started with.
     await selectLanguage(app.driver, start.value);
     await app.driver.wait(async () => (await state(app.driver)).value === start.value, 5000);
+    // Local storage reaches the disk shortly after the write; give it time
+    // before the window closes.
+    await app.driver.sleep(1500);
   });
 });

@@ -17,7 +17,8 @@ describe('shell', () => {
 
   it('boots the packaged page on the app origin', async () => {
     const { driver } = app;
-    assert.equal(await driver.getTitle(), 'Kestrane · Metaphysics Workspace');
+    // The frame writes the title in the interface language.
+    assert.match(await driver.getTitle(), /^Kestrane · /);
     assert.match(await driver.getCurrentUrl(), /^app:\/\/localhost\//);
     const shot = await driver.takeScreenshot();
     writeFileSync(resolve(outputDir, 'shell-boot.png'), shot, 'base64');

@@ -8,6 +8,7 @@ import { DesktopApp, SESSION_POLL_MS, UNREAD_POLL_MS } from './DesktopApp';
 import { isShortcutModifier, shortcutLabel } from './shortcuts';
 // Loaded ahead so the lazy dialogs resolve within the fake-timer steps.
 import './PendingWorkspace';
+import '../../auth/AuthDialog';
 
 let store: I18nStore;
 let calls: Array<[string, Record<string, unknown>]>;

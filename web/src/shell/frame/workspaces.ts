@@ -80,7 +80,7 @@ export const LingjiWorkspace = lazy(pending<LingjiWorkspaceProps>('nav.lingji'))
 export const ReportArchiveWorkspace = lazy(pending<ReportArchiveWorkspaceProps>('nav.reports'));
 export const AcademyWorkspace = lazy(pending<Record<string, never>>('nav.academy'));
 export const MessageWorkspace = lazy(pending<MessageWorkspaceProps>('nav.messages'));
-export const AccountWorkspace = lazy(pending<AccountWorkspaceProps>('nav.settings'));
+export const AccountWorkspace = lazy(() => import('../../auth/AccountWorkspace'));
 export const ZiweiWorkspace = lazy(pending<ZiweiWorkspaceProps>('record.system.ziwei'));
-export const AuthDialog = lazy(pendingDialog<AuthDialogProps>('auth.title', 'auth.close'));
+export const AuthDialog = lazy(() => import('../../auth/AuthDialog'));
 export const RecordEditorDialog = lazy(pendingDialog<RecordEditorDialogProps>('editor.eyebrow', 'editor.close'));
