@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <atomic>
 #include <chrono>
@@ -114,6 +115,20 @@ struct AuthCommands {
   }
   std::uint64_t generation() const { return auth.session_generation.load(); }
 };
+
+// How the stand-in's request log shows a secret.
+inline std::string fingerprint(const std::string& secret) {
+  unsigned char d[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_Digest(secret.data(), secret.size(), d, &len, EVP_sha256(), nullptr);
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string out = "sha256:";
+  for (unsigned int i = 0; i < 8; ++i) {
+    out += hex[d[i] >> 4];
+    out += hex[d[i] & 15];
+  }
+  return out;
+}
 
 inline std::uint64_t now_seconds() { return api::unix_now().value(); }
 
