@@ -5,10 +5,10 @@
 #include <system_error>
 #include <variant>
 
+#include "api/json_readers.hpp"
 #include "api/request_headers.hpp"
 #include "api/response.hpp"
 #include "api/session.hpp"
-#include "api/json_readers.hpp"
 #include "auth/account_profile.hpp"
 #include "auth/common.hpp"
 #include "platform/services.hpp"
@@ -54,8 +54,8 @@ bool looks_like_url(std::string_view text) {
   if (colon == std::string_view::npos || colon == 0) return false;
   for (std::size_t i = 0; i < colon; ++i) {
     const char c = text[i];
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (i > 0 && ((c >= '0' && c <= '9') ||
-                                                                                    c == '+' || c == '-' || c == '.'));
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                    (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
     if (!ok) return false;
   }
   return true;
@@ -104,7 +104,8 @@ Result<std::string> read_avatar_file(const fs::path& path) {
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (in.bad()) return err("ACCOUNT_AVATAR_READ_FAILED");
   bytes.resize(static_cast<std::size_t>(in.gcount()));
-  if (bytes.size() < kMinAvatarBytes || bytes.size() > kMaxAvatarBytes) return err("ACCOUNT_AVATAR_INVALID_SIZE");
+  if (bytes.size() < kMinAvatarBytes || bytes.size() > kMaxAvatarBytes)
+    return err("ACCOUNT_AVATAR_INVALID_SIZE");
   auto type = api::sniff_image_type(std::string_view(bytes));
   if (!type) return err("ACCOUNT_AVATAR_INVALID_TYPE");
   return api::make_data_url(type->mime, bytes);
@@ -121,7 +122,8 @@ Result<json> load_account_avatar(api::AuthState& state, platform::Services* serv
 
   auto client = api::build_api_client(kDownloadTimeout);
   if (!client) return err(client.error());
-  auto response = api::send_once(*client, avatar_download_request(*url, fetched->token), "ACCOUNT_AVATAR_NETWORK_ERROR");
+  auto response =
+      api::send_once(*client, avatar_download_request(*url, fetched->token), "ACCOUNT_AVATAR_NETWORK_ERROR");
   if (!response) return err(response.error());
   const int status = response->status();
   if (status == 403 || status == 404 || status == 410) return avatar_answer(std::nullopt);
@@ -135,7 +137,8 @@ Result<json> load_account_avatar(api::AuthState& state, platform::Services* serv
                                                                  : "ACCOUNT_AVATAR_LOAD_FAILED");
   }
   const std::string& bytes = std::get<std::string>(body);
-  if (bytes.size() < kMinAvatarBytes || bytes.size() > kMaxAvatarBytes) return err("ACCOUNT_AVATAR_INVALID_SIZE");
+  if (bytes.size() < kMinAvatarBytes || bytes.size() > kMaxAvatarBytes)
+    return err("ACCOUNT_AVATAR_INVALID_SIZE");
   auto type = api::sniff_image_type(std::string_view(bytes));
   if (!type) return err("ACCOUNT_AVATAR_INVALID_TYPE");
   return avatar_answer(api::make_data_url(type->mime, bytes));
@@ -147,7 +150,8 @@ Result<json> update_account_avatar(api::AuthState& state, platform::Services* se
   auto session = api::read_session_token(state, store);
   if (!session) return err(session.error());
   if (!services || !services->dialogs) return err("ACCOUNT_AVATAR_READ_FAILED");
-  auto choice = services->dialogs->open_file("", {platform::FileFilter{kFilterName, {"*.jpg", "*.jpeg", "*.png", "*.webp"}}});
+  auto choice = services->dialogs->open_file(
+      "", {platform::FileFilter{kFilterName, {"*.jpg", "*.jpeg", "*.png", "*.webp"}}});
   if (!choice) return json{{"cancelled", true}, {"dataUrl", nullptr}};
   auto path = avatar_choice_path(*choice);
   if (!path) return err(path.error());
@@ -160,8 +164,8 @@ Result<json> update_account_avatar(api::AuthState& state, platform::Services* se
   api::add_bearer(request, session->token);
   api::add_locale(request, locale);
   set_json_body(request, json{{"avatar", *data_url}});
-  auto response =
-      send_signed(state, store, session->generation, *client, request, "ACCOUNT_AVATAR_UPDATE_NETWORK_ERROR", false);
+  auto response = send_signed(state, store, session->generation, *client, request,
+                              "ACCOUNT_AVATAR_UPDATE_NETWORK_ERROR", false);
   if (!response) return err(response.error());
   auto envelope = api::read_api_response(*response, "头像更新", api::kDefaultBodyLimit);
   if (!envelope) return err(envelope.error());

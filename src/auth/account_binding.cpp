@@ -19,7 +19,9 @@ std::optional<api::BindingMethod> binding_method(std::string_view text) {
 
 }  // namespace
 
-std::vector<std::string> account_binding_fields() { return {"code", "destination", "method"}; }
+std::vector<std::string> account_binding_fields() {
+  return {"code", "destination", "method"};
+}
 
 Result<AccountBindingInput> read_account_binding_input(const json& record) {
   if (!record.is_object()) return err(invalid_type_text(record, "struct AccountBindingInput"));
@@ -36,7 +38,8 @@ Result<AccountBindingInput> read_account_binding_input(const json& record) {
   return in;
 }
 
-bool is_binding_code_current(const std::optional<api::PendingAccountBinding>& pending, const BindingCheck& request) {
+bool is_binding_code_current(const std::optional<api::PendingAccountBinding>& pending,
+                             const BindingCheck& request) {
   if (!pending) return false;
   if (pending->destination != request.destination) return false;
   if (pending->method != request.method) return false;
@@ -46,8 +49,9 @@ bool is_binding_code_current(const std::optional<api::PendingAccountBinding>& pe
 }
 
 Result<json> send_account_binding_code(api::AuthState& state, platform::Services* services,
-                                       const std::string& destination, const std::optional<std::string>& locale,
-                                       const std::string& method, api::UnixClock clock) {
+                                       const std::string& destination,
+                                       const std::optional<std::string>& locale, const std::string& method,
+                                       api::UnixClock clock) {
   api::BusyFlag busy(state.code_dispatch_busy);
   if (!busy.taken()) return err("CODE_DISPATCH_IN_PROGRESS");
   auto session = api::read_session_token(state, secret_store(services));
@@ -81,8 +85,9 @@ Result<json> send_account_binding_code(api::AuthState& state, platform::Services
   return code_dispatch_data();
 }
 
-Result<json> update_account_binding(api::AuthState& state, platform::Services* services, AccountBindingInput input,
-                                    const std::optional<std::string>& locale, api::UnixClock clock) {
+Result<json> update_account_binding(api::AuthState& state, platform::Services* services,
+                                    AccountBindingInput input, const std::optional<std::string>& locale,
+                                    api::UnixClock clock) {
   const auto kind = binding_method(api::trim_white_space(input.method));
   if (!kind) return err("INVALID_ACCOUNT_BIND_METHOD");
   const bool phone = *kind == api::BindingMethod::phone;
@@ -95,7 +100,8 @@ Result<json> update_account_binding(api::AuthState& state, platform::Services* s
   if (!session) return err(session.error());
   const auto now = clock();
   if (!now) return err(std::string(kClockUnavailable));
-  auto pending = state.pending_binding.with([](std::optional<api::PendingAccountBinding>& slot) { return slot; });
+  auto pending =
+      state.pending_binding.with([](std::optional<api::PendingAccountBinding>& slot) { return slot; });
   if (!pending) return err(api::kBindingStateUnavailable);
   if (!is_binding_code_current(*pending, BindingCheck{*target, *kind, session->generation, *now})) {
     return err("ACCOUNT_BIND_CODE_REQUIRED");
@@ -111,7 +117,8 @@ Result<json> update_account_binding(api::AuthState& state, platform::Services* s
   api::add_bearer(request, session->token);
   api::add_locale(request, lang);
   set_json_body(request, body);
-  auto response = send_signed(state, store, session->generation, *client, request, "ACCOUNT_BIND_NETWORK_ERROR", false);
+  auto response =
+      send_signed(state, store, session->generation, *client, request, "ACCOUNT_BIND_NETWORK_ERROR", false);
   if (!response) return err(response.error());
   auto envelope = api::read_api_response(*response, "账号绑定更新", api::kDefaultBodyLimit);
   if (!envelope) return err(envelope.error());

@@ -40,11 +40,12 @@ Result<json> send_closing(api::AuthState& state, platform::Services* services,
 
 }  // namespace
 
-Result<json> close_account(api::AuthState& state, platform::Services* services, const std::string& confirmation,
-                           const std::optional<std::string>& locale) {
+Result<json> close_account(api::AuthState& state, platform::Services* services,
+                           const std::string& confirmation, const std::optional<std::string>& locale) {
   if (confirmation != "CONFIRM") return err("ACCOUNT_CLOSE_CONFIRMATION_REQUIRED");
-  return send_closing(state, services, locale,
-                      {"users/close_user", "账号注销", "ACCOUNT_CLOSE_NETWORK_ERROR", "ACCOUNT_CLOSE_FAILED"});
+  return send_closing(
+      state, services, locale,
+      {"users/close_user", "账号注销", "ACCOUNT_CLOSE_NETWORK_ERROR", "ACCOUNT_CLOSE_FAILED"});
 }
 
 Result<json> cancel_account_closure(api::AuthState& state, platform::Services* services,

@@ -18,8 +18,8 @@ namespace kestrane::auth {
 
 using nlohmann::json;
 
-Result<json> close_account(api::AuthState& state, platform::Services* services, const std::string& confirmation,
-                           const std::optional<std::string>& locale);
+Result<json> close_account(api::AuthState& state, platform::Services* services,
+                           const std::string& confirmation, const std::optional<std::string>& locale);
 Result<json> cancel_account_closure(api::AuthState& state, platform::Services* services,
                                     const std::optional<std::string>& locale);
 

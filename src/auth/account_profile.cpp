@@ -20,7 +20,9 @@ namespace {
 
 constexpr std::chrono::milliseconds kUpdateTimeout{40000};
 
-json optional_text(const std::optional<std::string>& text) { return text ? json(*text) : json(nullptr); }
+json optional_text(const std::optional<std::string>& text) {
+  return text ? json(*text) : json(nullptr);
+}
 
 bool has_control(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
@@ -58,7 +60,9 @@ Result<std::uint8_t> record_u8(const json& record, const char* key) {
   return static_cast<std::uint8_t>(it->get<std::uint64_t>());
 }
 
-std::optional<api::ParsedUrl> api_origin_url() { return api::parse_url(api::api_settings().origin + "/"); }
+std::optional<api::ParsedUrl> api_origin_url() {
+  return api::parse_url(api::api_settings().origin + "/");
+}
 
 std::string host_of_origin(const char* origin) {
   auto url = api::parse_url(std::string(origin) + "/");
@@ -68,7 +72,7 @@ std::string host_of_origin(const char* origin) {
 }  // namespace
 
 std::vector<std::string> account_profile_update_fields() {
-  return {"birthTimezone", "birthday?", "city",      "country",  "district", "gender",
+  return {"birthTimezone", "birthday?", "city",     "country",   "district", "gender",
           "isDST",         "isTrueSun", "latitude", "longitude", "nickname", "province"};
 }
 
@@ -102,7 +106,8 @@ Result<AccountProfileUpdateInput> read_account_profile_update_input(const json& 
 
 AccountProfileData normalize_account_profile(const json& v) {
   AccountProfileData p;
-  if (auto avatar = api::json_first_string(v, {"avatar"}, 500)) p.avatar_available = validate_avatar_url(*avatar).has_value();
+  if (auto avatar = api::json_first_string(v, {"avatar"}, 500))
+    p.avatar_available = validate_avatar_url(*avatar).has_value();
   if (auto tz = api::json_first_string(v, {"birthTimezone", "birth_timezone"}, 100)) p.birth_timezone = *tz;
   p.birthday = api::json_first_string(v, {"birthday"}, 128);
   p.city = api::json_first_string(v, {"city"}, 100).value_or("");
@@ -112,8 +117,10 @@ AccountProfileData normalize_account_profile(const json& v) {
   auto bazi = api::json_first_string(v, {"defaultBazi", "default_bazi"}, 32);
   if (!bazi && v.is_object()) {
     const json* holder = nullptr;
-    if (auto it = v.find("defaultBazi"); it != v.end()) holder = &*it;
-    else if (auto it2 = v.find("default_bazi"); it2 != v.end()) holder = &*it2;
+    if (auto it = v.find("defaultBazi"); it != v.end())
+      holder = &*it;
+    else if (auto it2 = v.find("default_bazi"); it2 != v.end())
+      holder = &*it2;
     if (holder) bazi = api::json_first_string(*holder, {"bazi"}, 32);
   }
   if (bazi && api::is_valid_four_pillars_or_empty(*bazi)) p.default_bazi = bazi;
@@ -186,7 +193,8 @@ Result<AccountProfileUpdateInput> validate_account_profile_update(AccountProfile
   }
   if (in.gender > 1) return err("INVALID_ACCOUNT_GENDER");
   if (in.birthday && !api::is_iso_utc_timestamp(*in.birthday)) return err("INVALID_ACCOUNT_BIRTHDAY");
-  if (in.birth_timezone.empty() || in.birth_timezone.size() > 100 || api::has_non_timezone_byte(in.birth_timezone)) {
+  if (in.birth_timezone.empty() || in.birth_timezone.size() > 100 ||
+      api::has_non_timezone_byte(in.birth_timezone)) {
     return err("INVALID_ACCOUNT_TIMEZONE");
   }
   if (!std::isfinite(in.latitude) || !std::isfinite(in.longitude) || std::fabs(in.latitude) > 90 ||
@@ -194,7 +202,8 @@ Result<AccountProfileUpdateInput> validate_account_profile_update(AccountProfile
     return err("INVALID_ACCOUNT_COORDINATES");
   }
   if (in.is_true_sun) {
-    if (std::fabs(in.longitude) < std::numeric_limits<double>::epsilon()) return err("ACCOUNT_LONGITUDE_REQUIRED");
+    if (std::fabs(in.longitude) < std::numeric_limits<double>::epsilon())
+      return err("ACCOUNT_LONGITUDE_REQUIRED");
     in.is_dst = false;
   }
   return in;
@@ -259,7 +268,8 @@ Result<FetchedProfile> fetch_account_profile(api::AuthState& state, platform::Se
   return FetchedProfile{std::move(*envelope->data), std::move(session->token)};
 }
 
-Result<json> load_profile_answer(api::AuthState& state, platform::Services* services, const std::string& locale) {
+Result<json> load_profile_answer(api::AuthState& state, platform::Services* services,
+                                 const std::string& locale) {
   auto fetched = fetch_account_profile(state, services, locale);
   if (!fetched) return err(fetched.error());
   return serialize_account_profile(normalize_account_profile(fetched->data));
@@ -271,7 +281,8 @@ Result<json> get_account_profile(api::AuthState& state, platform::Services* serv
 }
 
 Result<json> update_account_profile(api::AuthState& state, platform::Services* services,
-                                    AccountProfileUpdateInput input, const std::optional<std::string>& locale) {
+                                    AccountProfileUpdateInput input,
+                                    const std::optional<std::string>& locale) {
   auto clean = validate_account_profile_update(std::move(input));
   if (!clean) return err(clean.error());
   platform::SecretStore* store = secret_store(services);
@@ -284,8 +295,8 @@ Result<json> update_account_profile(api::AuthState& state, platform::Services* s
   api::add_bearer(request, session->token);
   api::add_locale(request, lang);
   set_json_body(request, build_account_profile_update_body(*clean));
-  auto response =
-      send_signed(state, store, session->generation, *client, request, "ACCOUNT_PROFILE_UPDATE_NETWORK_ERROR", false);
+  auto response = send_signed(state, store, session->generation, *client, request,
+                              "ACCOUNT_PROFILE_UPDATE_NETWORK_ERROR", false);
   if (!response) return err(response.error());
   auto envelope = api::read_api_response(*response, "账号资料更新", api::kDefaultBodyLimit);
   if (!envelope) return err(envelope.error());

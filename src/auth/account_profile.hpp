@@ -93,11 +93,13 @@ Result<FetchedProfile> fetch_account_profile(api::AuthState& state, platform::Se
                                              const std::string& locale);
 
 // fetch, normalise and write: what every account command answers.
-Result<json> load_profile_answer(api::AuthState& state, platform::Services* services, const std::string& locale);
+Result<json> load_profile_answer(api::AuthState& state, platform::Services* services,
+                                 const std::string& locale);
 
 Result<json> get_account_profile(api::AuthState& state, platform::Services* services,
                                  const std::optional<std::string>& locale);
 Result<json> update_account_profile(api::AuthState& state, platform::Services* services,
-                                    AccountProfileUpdateInput input, const std::optional<std::string>& locale);
+                                    AccountProfileUpdateInput input,
+                                    const std::optional<std::string>& locale);
 
 }  // namespace kestrane::auth

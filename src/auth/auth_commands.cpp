@@ -22,7 +22,8 @@ void register_commands(BodyRegistry& r) {
     return json(nullptr);
   });
   r.add("send_login_code", [](CommandContext& ctx, const CommandArgs& a) {
-    return send_login_code(ctx.auth, ctx.services, a.str("destination"), a.str("method"), a.opt_str("locale"));
+    return send_login_code(ctx.auth, ctx.services, a.str("destination"), a.str("method"),
+                           a.opt_str("locale"));
   });
   r.add("login_with_code", [](CommandContext& ctx, const CommandArgs& a) {
     return login_with_code(ctx.auth, ctx.services, a.str("code"), a.str("destination"), a.str("method"),
@@ -31,7 +32,8 @@ void register_commands(BodyRegistry& r) {
   r.add("begin_qr_login", [](CommandContext& ctx, const CommandArgs& a) {
     return begin_qr_login(ctx.auth, ctx.services, a.opt_str("locale"));
   });
-  r.add("poll_qr_login", [](CommandContext& ctx, const CommandArgs&) { return poll_qr_login(ctx.auth, ctx.services); });
+  r.add("poll_qr_login",
+        [](CommandContext& ctx, const CommandArgs&) { return poll_qr_login(ctx.auth, ctx.services); });
   r.add("cancel_qr_login",
         [](CommandContext& ctx, const CommandArgs&) { return cancel_qr_login(ctx.auth, ctx.services); });
   r.add("ensure_session", [](CommandContext& ctx, const CommandArgs& a) {
@@ -39,7 +41,8 @@ void register_commands(BodyRegistry& r) {
   });
   r.add("desktop_auth_capabilities",
         [](CommandContext& ctx, const CommandArgs&) { return desktop_auth_capabilities(ctx.services); });
-  r.add("sign_in_with_apple", [](CommandContext& ctx, const CommandArgs&) { return sign_in_with_apple(ctx.auth); });
+  r.add("sign_in_with_apple",
+        [](CommandContext& ctx, const CommandArgs&) { return sign_in_with_apple(ctx.auth); });
 
   r.add("get_account_profile", [](CommandContext& ctx, const CommandArgs& a) {
     return get_account_profile(ctx.auth, ctx.services, a.opt_str("locale"));

@@ -72,7 +72,8 @@ Result<std::string> validate_login_destination(std::string_view destination, boo
   const auto at = email.find('@');
   if (at == std::string::npos || email.find('@', at + 1) != std::string::npos || at == 0) return invalid();
   const std::string_view domain = std::string_view(email).substr(at + 1);
-  if (domain.find('.') == std::string_view::npos || domain.front() == '.' || domain.back() == '.') return invalid();
+  if (domain.find('.') == std::string_view::npos || domain.front() == '.' || domain.back() == '.')
+    return invalid();
   for (std::size_t pos = 0; pos < email.size();) {
     auto c = api::next_scalar(email, pos);
     if (!c || api::is_white_space(*c) || api::is_control(*c)) return invalid();
@@ -82,7 +83,8 @@ Result<std::string> validate_login_destination(std::string_view destination, boo
 
 Result<std::string> validate_verification_code(std::string_view code) {
   const std::string_view trimmed = api::trim_white_space(code);
-  if (trimmed.size() < 6 || trimmed.size() > 9 || !is_ascii_digits(trimmed)) return err("INVALID_VERIFICATION_CODE");
+  if (trimmed.size() < 6 || trimmed.size() > 9 || !is_ascii_digits(trimmed))
+    return err("INVALID_VERIFICATION_CODE");
   return std::string(trimmed);
 }
 
@@ -98,10 +100,13 @@ std::optional<std::string> read_display_name(const std::optional<json>& user) {
   return std::nullopt;
 }
 
-json code_dispatch_data() { return json{{"cooldownSeconds", kCodeCooldownSeconds}}; }
+json code_dispatch_data() {
+  return json{{"cooldownSeconds", kCodeCooldownSeconds}};
+}
 
-Result<json> send_login_code(api::AuthState& state, platform::Services* services, const std::string& destination,
-                             const std::string& method, const std::optional<std::string>& locale) {
+Result<json> send_login_code(api::AuthState& state, platform::Services* services,
+                             const std::string& destination, const std::string& method,
+                             const std::optional<std::string>& locale) {
   api::BusyFlag busy(state.code_dispatch_busy);
   if (!busy.taken()) return err("CODE_DISPATCH_IN_PROGRESS");
   if (method != "email" && method != "phone") return err("INVALID_LOGIN_METHOD");

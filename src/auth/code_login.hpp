@@ -38,8 +38,9 @@ std::string to_lower_unicode(std::string_view text);
 // {"cooldownSeconds":60}
 json code_dispatch_data();
 
-Result<json> send_login_code(api::AuthState& state, platform::Services* services, const std::string& destination,
-                             const std::string& method, const std::optional<std::string>& locale);
+Result<json> send_login_code(api::AuthState& state, platform::Services* services,
+                             const std::string& destination, const std::string& method,
+                             const std::optional<std::string>& locale);
 
 Result<json> login_with_code(api::AuthState& state, platform::Services* services, const std::string& code,
                              const std::string& destination, const std::string& method,

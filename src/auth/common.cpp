@@ -8,7 +8,9 @@
 
 namespace kestrane::auth {
 
-platform::SecretStore* secret_store(platform::Services* services) { return services ? services->secrets : nullptr; }
+platform::SecretStore* secret_store(platform::Services* services) {
+  return services ? services->secrets : nullptr;
+}
 
 api::ApiRequest api_request(std::string method, std::string_view path, platform::Services* services) {
   api::ApiRequest request;
@@ -18,16 +20,19 @@ api::ApiRequest api_request(std::string method, std::string_view path, platform:
   return request;
 }
 
-std::string compact_json(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+std::string compact_json(const json& value) {
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
 
 void set_json_body(api::ApiRequest& request, const json& body) {
   request.add_header("content-type", "application/json");
   request.body = compact_json(body);
 }
 
-Result<api::ApiResponse> send_signed(api::AuthState& state, platform::SecretStore* store, std::uint64_t generation,
-                                     const api::ApiClient& client, const api::ApiRequest& request,
-                                     std::string_view network_code, bool retry) {
+Result<api::ApiResponse> send_signed(api::AuthState& state, platform::SecretStore* store,
+                                     std::uint64_t generation, const api::ApiClient& client,
+                                     const api::ApiRequest& request, std::string_view network_code,
+                                     bool retry) {
   auto response = retry ? api::send_with_retry(client, request, network_code)
                         : api::send_once(client, request, network_code);
   if (!response) return err(response.error());
@@ -50,15 +55,33 @@ std::string server_message(const std::optional<std::string>& message, std::strin
 std::string invalid_type_text(const json& v, std::string_view expected) {
   std::string found;
   switch (v.type()) {
-    case json::value_t::null: found = "null"; break;
-    case json::value_t::boolean: found = std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`"; break;
-    case json::value_t::number_integer: found = "integer `" + std::to_string(v.get<std::int64_t>()) + "`"; break;
-    case json::value_t::number_unsigned: found = "integer `" + std::to_string(v.get<std::uint64_t>()) + "`"; break;
-    case json::value_t::number_float: found = "floating point `" + v.dump() + "`"; break;
-    case json::value_t::string: found = "string " + compact_json(v); break;
-    case json::value_t::array: found = "sequence"; break;
-    case json::value_t::object: found = "map"; break;
-    default: found = "value"; break;
+    case json::value_t::null:
+      found = "null";
+      break;
+    case json::value_t::boolean:
+      found = std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+      break;
+    case json::value_t::number_integer:
+      found = "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
+      break;
+    case json::value_t::number_unsigned:
+      found = "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
+      break;
+    case json::value_t::number_float:
+      found = "floating point `" + v.dump() + "`";
+      break;
+    case json::value_t::string:
+      found = "string " + compact_json(v);
+      break;
+    case json::value_t::array:
+      found = "sequence";
+      break;
+    case json::value_t::object:
+      found = "map";
+      break;
+    default:
+      found = "value";
+      break;
   }
   return "invalid type: " + found + ", expected " + std::string(expected);
 }

@@ -40,9 +40,10 @@ void set_json_body(api::ApiRequest& request, const json& body);
 // Sends a request that carries the bearer token of the session read at
 // `generation`: once, or with the one retry of reading requests. A 401 is
 // answered by the session rule ("AUTH_EXPIRED" or "AUTH_SESSION_CHANGED").
-Result<api::ApiResponse> send_signed(api::AuthState& state, platform::SecretStore* store, std::uint64_t generation,
-                                     const api::ApiClient& client, const api::ApiRequest& request,
-                                     std::string_view network_code, bool retry);
+Result<api::ApiResponse> send_signed(api::AuthState& state, platform::SecretStore* store,
+                                     std::uint64_t generation, const api::ApiClient& client,
+                                     const api::ApiRequest& request, std::string_view network_code,
+                                     bool retry);
 
 // The envelope's message when it is present, not blank and at most 240
 // characters (as received, untrimmed); otherwise `code`.

@@ -13,7 +13,9 @@ namespace {
 constexpr std::string_view kSecretHeader = "x-qr-browser-secret";
 constexpr std::string_view kPayloadPrefix = "https://";
 
-Error qr_state_unavailable() { return err(api::kQrStateUnavailable); }
+Error qr_state_unavailable() {
+  return err(api::kQrStateUnavailable);
+}
 
 bool is_visible_ascii(std::string_view text) {
   for (char c : text) {
@@ -39,7 +41,9 @@ api::ApiRequest qr_request(std::string method, std::string_view path, const api:
   return request;
 }
 
-std::string session_path(const api::PendingQrLogin& login) { return "auth/qr/sessions/" + qr_session_path(login.session_id); }
+std::string session_path(const api::PendingQrLogin& login) {
+  return "auth/qr/sessions/" + qr_session_path(login.session_id);
+}
 
 struct QrStatus {
   std::string status;
@@ -54,8 +58,8 @@ std::optional<QrStatus> decode_status(const json& data) {
   return QrStatus{status->get<std::string>(), expires->get<std::string>()};
 }
 
-json poll_answer(const std::optional<std::string>& display_name, const std::string& expires_at, bool signed_in,
-                 const std::string& status) {
+json poll_answer(const std::optional<std::string>& display_name, const std::string& expires_at,
+                 bool signed_in, const std::string& status) {
   return json{{"displayName", display_name ? json(*display_name) : json(nullptr)},
               {"expiresAt", expires_at},
               {"signedIn", signed_in},
@@ -90,11 +94,14 @@ bool is_acceptable_qr_session(const QrLoginSessionData& data) {
   };
   if (!within(data.session_id, 24, 64)) return false;
   if (!within(data.browser_secret, 32, 256)) return false;
-  if (data.qr_payload.size() < kPayloadPrefix.size() || !data.qr_payload.starts_with(kPayloadPrefix)) return false;
+  if (data.qr_payload.size() < kPayloadPrefix.size() || !data.qr_payload.starts_with(kPayloadPrefix))
+    return false;
   return data.poll_interval_ms >= 1000 && data.poll_interval_ms <= 10000;
 }
 
-std::string qr_device_label() { return "岚杉 / Kestrane Desktop " + api::app_version_text(); }
+std::string qr_device_label() {
+  return "岚杉 / Kestrane Desktop " + api::app_version_text();
+}
 
 std::string qr_session_path(std::string_view session_id) {
   static constexpr char hex[] = "0123456789ABCDEF";
@@ -185,8 +192,8 @@ Result<json> poll_qr_login(api::AuthState& state, platform::Services* services) 
 
   auto client = api::build_api_client(api::kDefaultTotalTimeout);
   if (!client) return err(client.error());
-  auto response =
-      api::send_with_retry(*client, qr_request("GET", session_path(*login), *login, services), "扫码状态读取失败，请检查网络");
+  auto response = api::send_with_retry(*client, qr_request("GET", session_path(*login), *login, services),
+                                       "扫码状态读取失败，请检查网络");
   if (!response) return err(response.error());
   constexpr std::string_view label = "扫码状态读取";
   auto envelope = api::read_api_response(*response, label, api::kDefaultBodyLimit);
@@ -211,8 +218,9 @@ Result<json> poll_qr_login(api::AuthState& state, platform::Services* services) 
 
   auto consume_client = api::build_api_client(api::kDefaultTotalTimeout);
   if (!consume_client) return err(consume_client.error());
-  auto consumed = api::send_once(*consume_client, qr_request("POST", session_path(*login) + "/consume", *login, services),
-                                 "登录确认读取失败，请重试");
+  auto consumed =
+      api::send_once(*consume_client, qr_request("POST", session_path(*login) + "/consume", *login, services),
+                     "登录确认读取失败，请重试");
   if (!consumed) return err(consumed.error());
   auto answer = api::read_api_response_login(*consumed, "登录确认");
   if (!answer) return err(answer.error());
@@ -236,8 +244,8 @@ Result<json> cancel_qr_login(api::AuthState& state, platform::Services* services
   const auto& login = **taken;
   auto client = api::build_api_client(api::kDefaultTotalTimeout);
   if (!client) return err(client.error());
-  auto response =
-      api::send_once(*client, qr_request("DELETE", session_path(login), login, services), "无法取消扫码登录会话");
+  auto response = api::send_once(*client, qr_request("DELETE", session_path(login), login, services),
+                                 "无法取消扫码登录会话");
   if (!response) return err(response.error());
   if (response->status() < 200 || response->status() > 299) return err("扫码登录会话取消失败");
   return json(nullptr);

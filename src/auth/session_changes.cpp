@@ -3,14 +3,17 @@
 namespace kestrane::auth {
 namespace {
 
-Error session_state_unavailable() { return err(api::kSessionStateUnavailable); }
+Error session_state_unavailable() {
+  return err(api::kSessionStateUnavailable);
+}
 
 // Save, cache, advance; the caller holds store_lock.
 Result<Unit> install_session(api::AuthState& state, platform::SecretStore* store, std::string_view token,
                              std::optional<std::uint64_t> expires_in, api::UnixClock clock) {
   auto saved = api::save_session(store, token, expires_in, clock);
   if (!saved) return err(saved.error());
-  if (!state.session_cache.with([&](std::optional<api::StoredSession>& cache) { cache = std::move(*saved); })) {
+  if (!state.session_cache.with(
+          [&](std::optional<api::StoredSession>& cache) { cache = std::move(*saved); })) {
     return session_state_unavailable();
   }
   state.session_generation.fetch_add(1);
@@ -21,7 +24,8 @@ Result<Unit> install_session(api::AuthState& state, platform::SecretStore* store
 
 Result<Unit> store_login_session(api::AuthState& state, platform::SecretStore* store, std::string_view token,
                                  std::optional<std::uint64_t> expires_in, api::UnixClock clock) {
-  auto outcome = state.store_lock.with([&] { return install_session(state, store, token, expires_in, clock); });
+  auto outcome =
+      state.store_lock.with([&] { return install_session(state, store, token, expires_in, clock); });
   if (!outcome) return session_state_unavailable();
   return std::move(*outcome);
 }
@@ -41,7 +45,8 @@ Result<bool> replace_session_if_current(api::AuthState& state, platform::SecretS
 
 Result<Unit> sign_out(api::AuthState& state, platform::SecretStore* store) {
   auto outcome = state.store_lock.with([&]() -> Result<Unit> {
-    if (!state.pending_binding.with([](std::optional<api::PendingAccountBinding>& pending) { pending.reset(); })) {
+    if (!state.pending_binding.with(
+            [](std::optional<api::PendingAccountBinding>& pending) { pending.reset(); })) {
       return err(api::kBindingStateUnavailable);
     }
     auto removed = api::delete_stored_session(store);

@@ -21,7 +21,8 @@ namespace kestrane::auth {
 
 // Makes `token` the current session.
 Result<Unit> store_login_session(api::AuthState& state, platform::SecretStore* store, std::string_view token,
-                                 std::optional<std::uint64_t> expires_in, api::UnixClock clock = api::unix_now);
+                                 std::optional<std::uint64_t> expires_in,
+                                 api::UnixClock clock = api::unix_now);
 
 // Installs `token` only while the session is still the one of `generation`:
 // true when replaced, false when someone changed the session meanwhile.

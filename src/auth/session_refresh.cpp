@@ -9,9 +9,15 @@
 namespace kestrane::auth {
 namespace {
 
-SessionRefreshData signed_out() { return {}; }
-SessionRefreshData kept(std::optional<std::uint64_t> expiry) { return {expiry, false, false, true}; }
-SessionRefreshData deferred(std::optional<std::uint64_t> expiry) { return {expiry, true, false, true}; }
+SessionRefreshData signed_out() {
+  return {};
+}
+SessionRefreshData kept(std::optional<std::uint64_t> expiry) {
+  return {expiry, false, false, true};
+}
+SessionRefreshData deferred(std::optional<std::uint64_t> expiry) {
+  return {expiry, true, false, true};
+}
 
 Result<SessionRefreshData> re_read(api::AuthState& state, platform::SecretStore* store) {
   auto snapshot = api::read_session_token(state, store);
@@ -89,8 +95,8 @@ Result<json> ensure_session(api::AuthState& state, platform::Services* services,
 Result<json> desktop_auth_capabilities(platform::Services* services) {
   auto client = api::build_api_client(api::kDefaultTotalTimeout);
   if (!client) return err(client.error());
-  auto response =
-      api::send_with_retry(*client, api_request("GET", "auth/capabilities", services), "无法连接登录服务，请检查网络后重试");
+  auto response = api::send_with_retry(*client, api_request("GET", "auth/capabilities", services),
+                                       "无法连接登录服务，请检查网络后重试");
   if (!response) return err(response.error());
   auto envelope = api::read_api_response(*response, "登录能力检查", api::kDefaultBodyLimit);
   if (!envelope) return err(envelope.error());

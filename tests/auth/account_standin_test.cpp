@@ -54,8 +54,9 @@ struct AccountOnStandin : ::testing::Test {
     server.fault(f);
   }
   CommandAnswer bind(const std::string& code, const std::string& destination, const std::string& method) {
-    return app.call("update_account_binding",
-                    {{"input", {{"code", code}, {"destination", destination}, {"method", method}}}, {"locale", "en"}});
+    return app.call(
+        "update_account_binding",
+        {{"input", {{"code", code}, {"destination", destination}, {"method", method}}}, {"locale", "en"}});
   }
 };
 
@@ -79,17 +80,26 @@ TEST_F(AccountOnStandin, ProfileReadAndUpdate) {
   EXPECT_EQ(profile["longitude"], 116.0);
   EXPECT_EQ(profile["birthday"], "1990-05-01T04:30:00.000Z");
   EXPECT_EQ(body_of(server.requests_to("/v1/users/update_user").at(0)),
-            json({{"birth_timezone", "Asia/Shanghai"}, {"birthday", "1990-05-01T04:30:00.000Z"}, {"city", "北京"},
-                  {"country", "中国"}, {"district", "东城区"}, {"gender", 1}, {"isDST", 0}, {"is_true_sun", 1},
-                  {"latitude", 39.9}, {"longitude", 116.0}, {"nick_name", "岚杉"}, {"province", "北京"}}));
+            json({{"birth_timezone", "Asia/Shanghai"},
+                  {"birthday", "1990-05-01T04:30:00.000Z"},
+                  {"city", "北京"},
+                  {"country", "中国"},
+                  {"district", "东城区"},
+                  {"gender", 1},
+                  {"isDST", 0},
+                  {"is_true_sun", 1},
+                  {"latitude", 39.9},
+                  {"longitude", 116.0},
+                  {"nick_name", "岚杉"},
+                  {"province", "北京"}}));
 
   // The record also arrives as an array of its twelve fields.
   json array = json::array();
   json input = update_input();
   input["nickname"] = "第二";
   input["birthday"] = "  ";
-  for (const char* key : {"birthTimezone", "birthday", "city", "country", "district", "gender", "isDST", "isTrueSun",
-                          "latitude", "longitude", "nickname", "province"})
+  for (const char* key : {"birthTimezone", "birthday", "city", "country", "district", "gender", "isDST",
+                          "isTrueSun", "latitude", "longitude", "nickname", "province"})
     array.push_back(input[key]);
   profile = app.ok("update_account_profile", {{"input", array}});
   EXPECT_EQ(profile["nickname"], "第二");
@@ -108,8 +118,9 @@ TEST_F(AccountOnStandin, ProfileUpdateRefusals) {
             "invalid args `input` for command `update_account_profile`: missing field `province`");
   input = update_input();
   input["gender"] = "1";
-  EXPECT_EQ(app.error("update_account_profile", {{"input", input}}),
-            "invalid args `input` for command `update_account_profile`: invalid type: string \"1\", expected u8");
+  EXPECT_EQ(
+      app.error("update_account_profile", {{"input", input}}),
+      "invalid args `input` for command `update_account_profile`: invalid type: string \"1\", expected u8");
   EXPECT_TRUE(server.requests_to("/v1/users/update_user").empty());
 
   struct Case {
@@ -120,7 +131,9 @@ TEST_F(AccountOnStandin, ProfileUpdateRefusals) {
   const std::vector<Case> cases = {
       {{{"drop", "before_head"}}, "ACCOUNT_PROFILE_UPDATE_NETWORK_ERROR", 1},
       {{{"body", R"({"error":1,"message":null})"}}, "ACCOUNT_PROFILE_UPDATE_FAILED", 1},
-      {{{"body", json{{"error", 1}, {"message", repeat("错", 241)}}.dump()}}, "ACCOUNT_PROFILE_UPDATE_FAILED", 1},
+      {{{"body", json{{"error", 1}, {"message", repeat("错", 241)}}.dump()}},
+       "ACCOUNT_PROFILE_UPDATE_FAILED",
+       1},
       {{{"body", json{{"error", 1}, {"message", repeat("错", 240)}}.dump()}}, repeat("错", 240), 1},
       {{{"status", 502}}, "账号资料更新暂不可用（502）", 1},
   };
@@ -133,7 +146,10 @@ TEST_F(AccountOnStandin, ProfileUpdateRefusals) {
 }
 
 TEST_F(AccountOnStandin, ProfileServerAnswers) {
-  server.patch_profile(kUser, {{"nickName", nullptr}, {"nickname", "后备"}, {"is_dst", 1}, {"gender", "1"},
+  server.patch_profile(kUser, {{"nickName", nullptr},
+                               {"nickname", "后备"},
+                               {"is_dst", 1},
+                               {"gender", "1"},
                                {"default_bazi", {{"bazi", "甲子乙丑丙寅丁卯"}}}});
   json profile = app.ok("get_account_profile");
   EXPECT_EQ(profile["nickname"], "");
@@ -148,7 +164,9 @@ TEST_F(AccountOnStandin, ProfileServerAnswers) {
   };
   const std::vector<Case> cases = {
       {{{"body", R"({"data":null,"error":0})"}}, "ACCOUNT_PROFILE_INVALID_RESPONSE", 1},
-      {{{"body", json{{"error", 3}, {"message", repeat("m", 241)}}.dump()}}, "ACCOUNT_PROFILE_LOAD_FAILED", 1},
+      {{{"body", json{{"error", 3}, {"message", repeat("m", 241)}}.dump()}},
+       "ACCOUNT_PROFILE_LOAD_FAILED",
+       1},
       {{{"body", json{{"error", 3}, {"message", repeat("m", 240)}}.dump()}}, repeat("m", 240), 1},
       {{{"body", R"({"error":3,"message":"   "})"}}, "ACCOUNT_PROFILE_LOAD_FAILED", 1},
       {{{"drop", "before_head"}, {"times", 2}}, "ACCOUNT_PROFILE_NETWORK_ERROR", 2},
@@ -176,7 +194,8 @@ TEST_F(AccountOnStandin, AvatarUploadAndDownload) {
   EXPECT_EQ(uploaded, json({{"cancelled", false}, {"dataUrl", data_url}}));
   ASSERT_EQ(app.dialogs.last_filters.size(), 1u);
   EXPECT_EQ(app.dialogs.last_filters[0].name, "JPG, PNG, or WebP image");
-  EXPECT_EQ(app.dialogs.last_filters[0].patterns, (std::vector<std::string>{"*.jpg", "*.jpeg", "*.png", "*.webp"}));
+  EXPECT_EQ(app.dialogs.last_filters[0].patterns,
+            (std::vector<std::string>{"*.jpg", "*.jpeg", "*.png", "*.webp"}));
   EXPECT_EQ(app.dialogs.last_title, "");
   const json upload = server.requests_to("/v1/users/update_user").at(0);
   EXPECT_EQ(body_of(upload), json({{"avatar", data_url}}));
@@ -237,8 +256,10 @@ TEST_F(AccountOnStandin, AvatarAddresses) {
       {"   ", json({{"dataUrl", nullptr}})},
       {own + "?" + long_tail, json({{"dataUrl", nullptr}})},
       {"https://evil.example.com/a.png", "ACCOUNT_AVATAR_URL_REJECTED"},
-      {"http://127.0.0.1:" + std::to_string(server.port()) + "/media/avatars/7", "ACCOUNT_AVATAR_URL_REJECTED"},
-      {"https://u:p@127.0.0.1:" + std::to_string(server.port()) + "/media/avatars/7", "ACCOUNT_AVATAR_URL_REJECTED"},
+      {"http://127.0.0.1:" + std::to_string(server.port()) + "/media/avatars/7",
+       "ACCOUNT_AVATAR_URL_REJECTED"},
+      {"https://u:p@127.0.0.1:" + std::to_string(server.port()) + "/media/avatars/7",
+       "ACCOUNT_AVATAR_URL_REJECTED"},
       {"https://127.0.0.1:1/media/avatars/7", "ACCOUNT_AVATAR_URL_REJECTED"},
       {own, json({{"dataUrl", nullptr}})},  // 404: no picture stored yet
   };
@@ -250,7 +271,8 @@ TEST_F(AccountOnStandin, AvatarAddresses) {
   // Exactly 500 characters is read.
   server.patch_profile(kUser, {{"avatar", own + "?" + long_tail.substr(1)}});
   fault("/media/avatars/7", {{"body", testing::picture("webp", 64)}, {"contentType", "image/png"}});
-  EXPECT_EQ(app.ok("load_account_avatar")["dataUrl"], api::make_data_url("image/webp", testing::picture("webp", 64)));
+  EXPECT_EQ(app.ok("load_account_avatar")["dataUrl"],
+            api::make_data_url("image/webp", testing::picture("webp", 64)));
 }
 
 TEST_F(AccountOnStandin, AvatarDownloadAnswers) {
@@ -271,12 +293,14 @@ TEST_F(AccountOnStandin, AvatarDownloadAnswers) {
       {{{"status", 404}}, json({{"dataUrl", nullptr}})},
       {{{"status", 410}}, json({{"dataUrl", nullptr}})},
       {{{"status", 500}}, "ACCOUNT_AVATAR_LOAD_FAILED"},
-      {{{"status", 302}, {"headers", {{"Location", "https://evil.example.com/"}}}}, "ACCOUNT_AVATAR_LOAD_FAILED"},
+      {{{"status", 302}, {"headers", {{"Location", "https://evil.example.com/"}}}},
+       "ACCOUNT_AVATAR_LOAD_FAILED"},
       {{{"unauthorized", true}}, "ACCOUNT_AVATAR_LOAD_FAILED"},
       {{{"drop", "before_head"}}, "ACCOUNT_AVATAR_NETWORK_ERROR"},
       {{{"body", testing::picture("webp", 63)}}, "ACCOUNT_AVATAR_INVALID_SIZE"},
       {{{"body", testing::picture("gif", 300)}, {"contentType", "image/png"}}, "ACCOUNT_AVATAR_INVALID_TYPE"},
-      {{{"body", testing::picture("text", 300)}, {"contentType", "image/jpeg"}}, "ACCOUNT_AVATAR_INVALID_TYPE"},
+      {{{"body", testing::picture("text", 300)}, {"contentType", "image/jpeg"}},
+       "ACCOUNT_AVATAR_INVALID_TYPE"},
       {{{"bodySize", kMaxAvatarBytes + 1}}, "ACCOUNT_AVATAR_LOAD_FAILED"},
       {{{"bodySize", kMaxAvatarBytes + 1}, {"chunked", true}}, "ACCOUNT_AVATAR_INVALID_SIZE"},
       {{{"drop", "mid_body"}, {"body", testing::picture("webp", 4000)}}, "ACCOUNT_AVATAR_LOAD_FAILED"},
@@ -294,7 +318,8 @@ TEST_F(AccountOnStandin, AvatarDownloadAnswers) {
 // --- binding
 
 TEST_F(AccountOnStandin, BindingWithinItsWindow) {
-  EXPECT_EQ(app.ok("send_account_binding_code", {{"destination", " 13900139000 "}, {"method", "phone"}, {"locale", "es"}}),
+  EXPECT_EQ(app.ok("send_account_binding_code",
+                   {{"destination", " 13900139000 "}, {"method", "phone"}, {"locale", "es"}}),
             json({{"cooldownSeconds", 60}}));
   const json dispatch = server.requests_to("/v1/sms/send").at(0);
   EXPECT_EQ(body_of(dispatch), json({{"phoneNumber", "13900139000"}, {"type", "bind"}}));
@@ -303,7 +328,8 @@ TEST_F(AccountOnStandin, BindingWithinItsWindow) {
   const std::string code = server.code_for("13900139000");
 
   // A wrong code is the server's to refuse; the pending record stays.
-  EXPECT_EQ(bind(code == "000000" ? "111111" : "000000", "13900139000", "phone").error(), "验证码错误或已过期");
+  EXPECT_EQ(bind(code == "000000" ? "111111" : "000000", "13900139000", "phone").error(),
+            "验证码错误或已过期");
   const json profile = *bind(" " + code + " ", "13900139000", " phone ");
   EXPECT_EQ(profile["phone"], "13900139000");
   const json change = server.requests_to("/v1/users/change_phone").at(1);
@@ -336,14 +362,16 @@ TEST_F(AccountOnStandin, BindingRefusedLocally) {
   };
   for (const auto& c : cases) {
     c.before();
-    EXPECT_EQ(bind(std::string(c.what) == "bad code" ? "12a456" : code, c.destination, c.method).error(), c.expected)
+    EXPECT_EQ(bind(std::string(c.what) == "bad code" ? "12a456" : code, c.destination, c.method).error(),
+              c.expected)
         << c.what;
   }
   EXPECT_TRUE(server.requests_to("/v1/users/change_email").empty());
 
   // Case-folded and within the window again: sent.
   app.ok("send_account_binding_code", {{"destination", "NEW@example.com"}, {"method", "email"}});
-  EXPECT_EQ(bind(server.code_for("new@example.com"), "new@EXAMPLE.com", "email")->at("email"), "new@example.com");
+  EXPECT_EQ(bind(server.code_for("new@example.com"), "new@EXAMPLE.com", "email")->at("email"),
+            "new@example.com");
 }
 
 TEST_F(AccountOnStandin, BindingAcrossSessionChanges) {
@@ -358,7 +386,8 @@ TEST_F(AccountOnStandin, BindingAcrossSessionChanges) {
   EXPECT_TRUE(app.ok("sign_out").is_null());
   EXPECT_EQ(bind(server.code_for("13900139000"), "13900139000", "phone").error(), "AUTH_REQUIRED");
   EXPECT_FALSE(*app.auth.pending_binding.with([](auto& b) { return b.has_value(); }));
-  EXPECT_EQ(app.error("send_account_binding_code", {{"destination", "13900139000"}, {"method", "fax"}}), "AUTH_REQUIRED");
+  EXPECT_EQ(app.error("send_account_binding_code", {{"destination", "13900139000"}, {"method", "fax"}}),
+            "AUTH_REQUIRED");
   EXPECT_EQ(bind("123456", "13900139000", "fax").error(), "INVALID_ACCOUNT_BIND_METHOD");
   EXPECT_TRUE(server.requests_to("/v1/users/change_phone").empty());
 }
@@ -374,14 +403,19 @@ TEST_F(AccountOnStandin, BindingServerAnswers) {
   const std::string spaced = " " + repeat("m", 238) + " ";
   const std::vector<Case> dispatch = {
       {"/v1/email/send", {{"unauthorized", true}}, "登录已失效，请重新登录"},
-      {"/v1/email/send", {{"body", json{{"error", 1}, {"message", repeat("m", 241)}}.dump()}}, "ACCOUNT_BIND_CODE_FAILED"},
-      {"/v1/email/send", {{"body", json{{"error", 1}, {"message", "  "}}.dump()}}, "ACCOUNT_BIND_CODE_FAILED"},
+      {"/v1/email/send",
+       {{"body", json{{"error", 1}, {"message", repeat("m", 241)}}.dump()}},
+       "ACCOUNT_BIND_CODE_FAILED"},
+      {"/v1/email/send",
+       {{"body", json{{"error", 1}, {"message", "  "}}.dump()}},
+       "ACCOUNT_BIND_CODE_FAILED"},
       {"/v1/email/send", {{"body", json{{"error", 1}, {"message", spaced}}.dump()}}, spaced},
       {"/v1/email/send", {{"drop", "before_head"}}, "ACCOUNT_BIND_CODE_NETWORK_ERROR"},
   };
   for (const auto& c : dispatch) {
     fault(c.path, c.fault);
-    EXPECT_EQ(app.error("send_account_binding_code", {{"destination", "a@b.cn"}, {"method", "email"}}), c.expected);
+    EXPECT_EQ(app.error("send_account_binding_code", {{"destination", "a@b.cn"}, {"method", "email"}}),
+              c.expected);
   }
   EXPECT_EQ(app.stored_token(), kToken);
   EXPECT_FALSE(*app.auth.pending_binding.with([](auto& b) { return b.has_value(); }));
@@ -390,7 +424,9 @@ TEST_F(AccountOnStandin, BindingServerAnswers) {
   app.ok("send_account_binding_code", {{"destination", "a@b.cn"}, {"method", "email"}});
   const std::string code = server.code_for("a@b.cn");
   const std::vector<Case> change = {
-      {"/v1/users/change_email", {{"body", json{{"error", 1}, {"message", repeat("m", 241)}}.dump()}}, "ACCOUNT_BIND_FAILED"},
+      {"/v1/users/change_email",
+       {{"body", json{{"error", 1}, {"message", repeat("m", 241)}}.dump()}},
+       "ACCOUNT_BIND_FAILED"},
       {"/v1/users/change_email", {{"body", json{{"error", 1}, {"message", spaced}}.dump()}}, spaced},
       {"/v1/users/change_email", {{"drop", "before_head"}}, "ACCOUNT_BIND_NETWORK_ERROR"},
       {"/v1/users/change_email", {{"status", 500}}, "账号绑定更新暂不可用（500）"},
@@ -440,8 +476,12 @@ TEST_F(AccountOnStandin, ClosingFailures) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"close_account", {{"body", json{{"error", 1}, {"message", repeat("注", 240)}}.dump()}}, repeat("注", 240)},
-      {"close_account", {{"body", json{{"error", 1}, {"message", repeat("注", 241)}}.dump()}}, "ACCOUNT_CLOSE_FAILED"},
+      {"close_account",
+       {{"body", json{{"error", 1}, {"message", repeat("注", 240)}}.dump()}},
+       repeat("注", 240)},
+      {"close_account",
+       {{"body", json{{"error", 1}, {"message", repeat("注", 241)}}.dump()}},
+       "ACCOUNT_CLOSE_FAILED"},
       {"close_account", {{"body", R"({"error":1,"message":"   "})"}}, "ACCOUNT_CLOSE_FAILED"},
       {"close_account", {{"drop", "before_head"}}, "ACCOUNT_CLOSE_NETWORK_ERROR"},
       {"close_account", {{"status", 500}, {"body", ""}}, "账号注销暂不可用（500）"},

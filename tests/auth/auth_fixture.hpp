@@ -130,7 +130,9 @@ inline std::string fingerprint(const std::string& secret) {
   return out;
 }
 
-inline std::uint64_t now_seconds() { return api::unix_now().value(); }
+inline std::uint64_t now_seconds() {
+  return api::unix_now().value();
+}
 
 // The stand-in with the sign-in area's control routes.
 struct AuthStandin : kestrane::testing::StandinProcess {
@@ -138,19 +140,28 @@ struct AuthStandin : kestrane::testing::StandinProcess {
     return control("GET", "/__standin/auth/codes?destination=" + destination).at("code").get<std::string>();
   }
   void hold(const std::string& path) const { control("POST", "/__standin/auth/hold", {{"path", path}}); }
-  void release(const std::string& path) const { control("POST", "/__standin/auth/release", {{"path", path}}); }
-  void set_qr(const std::string& session_id, const std::string& status, std::optional<int> user = std::nullopt) const {
+  void release(const std::string& path) const {
+    control("POST", "/__standin/auth/release", {{"path", path}});
+  }
+  void set_qr(const std::string& session_id, const std::string& status,
+              std::optional<int> user = std::nullopt) const {
     json body = {{"sessionId", session_id}, {"status", status}};
     if (user) body["userId"] = *user;
     control("POST", "/__standin/auth/qr", body);
   }
-  json qr(const std::string& session_id) const { return control("GET", "/__standin/auth/qr?sessionId=" + session_id); }
-  json profile(int user) const { return control("GET", "/__standin/auth/profile?userId=" + std::to_string(user)); }
+  json qr(const std::string& session_id) const {
+    return control("GET", "/__standin/auth/qr?sessionId=" + session_id);
+  }
+  json profile(int user) const {
+    return control("GET", "/__standin/auth/profile?userId=" + std::to_string(user));
+  }
   void patch_profile(int user, const json& fields, const json& remove = json::array()) const {
     control("POST", "/__standin/auth/profile", {{"userId", user}, {"fields", fields}, {"remove", remove}});
   }
   void settings(const json& s) const { control("POST", "/__standin/auth/settings", s); }
-  void expire(const std::string& token) const { control("POST", "/__standin/auth/expire", {{"token", token}}); }
+  void expire(const std::string& token) const {
+    control("POST", "/__standin/auth/expire", {{"token", token}});
+  }
 
   // Waits until `count` requests to `path` have reached the server.
   void await_requests(const std::string& path, std::size_t count = 1) const {

@@ -26,10 +26,17 @@ struct TextCase {
 
 TEST(LoginDestination, Phones) {
   const std::vector<TextCase> cases = {
-      {"13800138000", "13800138000"},   {"  13800138000\t", "13800138000"}, {"123456789", "123456789"},
-      {"123456789012345", "123456789012345"}, {"12345678", std::nullopt},  {"1234567890123456", std::nullopt},
-      {"+8613800138000", std::nullopt}, {"138 0013 8000", std::nullopt},    {"138-0013-8000", std::nullopt},
-      {"", std::nullopt},               {"１３８００１３８０００", std::nullopt},
+      {"13800138000", "13800138000"},
+      {"  13800138000\t", "13800138000"},
+      {"123456789", "123456789"},
+      {"123456789012345", "123456789012345"},
+      {"12345678", std::nullopt},
+      {"1234567890123456", std::nullopt},
+      {"+8613800138000", std::nullopt},
+      {"138 0013 8000", std::nullopt},
+      {"138-0013-8000", std::nullopt},
+      {"", std::nullopt},
+      {"１３８００１３８０００", std::nullopt},
   };
   for (const auto& c : cases) {
     auto r = validate_login_destination(c.input, true);
@@ -76,8 +83,9 @@ TEST(LoginDestination, Emails) {
 
 TEST(VerificationCode, LengthsAndDigits) {
   const std::vector<TextCase> cases = {
-      {"123456", "123456"}, {" 123456 ", "123456"},   {"123456789", "123456789"}, {"12345", std::nullopt},
-      {"1234567890", std::nullopt}, {"12345a", std::nullopt}, {"123 456", std::nullopt}, {"", std::nullopt},
+      {"123456", "123456"},      {" 123456 ", "123456"},       {"123456789", "123456789"},
+      {"12345", std::nullopt},   {"1234567890", std::nullopt}, {"12345a", std::nullopt},
+      {"123 456", std::nullopt}, {"", std::nullopt},
   };
   for (const auto& c : cases) {
     auto r = validate_verification_code(c.input);
@@ -133,7 +141,8 @@ TEST(QrSession, LimitsOfTheCreateAnswer) {
       {"id with a space", [](auto& d) { d.session_id = std::string(23, 'i') + " x"; }, false},
       {"id with a line feed", [](auto& d) { d.session_id = std::string(24, 'i') + "\n"; }, false},
       {"id not ASCII", [](auto& d) { d.session_id = std::string(22, 'i') + "码"; }, false},
-      {"secret with CR LF", [](auto& d) { d.browser_secret = std::string(32, 'b') + "\r\nx-evil: 1"; }, false},
+      {"secret with CR LF", [](auto& d) { d.browser_secret = std::string(32, 'b') + "\r\nx-evil: 1"; },
+       false},
       {"secret with DEL", [](auto& d) { d.browser_secret = std::string(32, 'b') + "\x7f"; }, false},
   };
   for (const auto& c : cases) {
@@ -144,8 +153,8 @@ TEST(QrSession, LimitsOfTheCreateAnswer) {
 }
 
 TEST(QrSession, DecodingWantsEveryKeyInItsType) {
-  const json good = {{"sessionId", "s"}, {"browserSecret", "b"}, {"qrPayload", "https://x"},
-                     {"pollIntervalMs", 2000}, {"expiresAt", "t"}, {"other", 1}};
+  const json good = {{"sessionId", "s"},       {"browserSecret", "b"}, {"qrPayload", "https://x"},
+                     {"pollIntervalMs", 2000}, {"expiresAt", "t"},     {"other", 1}};
   EXPECT_TRUE(decode_qr_session_data(good));
   for (const char* key : {"sessionId", "browserSecret", "qrPayload", "pollIntervalMs", "expiresAt"}) {
     json missing = good;
@@ -173,13 +182,8 @@ TEST(ServerMessage, CapOf240Characters) {
   }();
   const std::string spaced = " " + std::string(238, 'm') + " ";
   const std::vector<std::pair<std::optional<std::string>, std::string>> cases = {
-      {cjk240, cjk240},
-      {cjk240 + "码", "CODE"},
-      {spaced, spaced},
-      {" " + spaced, "CODE"},
-      {"   \t ", "CODE"},
-      {"", "CODE"},
-      {std::nullopt, "CODE"},
+      {cjk240, cjk240}, {cjk240 + "码", "CODE"}, {spaced, spaced}, {" " + spaced, "CODE"}, {"   \t ", "CODE"},
+      {"", "CODE"},     {std::nullopt, "CODE"},
   };
   for (const auto& [message, expected] : cases) {
     api::ApiEnvelope envelope;
@@ -193,11 +197,12 @@ TEST(ServerMessage, CapOf240Characters) {
 
 TEST(AccountProfile, NormalisingTheServerRecord) {
   const json defaults = serialize_account_profile(normalize_account_profile(json::object()));
-  EXPECT_EQ(defaults.dump(),
-            R"({"avatarAvailable":false,"birthTimezone":"Asia/Shanghai","birthday":null,"city":"","country":"",)"
-            R"("createdAt":null,"defaultBazi":null,"district":"","email":null,"gender":0,"isDST":false,)"
-            R"("isTrueSun":false,"latitude":0.0,"longitude":0.0,"nickname":"","phone":null,"province":"",)"
-            R"("status":0,"updatedAt":null,"willCloseAt":null})");
+  EXPECT_EQ(
+      defaults.dump(),
+      R"({"avatarAvailable":false,"birthTimezone":"Asia/Shanghai","birthday":null,"city":"","country":"",)"
+      R"("createdAt":null,"defaultBazi":null,"district":"","email":null,"gender":0,"isDST":false,)"
+      R"("isTrueSun":false,"latitude":0.0,"longitude":0.0,"nickname":"","phone":null,"province":"",)"
+      R"("status":0,"updatedAt":null,"willCloseAt":null})");
   EXPECT_EQ(serialize_account_profile(normalize_account_profile(json("text"))), defaults);
   EXPECT_EQ(serialize_account_profile(normalize_account_profile(json::array({1, 2}))), defaults);
 
@@ -233,7 +238,8 @@ TEST(AccountProfile, NormalisingTheServerRecord) {
       {{{"email", "a@b.c"}, {"phone", 13800138000LL}}, "phone", "13800138000"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(serialize_account_profile(normalize_account_profile(c.data))[c.key], c.expected) << c.data.dump();
+    EXPECT_EQ(serialize_account_profile(normalize_account_profile(c.data))[c.key], c.expected)
+        << c.data.dump();
   }
 }
 
@@ -255,7 +261,11 @@ TEST(AccountProfile, UpdateChecksInOrder) {
   };
   const std::vector<Case> cases = {
       {"as given", [](auto&) {}, ""},
-      {"city 101 and empty nickname", [](auto& in) { in.city = std::string(101, 'c'); in.nickname = ""; },
+      {"city 101 and empty nickname",
+       [](auto& in) {
+         in.city = std::string(101, 'c');
+         in.nickname = "";
+       },
        "INVALID_ACCOUNT_LOCATION"},
       {"province with a tab", [](auto& in) { in.province = "河\t北"; }, "INVALID_ACCOUNT_LOCATION"},
       {"district 100", [](auto& in) { in.district = std::string(100, 'd'); }, ""},
@@ -271,10 +281,19 @@ TEST(AccountProfile, UpdateChecksInOrder) {
       {"zone with space", [](auto& in) { in.birth_timezone = "Asia/ Shanghai"; }, "INVALID_ACCOUNT_TIMEZONE"},
       {"empty zone", [](auto& in) { in.birth_timezone = " "; }, "INVALID_ACCOUNT_TIMEZONE"},
       {"zone 101", [](auto& in) { in.birth_timezone = std::string(101, 'z'); }, "INVALID_ACCOUNT_TIMEZONE"},
-      {"latitude 90, longitude -180", [](auto& in) { in.latitude = 90; in.longitude = -180; }, ""},
+      {"latitude 90, longitude -180",
+       [](auto& in) {
+         in.latitude = 90;
+         in.longitude = -180;
+       },
+       ""},
       {"latitude 90.5", [](auto& in) { in.latitude = 90.5; }, "INVALID_ACCOUNT_COORDINATES"},
       {"longitude NaN", [](auto& in) { in.longitude = std::nan(""); }, "INVALID_ACCOUNT_COORDINATES"},
-      {"true sun at longitude 0", [](auto& in) { in.is_true_sun = true; in.longitude = 0; },
+      {"true sun at longitude 0",
+       [](auto& in) {
+         in.is_true_sun = true;
+         in.longitude = 0;
+       },
        "ACCOUNT_LONGITUDE_REQUIRED"},
       {"longitude 0 without true sun", [](auto& in) { in.longitude = 0; }, ""},
   };
@@ -294,18 +313,27 @@ TEST(AccountProfile, UpdateBodyKeysAndValues) {
   in.city = " 北京 ";
   auto clean = validate_account_profile_update(in);
   ASSERT_TRUE(clean.ok());
-  EXPECT_EQ(compact_json(build_account_profile_update_body(*clean)),
-            R"({"birth_timezone":"Asia/Shanghai","birthday":"1990-05-01T04:30:00.000Z","city":"北京","country":"",)"
-            R"("district":"","gender":0,"isDST":0,"is_true_sun":1,"latitude":39.9,"longitude":116.4,)"
-            R"("nick_name":"岚杉","province":""})");
+  EXPECT_EQ(
+      compact_json(build_account_profile_update_body(*clean)),
+      R"({"birth_timezone":"Asia/Shanghai","birthday":"1990-05-01T04:30:00.000Z","city":"北京","country":"",)"
+      R"("district":"","gender":0,"isDST":0,"is_true_sun":1,"latitude":39.9,"longitude":116.4,)"
+      R"("nick_name":"岚杉","province":""})");
   in.birthday = " ";
   EXPECT_FALSE(build_account_profile_update_body(*validate_account_profile_update(in)).contains("birthday"));
 }
 
 TEST(AccountProfile, UpdateRecordFieldTypes) {
-  json record = {{"birthTimezone", "Asia/Shanghai"}, {"city", ""}, {"country", ""}, {"district", ""},
-                 {"gender", 1}, {"isDST", false}, {"isTrueSun", false}, {"latitude", 30},
-                 {"longitude", 120.5}, {"nickname", "n"}, {"province", ""}};
+  json record = {{"birthTimezone", "Asia/Shanghai"},
+                 {"city", ""},
+                 {"country", ""},
+                 {"district", ""},
+                 {"gender", 1},
+                 {"isDST", false},
+                 {"isTrueSun", false},
+                 {"latitude", 30},
+                 {"longitude", 120.5},
+                 {"nickname", "n"},
+                 {"province", ""}};
   auto in = read_account_profile_update_input(record);
   ASSERT_TRUE(in.ok());
   EXPECT_EQ(in->latitude, 30.0);
@@ -333,18 +361,12 @@ TEST(AccountProfile, UpdateRecordFieldTypes) {
 TEST(AccountAvatar, AddressAllowList) {
   api::override_api_settings({"https://api.kestrane.app", ""});
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"https://cdn.kestrane.app/a.png", true},
-      {"https://docs.kestrane.app/avatars/a.png", true},
-      {"https://api.kestrane.app/media/a.png", true},
-      {"https://CDN.Kestrane.app:443/a.png", true},
-      {"http://cdn.kestrane.app/a.png", false},
-      {"https://user@cdn.kestrane.app/a.png", false},
-      {"https://user:pw@cdn.kestrane.app/a.png", false},
-      {"https://cdn.kestrane.app:8443/a.png", false},
-      {"https://api.kestrane.app:8443/a.png", false},
-      {"https://evil.example.com/a.png", false},
-      {"https://cdn.kestrane.app.evil.com/a.png", false},
-      {"cdn.kestrane.app/a.png", false},
+      {"https://cdn.kestrane.app/a.png", true},           {"https://docs.kestrane.app/avatars/a.png", true},
+      {"https://api.kestrane.app/media/a.png", true},     {"https://CDN.Kestrane.app:443/a.png", true},
+      {"http://cdn.kestrane.app/a.png", false},           {"https://user@cdn.kestrane.app/a.png", false},
+      {"https://user:pw@cdn.kestrane.app/a.png", false},  {"https://cdn.kestrane.app:8443/a.png", false},
+      {"https://api.kestrane.app:8443/a.png", false},     {"https://evil.example.com/a.png", false},
+      {"https://cdn.kestrane.app.evil.com/a.png", false}, {"cdn.kestrane.app/a.png", false},
   };
   for (const auto& [url, allowed] : cases) EXPECT_EQ(validate_avatar_url(url).has_value(), allowed) << url;
 
@@ -365,7 +387,8 @@ TEST(AccountAvatar, ChosenPathForms) {
   EXPECT_EQ(avatar_choice_path("/home/u/a.png").value(), "/home/u/a.png");
   EXPECT_EQ(avatar_choice_path("file:///home/u/my%20face.png").value(), "/home/u/my face.png");
   EXPECT_EQ(avatar_choice_path("file://localhost/home/u/a.png").value(), "/home/u/a.png");
-  for (const char* refused : {"file://server/share/a.png", "https://cdn.kestrane.app/a.png", "smb://host/a.png"}) {
+  for (const char* refused :
+       {"file://server/share/a.png", "https://cdn.kestrane.app/a.png", "smb://host/a.png"}) {
     auto r = avatar_choice_path(refused);
     ASSERT_FALSE(r.ok()) << refused;
     EXPECT_EQ(r.error(), "ACCOUNT_AVATAR_INVALID_PATH");
@@ -431,9 +454,11 @@ TEST(AccountBinding, InputRecord) {
   auto in = read_account_binding_input({{"code", "123456"}, {"destination", "a@b.cn"}, {"method", "email"}});
   ASSERT_TRUE(in.ok());
   EXPECT_EQ(in->destination, "a@b.cn");
-  EXPECT_EQ(read_account_binding_input({{"code", 123456}, {"destination", "a@b.cn"}, {"method", "email"}}).error(),
-            "invalid type: integer `123456`, expected a string");
-  EXPECT_EQ(read_account_binding_input({{"code", "1"}, {"method", "email"}}).error(), "missing field `destination`");
+  EXPECT_EQ(
+      read_account_binding_input({{"code", 123456}, {"destination", "a@b.cn"}, {"method", "email"}}).error(),
+      "invalid type: integer `123456`, expected a string");
+  EXPECT_EQ(read_account_binding_input({{"code", "1"}, {"method", "email"}}).error(),
+            "missing field `destination`");
 }
 
 }  // namespace

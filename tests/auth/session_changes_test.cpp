@@ -12,8 +12,12 @@ namespace kestrane::auth {
 namespace {
 
 constexpr std::uint64_t kNow = 1'700'000'000;
-std::optional<std::uint64_t> fixed_clock() { return kNow; }
-std::optional<std::uint64_t> broken_clock() { return std::nullopt; }
+std::optional<std::uint64_t> fixed_clock() {
+  return kNow;
+}
+std::optional<std::uint64_t> broken_clock() {
+  return std::nullopt;
+}
 
 const std::string kToken = "first-session-token-000001";
 const std::string kOther = "second-session-token-00002";
@@ -34,12 +38,13 @@ void poison(PoisonableLock& lock) {
 
 TEST(StoreLoginSession, ExpiryFromExpiresIn) {
   const std::vector<std::pair<std::optional<std::uint64_t>, std::uint64_t>> cases = {
-      {std::nullopt, 1'209'600}, {30, 1'209'600}, {59, 1'209'600},          {60, 60},
+      {std::nullopt, 1'209'600}, {30, 1'209'600},        {59, 1'209'600}, {60, 60},
       {7'776'000, 7'776'000},    {7'776'001, 1'209'600}, {3600, 3600},
   };
   for (const auto& [expires_in, lifetime] : cases) {
     testing::AuthCommands app;
-    ASSERT_TRUE(store_login_session(app.auth, &app.store, "  " + kToken + "\n", expires_in, fixed_clock).ok());
+    ASSERT_TRUE(
+        store_login_session(app.auth, &app.store, "  " + kToken + "\n", expires_in, fixed_clock).ok());
     const auto stored = app.stored();
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->token, kToken);
@@ -70,7 +75,9 @@ TEST(StoreLoginSession, FailuresLeaveCacheAndGeneration) {
   app.store.fail_save = "locked";
   EXPECT_EQ(store_login_session(app.auth, &app.store, kOther, 3600, fixed_clock).error(),
             "无法安全保存登录会话: locked");
-  EXPECT_EQ(store_login_session(app.auth, nullptr, kOther, 3600, fixed_clock).error().rfind("keychain unavailable: ", 0),
+  EXPECT_EQ(store_login_session(app.auth, nullptr, kOther, 3600, fixed_clock)
+                .error()
+                .rfind("keychain unavailable: ", 0),
             0u);
   EXPECT_EQ(app.generation(), 1u);
   auto snapshot = api::read_session_token(app.auth, &app.store);
@@ -84,13 +91,15 @@ TEST(ReplaceSession, OnlyWhileTheGenerationHolds) {
   const auto read = app.generation();
   ASSERT_TRUE(sign_out(app.auth, &app.store).ok());
   ASSERT_TRUE(store_login_session(app.auth, &app.store, kOther, 3600, fixed_clock).ok());
-  auto stale = replace_session_if_current(app.auth, &app.store, read, "refreshed-token-0000000001", 7200, fixed_clock);
+  auto stale =
+      replace_session_if_current(app.auth, &app.store, read, "refreshed-token-0000000001", 7200, fixed_clock);
   ASSERT_TRUE(stale.ok());
   EXPECT_FALSE(*stale);
   EXPECT_EQ(app.stored_token(), kOther);
   EXPECT_EQ(app.generation(), 3u);
 
-  auto current = replace_session_if_current(app.auth, &app.store, 3, "refreshed-token-0000000001", 7200, fixed_clock);
+  auto current =
+      replace_session_if_current(app.auth, &app.store, 3, "refreshed-token-0000000001", 7200, fixed_clock);
   ASSERT_TRUE(current.ok());
   EXPECT_TRUE(*current);
   EXPECT_EQ(app.stored()->expires_at_unix_seconds, kNow + 7200);
@@ -109,7 +118,9 @@ TEST(SignOut, ThroughTheCommand) {
 
   app.put_session(kToken, kNow * 2);
   app.auth.pending_binding.with([](auto& b) { b = api::PendingAccountBinding{"a@b.cn", 2, kNow}; });
-  app.auth.pending_qr_login.with([](auto& q) { q = api::PendingQrLogin{std::string(24, 'i'), std::string(32, 's')}; });
+  app.auth.pending_qr_login.with([](auto& q) {
+    q = api::PendingQrLogin{std::string(24, 'i'), std::string(32, 's')};
+  });
   app.auth.sign_in_busy = true;
   EXPECT_TRUE(app.ok("has_saved_session").get<bool>());
   EXPECT_TRUE(app.ok("sign_out").is_null());
@@ -142,7 +153,8 @@ TEST(SignOut, FailuresAndPoisonedLocks) {
     testing::AuthCommands app;
     poison(app.auth.session_cache);
     EXPECT_EQ(app.error("sign_out"), "登录会话状态不可用");
-    EXPECT_EQ(store_login_session(app.auth, &app.store, kToken, 60, fixed_clock).error(), "登录会话状态不可用");
+    EXPECT_EQ(store_login_session(app.auth, &app.store, kToken, 60, fixed_clock).error(),
+              "登录会话状态不可用");
     // The credential store already holds the new session; the generation stays.
     EXPECT_EQ(app.stored_token(), kToken);
     EXPECT_EQ(app.generation(), 0u);
@@ -151,7 +163,8 @@ TEST(SignOut, FailuresAndPoisonedLocks) {
     testing::AuthCommands app;
     poison(app.auth.store_lock);
     EXPECT_EQ(app.error("sign_out"), "登录会话状态不可用");
-    EXPECT_EQ(store_login_session(app.auth, &app.store, kToken, 60, fixed_clock).error(), "登录会话状态不可用");
+    EXPECT_EQ(store_login_session(app.auth, &app.store, kToken, 60, fixed_clock).error(),
+              "登录会话状态不可用");
     EXPECT_EQ(replace_session_if_current(app.auth, &app.store, 0, kToken, 60, fixed_clock).error(),
               "登录会话状态不可用");
     EXPECT_FALSE(app.store.peek());
@@ -168,13 +181,43 @@ TEST(EnsureSession, DecisionsWithoutARequest) {
     json expected;
   };
   const std::vector<Case> cases = {
-      {std::nullopt, false, {{"expiresAtUnixSeconds", nullptr}, {"refreshDeferred", false}, {"refreshed", false}, {"signedIn", false}}},
-      {kNow, true, {{"expiresAtUnixSeconds", nullptr}, {"refreshDeferred", false}, {"refreshed", false}, {"signedIn", false}}},
-      {kNow - 1, true, {{"expiresAtUnixSeconds", nullptr}, {"refreshDeferred", false}, {"refreshed", false}, {"signedIn", false}}},
-      {kNow + 86'401, true, {{"expiresAtUnixSeconds", kNow + 86'401}, {"refreshDeferred", false}, {"refreshed", false}, {"signedIn", true}}},
+      {std::nullopt,
+       false,
+       {{"expiresAtUnixSeconds", nullptr},
+        {"refreshDeferred", false},
+        {"refreshed", false},
+        {"signedIn", false}}},
+      {kNow,
+       true,
+       {{"expiresAtUnixSeconds", nullptr},
+        {"refreshDeferred", false},
+        {"refreshed", false},
+        {"signedIn", false}}},
+      {kNow - 1,
+       true,
+       {{"expiresAtUnixSeconds", nullptr},
+        {"refreshDeferred", false},
+        {"refreshed", false},
+        {"signedIn", false}}},
+      {kNow + 86'401,
+       true,
+       {{"expiresAtUnixSeconds", kNow + 86'401},
+        {"refreshDeferred", false},
+        {"refreshed", false},
+        {"signedIn", true}}},
       // Due, but the server cannot be reached: deferred, nothing removed.
-      {kNow + 86'400, true, {{"expiresAtUnixSeconds", kNow + 86'400}, {"refreshDeferred", true}, {"refreshed", false}, {"signedIn", true}}},
-      {std::nullopt, true, {{"expiresAtUnixSeconds", nullptr}, {"refreshDeferred", true}, {"refreshed", false}, {"signedIn", true}}},
+      {kNow + 86'400,
+       true,
+       {{"expiresAtUnixSeconds", kNow + 86'400},
+        {"refreshDeferred", true},
+        {"refreshed", false},
+        {"signedIn", true}}},
+      {std::nullopt,
+       true,
+       {{"expiresAtUnixSeconds", nullptr},
+        {"refreshDeferred", true},
+        {"refreshed", false},
+        {"signedIn", true}}},
   };
   for (const auto& c : cases) {
     testing::AuthCommands app;

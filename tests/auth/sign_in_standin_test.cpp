@@ -20,7 +20,8 @@ struct SignInOnStandin : ::testing::Test {
   json send_code(const std::string& destination, const std::string& method = "email") {
     return app.ok("send_login_code", {{"destination", destination}, {"method", method}, {"locale", "en"}});
   }
-  CommandAnswer login(const std::string& destination, const std::string& code, const std::string& method = "email") {
+  CommandAnswer login(const std::string& destination, const std::string& code,
+                      const std::string& method = "email") {
     return app.call("login_with_code",
                     {{"code", code}, {"destination", destination}, {"method", method}, {"locale", "en"}});
   }
@@ -54,9 +55,10 @@ TEST_F(SignInOnStandin, CodeSignInByEmail) {
   ASSERT_TRUE(answer.ok()) << answer.error();
   EXPECT_EQ(*answer, json({{"displayName", "用户1001"}, {"signedIn", true}}));
   const json signin = server.requests_to("/v1/auth/login").at(0);
-  EXPECT_EQ(signin["body"], R"({"code":")" + testing::fingerprint(code) +
-                                R"(","email":"lan.user@example.com","login_platform":"linux","login_type":"email_login",)"
-                                R"("register_distribution_channel":"direct-international","register_platform":"linux"})");
+  EXPECT_EQ(signin["body"],
+            R"({"code":")" + testing::fingerprint(code) +
+                R"(","email":"lan.user@example.com","login_platform":"linux","login_type":"email_login",)"
+                R"("register_distribution_channel":"direct-international","register_platform":"linux"})");
   EXPECT_FALSE(server.has_header(signin, "authorization"));
   EXPECT_EQ(app.generation(), 1u);
   const auto stored = app.stored();
@@ -75,7 +77,8 @@ TEST_F(SignInOnStandin, CodeSignInByEmail) {
 
 TEST_F(SignInOnStandin, CodeSignInByPhoneUsesItsTwoKeys) {
   send_code(" 13800138000 ", "phone");
-  EXPECT_EQ(server.requests_to("/v1/sms/send").at(0)["body"], R"({"phoneNumber":"13800138000","type":"login"})");
+  EXPECT_EQ(server.requests_to("/v1/sms/send").at(0)["body"],
+            R"({"phoneNumber":"13800138000","type":"login"})");
   ASSERT_TRUE(login("13800138000", server.code_for("13800138000"), "phone").ok());
   const json body = body_of(server.requests_to("/v1/auth/login").at(0));
   EXPECT_EQ(body["phone"], "13800138000");
@@ -93,14 +96,23 @@ TEST_F(SignInOnStandin, InputRefusalsSendNothing) {
       {"send_login_code", {{"destination", "a@b.cn"}, {"method", "Email"}}, "INVALID_LOGIN_METHOD"},
       {"send_login_code", {{"destination", "+8613800138000"}, {"method", "phone"}}, "INVALID_PHONE"},
       {"send_login_code", {{"destination", "a@b"}, {"method", "email"}}, "INVALID_EMAIL"},
-      {"login_with_code", {{"code", "123456"}, {"destination", "a@b.cn"}, {"method", "sms"}}, "INVALID_LOGIN_METHOD"},
-      {"login_with_code", {{"code", "12345"}, {"destination", "a@b.cn"}, {"method", "email"}}, "INVALID_VERIFICATION_CODE"},
-      {"login_with_code", {{"code", "1234567890"}, {"destination", "a@b.cn"}, {"method", "email"}}, "INVALID_VERIFICATION_CODE"},
-      {"login_with_code", {{"code", "123456"}, {"destination", "12345678"}, {"method", "phone"}}, "INVALID_PHONE"},
+      {"login_with_code",
+       {{"code", "123456"}, {"destination", "a@b.cn"}, {"method", "sms"}},
+       "INVALID_LOGIN_METHOD"},
+      {"login_with_code",
+       {{"code", "12345"}, {"destination", "a@b.cn"}, {"method", "email"}},
+       "INVALID_VERIFICATION_CODE"},
+      {"login_with_code",
+       {{"code", "1234567890"}, {"destination", "a@b.cn"}, {"method", "email"}},
+       "INVALID_VERIFICATION_CODE"},
+      {"login_with_code",
+       {{"code", "123456"}, {"destination", "12345678"}, {"method", "phone"}},
+       "INVALID_PHONE"},
   };
   for (const auto& c : cases) EXPECT_EQ(app.error(c.command, c.args), c.expected) << c.args.dump();
-  EXPECT_EQ(app.error("login_with_code", {{"destination", "a@b.cn"}, {"method", "email"}}),
-            "invalid args `code` for command `login_with_code`: command login_with_code missing required key code");
+  EXPECT_EQ(
+      app.error("login_with_code", {{"destination", "a@b.cn"}, {"method", "email"}}),
+      "invalid args `code` for command `login_with_code`: command login_with_code missing required key code");
   EXPECT_TRUE(server.requests().empty());
   EXPECT_FALSE(app.auth.sign_in_busy.load());
   EXPECT_FALSE(app.auth.code_dispatch_busy.load());
@@ -119,16 +131,28 @@ TEST_F(SignInOnStandin, ServerFailuresOfTheCodeCommands) {
       {"/v1/email/send", {{"status", 500}, {"body", ""}}, "send_login_code", "验证码发送暂不可用（500）"},
       {"/v1/email/send", {{"body", R"({"data":null,"error":3})"}}, "send_login_code", "CODE_DISPATCH_FAILED"},
       {"/v1/email/send", {{"body", R"({"error":3,"message":""})"}}, "send_login_code", ""},
-      {"/v1/email/send", {{"body", R"({"error":3,"message":"  发送太频繁  "})"}}, "send_login_code", "  发送太频繁  "},
+      {"/v1/email/send",
+       {{"body", R"({"error":3,"message":"  发送太频繁  "})"}},
+       "send_login_code",
+       "  发送太频繁  "},
       {"/v1/email/send", {{"malformed", true}}, "send_login_code", "验证码发送返回了无法识别的结果"},
       {"/v1/email/send", {{"drop", "before_head"}}, "send_login_code", "CODE_DISPATCH_NETWORK_ERROR"},
-      {"/v1/auth/login", {{"body", R"({"accessToken":"token-without-an-error-key-1"})"}}, "login_with_code",
+      {"/v1/auth/login",
+       {{"body", R"({"accessToken":"token-without-an-error-key-1"})"}},
+       "login_with_code",
        "登录返回了无法识别的结果"},
-      {"/v1/auth/login", {{"body", R"({"accessToken":null,"error":0})"}}, "login_with_code", "LOGIN_INVALID_RESPONSE"},
+      {"/v1/auth/login",
+       {{"body", R"({"accessToken":null,"error":0})"}},
+       "login_with_code",
+       "LOGIN_INVALID_RESPONSE"},
       {"/v1/auth/login", {{"body", R"({"error":-5})"}}, "login_with_code", "LOGIN_FAILED"},
-      {"/v1/auth/login", {{"body", R"({"accessToken":"short-token","error":0})"}}, "login_with_code",
+      {"/v1/auth/login",
+       {{"body", R"({"accessToken":"short-token","error":0})"}},
+       "login_with_code",
        "服务器返回了无效会话"},
-      {"/v1/auth/login", {{"status", 401}, {"body", R"({"error":401,"message":"验证失败"})"}}, "login_with_code",
+      {"/v1/auth/login",
+       {{"status", 401}, {"body", R"({"error":401,"message":"验证失败"})"}},
+       "login_with_code",
        "验证失败"},
       {"/v1/auth/login", {{"drop", "before_head"}}, "login_with_code", "LOGIN_NETWORK_ERROR"},
   };
@@ -155,7 +179,8 @@ TEST_F(SignInOnStandin, QrSignInThroughEveryStatus) {
   EXPECT_EQ(begun["pollIntervalMs"], 2000);
   EXPECT_EQ(begun["qrPayload"].get<std::string>().rfind("https://", 0), 0u);
   const std::string id = begun["sessionId"];
-  const std::string secret = app.auth.pending_qr_login.with([](auto& q) { return q->browser_secret; }).value();
+  const std::string secret =
+      app.auth.pending_qr_login.with([](auto& q) { return q->browser_secret; }).value();
   const json created = server.qr(id);
   EXPECT_EQ(created["deviceLabel"], "岚杉 / Kestrane Desktop 1.0.1");
   EXPECT_EQ(created["locale"], "ja");
@@ -174,7 +199,9 @@ TEST_F(SignInOnStandin, QrSignInThroughEveryStatus) {
   EXPECT_EQ(poll()["status"], "scanned");
   server.set_qr(id, "approved", 42);
   answer = poll();
-  EXPECT_EQ(answer, json({{"displayName", "用户42"}, {"expiresAt", begun["expiresAt"]}, {"signedIn", true},
+  EXPECT_EQ(answer, json({{"displayName", "用户42"},
+                          {"expiresAt", begun["expiresAt"]},
+                          {"signedIn", true},
                           {"status", "consumed"}}));
   EXPECT_EQ(server.qr(id)["status"], "consumed");
   EXPECT_EQ(app.generation(), 1u);
@@ -203,7 +230,9 @@ TEST_F(SignInOnStandin, QrFinalAndUnknownStatuses) {
 
   const std::string id = app.ok("begin_qr_login")["sessionId"];
   const std::string path = "/v1/auth/qr/sessions/" + id;
-  server.fault({{"path", path}, {"method", "GET"}, {"body", R"({"data":{"status":"Pending","expiresAt":"x"},"error":0})"}});
+  server.fault({{"path", path},
+                {"method", "GET"},
+                {"body", R"({"data":{"status":"Pending","expiresAt":"x"},"error":0})"}});
   EXPECT_EQ(app.error("poll_qr_login"), "扫码登录服务返回了未知状态");
   server.fault({{"path", path}, {"method", "GET"}, {"body", R"({"data":null,"error":0})"}});
   EXPECT_EQ(app.error("poll_qr_login"), "扫码状态响应不完整");
@@ -246,23 +275,29 @@ TEST_F(SignInOnStandin, QrBeginReplacesAndFailsCleanly) {
       {{{"body", R"({"data":null,"error":1,"message":""})"}}, ""},
       {{{"body", R"({"data":null,"error":1})"}}, "无法创建扫码登录会话"},
       {{{"body", R"({"data":null,"error":0})"}}, "扫码登录服务未返回会话"},
-      {{{"body", R"({"data":{"sessionId":"abcdefghijklmnopqrstuvwx","browserSecret":"0123456789abcdef0123456789abcdef",)"
-                 R"("qrPayload":"https://q","pollIntervalMs":"2000","expiresAt":"t"},"error":0})"}},
+      {{{"body",
+         R"({"data":{"sessionId":"abcdefghijklmnopqrstuvwx","browserSecret":"0123456789abcdef0123456789abcdef",)"
+         R"("qrPayload":"https://q","pollIntervalMs":"2000","expiresAt":"t"},"error":0})"}},
        "扫码登录返回了无法识别的结果"},
-      {{{"body", R"({"data":{"sessionId":"abcdefghijklmnopqrstuvwx","browserSecret":"0123456789abcdef0123456789abcdef",)"
-                 R"("qrPayload":"https://q","pollIntervalMs":2000},"error":0})"}},
+      {{{"body",
+         R"({"data":{"sessionId":"abcdefghijklmnopqrstuvwx","browserSecret":"0123456789abcdef0123456789abcdef",)"
+         R"("qrPayload":"https://q","pollIntervalMs":2000},"error":0})"}},
        "扫码登录返回了无法识别的结果"},
-      {{{"body", R"({"data":{"sessionId":"abcdefghijklmnopqrstuvwx","browserSecret":"0123456789abcdef0123456789abcdef",)"
-                 R"("qrPayload":"https://q","pollIntervalMs":999,"expiresAt":"t"},"error":0})"}},
+      {{{"body",
+         R"({"data":{"sessionId":"abcdefghijklmnopqrstuvwx","browserSecret":"0123456789abcdef0123456789abcdef",)"
+         R"("qrPayload":"https://q","pollIntervalMs":999,"expiresAt":"t"},"error":0})"}},
        "扫码登录服务返回了无效会话"},
-      {{{"body", R"({"data":{"sessionId":"../../users/close_user/xx","browserSecret":"0123456789abcdef0123456789abcdef",)"
-                 R"("qrPayload":"https://q","pollIntervalMs":2000,"expiresAt":"t"},"error":0})"}},
+      {{{"body",
+         R"({"data":{"sessionId":"../../users/close_user/xx","browserSecret":"0123456789abcdef0123456789abcdef",)"
+         R"("qrPayload":"https://q","pollIntervalMs":2000,"expiresAt":"t"},"error":0})"}},
        nullptr},
-      {{{"body", R"({"data":{"sessionId":"abcdefghijklmnopqrstuvwx","browserSecret":"0123456789abcdef0123456789abcde\r\nx",)"
-                 R"("qrPayload":"https://q","pollIntervalMs":2000,"expiresAt":"t"},"error":0})"}},
+      {{{"body",
+         R"({"data":{"sessionId":"abcdefghijklmnopqrstuvwx","browserSecret":"0123456789abcdef0123456789abcde\r\nx",)"
+         R"("qrPayload":"https://q","pollIntervalMs":2000,"expiresAt":"t"},"error":0})"}},
        "扫码登录服务返回了无效会话"},
-      {{{"body", R"({"data":{"sessionId":"abcdefghijklmnopqrst uvwx","browserSecret":"0123456789abcdef0123456789abcdef",)"
-                 R"("qrPayload":"https://q","pollIntervalMs":2000,"expiresAt":"t"},"error":0})"}},
+      {{{"body",
+         R"({"data":{"sessionId":"abcdefghijklmnopqrst uvwx","browserSecret":"0123456789abcdef0123456789abcdef",)"
+         R"("qrPayload":"https://q","pollIntervalMs":2000,"expiresAt":"t"},"error":0})"}},
        "扫码登录服务返回了无效会话"},
   };
   for (const auto& c : cases) {
@@ -333,8 +368,10 @@ TEST_F(SignInOnStandin, RefreshInsideAndOutsideTheWindow) {
   // More than a day left: nothing is asked.
   app.put_session(old_token, now + 30 * 86'400);
   json answer = app.ok("ensure_session", {{"locale", "ko"}});
-  EXPECT_EQ(answer, json({{"expiresAtUnixSeconds", now + 30 * 86'400}, {"refreshDeferred", false},
-                          {"refreshed", false}, {"signedIn", true}}));
+  EXPECT_EQ(answer, json({{"expiresAtUnixSeconds", now + 30 * 86'400},
+                          {"refreshDeferred", false},
+                          {"refreshed", false},
+                          {"signedIn", true}}));
   EXPECT_TRUE(server.requests_to("/v1/auth/refresh_token").empty());
 
   // An hour left: a new token with its own expiry.
@@ -357,10 +394,11 @@ TEST_F(SignInOnStandin, RefreshInsideAndOutsideTheWindow) {
 TEST_F(SignInOnStandin, RefreshDeferredAndExpired) {
   const std::string token = signed_in();
   const std::uint64_t expiry = testing::now_seconds() + 3600;
-  const json deferred = {{"expiresAtUnixSeconds", expiry}, {"refreshDeferred", true}, {"refreshed", false},
-                         {"signedIn", true}};
-  for (const json& fault : {json{{"status", 503}}, json{{"drop", "before_head"}}, json{{"malformed", true}},
-                            json{{"body", R"({"error":0})"}}, json{{"body", R"({"error":1,"message":"稍后"})"}}}) {
+  const json deferred = {
+      {"expiresAtUnixSeconds", expiry}, {"refreshDeferred", true}, {"refreshed", false}, {"signedIn", true}};
+  for (const json& fault :
+       {json{{"status", 503}}, json{{"drop", "before_head"}}, json{{"malformed", true}},
+        json{{"body", R"({"error":0})"}}, json{{"body", R"({"error":1,"message":"稍后"})"}}}) {
     app.put_session(token, expiry);
     json f = fault;
     f["path"] = "/v1/auth/refresh_token";
@@ -378,7 +416,9 @@ TEST_F(SignInOnStandin, RefreshDeferredAndExpired) {
   const std::string current = app.stored_token();
   server.expire(current);
   app.put_session(current, expiry);
-  const json signed_out = {{"expiresAtUnixSeconds", nullptr}, {"refreshDeferred", false}, {"refreshed", false},
+  const json signed_out = {{"expiresAtUnixSeconds", nullptr},
+                           {"refreshDeferred", false},
+                           {"refreshed", false},
                            {"signedIn", false}};
   EXPECT_EQ(app.ok("ensure_session"), signed_out);
   EXPECT_FALSE(app.store.peek());
@@ -425,8 +465,10 @@ TEST_F(SignInOnStandin, TwoRefreshesAtOnce) {
   server.hold("/v1/auth/refresh_token");
   auto running = std::async(std::launch::async, [&] { return app.call("ensure_session"); });
   server.await_requests("/v1/auth/refresh_token");
-  EXPECT_EQ(app.ok("ensure_session"), json({{"expiresAtUnixSeconds", expiry}, {"refreshDeferred", false},
-                                            {"refreshed", false}, {"signedIn", true}}));
+  EXPECT_EQ(app.ok("ensure_session"), json({{"expiresAtUnixSeconds", expiry},
+                                            {"refreshDeferred", false},
+                                            {"refreshed", false},
+                                            {"signedIn", true}}));
   server.release("/v1/auth/refresh_token");
   EXPECT_EQ((*running.get())["refreshed"], true);
   EXPECT_EQ(server.requests_to("/v1/auth/refresh_token").size(), 1u);
@@ -467,9 +509,12 @@ TEST_F(SignInOnStandin, TwoSignInsAtOnce) {
 TEST_F(SignInOnStandin, TwoCodeDispatchesAtOnce) {
   const std::string token = signed_in();
   server.hold("/v1/email/send");
-  auto running = std::async(std::launch::async, [&] { return app.call("send_login_code", {{"destination", "x@y.cn"}, {"method", "email"}}); });
+  auto running = std::async(std::launch::async, [&] {
+    return app.call("send_login_code", {{"destination", "x@y.cn"}, {"method", "email"}});
+  });
   server.await_requests("/v1/email/send", 2);
-  EXPECT_EQ(app.error("send_login_code", {{"destination", "x@y.cn"}, {"method", "email"}}), "CODE_DISPATCH_IN_PROGRESS");
+  EXPECT_EQ(app.error("send_login_code", {{"destination", "x@y.cn"}, {"method", "email"}}),
+            "CODE_DISPATCH_IN_PROGRESS");
   EXPECT_EQ(app.error("send_account_binding_code", {{"destination", "x@y.cn"}, {"method", "email"}}),
             "CODE_DISPATCH_IN_PROGRESS");
   // A sign-in is not held up by a code dispatch.

@@ -22,7 +22,9 @@ constexpr std::int64_t kCodeLifetime = 600;
 constexpr std::int64_t kQrLifetime = 300;
 constexpr std::int64_t kClosingDelay = 15 * 86'400;
 
-std::int64_t now_seconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
+std::int64_t now_seconds() {
+  return static_cast<std::int64_t>(std::time(nullptr));
+}
 
 std::string iso_time(std::int64_t seconds) {
   std::time_t t = static_cast<std::time_t>(seconds);
@@ -48,8 +50,8 @@ std::string random_hex(std::size_t bytes) {
 std::string random_code() {
   unsigned char b[4];
   if (RAND_bytes(b, sizeof b) != 1) throw std::runtime_error("no randomness");
-  const std::uint32_t n = (std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3]) %
-                          1'000'000;
+  const std::uint32_t n =
+      (std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3]) % 1'000'000;
   char text[8];
   std::snprintf(text, sizeof text, "%06u", n);
   return text;
@@ -71,8 +73,9 @@ std::string digest(const std::string& secret) {
 std::optional<std::string> decode_base64(const std::string& text) {
   if (text.size() % 4 != 0) return std::nullopt;
   std::string out(text.size() / 4 * 3, '\0');
-  const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+  const int n =
+      EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                      reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
   if (n < 0) return std::nullopt;
   std::size_t pad = 0;
   if (!text.empty() && text.back() == '=') ++pad;
@@ -81,7 +84,9 @@ std::optional<std::string> decode_base64(const std::string& text) {
   return out;
 }
 
-std::string text_of(const Value& v) { return std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : ""; }
+std::string text_of(const Value& v) {
+  return std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : "";
+}
 std::optional<std::int64_t> int_of(const Value& v) {
   if (std::holds_alternative<std::int64_t>(v)) return std::get<std::int64_t>(v);
   return std::nullopt;
@@ -149,7 +154,8 @@ struct AuthArea {
   std::optional<std::int64_t> user_of(const Request& req, Response& res) {
     auto user = s.require_user(req, res);
     if (!user) return std::nullopt;
-    auto rows = db().query("SELECT expires_at FROM auth_tokens WHERE token_digest = ?", {digest(*bearer(req))});
+    auto rows =
+        db().query("SELECT expires_at FROM auth_tokens WHERE token_digest = ?", {digest(*bearer(req))});
     if (!rows.empty() && int_of(rows[0][0]).value_or(0) <= now_seconds()) {
       Standin::unauthorized(res);
       return std::nullopt;
@@ -236,8 +242,8 @@ struct AuthArea {
   // The QR session named in the path when the browser secret matches.
   std::optional<Row> qr_session(const Request& req, Response& res) {
     const std::string id = req.matches[1];
-    auto rows =
-        db().query("SELECT id, secret_digest, status, expires_at, user_id FROM qr_sessions WHERE id = ?", {id});
+    auto rows = db().query(
+        "SELECT id, secret_digest, status, expires_at, user_id FROM qr_sessions WHERE id = ?", {id});
     const std::string secret = req.get_header_value("x-qr-browser-secret");
     if (rows.empty() || secret.empty() || text_of(rows[0][1]) != digest(secret)) {
       Standin::envelope(res, nullptr, kNotFound, "扫码会话不存在", 404);
@@ -301,16 +307,18 @@ struct AuthArea {
   }
 };
 
-const std::set<std::string> kProfileKeys = {"birth_timezone", "birthday", "city",      "country",
-                                            "district",       "gender",   "isDST",     "is_true_sun",
+const std::set<std::string> kProfileKeys = {"birth_timezone", "birthday",  "city",      "country",
+                                            "district",       "gender",    "isDST",     "is_true_sun",
                                             "latitude",       "longitude", "nick_name", "province"};
 
 }  // namespace
 
 void register_auth_routes(Standin& s) {
   s.db().exec(
-      "CREATE TABLE IF NOT EXISTS auth_codes (id INTEGER PRIMARY KEY AUTOINCREMENT, destination TEXT NOT NULL, "
-      "purpose TEXT NOT NULL, code TEXT NOT NULL, created_at INTEGER NOT NULL, used INTEGER NOT NULL DEFAULT 0)");
+      "CREATE TABLE IF NOT EXISTS auth_codes (id INTEGER PRIMARY KEY AUTOINCREMENT, destination TEXT NOT "
+      "NULL, "
+      "purpose TEXT NOT NULL, code TEXT NOT NULL, created_at INTEGER NOT NULL, used INTEGER NOT NULL DEFAULT "
+      "0)");
   s.db().exec(
       "CREATE TABLE IF NOT EXISTS auth_users (id INTEGER PRIMARY KEY, email TEXT UNIQUE, phone TEXT UNIQUE, "
       "profile TEXT NOT NULL, avatar_mime TEXT, avatar_data TEXT, avatar_rev INTEGER NOT NULL DEFAULT 0)");
@@ -318,13 +326,16 @@ void register_auth_routes(Standin& s) {
       "CREATE TABLE IF NOT EXISTS auth_tokens (token_digest TEXT PRIMARY KEY, user_id INTEGER NOT NULL, "
       "expires_at INTEGER NOT NULL)");
   s.db().exec(
-      "CREATE TABLE IF NOT EXISTS qr_sessions (id TEXT PRIMARY KEY, secret_digest TEXT NOT NULL, status TEXT NOT "
-      "NULL, expires_at INTEGER NOT NULL, user_id INTEGER, device_label TEXT NOT NULL, locale TEXT NOT NULL)");
+      "CREATE TABLE IF NOT EXISTS qr_sessions (id TEXT PRIMARY KEY, secret_digest TEXT NOT NULL, status TEXT "
+      "NOT "
+      "NULL, expires_at INTEGER NOT NULL, user_id INTEGER, device_label TEXT NOT NULL, locale TEXT NOT "
+      "NULL)");
   auto area = std::make_shared<AuthArea>(s);
 
   // --- codes and sign-in by code
   s.post("/v1/email/send", [area](const Request& req, Response& res) { area->send_code(req, res, "email"); });
-  s.post("/v1/sms/send", [area](const Request& req, Response& res) { area->send_code(req, res, "phoneNumber"); });
+  s.post("/v1/sms/send",
+         [area](const Request& req, Response& res) { area->send_code(req, res, "phoneNumber"); });
 
   s.post("/v1/auth/login", [area](const Request& req, Response& res) {
     area->gates.pass(req.path);
@@ -335,16 +346,19 @@ void register_auth_routes(Standin& s) {
     const json destination = body->value(key, json());
     const json code = body->value("code", json());
     if ((type != "phone_login" && type != "email_login") || !destination.is_string() || !code.is_string()) {
-      res.set_content(json{{"accessToken", nullptr}, {"error", kBadRequest}, {"message", "登录请求无效"}}.dump(),
-                      "application/json");
+      res.set_content(
+          json{{"accessToken", nullptr}, {"error", kBadRequest}, {"message", "登录请求无效"}}.dump(),
+          "application/json");
       return;
     }
     if (!area->take_code(destination.get<std::string>(), "login", code.get<std::string>())) {
-      res.set_content(json{{"accessToken", nullptr}, {"error", 10010}, {"message", "验证码错误或已过期"}}.dump(),
-                      "application/json");
+      res.set_content(
+          json{{"accessToken", nullptr}, {"error", 10010}, {"message", "验证码错误或已过期"}}.dump(),
+          "application/json");
       return;
     }
-    const std::int64_t user = area->user_for(type == "phone_login" ? "phone" : "email", destination.get<std::string>());
+    const std::int64_t user =
+        area->user_for(type == "phone_login" ? "phone" : "email", destination.get<std::string>());
     res.set_content(area->issue_login(user).dump(), "application/json");
   });
 
@@ -390,7 +404,8 @@ void register_auth_routes(Standin& s) {
     area->gates.pass(req.path);
     auto row = area->qr_session(req, res);
     if (!row) return;
-    Standin::envelope(res, {{"status", text_of((*row)[2])}, {"expiresAt", iso_time(std::get<std::int64_t>((*row)[3]))}});
+    Standin::envelope(
+        res, {{"status", text_of((*row)[2])}, {"expiresAt", iso_time(std::get<std::int64_t>((*row)[3]))}});
   });
 
   s.post(R"(/v1/auth/qr/sessions/([^/]+)/consume)", [area](const Request& req, Response& res) {
@@ -398,8 +413,9 @@ void register_auth_routes(Standin& s) {
     auto row = area->qr_session(req, res);
     if (!row) return;
     if (text_of((*row)[2]) != "approved" || !int_of((*row)[4])) {
-      res.set_content(json{{"accessToken", nullptr}, {"error", kConflict}, {"message", "扫码会话尚未确认"}}.dump(),
-                      "application/json");
+      res.set_content(
+          json{{"accessToken", nullptr}, {"error", kConflict}, {"message", "扫码会话尚未确认"}}.dump(),
+          "application/json");
       return;
     }
     area->db().exec("UPDATE qr_sessions SET status = 'consumed' WHERE id = ?", {(*row)[0]});
@@ -436,17 +452,19 @@ void register_auth_routes(Standin& s) {
       const json avatar = (*body)["avatar"];
       const std::string text = avatar.is_string() ? avatar.get<std::string>() : "";
       const auto comma = text.find(";base64,");
-      const std::string mime = text.rfind("data:", 0) == 0 && comma != std::string::npos ? text.substr(5, comma - 5) : "";
+      const std::string mime =
+          text.rfind("data:", 0) == 0 && comma != std::string::npos ? text.substr(5, comma - 5) : "";
       auto bytes = mime.empty() ? std::nullopt : decode_base64(text.substr(comma + 8));
       if (!bytes || (mime != "image/png" && mime != "image/jpeg" && mime != "image/webp")) {
         Standin::envelope(res, nullptr, kBadRequest, "头像格式无效");
         return;
       }
-      area->db().exec("UPDATE auth_users SET avatar_mime = ?, avatar_data = ?, avatar_rev = avatar_rev + 1 WHERE id = ?",
-                      {mime, text.substr(comma + 8), *user});
+      area->db().exec(
+          "UPDATE auth_users SET avatar_mime = ?, avatar_data = ?, avatar_rev = avatar_rev + 1 WHERE id = ?",
+          {mime, text.substr(comma + 8), *user});
       auto rev = area->db().query("SELECT avatar_rev FROM auth_users WHERE id = ?", {*user});
-      profile["avatar"] = "https://" + req.get_header_value("Host") + "/media/avatars/" + std::to_string(*user) +
-                          "?v=" + std::to_string(std::get<std::int64_t>(rev[0][0]));
+      profile["avatar"] = "https://" + req.get_header_value("Host") + "/media/avatars/" +
+                          std::to_string(*user) + "?v=" + std::to_string(std::get<std::int64_t>(rev[0][0]));
     } else {
       const json nick = body->value("nick_name", json());
       if (!nick.is_string() || nick.get<std::string>().empty()) {
@@ -479,8 +497,9 @@ void register_auth_routes(Standin& s) {
   // --- binding
   s.post("/v1/users/change_email",
          [area](const Request& req, Response& res) { area->change_binding(req, res, "email", "email"); });
-  s.post("/v1/users/change_phone",
-         [area](const Request& req, Response& res) { area->change_binding(req, res, "phoneNumber", "phone"); });
+  s.post("/v1/users/change_phone", [area](const Request& req, Response& res) {
+    area->change_binding(req, res, "phoneNumber", "phone");
+  });
 
   // --- closing
   s.post("/v1/users/close_user", [area](const Request& req, Response& res) {
@@ -513,7 +532,9 @@ void register_auth_routes(Standin& s) {
   });
 
   // --- test-only control routes (never logged, never faulted)
-  auto bad = [](Response& res, const std::string& why) { Standin::envelope(res, nullptr, kBadRequest, why, 400); };
+  auto bad = [](Response& res, const std::string& why) {
+    Standin::envelope(res, nullptr, kBadRequest, why, 400);
+  };
   s.get("/__standin/auth/codes", [area](const Request& req, Response& res) {
     auto rows = area->db().query(
         "SELECT code, purpose FROM auth_codes WHERE destination = ? ORDER BY id DESC LIMIT 1",
@@ -526,7 +547,8 @@ void register_auth_routes(Standin& s) {
   });
   s.post("/__standin/auth/qr", [area, bad](const Request& req, Response& res) {
     json j = json::parse(req.body, nullptr, false);
-    if (!j.is_object() || !j.value("sessionId", json()).is_string() || !j.value("status", json()).is_string()) {
+    if (!j.is_object() || !j.value("sessionId", json()).is_string() ||
+        !j.value("status", json()).is_string()) {
       bad(res, "expected {\"sessionId\": text, \"status\": text, \"userId\"?: number}");
       return;
     }
@@ -545,8 +567,9 @@ void register_auth_routes(Standin& s) {
       Standin::envelope(res, nullptr);
       return;
     }
-    Standin::envelope(
-        res, {{"status", text_of(rows[0][0])}, {"deviceLabel", text_of(rows[0][1])}, {"locale", text_of(rows[0][2])}});
+    Standin::envelope(res, {{"status", text_of(rows[0][0])},
+                            {"deviceLabel", text_of(rows[0][1])},
+                            {"locale", text_of(rows[0][2])}});
   });
   s.get("/__standin/auth/profile", [area](const Request& req, Response& res) {
     const std::int64_t id = std::stoll(req.get_param_value("userId"));
@@ -578,11 +601,12 @@ void register_auth_routes(Standin& s) {
     json j = json::parse(req.body, nullptr, false);
     std::lock_guard lock(area->settings.mutex);
     if (j.is_object() && j.contains("expiresIn")) {
-      area->settings.expires_in =
-          j["expiresIn"].is_number_integer() ? std::optional<std::int64_t>(j["expiresIn"].get<std::int64_t>())
-                                             : std::nullopt;
+      area->settings.expires_in = j["expiresIn"].is_number_integer()
+                                      ? std::optional<std::int64_t>(j["expiresIn"].get<std::int64_t>())
+                                      : std::nullopt;
     }
-    if (j.is_object() && j.contains("desktopQrLogin")) area->settings.desktop_qr_login = j["desktopQrLogin"] == true;
+    if (j.is_object() && j.contains("desktopQrLogin"))
+      area->settings.desktop_qr_login = j["desktopQrLogin"] == true;
     Standin::envelope(res, true);
   });
   // Ends a token's life on the server (its refresh and reads answer 401).
