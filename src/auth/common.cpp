@@ -52,40 +52,6 @@ std::string server_message(const std::optional<std::string>& message, std::strin
   return message ? *message : std::string(code);
 }
 
-std::string invalid_type_text(const json& v, std::string_view expected) {
-  std::string found;
-  switch (v.type()) {
-    case json::value_t::null:
-      found = "null";
-      break;
-    case json::value_t::boolean:
-      found = std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
-      break;
-    case json::value_t::number_integer:
-      found = "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
-      break;
-    case json::value_t::number_unsigned:
-      found = "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
-      break;
-    case json::value_t::number_float:
-      found = "floating point `" + v.dump() + "`";
-      break;
-    case json::value_t::string:
-      found = "string " + compact_json(v);
-      break;
-    case json::value_t::array:
-      found = "sequence";
-      break;
-    case json::value_t::object:
-      found = "map";
-      break;
-    default:
-      found = "value";
-      break;
-  }
-  return "invalid type: " + found + ", expected " + std::string(expected);
-}
-
 Result<std::string> record_text(const json& record, const char* key) {
   auto it = record.find(key);
   if (it == record.end()) return err(std::string("missing field `") + key + "`");

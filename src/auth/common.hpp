@@ -13,6 +13,7 @@
 #include "api/auth_state.hpp"
 #include "api/http.hpp"
 #include "api/response.hpp"
+#include "shell/json_strict.hpp"
 #include "shell/result.hpp"
 
 namespace kestrane::platform {
@@ -51,10 +52,6 @@ std::string capped_server_message(const api::ApiEnvelope& envelope, std::string_
 
 // The envelope's message exactly as received when present; otherwise `code`.
 std::string server_message(const std::optional<std::string>& message, std::string_view code);
-
-// "invalid type: <what was found>, expected <expected>", the router's wording
-// for a record field of the wrong kind.
-std::string invalid_type_text(const json& found, std::string_view expected);
 
 // A required text field of a record argument.
 Result<std::string> record_text(const json& record, const char* key);

@@ -22,32 +22,7 @@ constexpr std::size_t kSaveLimit = 2'097'152;
 constexpr std::size_t kDeleteLimit = 1'048'576;
 constexpr const char* kRecordName = "struct CalendarNoteMutationInput";
 
-std::string describe(const json& v) {
-  switch (v.type()) {
-    case json::value_t::null:
-      return "null";
-    case json::value_t::boolean:
-      return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
-    case json::value_t::number_integer:
-      return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
-    case json::value_t::number_unsigned:
-      return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
-    case json::value_t::number_float:
-      return "floating point `" + v.dump() + "`";
-    case json::value_t::string:
-      return "string " + dump_json(v);
-    case json::value_t::array:
-      return "sequence";
-    case json::value_t::object:
-      return "map";
-    default:
-      return "value";
-  }
-}
-
-Error invalid_type(const json& v, std::string_view expected) {
-  return err("invalid type: " + describe(v) + ", expected " + std::string(expected));
-}
+Error invalid_type(const json& v, std::string_view expected) { return err(invalid_type_text(v, expected)); }
 
 Result<std::string> text_field(const json& record, const char* key) {
   auto it = record.find(key);
@@ -140,7 +115,7 @@ Result<CalendarNoteMutationInput> read_calendar_note_input(const json& value) {
   const bool fits = score->is_number_unsigned()
                         ? score->get<std::uint64_t>() <= 255
                         : score->get<std::int64_t>() >= 0 && score->get<std::int64_t>() <= 255;
-  if (!fits) return err("invalid value: " + describe(*score) + ", expected u8");
+  if (!fits) return err("invalid value: " + describe_json_value(*score) + ", expected u8");
   auto tags = value.find("tags");
   if (tags == value.end()) return err("missing field `tags`");
   if (!tags->is_array()) return invalid_type(*tags, "a sequence");

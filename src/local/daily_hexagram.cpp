@@ -16,32 +16,7 @@ const std::vector<std::string_view> kFields = {"accountAnalysis", "accountInterp
                                                "dateKey",         "lines",
                                                "startTime",       "version"};
 
-std::string describe(const json& v) {
-  switch (v.type()) {
-    case json::value_t::null:
-      return "null";
-    case json::value_t::boolean:
-      return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
-    case json::value_t::number_integer:
-      return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
-    case json::value_t::number_unsigned:
-      return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
-    case json::value_t::number_float:
-      return "floating point `" + v.dump() + "`";
-    case json::value_t::string:
-      return "string " + dump_json(v);
-    case json::value_t::array:
-      return "sequence";
-    case json::value_t::object:
-      return "map";
-    default:
-      return "value";
-  }
-}
-
-Error invalid_type(const json& v, std::string_view expected) {
-  return err("invalid type: " + describe(v) + ", expected " + std::string(expected));
-}
+Error invalid_type(const json& v, std::string_view expected) { return err(invalid_type_text(v, expected)); }
 
 Result<std::string> text_field(const json& v) {
   if (!v.is_string()) return invalid_type(v, "a string");

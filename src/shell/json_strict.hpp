@@ -29,4 +29,11 @@ Result<json> parse_strict(std::string_view text, const StrictOptions& options = 
 // Serialises without throwing on invalid UTF-8 in strings (replaced).
 std::string dump_json(const json& value);
 
+// How argument refusals name a value: "string \"12\"", "integer `5`",
+// "floating point `12.0`", "sequence", "map" …
+std::string describe_json_value(const json& value);
+
+// "invalid type: <value>, expected <what>", the wording of every refusal.
+std::string invalid_type_text(const json& value, std::string_view expected);
+
 }  // namespace kestrane

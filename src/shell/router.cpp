@@ -8,27 +8,9 @@
 namespace kestrane {
 namespace {
 
-std::string describe(const json& v) {
-  switch (v.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
-    case json::value_t::number_integer: return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
-    case json::value_t::number_unsigned: return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
-    case json::value_t::number_float: return "floating point `" + v.dump() + "`";
-    case json::value_t::string: return "string " + dump_json(v);
-    case json::value_t::array: return "sequence";
-    case json::value_t::object: return "map";
-    default: return "value";
-  }
-}
-
-std::string invalid_type(const json& v, std::string_view expected) {
-  return "invalid type: " + describe(v) + ", expected " + std::string(expected);
-}
-
 template <class Int>
 Result<json> integer_in_range(const json& v, std::string_view expected) {
-  if (!v.is_number_integer()) return err(invalid_type(v, expected));
+  if (!v.is_number_integer()) return err(invalid_type_text(v, expected));
   bool fits;
   if (v.is_number_unsigned()) {
     fits = v.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<Int>::max());
@@ -63,7 +45,7 @@ Result<json> convert_record(const json& v, const ArgSpec& arg) {
     return v;
   }
   if (v.is_array()) {
-    if (!fields) return err(invalid_type(v, "struct " + std::string(arg.record_type)));
+    if (!fields) return err(invalid_type_text(v, "struct " + std::string(arg.record_type)));
     std::size_t required = 0;
     for (const auto& f : *fields)
       if (f.empty() || f.back() != '?') ++required;
@@ -79,14 +61,14 @@ Result<json> convert_record(const json& v, const ArgSpec& arg) {
     }
     return out;
   }
-  return err(invalid_type(v, "struct " + std::string(arg.record_type)));
+  return err(invalid_type_text(v, "struct " + std::string(arg.record_type)));
 }
 
 Result<json> convert(const json& v, const ArgSpec& arg) {
   switch (arg.kind) {
     case ArgKind::string:
     case ArgKind::opt_string:
-      if (!v.is_string()) return err(invalid_type(v, "a string"));
+      if (!v.is_string()) return err(invalid_type_text(v, "a string"));
       return v;
     case ArgKind::int64:
     case ArgKind::opt_int64: return integer_in_range<std::int64_t>(v, "i64");
@@ -97,13 +79,13 @@ Result<json> convert(const json& v, const ArgSpec& arg) {
     case ArgKind::opt_uint8: return integer_in_range<std::uint8_t>(v, "u8");
     case ArgKind::opt_int8: return integer_in_range<std::int8_t>(v, "i8");
     case ArgKind::boolean:
-      if (!v.is_boolean()) return err(invalid_type(v, "a boolean"));
+      if (!v.is_boolean()) return err(invalid_type_text(v, "a boolean"));
       return v;
     case ArgKind::opt_number:
-      if (!v.is_number()) return err(invalid_type(v, "f64"));
+      if (!v.is_number()) return err(invalid_type_text(v, "f64"));
       return json(v.get<double>());
     case ArgKind::int64_list: {
-      if (!v.is_array()) return err(invalid_type(v, "a sequence"));
+      if (!v.is_array()) return err(invalid_type_text(v, "a sequence"));
       json out = json::array();
       for (const auto& e : v) {
         auto c = integer_in_range<std::int64_t>(e, "i64");
@@ -113,7 +95,7 @@ Result<json> convert(const json& v, const ArgSpec& arg) {
       return out;
     }
     case ArgKind::orientation:
-      if (!v.is_string()) return err(invalid_type(v, "one of `landscape`, `portrait`"));
+      if (!v.is_string()) return err(invalid_type_text(v, "one of `landscape`, `portrait`"));
       if (v != "landscape" && v != "portrait")
         return err("unknown variant " + dump_json(v) + ", expected `landscape` or `portrait`");
       return v;

@@ -4,25 +4,13 @@
 
 #include "build_config.hpp"
 #include "platform/services.hpp"
+#include "shell/json_strict.hpp"
 #include "shell/legal_document.hpp"
 #include "shell/png_export.hpp"
 #include "shell/print_command.hpp"
 
 namespace kestrane::shell {
 namespace {
-
-std::string describe_value(const json& v) {
-  switch (v.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "integer `" + v.dump() + "`";
-    case json::value_t::number_float: return "floating point `" + v.dump() + "`";
-    case json::value_t::array: return "sequence";
-    case json::value_t::object: return "map";
-    default: return "value";
-  }
-}
 
 // A field of the export record that must be a text, with the router's wording
 // for a refusal.
@@ -32,7 +20,7 @@ Result<std::string> text_field(const json& record, std::string_view field) {
   };
   const auto it = record.find(std::string(field));
   if (it == record.end()) return refuse("missing field `" + std::string(field) + "`");
-  if (!it->is_string()) return refuse("invalid type: " + describe_value(*it) + ", expected a string");
+  if (!it->is_string()) return refuse(invalid_type_text(*it, "a string"));
   return it->get<std::string>();
 }
 
