@@ -1,9 +1,8 @@
 // Full analysis of random natal charts: relations, seasonal strength and every
-// column's pillar analysis with shensha. Run with
-//   npx vitest bench --run src/engine/bazi/analysis.bench.ts
-import { bench } from 'vitest';
-import { pillarAt } from '../ganzhi';
-import { analyzePillar, branchRelations, seasonalStrength, stemRelations } from './index';
+// column's pillar analysis with shensha. Prints the rate; asserts nothing about
+// speed. Run with bench/bazi/run.
+import { pillarAt } from '../../web/src/engine/ganzhi';
+import { analyzePillar, branchRelations, seasonalStrength, stemRelations } from '../../web/src/engine/bazi';
 
 const CHARTS = 100_000;
 
@@ -36,13 +35,14 @@ function analyseAll(): number {
   return touched;
 }
 
-bench(
-  `full analysis of ${CHARTS.toLocaleString('en')} random charts`,
-  () => {
+it(`full analysis of ${CHARTS.toLocaleString('en')} random charts`, () => {
+  analyseAll(); // warm-up
+  const rates: number[] = [];
+  for (let run = 0; run < 3; run++) {
     const start = performance.now();
     analyseAll();
-    const seconds = (performance.now() - start) / 1000;
-    console.log(`${Math.round(CHARTS / seconds).toLocaleString('en')} charts/s`);
-  },
-  { iterations: 3, warmupIterations: 1, time: 0, warmupTime: 0 },
-);
+    rates.push(CHARTS / ((performance.now() - start) / 1000));
+  }
+  rates.sort((a, b) => a - b);
+  console.log(`bazi analysis: ${Math.round(rates[1]!).toLocaleString('en')} charts/s (median of 3 runs of ${CHARTS.toLocaleString('en')})`);
+});

@@ -1,10 +1,9 @@
 // Rate of full ziwei charts: 10,000 births spread in time order over 1900-2050,
 // every time index and both genders, each chart with its decadal, yearly and
 // monthly scopes for a date thirty years on. Prints charts per second.
-// Run from web/:  npx vitest bench --run src/ziwei/engine
+// Run with bench/ziwei/run.
 
-import { bench } from 'vitest';
-import { bySolar } from './index';
+import { bySolar } from '../../web/src/ziwei/engine';
 
 const N = 10_000;
 
@@ -23,13 +22,14 @@ function births(n: number): [string, number, '男' | '女', string][] {
 
 const input = births(N);
 
-bench(
-  `${N} charts with their scopes`,
-  () => {
+it(`${N} charts with their scopes`, () => {
+  const run = () => {
     const start = performance.now();
     for (const [date, t, gender, target] of input) bySolar(date, t, gender).horoscope(target);
-    const ms = performance.now() - start;
-    console.log(`${N} charts with scopes in ${ms.toFixed(0)} ms: ${Math.round((N * 1000) / ms)} charts/s`);
-  },
-  { iterations: 3, warmupIterations: 1 },
-);
+    return performance.now() - start;
+  };
+  run(); // warm-up
+  const times = [run(), run(), run()].sort((a, b) => a - b);
+  const ms = times[1]!;
+  console.log(`ziwei: ${N} charts with scopes in ${ms.toFixed(0)} ms: ${Math.round((N * 1000) / ms)} charts/s (median of 3)`);
+});
