@@ -1,0 +1,195 @@
+// Shared steps for the end-to-end tests that need an account: reading the
+// stand-in's control routes, waiting on the page, clicking and typing like a
+// user, and signing in by code through the sign-in dialog.
+import { readFileSync, writeFileSync } from 'node:fs';
+import { request } from 'node:https';
+import { resolve } from 'node:path';
+import { outputDir, root } from './harness.mjs';
+
+const STANDIN = 'https://127.0.0.1:18443';
+const ca = readFileSync(resolve(root, 'build/standin-tls/ca.pem'));
+
+/** Calls the stand-in (control routes included) and answers its envelope's `data`. */
+export function standin(path, { method = 'GET', body } = {}) {
+  const payload = body === undefined ? undefined : JSON.stringify(body);
+  return new Promise((resolveAnswer, reject) => {
+    const req = request(
+      `${STANDIN}${path}`,
+      {
+        method,
+        ca,
+        headers: payload === undefined ? {} : { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(payload) },
+      },
+      (res) => {
+        let text = '';
+        res.setEncoding('utf8');
+        res.on('data', (chunk) => {
+          text += chunk;
+        });
+        res.on('end', () => {
+          try {
+            const answer = JSON.parse(text);
+            if (res.statusCode !== 200) reject(new Error(`${method} ${path}: ${res.statusCode} ${text}`));
+            else resolveAnswer(answer.data);
+          } catch (error) {
+            reject(error);
+          }
+        });
+      },
+    );
+    req.on('error', reject);
+    if (payload !== undefined) req.write(payload);
+    req.end();
+  });
+}
+
+/** Waits until `script` (run in the page with `args`) answers something truthy; answers that. */
+export async function waitFor(driver, script, message, { timeout = 10000, args = [] } = {}) {
+  return driver.wait(async () => driver.executeScript(script, ...args), timeout, message);
+}
+
+/** The element `css` once it is shown and enabled. */
+export async function visible(driver, css, timeout = 10000) {
+  await waitFor(
+    driver,
+    `const el = document.querySelector(arguments[0]);
+     return !!el && !el.disabled && el.getClientRects().length > 0;`,
+    `no usable ${css}`,
+    { timeout, args: [css] },
+  );
+  return driver.executeScript('return document.querySelector(arguments[0]);', css);
+}
+
+// Scrolls the element to the middle of its scrolling area first, as a user
+// would: a control at the foot of a workspace can sit under the status bar,
+// inside the window but hidden.
+async function reachable(driver, css, timeout) {
+  const el = await visible(driver, css, timeout);
+  await driver.executeScript('arguments[0].scrollIntoView({ block: "center", inline: "nearest" });', el);
+  return el;
+}
+
+/** Clicks `css` through the driver as a pointer would. */
+export async function click(driver, css, timeout) {
+  const el = await reachable(driver, css, timeout);
+  await el.click();
+}
+
+/** Empties the field `css` and types `text` into it key by key. */
+export async function type(driver, css, text) {
+  const el = await reachable(driver, css);
+  await el.clear();
+  await el.sendKeys(text);
+}
+
+export const text = (driver, css) =>
+  driver.executeScript('const el = document.querySelector(arguments[0]); return el ? el.textContent.trim() : null;', css);
+
+export const exists = (driver, css) => driver.executeScript('return !!document.querySelector(arguments[0]);', css);
+
+export async function screenshot(driver, name) {
+  writeFileSync(resolve(outputDir, name), await driver.takeScreenshot(), 'base64');
+}
+
+/**
+ * Starts keeping every text the frame's toast shows: one toast can replace
+ * another before a test gets to read it.
+ */
+export async function recordToasts(driver) {
+  await driver.executeScript(`
+    if (window.__e2eToasts) return;
+    window.__e2eToasts = [];
+    const toast = document.querySelector('.toast');
+    new MutationObserver(() => {
+      const shown = toast.textContent;
+      if (shown && window.__e2eToasts[window.__e2eToasts.length - 1] !== shown) window.__e2eToasts.push(shown);
+    }).observe(toast, { subtree: true, childList: true, characterData: true });`);
+}
+
+/** Waits until a recorded toast matched `pattern`; answers its text. */
+export async function waitToast(driver, pattern) {
+  return waitFor(
+    driver,
+    'const re = new RegExp(arguments[0]); return (window.__e2eToasts || []).find((t) => re.test(t)) || null;',
+    `no toast matched ${pattern}`,
+    { args: [pattern.source] },
+  );
+}
+
+let serial = 0;
+/** A destination no earlier run used, so every run starts with a new account. */
+export function freshDestination(method) {
+  serial += 1;
+  const stamp = `${Date.now()}${serial}`;
+  return method === 'email' ? `e2e-${stamp}@example.org` : `13${stamp.slice(-9)}`;
+}
+
+// The frame's sign-in state lives in the status bar: a sign-in button while
+// signed out, a sign-out button (neither sign-in nor API check) once in.
+const SIGN_IN_BUTTON = '.status-bar .status-login';
+const SIGN_OUT_BUTTON = '.status-bar .status-button:not(.status-login):not(.status-api)';
+
+export const isSignedIn = (driver) => exists(driver, SIGN_OUT_BUTTON);
+
+export async function waitSignedIn(driver) {
+  await waitFor(driver, `return !!document.querySelector('${SIGN_OUT_BUTTON}')`, 'the frame never showed the signed-in state');
+}
+
+export async function waitSignedOut(driver) {
+  await waitFor(driver, `return !!document.querySelector('${SIGN_IN_BUTTON}')`, 'the frame never showed the signed-out state');
+}
+
+export async function openSignInDialog(driver) {
+  await click(driver, SIGN_IN_BUTTON);
+  await visible(driver, '.auth-dialog[role=dialog]');
+}
+
+// The dialog's method tabs, in the order it lists them.
+const TAB_INDEX = { qr: 1, email: 2, phone: 3 };
+
+export async function chooseSignInMethod(driver, method) {
+  const css = `.auth-dialog .auth-tabs .auth-tab:nth-child(${TAB_INDEX[method]})`;
+  await click(driver, css);
+  await waitFor(driver, `return document.querySelector('${css}').getAttribute('aria-pressed') === 'true'`, `the ${method} tab did not open`);
+}
+
+/** The newest sign-in code the stand-in issued for `destination`, once there is one. */
+export async function issuedCode(driver, destination) {
+  let code = null;
+  await driver.wait(
+    async () => {
+      const answer = await standin(`/__standin/auth/codes?destination=${encodeURIComponent(destination)}`);
+      code = answer && answer.purpose === 'login' ? answer.code : null;
+      return code !== null;
+    },
+    10000,
+    `the stand-in issued no code for ${destination}`,
+  );
+  return code;
+}
+
+/**
+ * Signs in by code through the dialog, which must be open (see
+ * openSignInDialog): picks the method, asks for a code, reads it from the
+ * stand-in, types it, agrees to the terms and signs in. Answers once the
+ * dialog has closed and the frame shows the signed-in state.
+ */
+export async function signInByCode(driver, { method, destination }) {
+  await chooseSignInMethod(driver, method);
+  const field = `.auth-dialog .auth-code-form input[type=${method === 'email' ? 'email' : 'tel'}]`;
+  await type(driver, field, destination);
+  await click(driver, '.auth-dialog .auth-send-button');
+  await visible(driver, '.auth-dialog .auth-sent');
+  const code = await issuedCode(driver, destination);
+  await type(driver, '.auth-dialog input[autocomplete=one-time-code]', code);
+  await click(driver, '.auth-dialog .auth-consent input[type=checkbox]');
+  await click(driver, '.auth-dialog .auth-submit');
+  await waitFor(driver, 'return !document.querySelector(".auth-dialog")', 'the sign-in dialog stayed open', { timeout: 15000 });
+  await waitSignedIn(driver);
+}
+
+/** Signs out with the status bar's button. */
+export async function signOutFromStatusBar(driver) {
+  await click(driver, SIGN_OUT_BUTTON);
+  await waitSignedOut(driver);
+}
