@@ -48,30 +48,31 @@ export async function waitFor(driver, script, message, { timeout = 10000, args =
   return driver.wait(async () => driver.executeScript(script, ...args), timeout, message);
 }
 
-/** The element `css` once it is shown and enabled. */
-export async function visible(driver, css, timeout = 10000) {
+/** The element `css` (the `index`th match) once it is shown and enabled. */
+export async function visible(driver, css, timeout = 10000, index = 0) {
+  const find = 'return document.querySelectorAll(arguments[0])[arguments[1]] || null;';
   await waitFor(
     driver,
-    `const el = document.querySelector(arguments[0]);
+    `const el = document.querySelectorAll(arguments[0])[arguments[1]];
      return !!el && !el.disabled && el.getClientRects().length > 0;`,
     `no usable ${css}`,
-    { timeout, args: [css] },
+    { timeout, args: [css, index] },
   );
-  return driver.executeScript('return document.querySelector(arguments[0]);', css);
+  return driver.executeScript(find, css, index);
 }
 
 // Scrolls the element to the middle of its scrolling area first, as a user
 // would: a control at the foot of a workspace can sit under the status bar,
 // inside the window but hidden.
-async function reachable(driver, css, timeout) {
-  const el = await visible(driver, css, timeout);
+async function reachable(driver, css, timeout, index) {
+  const el = await visible(driver, css, timeout, index);
   await driver.executeScript('arguments[0].scrollIntoView({ block: "center", inline: "nearest" });', el);
   return el;
 }
 
-/** Clicks `css` through the driver as a pointer would. */
-export async function click(driver, css, timeout) {
-  const el = await reachable(driver, css, timeout);
+/** Clicks `css` (its `index`th match) through the driver as a pointer would. */
+export async function click(driver, css, { timeout, index = 0 } = {}) {
+  const el = await reachable(driver, css, timeout, index);
   await el.click();
 }
 

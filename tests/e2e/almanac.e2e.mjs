@@ -1,0 +1,255 @@
+// The almanac in the real window: months forward and back, a picked day's
+// almanac, the date finder for one activity, and, signed in, a note written
+// for the picked day.
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { command, openApp } from './harness.mjs';
+import {
+  click,
+  exists,
+  freshDestination,
+  isSignedIn,
+  recordToasts,
+  screenshot,
+  signInByCode,
+  signOutFromStatusBar,
+  text,
+  type,
+  visible,
+  waitFor,
+} from './signin.mjs';
+
+const SELECTED_DAY = '.month-grid .day-cell.selected';
+const PREVIOUS = '.month-controls .icon-button:not(.flip)';
+const NEXT = '.month-controls .icon-button.flip';
+
+/** What the month card and the day panel show right now. */
+const shown = (driver) =>
+  driver.executeScript(`
+    const q = (css) => document.querySelector(css);
+    const inMonth = [...document.querySelectorAll('.month-grid .day-cell:not(.outside-month)')].map((c) => c.dataset.date);
+    return {
+      title: q('.month-title').textContent,
+      firstOfMonth: inMonth[0],
+      lastOfMonth: inMonth[inMonth.length - 1],
+      selected: q('${SELECTED_DAY}')?.dataset.date ?? null,
+      ariaSelected: q('${SELECTED_DAY}')?.getAttribute('aria-selected') ?? null,
+      dateInput: q('.date-actions input[type=date]').value,
+      heading: q('#detail-heading').textContent,
+      dayNumber: q('.detail-date strong').textContent,
+      lunar: q('.lunar-line').textContent,
+      pillars: [...document.querySelectorAll('.pillar-line b')].map((b) => b.textContent),
+      yi: [...document.querySelectorAll('.detail-card .yiji-column.is-yi .activity-chip')].map((b) => b.textContent),
+      yiji: [...document.querySelectorAll('.detail-card .yiji-column')].map((c) => c.textContent.length),
+    };`);
+
+function monthKey(year, month) {
+  const d = new Date(Date.UTC(year, month, 1));
+  return `${d.getUTCFullYear()}-${String(d.getUTCMonth() + 1).padStart(2, '0')}`;
+}
+
+function addMonths(ym, n) {
+  const [y, m] = ym.split('-').map(Number);
+  return monthKey(y, m - 1 + n);
+}
+
+function lastDay(ym) {
+  const [y, m] = ym.split('-').map(Number);
+  return new Date(Date.UTC(y, m, 0)).getUTCDate();
+}
+
+// The sexagenary day, counted on from 1 January 2000, a 戊午 day: an
+// independent reckoning of the day pillar the panel should show.
+function dayPillar(dateKey) {
+  const [y, m, d] = dateKey.split('-').map(Number);
+  const days = Math.round((Date.UTC(y, m - 1, d) - Date.UTC(2000, 0, 1)) / 86_400_000);
+  const index = (((54 + days) % 60) + 60) % 60;
+  return '甲乙丙丁戊己庚辛壬癸'[index % 10] + '子丑寅卯辰巳午未申酉戌亥'[index % 12];
+}
+
+async function waitMonth(driver, ym) {
+  await waitFor(
+    driver,
+    `const first = document.querySelector('.month-grid .day-cell:not(.outside-month)');
+     return !!first && first.dataset.date === arguments[0] + '-01';`,
+    `the grid never showed ${ym}`,
+    { args: [ym] },
+  );
+  const now = await shown(driver);
+  assert.equal(now.lastOfMonth, `${ym}-${String(lastDay(ym)).padStart(2, '0')}`);
+  // Moving a month carries the selection along into it.
+  assert.equal(now.selected.slice(0, 7), ym);
+  assert.equal(now.dateInput, now.selected);
+  return now;
+}
+
+describe('almanac', () => {
+  let app;
+  let picked;
+
+  before(async () => {
+    app = await openApp();
+    await recordToasts(app.driver);
+  });
+  after(async () => {
+    if (!app) return;
+    try {
+      if (await isSignedIn(app.driver)) await signOutFromStatusBar(app.driver);
+    } catch {
+      await command(app.driver, 'sign_out').catch(() => undefined);
+    }
+    await app.close();
+  });
+
+  it('opens from the rail on today and moves months forward and back', async () => {
+    const { driver } = app;
+    await click(driver, '.rail-button[data-target=calendar]');
+    await visible(driver, '.calendar-workspace .month-grid .day-cell');
+    const start = await shown(driver);
+    const today = await driver.executeScript(
+      'const d = new Date(); return [d.getFullYear(), d.getMonth() + 1, d.getDate()].map((n) => String(n).padStart(2, "0")).join("-");',
+    );
+    assert.equal(start.selected, today);
+    assert.equal(start.ariaSelected, 'true');
+    assert.equal(await exists(driver, `.month-grid .day-cell.today[data-date="${today}"]`), true);
+    const month = today.slice(0, 7);
+
+    await click(driver, NEXT);
+    const next = await waitMonth(driver, addMonths(month, 1));
+    await click(driver, NEXT);
+    const afterNext = await waitMonth(driver, addMonths(month, 2));
+    await click(driver, PREVIOUS);
+    const back = await waitMonth(driver, addMonths(month, 1));
+    assert.equal(back.title, next.title);
+    assert.notEqual(afterNext.title, next.title);
+    assert.notEqual(next.title, start.title);
+    await click(driver, PREVIOUS);
+    await click(driver, PREVIOUS);
+    const before = await waitMonth(driver, addMonths(month, -1));
+    assert.notEqual(before.title, start.title);
+    await click(driver, NEXT);
+    await click(driver, NEXT);
+    await waitMonth(driver, addMonths(month, 1));
+    await screenshot(driver, 'almanac-month.png');
+  });
+
+  it("picks a day and shows that day's almanac", async () => {
+    const { driver } = app;
+    const before = await shown(driver);
+    const ym = before.selected.slice(0, 7);
+    picked = before.selected === `${ym}-15` ? `${ym}-16` : `${ym}-15`;
+    await click(driver, `.month-grid .day-cell[data-date="${picked}"]`);
+    await waitFor(driver, `return document.querySelector('${SELECTED_DAY}')?.dataset.date === arguments[0];`, `${picked} was not selected`, {
+      args: [picked],
+    });
+    const day = await shown(driver);
+    assert.equal(day.ariaSelected, 'true');
+    assert.equal(day.dateInput, picked);
+    assert.equal(day.dayNumber, String(Number(picked.slice(8))));
+    assert.notEqual(day.heading, before.heading);
+    assert.notEqual(day.lunar, before.lunar);
+    assert.equal(day.pillars.length, 3);
+    assert.equal(day.pillars[2], dayPillar(picked));
+    assert.notEqual(day.pillars[2], before.pillars[2]);
+    assert.ok(day.yiji.every((length) => length > 0), 'the yi and ji columns are empty');
+    // Each panel belongs to its day: the day before has its own pillar.
+    const dayBefore = `${ym}-${String(Number(picked.slice(8)) - 1).padStart(2, '0')}`;
+    await click(driver, `.month-grid .day-cell[data-date="${dayBefore}"]`);
+    await waitFor(driver, `return document.querySelectorAll('.pillar-line b')[2]?.textContent === arguments[0];`, 'the panel did not follow the day before', {
+      args: [dayPillar(dayBefore)],
+    });
+    await click(driver, `.month-grid .day-cell[data-date="${picked}"]`);
+    await waitFor(driver, `return document.querySelector('${SELECTED_DAY}')?.dataset.date === arguments[0];`, `${picked} was not selected again`, {
+      args: [picked],
+    });
+    await screenshot(driver, 'almanac-day.png');
+  });
+
+  it('finds the dates for an activity in the planner and jumps to one', async () => {
+    const { driver } = app;
+    await click(driver, '.almanac-header .header-actions .primary-button');
+    await visible(driver, '.planner-dialog[role=dialog]');
+    const range = await driver.executeScript(
+      'return [...document.querySelectorAll(".planner-dialog .range-row input[type=date]")].map((i) => i.value);',
+    );
+    assert.equal(range[0], picked);
+    assert.equal(range[1], `${addMonths(picked.slice(0, 7), 3)}-${picked.slice(8)}`);
+
+    // Activities are found by their traditional name in every language.
+    await type(driver, '.planner-dialog input[type=search]', '嫁娶');
+    const chips = '.planner-dialog .planner-activities .activity-group .activity-chip';
+    await waitFor(driver, `return document.querySelectorAll('${chips}').length > 0;`, 'the search found nothing');
+    const count = await driver.executeScript(`return document.querySelectorAll('${chips}').length;`);
+    let label = null;
+    for (let index = 0; index < count && label === null; index += 1) {
+      await click(driver, chips, { index });
+      label = await driver.executeScript(`
+        const h = document.querySelector('.planner-dialog .activity-definition h3');
+        return h && h.querySelector('.muted').textContent === '嫁娶' ? h.firstChild.textContent.trim() : null;`);
+    }
+    assert.ok(label, 'no search hit was 嫁娶');
+
+    const rows = '.planner-dialog .result-list .result-row';
+    await waitFor(driver, `return document.querySelectorAll('${rows}').length > 0;`, 'no dates found for 嫁娶');
+    const results = await driver.executeScript(`
+      return {
+        summary: document.querySelector('.planner-dialog .result-summary strong').textContent,
+        dates: [...document.querySelectorAll('${rows} .result-date strong')].map((s) => s.textContent.trim()),
+      };`);
+    assert.match(results.summary, new RegExp(`\\b${results.dates.length}\\b`));
+    assert.ok(results.dates.every((d) => d.length > 0));
+    assert.equal(new Set(results.dates).size, results.dates.length);
+    await screenshot(driver, 'almanac-planner.png');
+
+    // A found date opens in the calendar, and 嫁娶 is among its yi.
+    await click(driver, `${rows}:first-child .result-main`);
+    await waitFor(driver, 'return !document.querySelector(".planner-dialog")', 'the planner stayed open');
+    const jumped = await shown(driver);
+    assert.ok(jumped.selected >= picked, `${jumped.selected} is before ${picked}`);
+    assert.ok(jumped.selected <= range[1], `${jumped.selected} is after ${range[1]}`);
+    assert.ok(jumped.yi.includes(label), `${label} is not in the yi of ${jumped.selected}: ${jumped.yi.join(', ')}`);
+    assert.equal(jumped.pillars[2], dayPillar(jumped.selected));
+    picked = jumped.selected;
+  });
+
+  it('writes a note for the picked day once signed in and lists it', async () => {
+    const { driver } = app;
+    // Signed out, the notes card invites to sign in.
+    await click(driver, '.notes-card .notes-invite .primary-button');
+    await visible(driver, '.auth-dialog[role=dialog]');
+    await signInByCode(driver, { method: 'phone', destination: freshDestination('phone') });
+    await visible(driver, '.notes-card .notes-empty');
+
+    await click(driver, '.notes-card .card-head .primary-button');
+    await visible(driver, '.note-dialog[role=dialog]');
+    const moment = await driver.executeScript('return document.querySelector(".note-dialog input[type=datetime-local]").value;');
+    assert.equal(moment.slice(0, 10), picked);
+    const title = `Almanac note ${Date.now() % 100000}`;
+    const content = '择吉日 — written by the end-to-end test.';
+    await type(driver, '.note-dialog .note-form label.field > input[type=text]', title);
+    await type(driver, '.note-dialog .note-form textarea', content);
+    await click(driver, '.note-dialog .chip-row .tag-chip:first-child');
+    const tag = await text(driver, '.note-dialog .chip-row .tag-chip.active');
+    await click(driver, '.note-dialog button[type=submit]');
+    await waitFor(driver, 'return !document.querySelector(".note-dialog")', 'the note dialog stayed open');
+    await waitFor(driver, `return document.querySelector('.notes-list .note-item strong')?.textContent === arguments[0];`, 'the note is not listed', {
+      args: [title],
+    });
+    assert.equal(await text(driver, '.notes-list .note-item .note-content'), content);
+    assert.equal(await text(driver, '.notes-list .note-item .tag-chip'), `#${tag}`);
+    await screenshot(driver, 'almanac-note.png');
+
+    // The note is the picked day's: another day has none, and it comes back
+    // from the server with its day.
+    const other = await driver.executeScript(
+      `return [...document.querySelectorAll('.month-grid .day-cell:not(.outside-month)')].map((c) => c.dataset.date).find((d) => d !== arguments[0]);`,
+      picked,
+    );
+    await click(driver, `.month-grid .day-cell[data-date="${other}"]`);
+    await visible(driver, '.notes-card .notes-empty');
+    await click(driver, `.month-grid .day-cell[data-date="${picked}"]`);
+    await waitFor(driver, `return document.querySelector('.notes-list .note-item strong')?.textContent === arguments[0];`, 'the note did not come back', {
+      args: [title],
+    });
+  });
+});
