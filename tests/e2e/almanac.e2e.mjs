@@ -9,7 +9,6 @@ import {
   exists,
   freshDestination,
   isSignedIn,
-  recordToasts,
   screenshot,
   signInByCode,
   signOutFromStatusBar,
@@ -17,11 +16,19 @@ import {
   type,
   visible,
   waitFor,
+  waitGone,
+  waitText,
 } from './signin.mjs';
 
 const SELECTED_DAY = '.month-grid .day-cell.selected';
 const PREVIOUS = '.month-controls .icon-button:not(.flip)';
 const NEXT = '.month-controls .icon-button.flip';
+const NOTE_TITLE = '.notes-list .note-item strong';
+
+const waitSelected = (driver, dateKey, message) =>
+  waitFor(driver, `return document.querySelector('${SELECTED_DAY}')?.dataset.date === arguments[0];`, message, {
+    args: [dateKey],
+  });
 
 /** What the month card and the day panel show right now. */
 const shown = (driver) =>
@@ -89,7 +96,6 @@ describe('almanac', () => {
 
   before(async () => {
     app = await openApp();
-    await recordToasts(app.driver);
   });
   after(async () => {
     if (!app) return;
@@ -107,7 +113,8 @@ describe('almanac', () => {
     await visible(driver, '.calendar-workspace .month-grid .day-cell');
     const start = await shown(driver);
     const today = await driver.executeScript(
-      'const d = new Date(); return [d.getFullYear(), d.getMonth() + 1, d.getDate()].map((n) => String(n).padStart(2, "0")).join("-");',
+      `const d = new Date();
+       return [d.getFullYear(), d.getMonth() + 1, d.getDate()].map((n) => String(n).padStart(2, '0')).join('-');`,
     );
     assert.equal(start.selected, today);
     assert.equal(start.ariaSelected, 'true');
@@ -139,9 +146,7 @@ describe('almanac', () => {
     const ym = before.selected.slice(0, 7);
     picked = before.selected === `${ym}-15` ? `${ym}-16` : `${ym}-15`;
     await click(driver, `.month-grid .day-cell[data-date="${picked}"]`);
-    await waitFor(driver, `return document.querySelector('${SELECTED_DAY}')?.dataset.date === arguments[0];`, `${picked} was not selected`, {
-      args: [picked],
-    });
+    await waitSelected(driver, picked, `${picked} was not selected`);
     const day = await shown(driver);
     assert.equal(day.ariaSelected, 'true');
     assert.equal(day.dateInput, picked);
@@ -155,13 +160,9 @@ describe('almanac', () => {
     // Each panel belongs to its day: the day before has its own pillar.
     const dayBefore = `${ym}-${String(Number(picked.slice(8)) - 1).padStart(2, '0')}`;
     await click(driver, `.month-grid .day-cell[data-date="${dayBefore}"]`);
-    await waitFor(driver, `return document.querySelectorAll('.pillar-line b')[2]?.textContent === arguments[0];`, 'the panel did not follow the day before', {
-      args: [dayPillar(dayBefore)],
-    });
+    await waitText(driver, '.pillar-line span:nth-child(3) b', dayPillar(dayBefore), 'the panel kept the other day');
     await click(driver, `.month-grid .day-cell[data-date="${picked}"]`);
-    await waitFor(driver, `return document.querySelector('${SELECTED_DAY}')?.dataset.date === arguments[0];`, `${picked} was not selected again`, {
-      args: [picked],
-    });
+    await waitSelected(driver, picked, `${picked} was not selected again`);
     await screenshot(driver, 'almanac-day.png');
   });
 
@@ -203,7 +204,7 @@ describe('almanac', () => {
 
     // A found date opens in the calendar, and 嫁娶 is among its yi.
     await click(driver, `${rows}:first-child .result-main`);
-    await waitFor(driver, 'return !document.querySelector(".planner-dialog")', 'the planner stayed open');
+    await waitGone(driver, '.planner-dialog', 'the planner stayed open');
     const jumped = await shown(driver);
     assert.ok(jumped.selected >= picked, `${jumped.selected} is before ${picked}`);
     assert.ok(jumped.selected <= range[1], `${jumped.selected} is after ${range[1]}`);
@@ -222,7 +223,9 @@ describe('almanac', () => {
 
     await click(driver, '.notes-card .card-head .primary-button');
     await visible(driver, '.note-dialog[role=dialog]');
-    const moment = await driver.executeScript('return document.querySelector(".note-dialog input[type=datetime-local]").value;');
+    const moment = await driver.executeScript(
+      'return document.querySelector(".note-dialog input[type=datetime-local]").value;',
+    );
     assert.equal(moment.slice(0, 10), picked);
     const title = `Almanac note ${Date.now() % 100000}`;
     const content = '择吉日 — written by the end-to-end test.';
@@ -231,10 +234,8 @@ describe('almanac', () => {
     await click(driver, '.note-dialog .chip-row .tag-chip:first-child');
     const tag = await text(driver, '.note-dialog .chip-row .tag-chip.active');
     await click(driver, '.note-dialog button[type=submit]');
-    await waitFor(driver, 'return !document.querySelector(".note-dialog")', 'the note dialog stayed open');
-    await waitFor(driver, `return document.querySelector('.notes-list .note-item strong')?.textContent === arguments[0];`, 'the note is not listed', {
-      args: [title],
-    });
+    await waitGone(driver, '.note-dialog', 'the note dialog stayed open');
+    await waitText(driver, NOTE_TITLE, title, 'the note is not listed');
     assert.equal(await text(driver, '.notes-list .note-item .note-content'), content);
     assert.equal(await text(driver, '.notes-list .note-item .tag-chip'), `#${tag}`);
     await screenshot(driver, 'almanac-note.png');
@@ -242,14 +243,14 @@ describe('almanac', () => {
     // The note is the picked day's: another day has none, and it comes back
     // from the server with its day.
     const other = await driver.executeScript(
-      `return [...document.querySelectorAll('.month-grid .day-cell:not(.outside-month)')].map((c) => c.dataset.date).find((d) => d !== arguments[0]);`,
+      `return [...document.querySelectorAll('.month-grid .day-cell:not(.outside-month)')]
+         .map((c) => c.dataset.date)
+         .find((d) => d !== arguments[0]);`,
       picked,
     );
     await click(driver, `.month-grid .day-cell[data-date="${other}"]`);
     await visible(driver, '.notes-card .notes-empty');
     await click(driver, `.month-grid .day-cell[data-date="${picked}"]`);
-    await waitFor(driver, `return document.querySelector('.notes-list .note-item strong')?.textContent === arguments[0];`, 'the note did not come back', {
-      args: [title],
-    });
+    await waitText(driver, NOTE_TITLE, title, 'the note did not come back');
   });
 });

@@ -20,8 +20,11 @@ import {
   type,
   visible,
   waitFor,
+  waitGone,
+  waitProperty,
   waitSignedIn,
   waitSignedOut,
+  waitText,
   waitToast,
 } from './signin.mjs';
 
@@ -66,15 +69,15 @@ describe('sign-in and account', () => {
   it('changes the nickname on the account page', async () => {
     const { driver } = app;
     await openAccount(driver);
-    await waitFor(driver, `const f = document.querySelector('${NICKNAME_FIELD}'); return !!f && /^用户\\d+$/.test(f.value);`, 'no profile loaded');
+    await waitFor(driver, 'return /^用户\\d+$/.test(document.querySelector(arguments[0])?.value);', 'no profile', {
+      args: [NICKNAME_FIELD],
+    });
     assert.equal(await text(driver, '.account-hero-text span'), email);
     const submit = '.account-form button[type=submit]';
     assert.equal(await driver.executeScript(`return document.querySelector('${submit}').disabled;`), true);
     await type(driver, NICKNAME_FIELD, nickname);
     await click(driver, submit);
-    await waitFor(driver, `return document.querySelector('${HERO_NAME}')?.textContent === arguments[0];`, 'the new nickname never showed', {
-      args: [nickname],
-    });
+    await waitText(driver, HERO_NAME, nickname, 'the new nickname never showed');
     // Saved: nothing left to save.
     await waitFor(driver, `return document.querySelector('${submit}').disabled;`, 'the form stayed dirty');
   });
@@ -85,9 +88,7 @@ describe('sign-in and account', () => {
     const { driver } = app;
     await waitSignedIn(driver);
     await openAccount(driver);
-    await waitFor(driver, `return document.querySelector('${NICKNAME_FIELD}')?.value === arguments[0];`, 'the nickname did not come back', {
-      args: [nickname],
-    });
+    await waitProperty(driver, NICKNAME_FIELD, 'value', nickname, 'the nickname did not come back');
     assert.equal(await text(driver, HERO_NAME), nickname);
     assert.equal(await text(driver, '.account-identity strong'), nickname);
     await screenshot(driver, 'auth-account.png');
@@ -152,13 +153,11 @@ describe('sign-in and account', () => {
     assert.equal((await standin(`/__standin/auth/qr?sessionId=${sessionId}`)).status, 'consumed');
     await screenshot(driver, 'auth-qr-signed-in.png');
     await click(driver, '.auth-dialog .auth-qr .primary-button');
-    await waitFor(driver, 'return !document.querySelector(".auth-dialog")', 'the dialog stayed open');
+    await waitGone(driver, '.auth-dialog', 'the dialog stayed open');
 
     // The account page now shows the approving phone's account.
     await openAccount(driver);
-    await waitFor(driver, `return document.querySelector('${HERO_NAME}')?.textContent === arguments[0];`, 'the account page kept the old account', {
-      args: [qrName],
-    });
+    await waitText(driver, HERO_NAME, qrName, 'the account page kept the old account');
     await signOutFromStatusBar(driver);
     assert.equal(await exists(driver, '.account-workspace.account-guest'), true);
   });

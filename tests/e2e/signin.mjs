@@ -18,7 +18,10 @@ export function standin(path, { method = 'GET', body } = {}) {
       {
         method,
         ca,
-        headers: payload === undefined ? {} : { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(payload) },
+        headers:
+          payload === undefined
+            ? {}
+            : { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(payload) },
       },
       (res) => {
         let text = '';
@@ -46,6 +49,26 @@ export function standin(path, { method = 'GET', body } = {}) {
 /** Waits until `script` (run in the page with `args`) answers something truthy; answers that. */
 export async function waitFor(driver, script, message, { timeout = 10000, args = [] } = {}) {
   return driver.wait(async () => driver.executeScript(script, ...args), timeout, message);
+}
+
+/** Waits until the element `css` has `property` (textContent trimmed, value, ...) equal to `expected`. */
+export async function waitProperty(driver, css, property, expected, message) {
+  await waitFor(
+    driver,
+    `const el = document.querySelector(arguments[0]);
+     if (!el) return false;
+     const v = el[arguments[1]];
+     return (typeof v === 'string' && arguments[1] === 'textContent' ? v.trim() : v) === arguments[2];`,
+    message,
+    { args: [css, property, expected] },
+  );
+}
+
+export const waitText = (driver, css, expected, message) => waitProperty(driver, css, 'textContent', expected, message);
+
+/** Waits until nothing matches `css`. */
+export async function waitGone(driver, css, message, timeout = 10000) {
+  await waitFor(driver, 'return !document.querySelector(arguments[0]);', message, { timeout, args: [css] });
 }
 
 /** The element `css` (the `index`th match) once it is shown and enabled. */
@@ -133,11 +156,15 @@ const SIGN_OUT_BUTTON = '.status-bar .status-button:not(.status-login):not(.stat
 export const isSignedIn = (driver) => exists(driver, SIGN_OUT_BUTTON);
 
 export async function waitSignedIn(driver) {
-  await waitFor(driver, `return !!document.querySelector('${SIGN_OUT_BUTTON}')`, 'the frame never showed the signed-in state');
+  await visible(driver, SIGN_OUT_BUTTON).catch(() => {
+    throw new Error('the frame never showed the signed-in state');
+  });
 }
 
 export async function waitSignedOut(driver) {
-  await waitFor(driver, `return !!document.querySelector('${SIGN_IN_BUTTON}')`, 'the frame never showed the signed-out state');
+  await visible(driver, SIGN_IN_BUTTON).catch(() => {
+    throw new Error('the frame never showed the signed-out state');
+  });
 }
 
 export async function openSignInDialog(driver) {
@@ -151,7 +178,9 @@ const TAB_INDEX = { qr: 1, email: 2, phone: 3 };
 export async function chooseSignInMethod(driver, method) {
   const css = `.auth-dialog .auth-tabs .auth-tab:nth-child(${TAB_INDEX[method]})`;
   await click(driver, css);
-  await waitFor(driver, `return document.querySelector('${css}').getAttribute('aria-pressed') === 'true'`, `the ${method} tab did not open`);
+  await waitFor(driver, 'return document.querySelector(arguments[0]).ariaPressed === "true";', `no ${method} tab`, {
+    args: [css],
+  });
 }
 
 /** The newest sign-in code the stand-in issued for `destination`, once there is one. */
@@ -185,7 +214,7 @@ export async function signInByCode(driver, { method, destination }) {
   await type(driver, '.auth-dialog input[autocomplete=one-time-code]', code);
   await click(driver, '.auth-dialog .auth-consent input[type=checkbox]');
   await click(driver, '.auth-dialog .auth-submit');
-  await waitFor(driver, 'return !document.querySelector(".auth-dialog")', 'the sign-in dialog stayed open', { timeout: 15000 });
+  await waitGone(driver, '.auth-dialog', 'the sign-in dialog stayed open', 15000);
   await waitSignedIn(driver);
 }
 
