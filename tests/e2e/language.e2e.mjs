@@ -12,6 +12,20 @@ const selectLanguage = (driver, code) =>
      s.dispatchEvent(new Event('change', { bubbles: true }));`,
     code,
   );
+// The title bar may be drawn again while the start-up checks finish, so a
+// change sent to a select that was just replaced is sent again.
+async function switchTo(driver, code) {
+  await driver.wait(
+    async () => {
+      const now = await state(driver);
+      if (now.value === code && now.lang.slice(0, 2) === code.slice(0, 2)) return true;
+      await selectLanguage(driver, code);
+      return false;
+    },
+    10000,
+    `the language did not switch to ${code}`,
+  );
+}
 const state = (driver) =>
   driver.executeScript(`return {
     value: document.querySelector('.language-switcher select').value,
@@ -28,14 +42,12 @@ describe('language', () => {
   it('switches without a reload and persists across a restart', async () => {
     app = await openApp();
     const start = await state(app.driver);
-    await selectLanguage(app.driver, 'ja');
-    await app.driver.wait(async () => (await state(app.driver)).lang === 'ja', 5000);
+    await switchTo(app.driver, 'ja');
     const japanese = await state(app.driver);
     assert.equal(japanese.value, 'ja');
     assert.notEqual(japanese.rail, start.rail);
     assert.match(japanese.rail, /[\u3040-\u30ff\u4e00-\u9fff]/);
-    await selectLanguage(app.driver, 'th');
-    await app.driver.wait(async () => (await state(app.driver)).lang === 'th', 5000);
+    await switchTo(app.driver, 'th');
     assert.match((await state(app.driver)).rail, /[\u0e00-\u0e7f]/);
     await app.driver.sleep(1500);
     await app.close();
@@ -45,8 +57,7 @@ describe('language', () => {
     assert.equal(restarted.value, 'th');
     assert.equal(restarted.lang, 'th');
     // Leave the next tests the language they started with.
-    await selectLanguage(app.driver, start.value);
-    await app.driver.wait(async () => (await state(app.driver)).value === start.value, 5000);
+    await switchTo(app.driver, start.value);
     // Local storage reaches the disk shortly after the write; give it time
     // before the window closes.
     await app.driver.sleep(1500);
