@@ -217,7 +217,7 @@ const std::vector<CommandSpec>& command_table() {
 const CommandSpec* find_command(std::string_view name) {
   static const std::unordered_map<std::string_view, const CommandSpec*> index = [] {
     std::unordered_map<std::string_view, const CommandSpec*> m;
-    for (const auto& spec : command_table()) m.emplace(spec.name, &spec);
+    for (const auto& entry : command_table()) m.emplace(entry.name, &entry);
     return m;
   }();
   auto it = index.find(name);

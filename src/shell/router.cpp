@@ -158,10 +158,10 @@ Result<std::optional<json>> extract_argument(std::string_view command, const Arg
   return std::optional<json>(std::move(*converted));
 }
 
-Result<CommandArgs> extract_arguments(const CommandSpec& spec, const Payload& payload) {
+Result<CommandArgs> extract_arguments(const CommandSpec& entry, const Payload& payload) {
   CommandArgs args;
-  for (const auto& arg : spec.args) {
-    auto value = extract_argument(spec.name, arg, payload);
+  for (const auto& arg : entry.args) {
+    auto value = extract_argument(entry.name, arg, payload);
     if (!value) return err(value.error());
     args.set(arg.key, std::move(*value));
   }
@@ -175,9 +175,9 @@ const CommandBody* BodyRegistry::find(std::string_view name) const {
   return it == bodies_.end() ? nullptr : &it->second;
 }
 
-CommandAnswer CommandRouter::run_body(const CommandSpec& spec, const CommandBody& body, const Payload& payload,
+CommandAnswer CommandRouter::run_body(const CommandSpec& entry, const CommandBody& body, const Payload& payload,
                                       platform::WebWindow* window) {
-  auto args = extract_arguments(spec, payload);
+  auto args = extract_arguments(entry, payload);
   if (!args) return err(args.error());
   CommandContext ctx{states_.auth, states_.local, states_.uploads, services_, window};
   try {
@@ -192,17 +192,17 @@ CommandAnswer CommandRouter::run_body(const CommandSpec& spec, const CommandBody
 }
 
 bool CommandRouter::invoke_handler(CommandMessage message) {
-  const CommandSpec* spec = find_command(message.name);
-  const CommandBody* body = spec ? bodies_.find(spec->name) : nullptr;
-  if (!spec || !body) return false;
-  if (spec->mode == RunMode::local) {
-    auto answer = run_body(*spec, *body, message.payload, message.window);
+  const CommandSpec* entry = find_command(message.name);
+  const CommandBody* body = entry ? bodies_.find(entry->name) : nullptr;
+  if (!entry || !body) return false;
+  if (entry->mode == RunMode::local) {
+    auto answer = run_body(*entry, *body, message.payload, message.window);
     message.reply(answer);
     return true;
   }
   auto shared = std::make_shared<CommandMessage>(std::move(message));
-  dispatcher_.spawn([this, spec, body, shared] {
-    auto answer = std::make_shared<CommandAnswer>(run_body(*spec, *body, shared->payload, shared->window));
+  dispatcher_.spawn([this, entry, body, shared] {
+    auto answer = std::make_shared<CommandAnswer>(run_body(*entry, *body, shared->payload, shared->window));
     dispatcher_.post_main([shared, answer] { shared->reply(*answer); });
   });
   return true;

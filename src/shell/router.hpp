@@ -63,8 +63,8 @@ std::string not_found_text(std::string_view name);
 // or the complete rejection text.
 Result<std::optional<json>> extract_argument(std::string_view command, const ArgSpec& arg, const Payload& payload);
 
-// Extracts every argument of `spec` in order, stopping at the first refusal.
-Result<CommandArgs> extract_arguments(const CommandSpec& spec, const Payload& payload);
+// Extracts every argument of `entry` in order, stopping at the first refusal.
+Result<CommandArgs> extract_arguments(const CommandSpec& entry, const Payload& payload);
 
 class CommandRouter {
  public:
@@ -79,7 +79,7 @@ class CommandRouter {
   void dispatch(CommandMessage message);
 
  private:
-  CommandAnswer run_body(const CommandSpec& spec, const CommandBody& body, const Payload& payload,
+  CommandAnswer run_body(const CommandSpec& entry, const CommandBody& body, const Payload& payload,
                          platform::WebWindow* window);
 
   const BodyRegistry& bodies_;

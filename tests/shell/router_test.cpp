@@ -38,10 +38,10 @@ struct Fixture : ::testing::Test {
   Fixture() {
     // An echo body for every command of the table, so the routing rules can be
     // tested independently of which bodies are built.
-    for (const auto& spec : command_table()) {
-      bodies.add(spec.name, [&spec](CommandContext&, const CommandArgs& args) -> CommandAnswer {
+    for (const auto& entry : command_table()) {
+      bodies.add(entry.name, [&entry](CommandContext&, const CommandArgs& args) -> CommandAnswer {
         json out = json::object();
-        for (const auto& a : spec.args) out[std::string(a.key)] = args.get(a.key) ? *args.get(a.key) : json(nullptr);
+        for (const auto& a : entry.args) out[std::string(a.key)] = args.get(a.key) ? *args.get(a.key) : json(nullptr);
         return out;
       });
     }
@@ -65,11 +65,11 @@ TEST(CommandTable, HasEveryCommandOnceWithItsMode) {
   EXPECT_EQ(table.size(), 156u);
   std::set<std::string_view> names;
   int local = 0;
-  for (const auto& spec : table) {
-    EXPECT_TRUE(names.insert(spec.name).second) << spec.name;
-    EXPECT_GE(spec.name.size(), 8u);
-    EXPECT_LE(spec.name.size(), 40u);
-    if (spec.mode == RunMode::local) ++local;
+  for (const auto& entry : table) {
+    EXPECT_TRUE(names.insert(entry.name).second) << entry.name;
+    EXPECT_GE(entry.name.size(), 8u);
+    EXPECT_LE(entry.name.size(), 40u);
+    if (entry.mode == RunMode::local) ++local;
   }
   EXPECT_EQ(local, 21);
   EXPECT_EQ(find_command("save_png_export")->mode, RunMode::task);
@@ -80,12 +80,12 @@ TEST(CommandTable, HasEveryCommandOnceWithItsMode) {
 TEST(CommandTable, EveryRegisteredBodyIsATableCommand) {
   BodyRegistry registry;
   register_all_bodies(registry);
-  for (const auto& spec : command_table()) {
-    if (registry.find(spec.name)) SUCCEED();
+  for (const auto& entry : command_table()) {
+    if (registry.find(entry.name)) SUCCEED();
   }
   std::size_t found = 0;
-  for (const auto& spec : command_table())
-    if (registry.find(spec.name)) ++found;
+  for (const auto& entry : command_table())
+    if (registry.find(entry.name)) ++found;
   EXPECT_EQ(found, registry.size()) << "a body is registered under a name the table does not know";
 }
 

@@ -6,9 +6,9 @@
 /** The interface language, already normalised by the shell. */
 export type Language = 'zh-Hans' | 'zh-Hant' | 'en' | 'es' | 'ja' | 'ko' | 'th';
 
-function table(spec: string): Readonly<Record<string, string>> {
+function table(source: string): Readonly<Record<string, string>> {
   const out: Record<string, string> = {};
-  for (const entry of spec.split(',')) {
+  for (const entry of source.split(',')) {
     const [term, reading] = entry.trim().split(' ');
     out[term!] = reading!;
   }

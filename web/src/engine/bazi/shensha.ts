@@ -8,9 +8,9 @@ type CharMap = Readonly<Record<string, string>>;
 type ListMap = Readonly<Record<string, readonly string[]>>;
 
 /** "子巳 丑庚 …": each token is a key character followed by its value character. */
-function charMap(spec: string): CharMap {
+function charMap(source: string): CharMap {
   const out: Record<string, string> = {};
-  for (const token of spec.split(' ')) {
+  for (const token of source.split(' ')) {
     const [key, value] = [...token];
     out[key!] = value!;
   }
@@ -18,9 +18,9 @@ function charMap(spec: string): CharMap {
 }
 
 /** "甲 丑未; 乙 申子; …": a key followed by the characters of its list. */
-function listMap(spec: string): ListMap {
+function listMap(source: string): ListMap {
   const out: Record<string, string[]> = {};
-  for (const entry of spec.split(';')) {
+  for (const entry of source.split(';')) {
     const [key, values] = entry.trim().split(' ');
     out[key!] = [...values!];
   }
@@ -28,9 +28,9 @@ function listMap(spec: string): ListMap {
 }
 
 /** "甲 己亥; 乙 壬午; …": a key followed by one pillar. */
-function pillarMap(spec: string): CharMap {
+function pillarMap(source: string): CharMap {
   const out: Record<string, string> = {};
-  for (const entry of spec.split(';')) {
+  for (const entry of source.split(';')) {
     const [key, value] = entry.trim().split(' ');
     out[key!] = value!;
   }
@@ -38,9 +38,9 @@ function pillarMap(spec: string): CharMap {
 }
 
 /** "亥子丑 寅; …": every character of a triad maps to the same value. */
-function triadMap(spec: string): CharMap {
+function triadMap(source: string): CharMap {
   const out: Record<string, string> = {};
-  for (const entry of spec.split(';')) {
+  for (const entry of source.split(';')) {
     const [keys, value] = entry.trim().split(' ');
     for (const key of keys!) out[key] = value!;
   }
