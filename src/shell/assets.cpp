@@ -198,8 +198,8 @@ std::string sha256_source(std::span<const std::uint8_t> bytes) {
   return "'sha256-" + base64_encode(digest) + "'";
 }
 
-HttpAnswer serve_impl(const AssetTable& table, std::string_view address, std::string_view origin,
-                      const std::string& (*policy)(const void*, std::string_view), const void* policy_ctx) {
+HttpAnswer serve(const AssetTable& table, std::string_view address, std::string_view origin,
+                 const std::function<std::string(std::string_view)>& policy_for_page) {
   const std::string path = request_path(address);
   const std::string candidates[] = {"/" + path, "/" + path + ".html", "/" + path + "/index.html", "/index.html"};
   for (const auto& key : candidates) {
@@ -210,7 +210,7 @@ HttpAnswer serve_impl(const AssetTable& table, std::string_view address, std::st
     answer.headers.emplace_back("Content-Type", content_type_for(path, *bytes));
     answer.headers.emplace_back("Access-Control-Allow-Origin", std::string(origin));
     if (key.size() >= 5 && key.substr(key.size() - 5) == ".html")
-      answer.headers.emplace_back("Content-Security-Policy", policy(policy_ctx, key));
+      answer.headers.emplace_back("Content-Security-Policy", policy_for_page(key));
     answer.body = std::move(*bytes);
     return answer;
   }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -46,38 +47,17 @@ struct HttpAnswer {
 // Answers one request of the window to the shell's origin: `address` is the
 // full request URL; `origin` the shell's origin ("app://localhost");
 // `policy_for_page` gives the Content-Security-Policy for an HTML page key.
-template <class PolicyFn>
 HttpAnswer serve(const AssetTable& table, std::string_view address, std::string_view origin,
-                 PolicyFn&& policy_for_page);
+                 const std::function<std::string(std::string_view)>& policy_for_page);
 
-// The path of step 1-3: query and fragment cut, origin removed, one trailing
+// The request's path: query and fragment cut, origin removed, one trailing
 // slash removed, percent-decoded, empty -> "index.html", leading slash dropped.
 std::string request_path(std::string_view address);
 
-// Brotli helpers (also used by the packer's tests).
+// Brotli decoding and the digest sources of the policy.
 std::optional<std::vector<std::uint8_t>> brotli_decode(std::span<const std::uint8_t> compressed);
 
 std::string base64_encode(std::span<const std::uint8_t> bytes);
 std::string sha256_source(std::span<const std::uint8_t> bytes);  // "'sha256-…'"
-
-HttpAnswer serve_impl(const AssetTable& table, std::string_view address, std::string_view origin,
-                      const std::string& (*policy)(const void*, std::string_view), const void* policy_ctx);
-
-template <class PolicyFn>
-HttpAnswer serve(const AssetTable& table, std::string_view address, std::string_view origin,
-                 PolicyFn&& policy_for_page) {
-  struct Ctx {
-    PolicyFn* fn;
-    std::string value;
-  } ctx{&policy_for_page, {}};
-  return serve_impl(
-      table, address, origin,
-      [](const void* c, std::string_view page) -> const std::string& {
-        auto* ctx = static_cast<Ctx*>(const_cast<void*>(c));
-        ctx->value = (*ctx->fn)(page);
-        return ctx->value;
-      },
-      &ctx);
-}
 
 }  // namespace kestrane::assets

@@ -37,7 +37,6 @@ struct WindowConfig {
   int min_height = 720;
   bool centered = true;
   bool resizable = true;
-  bool zoom_shortcuts = false;
 };
 
 using Directive = std::pair<std::string, std::vector<std::string>>;

@@ -111,12 +111,6 @@ void startup_probe() {
   }, nullptr);
 }
 
-class GtkFramework;
-
-struct MessageCtx {
-  GtkFramework* fw;
-};
-
 class GtkFramework final : public DesktopFramework {
  public:
   explicit GtkFramework(Options options) : options_(options) {
@@ -127,7 +121,9 @@ class GtkFramework final : public DesktopFramework {
     services_.main_window = &window_;
   }
 
-  void register_uri_scheme(std::string_view scheme) override { media_scheme_ = std::string(scheme); }
+  // The media scheme is named at start-up; serving course video is not built,
+  // so nothing is registered for it yet.
+  void register_uri_scheme(std::string_view) override {}
   void manage_state(std::string_view) override {}
   void add_dialogs() override {}
   void add_url_opener(bool link_click_handling) override { link_clicks_ = link_click_handling; }
@@ -142,10 +138,11 @@ class GtkFramework final : public DesktopFramework {
     g_main_thread = std::this_thread::get_id();
 
     WebKitWebContext* web_context = webkit_web_context_get_default();
-    webkit_web_context_register_uri_scheme(web_context, "app", &GtkFramework::on_app_scheme, this, nullptr);
+    const std::string scheme(kAppScheme);
+    webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), &GtkFramework::on_app_scheme, this, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
-    webkit_security_manager_register_uri_scheme_as_secure(security, "app");
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "app");
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
     if (options_.automation) {
       webkit_web_context_set_automation_allowed(web_context, TRUE);
       g_signal_connect(web_context, "automation-started", G_CALLBACK(&GtkFramework::on_automation_started), this);
@@ -208,7 +205,6 @@ class GtkFramework final : public DesktopFramework {
     gtk_widget_show_all(window_widget_);
     gtk_main();
     window_.attach(nullptr);
-    alive_.store(false);
     return Unit{};
   }
 
@@ -413,13 +409,11 @@ class GtkFramework final : public DesktopFramework {
 
   Options options_;
   AppContext context_;
-  std::string media_scheme_;
   bool link_clicks_ = false;
   CommandRouter* router_ = nullptr;
   GtkDispatcher dispatcher_;
   WebKitWebView* view_ = nullptr;
   GtkWidget* window_widget_ = nullptr;
-  std::atomic<bool> alive_{true};
   std::shared_ptr<std::atomic<bool>> alive_ptr_ = std::make_shared<std::atomic<bool>>(true);
   GtkSecretStore secrets_;
   platform::XdgAppDataDir app_data_;
