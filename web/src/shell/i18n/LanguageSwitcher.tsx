@@ -1,7 +1,7 @@
 import type { ChangeEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { LANGUAGE_OPTIONS, normalizeUiLocale } from './languages';
-import { currentUiLocale } from './store';
+import { changeUiLanguage, currentUiLocale } from './store';
 
 const DESKTOP = 'desktop';
 
@@ -9,7 +9,11 @@ export function LanguageSwitcher() {
   const { t, i18n } = useTranslation(DESKTOP);
   const label = t('language.label');
   const onChange = (event: ChangeEvent<HTMLSelectElement>): void => {
-    void i18n.changeLanguage(normalizeUiLocale(event.target.value));
+    // A language not yet held is fetched first; should that fail, the
+    // switcher simply stays on the current language.
+    changeUiLanguage(i18n, normalizeUiLocale(event.target.value)).catch((error: unknown) => {
+      console.error('The texts of that language could not be loaded.', error);
+    });
   };
   return (
     <label className="language-switcher">

@@ -14,10 +14,12 @@ export { flattenTexts } from './flatten';
 export {
   TEXT_OVERRIDES,
   applyDocumentLanguage,
+  changeUiLanguage,
   currentUiLocale,
   detectStartLocale,
   getI18n,
   initI18n,
+  initI18nAsync,
   loadBaziTexts,
   registerFeatureNamespaces,
   registerZiweiTexts,

@@ -1,12 +1,32 @@
-import { isUiLocale, type UiLocale } from './languages';
+import { isUiLocale, UI_LANGUAGES, type UiLocale } from './languages';
 
 // Every text table lives in src/locales/<language>/<namespace>.json (or a .ts
 // module with a default export). `desktop` is the flat desktop table; every
-// other file there is a nested feature namespace, registered at start. New
-// namespaces only need their files dropped into each language folder.
+// other file there is a nested feature namespace. New namespaces only need
+// their files dropped into each language folder.
 // `bazi` and `ziwei` are large and come later, on first use, so they are left
-// out of the eager set.
-const eagerTables = import.meta.glob<unknown>(
+// out of the language sets.
+//
+// The built program carries none of the tables in its entry script: each
+// language is its own chunk (see vite.config.ts), fetched by
+// `loadLocaleTables` for the start language, English as the fallback and any
+// language the user switches to. Outside the build (tests, the dev server)
+// every table is at hand from the start, so the store can be set up
+// synchronously there.
+const bundledTables: Record<string, unknown> = import.meta.env.PROD
+  ? {}
+  : import.meta.glob<unknown>(
+      [
+        '../../locales/*/*.json',
+        '../../locales/*/*.ts',
+        '!../../locales/*/*.test.ts',
+        '!../../locales/*/bazi.*',
+        '!../../locales/*/ziwei.*',
+      ],
+      { eager: true, import: 'default' },
+    );
+
+const languageTables = import.meta.glob<unknown>(
   [
     '../../locales/*/*.json',
     '../../locales/*/*.ts',
@@ -14,7 +34,7 @@ const eagerTables = import.meta.glob<unknown>(
     '!../../locales/*/bazi.*',
     '!../../locales/*/ziwei.*',
   ],
-  { eager: true, import: 'default' },
+  { import: 'default' },
 );
 
 // One chunk per language, loaded only when the bazi inspector asks for it.
@@ -38,16 +58,48 @@ function parseTablePath(path: string): { locale: UiLocale; namespace: string } |
   return { locale, namespace };
 }
 
-function collectTables(): LocaleTable[] {
-  const tables: LocaleTable[] = [];
-  for (const [path, texts] of Object.entries(eagerTables)) {
-    const parsed = parseTablePath(path);
-    if (parsed) tables.push({ ...parsed, texts });
-  }
-  return tables;
+const tables: LocaleTable[] = [];
+const languagesAtHand = new Set<UiLocale>();
+const pendingLanguages = new Map<UiLocale, Promise<void>>();
+
+for (const [path, texts] of Object.entries(bundledTables)) {
+  const parsed = parseTablePath(path);
+  if (parsed) tables.push({ ...parsed, texts });
+}
+if (tables.length > 0) for (const locale of UI_LANGUAGES) languagesAtHand.add(locale);
+
+/** The tables at hand: every one outside the build, the loaded languages' in it. */
+export const LOCALE_TABLES: readonly LocaleTable[] = tables;
+
+/** Whether a language's tables are at hand, so the store can use them right away. */
+export function hasLocaleTables(locale: UiLocale): boolean {
+  return languagesAtHand.has(locale);
 }
 
-export const LOCALE_TABLES: readonly LocaleTable[] = collectTables();
+/** Fetches one language's tables (once; later calls share the first load). */
+export function loadLocaleTables(locale: UiLocale): Promise<void> {
+  if (languagesAtHand.has(locale)) return Promise.resolve();
+  const pending = pendingLanguages.get(locale);
+  if (pending) return pending;
+  const loads = Object.entries(languageTables).flatMap(([path, load]) => {
+    const parsed = parseTablePath(path);
+    return parsed && parsed.locale === locale ? [load().then((texts) => ({ ...parsed, texts }))] : [];
+  });
+  const loading = Promise.all(loads).then(
+    (loaded) => {
+      tables.push(...loaded);
+      languagesAtHand.add(locale);
+      pendingLanguages.delete(locale);
+    },
+    (error: unknown) => {
+      // A failed fetch may be retried by the next switch.
+      pendingLanguages.delete(locale);
+      throw error;
+    },
+  );
+  pendingLanguages.set(locale, loading);
+  return loading;
+}
 
 export function desktopTable(locale: UiLocale): Record<string, string> {
   const table = LOCALE_TABLES.find((entry) => entry.locale === locale && entry.namespace === DESKTOP_NS);

@@ -9,7 +9,15 @@ import {
   normalizeUiLocale,
   type UiLocale,
 } from './languages';
-import { DESKTOP_NS, baziChunkLoader, desktopTable, featureTables } from './resources';
+import {
+  DESKTOP_NS,
+  LOCALE_TABLES,
+  baziChunkLoader,
+  desktopTable,
+  featureTables,
+  loadLocaleTables,
+  type LocaleTable,
+} from './resources';
 
 export type { I18nStore };
 
@@ -115,40 +123,77 @@ export function currentUiLocale(store: I18nStore | undefined = activeStore): UiL
   return normalizeUiLocale(store.resolvedLanguage ?? store.language);
 }
 
-const registeredFeatureStores = new WeakSet<I18nStore>();
+// The languages whose tables each store holds; a language joins once its
+// tables are at hand (all of them in tests, the loaded ones in the program).
+// Kept per resource store, which the copies react-i18next hands to
+// components share with the store itself.
+const registeredLanguages = new WeakMap<object, Set<UiLocale>>();
 const registeredZiweiStores = new WeakSet<I18nStore>();
+// The language each store was last asked to switch to, so a slow load never
+// overrides a later choice.
+const requestedLanguages = new WeakMap<object, UiLocale>();
 
-/** Registers every feature namespace and then the overrides; later calls do nothing. */
-export function registerFeatureNamespaces(store: I18nStore): void {
-  if (registeredFeatureStores.has(store)) return;
-  const tables = featureTables();
-  const add = (locale: UiLocale, namespace: string): void => {
+function tablesAtHand(locale: UiLocale): boolean {
+  return LOCALE_TABLES.some((table) => table.locale === locale);
+}
+
+function registerLanguage(store: I18nStore, locale: UiLocale, tables: readonly LocaleTable[]): void {
+  const add = (namespace: string): void => {
     for (const table of tables) {
       if (table.locale === locale && table.namespace === namespace) {
         store.addResourceBundle(locale, namespace, flattenTexts(table.texts, locale, true), true, false);
       }
     }
   };
-  for (const locale of UI_LANGUAGES) {
-    for (const namespace of FEATURE_NAMESPACE_ORDER) add(locale, namespace);
-  }
-  for (const namespace of LATE_FEATURE_NAMESPACES) {
-    for (const locale of UI_LANGUAGES) add(locale, namespace);
-  }
+  for (const namespace of FEATURE_NAMESPACE_ORDER) add(namespace);
+  for (const namespace of LATE_FEATURE_NAMESPACES) add(namespace);
   // Namespaces added later to the locale folders follow the known ones.
   const known = new Set<string>([...FEATURE_NAMESPACE_ORDER, ...LATE_FEATURE_NAMESPACES]);
   const extra = [...new Set(tables.map((table) => table.namespace).filter((ns) => !known.has(ns)))].sort();
-  for (const locale of UI_LANGUAGES) {
-    for (const namespace of extra) add(locale, namespace);
-  }
-  for (const locale of UI_LANGUAGES) {
-    const byNamespace = TEXT_OVERRIDES[locale];
-    if (!byNamespace) continue;
+  for (const namespace of extra) add(namespace);
+  const byNamespace = TEXT_OVERRIDES[locale];
+  if (byNamespace) {
     for (const [namespace, texts] of Object.entries(byNamespace)) {
       store.addResourceBundle(locale, namespace, texts, true, true);
     }
   }
-  registeredFeatureStores.add(store);
+}
+
+/**
+ * Registers every feature namespace and then the overrides, for each language
+ * whose tables are at hand; a language already registered is left alone.
+ */
+export function registerFeatureNamespaces(store: I18nStore): void {
+  const registered = registeredLanguages.get(store.store) ?? new Set<UiLocale>();
+  registeredLanguages.set(store.store, registered);
+  const pending = UI_LANGUAGES.filter((locale) => !registered.has(locale) && tablesAtHand(locale));
+  if (pending.length === 0) return;
+  const tables = featureTables();
+  for (const locale of pending) {
+    if (!store.hasResourceBundle(locale, DESKTOP_NS)) {
+      store.addResourceBundle(locale, DESKTOP_NS, desktopTable(locale), true, false);
+    }
+    registerLanguage(store, locale, tables);
+    registered.add(locale);
+  }
+}
+
+/**
+ * Switches the store to another language, first fetching and registering its
+ * tables when the store does not hold them yet. A language already held
+ * switches at once, within the caller's turn.
+ */
+export function changeUiLanguage(store: I18nStore, code: UiLocale): Promise<void> {
+  requestedLanguages.set(store.store, code);
+  const switchNow = async (): Promise<void> => {
+    await store.changeLanguage(code);
+  };
+  if (registeredLanguages.get(store.store)?.has(code)) return switchNow();
+  return loadLocaleTables(code).then(() => {
+    registerFeatureNamespaces(store);
+    if (requestedLanguages.get(store.store) !== code) return undefined;
+    return switchNow();
+  });
 }
 
 /** Registers one language's bazi dictionary on first use. */
@@ -180,16 +225,22 @@ export interface InitI18nOptions {
 
 /**
  * Creates the text store in the start language, registers the feature
- * namespaces and keeps the page language and the stored choice in step with
- * every later change. Runs synchronously, before anything is drawn.
+ * namespaces of every language whose tables are at hand and keeps the page
+ * language and the stored choice in step with every later change. Runs
+ * synchronously; the built program first fetches the tables it starts with
+ * through `initI18nAsync`.
  */
 export function initI18n(options: InitI18nOptions = {}): I18nStore {
   const storage = 'storage' in options ? options.storage : defaultStorage();
   const nav = 'navigator' in options ? options.navigator : defaultNavigator();
   const doc = options.document ?? globalThis.document;
 
+  // Only the languages whose tables are at hand; the others join when the
+  // user switches to them.
   const resources: Record<string, Record<string, Record<string, string>>> = {};
-  for (const locale of UI_LANGUAGES) resources[locale] = { [DESKTOP_NS]: desktopTable(locale) };
+  for (const locale of UI_LANGUAGES) {
+    if (tablesAtHand(locale)) resources[locale] = { [DESKTOP_NS]: desktopTable(locale) };
+  }
 
   const store = i18next.createInstance();
   store.use(initReactI18next);
@@ -218,4 +269,17 @@ export function initI18n(options: InitI18nOptions = {}): I18nStore {
     writeStoredLocale(storage, code);
   });
   return store;
+}
+
+/**
+ * Fetches the tables of the start language and of the fallback language, then
+ * creates the store as `initI18n` does. Every other language is fetched when
+ * the user switches to it.
+ */
+export async function initI18nAsync(options: InitI18nOptions = {}): Promise<I18nStore> {
+  const storage = 'storage' in options ? options.storage : defaultStorage();
+  const nav = 'navigator' in options ? options.navigator : defaultNavigator();
+  const start = detectStartLocale(storage, nav);
+  await Promise.all([loadLocaleTables(start), loadLocaleTables(FALLBACK_UI_LOCALE)]);
+  return initI18n({ ...options, storage, navigator: nav });
 }
