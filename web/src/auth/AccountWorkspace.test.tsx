@@ -3,14 +3,15 @@ import { act, cleanup, fireEvent, render, screen, within } from '@testing-librar
 import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DEFAULT_DESKTOP_PREFERENCES, setCommandAdapter } from '../shell/commands';
+import { callsNamed, installFakeHost, type CommandCall, type CommandHandler } from '../shell/commands/testing';
 import { initI18n, type I18nStore } from '../shell/i18n';
 import { AccountWorkspace } from './AccountWorkspace';
 import { PROFILE } from './fixtures';
 import { localDateKey, type AccountProfileData } from './profile';
 
 let store: I18nStore;
-let calls: Array<[string, Record<string, unknown>]>;
-let handlers: Record<string, (args: Record<string, unknown>) => unknown>;
+let calls: CommandCall[];
+let handlers: Record<string, CommandHandler>;
 let notices: string[];
 let callbacks: { expired: number; changed: number; signIn: number; signOut: number };
 
@@ -44,12 +45,7 @@ beforeEach(async () => {
     cancel_account_closure: () => ({ ...PROFILE, status: 0, willCloseAt: null }),
     open_legal_document: () => null,
   };
-  setCommandAdapter(async (name, args) => {
-    calls.push([name, args]);
-    const handler = handlers[name];
-    if (!handler) throw `Command ${name} not found`;
-    return handler(args);
-  });
+  installFakeHost(() => handlers, () => calls);
   await act(async () => store.changeLanguage('en'));
 });
 
@@ -60,8 +56,8 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-const count = (name: string) => calls.filter(([n]) => n === name).length;
-const lastArgs = (name: string) => calls.filter(([n]) => n === name).at(-1)?.[1];
+const count = (name: string) => callsNamed(calls, name).length;
+const lastArgs = (name: string) => callsNamed(calls, name).at(-1);
 
 async function advance(ms = 0) {
   await act(async () => vi.advanceTimersByTimeAsync(ms));

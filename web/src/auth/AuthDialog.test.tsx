@@ -4,12 +4,13 @@ import { useState } from 'react';
 import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setCommandAdapter } from '../shell/commands';
+import { callsNamed, installFakeHost, type CommandCall, type CommandHandler } from '../shell/commands/testing';
 import { initI18n, type I18nStore } from '../shell/i18n';
 import { AuthDialog } from './AuthDialog';
 
 let store: I18nStore;
-let calls: Array<[string, Record<string, unknown>]>;
-let handlers: Record<string, (args: Record<string, unknown>) => unknown>;
+let calls: CommandCall[];
+let handlers: Record<string, CommandHandler>;
 let signedIn: Array<string | null>;
 let closed: number;
 
@@ -41,12 +42,7 @@ beforeEach(async () => {
     login_with_code: () => ({ signedIn: true, displayName: 'Ann' }),
     open_legal_document: () => null,
   };
-  setCommandAdapter(async (name, args) => {
-    calls.push([name, args]);
-    const handler = handlers[name];
-    if (!handler) throw `Command ${name} not found`;
-    return handler(args);
-  });
+  installFakeHost(() => handlers, () => calls);
   await act(async () => store.changeLanguage('en'));
 });
 
@@ -57,8 +53,8 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-const count = (name: string) => calls.filter(([n]) => n === name).length;
-const lastArgs = (name: string) => calls.filter(([n]) => n === name).at(-1)?.[1];
+const count = (name: string) => callsNamed(calls, name).length;
+const lastArgs = (name: string) => callsNamed(calls, name).at(-1);
 
 async function advance(ms: number) {
   await act(async () => vi.advanceTimersByTimeAsync(ms));

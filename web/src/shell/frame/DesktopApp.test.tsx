@@ -3,6 +3,7 @@ import { act, cleanup, render, screen } from '@testing-library/react';
 import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setCommandAdapter } from '../commands';
+import { callsNamed, installFakeHost, type CommandCall, type CommandHandler } from '../commands/testing';
 import { initI18n, type I18nStore } from '../i18n';
 import { DesktopApp, SESSION_POLL_MS, UNREAD_POLL_MS } from './DesktopApp';
 import { isShortcutModifier, shortcutLabel } from './shortcuts';
@@ -11,8 +12,8 @@ import './PendingWorkspace';
 import '../../auth/AuthDialog';
 
 let store: I18nStore;
-let calls: Array<[string, Record<string, unknown>]>;
-let handlers: Record<string, (args: Record<string, unknown>) => unknown>;
+let calls: CommandCall[];
+let handlers: Record<string, CommandHandler>;
 
 beforeAll(() => {
   store = initI18n({ storage: undefined, navigator: { language: 'en' } });
@@ -29,12 +30,7 @@ beforeEach(async () => {
     list_bazi_records: () => ({ items: [], page: 1, total: 0, totalPages: 1 }),
     get_account_profile: () => ({}),
   };
-  setCommandAdapter(async (name, args) => {
-    calls.push([name, args]);
-    const handler = handlers[name];
-    if (!handler) throw `Command ${name} not found`;
-    return handler(args);
-  });
+  installFakeHost(() => handlers, () => calls);
   await act(async () => store.changeLanguage('en'));
 });
 
@@ -45,7 +41,7 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-const count = (name: string) => calls.filter(([n]) => n === name).length;
+const count = (name: string) => callsNamed(calls, name).length;
 
 async function mount() {
   render(
