@@ -2,15 +2,10 @@
 // so every engine can be driven by a fixed calendar in tests. The real
 // implementation (`calendar.ts`) wraps the shared calendar engine.
 
+import type { WallClock } from '../../engine/calendar';
+
 /** A local wall-clock reading, to the second. */
-export interface WallClock {
-  year: number;
-  month: number;
-  day: number;
-  hour: number;
-  minute: number;
-  second: number;
-}
+export type { WallClock };
 
 /** What the casts read of the lunar date of a wall clock. */
 export interface LunarFacts {
