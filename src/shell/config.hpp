@@ -23,7 +23,7 @@ inline constexpr std::string_view company_name = "bellwarth";
 }  // namespace identity
 
 // The page origin. A custom scheme registered as secure, so the page is a
-// secure context (crypto.randomUUID, isSecureContext) like the original host.
+// secure context (crypto.randomUUID, isSecureContext work as on an https page).
 inline constexpr std::string_view kAppScheme = "app";
 inline constexpr std::string_view kAppOrigin = "app://localhost";
 inline constexpr std::string_view kDevServerUrl = "http://localhost:1430/";

@@ -223,7 +223,7 @@ TEST(DeleteStoredSession, NoCredentialIsSuccess) {
             "could not remove the saved session: Platform secure storage failure: denied");
 }
 
-// A sign-in as Part of the account area does it: credential first, then the
+// Signing in the way the account code does: credential first, then the
 // cache, then the generation, all under store_lock.
 void sign_in(AuthState& state, MemorySecretStore& store, const std::string& token) {
   state.store_lock.with([&] {
