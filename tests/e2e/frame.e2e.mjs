@@ -6,12 +6,23 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { openApp, outputDir } from './harness.mjs';
+import { click, visible, waitFor, waitGone } from './signin.mjs';
 
 const pdfPath = resolve(outputDir, 'frame-print.pdf');
 
-async function waitFor(driver, script, timeoutMs, message) {
-  await driver.wait(async () => driver.executeScript(script), timeoutMs, message);
+/** Clicks the first match of `css` from the page's script; fails when nothing matches. */
+async function clickInPage(driver, css) {
+  const found = await driver.executeScript(
+    'const el = document.querySelector(arguments[0]); if (!el) return false; el.click(); return true;',
+    css,
+  );
+  assert.ok(found, `nothing matches ${css}`);
 }
+
+// Every animation that runs a finite number of times has finished; an endless
+// one (a spinner) never does and is not waited for.
+const ANIMATIONS_SETTLED = `return document.getAnimations().every((a) =>
+  a.playState !== 'running' || a.effect.getComputedTiming().iterations === Infinity);`;
 
 describe('application frame', () => {
   let app;
@@ -28,7 +39,7 @@ describe('application frame', () => {
 
   it('draws the title bar, the rail, the record list and the status bar', async () => {
     const { driver } = app;
-    await waitFor(driver, 'return !!document.querySelector(".navigation-rail .rail-button")', 10000, 'no rail');
+    await waitFor(driver, 'return !!document.querySelector(".navigation-rail .rail-button")', 'no rail');
     const parts = await driver.executeScript(`
       return ['.app-titlebar', '.navigation-rail', '.record-sidebar', '.status-bar', '.toast[role=status]']
         .map((s) => !!document.querySelector(s));`);
@@ -39,42 +50,68 @@ describe('application frame', () => {
     assert.deepEqual(rail, ['workspace', 'divination', 'calendar', 'lingji', 'reports', 'academy', 'messages', 'settings']);
     await waitFor(
       driver,
-      'const img = document.querySelector(".rail-brand img"); return img.complete && img.naturalWidth > 0;',
-      5000,
+      'const img = document.querySelector(".rail-brand img"); return !!img && img.complete && img.naturalWidth > 0;',
       'the app mark does not load',
     );
-    await driver.sleep(600); // let the entry animations finish before the picture
+    // The picture is taken once the entry animations have played out.
+    await waitFor(driver, ANIMATIONS_SETTLED, 'the entry animations never finished');
     writeFileSync(resolve(outputDir, 'frame.png'), await driver.takeScreenshot(), 'base64');
   });
 
   it('switches workspaces from the rail', async () => {
     const { driver } = app;
     // The academy is not built yet: its pane is the empty one with its title.
-    await driver.executeScript('document.querySelector(".rail-button[data-target=academy]").click();');
-    await waitFor(driver, 'return !!document.querySelector(".module-content .workspace-pending")', 10000, 'academy pane');
+    await clickInPage(driver, '.rail-button[data-target=academy]');
+    await waitFor(driver, 'return !!document.querySelector(".module-content .workspace-pending")', 'academy pane');
     const state = await driver.executeScript(`
       return {
-        current: document.querySelector('.rail-button[aria-current=page]').dataset.target,
-        moduleMode: document.querySelector('.workspace-grid').classList.contains('module-mode'),
+        current: document.querySelector('.rail-button[aria-current=page]')?.dataset.target ?? null,
+        moduleMode: document.querySelector('.workspace-grid')?.classList.contains('module-mode') ?? null,
         sidebar: !!document.querySelector('.record-sidebar'),
       };`);
     assert.deepEqual(state, { current: 'academy', moduleMode: true, sidebar: false });
-    await driver.executeScript('document.querySelector(".rail-button[data-target=workspace]").click();');
-    await waitFor(driver, 'return !!document.querySelector(".record-sidebar")', 5000, 'record list back');
+    await clickInPage(driver, '.rail-button[data-target=workspace]');
+    await waitFor(driver, 'return !!document.querySelector(".record-sidebar")', 'record list back');
   });
 
   it('shows a toast and takes it away after 2.6 s', async () => {
     const { driver } = app;
-    // Signed out, the new-record button asks to sign in with a toast.
-    await driver.executeScript('document.querySelector(".record-sidebar .icon-button.elevated").click();');
-    await waitFor(driver, 'return document.querySelector(".toast").classList.contains("visible")', 2000, 'no toast');
-    const text = await driver.executeScript('return document.querySelector(".toast").textContent;');
-    assert.ok(text.length > 0);
-    await driver.sleep(1500);
-    assert.equal(await driver.executeScript('return document.querySelector(".toast").classList.contains("visible");'), true);
-    await waitFor(driver, 'return !document.querySelector(".toast").classList.contains("visible")', 3000, 'toast stayed');
-    // The sign-in dialog opened with the toast; close it again.
-    await driver.executeScript('document.querySelector(".dialog-pending button")?.click();');
+    // The page notes when the button is pressed and when the toast is shown
+    // and taken away. The frame's 2.6 s timer starts after the press, and a
+    // busy machine can only make it fire later, so press to removal is at
+    // least 2.6 s on any machine (less a little for the clocks' granularity);
+    // how much longer is not checked.
+    await driver.executeScript(`
+      const toast = document.querySelector('.toast');
+      if (!toast) throw new Error('no .toast');
+      window.__toastTimes = {};
+      new MutationObserver(() => {
+        const times = window.__toastTimes;
+        if (toast.classList.contains('visible') && times.shown === undefined) {
+          times.shown = performance.now();
+          times.text = toast.textContent;
+        }
+        else if (times.shown !== undefined) times.hidden ??= performance.now();
+      }).observe(toast, { attributes: true, attributeFilter: ['class'] });`);
+    // Signed out, the new-record button asks to sign in with a toast and opens
+    // the sign-in dialog.
+    const pressed = await driver.executeScript(`
+      const button = document.querySelector('.record-sidebar .icon-button.elevated');
+      if (!button) return null;
+      const at = performance.now();
+      button.click();
+      return at;`);
+    assert.notEqual(pressed, null, 'no new-record button');
+    await waitFor(driver, 'return window.__toastTimes.shown !== undefined', 'no toast');
+    await waitFor(driver, 'return window.__toastTimes.hidden !== undefined', 'the toast stayed', { timeout: 30000 });
+    const { text, hidden } = await driver.executeScript('return window.__toastTimes;');
+    assert.ok(text.length > 0, 'the toast was empty');
+    assert.ok(hidden - pressed >= 2590, `the toast left ${Math.round(hidden - pressed)} ms after the press`);
+    assert.equal(await driver.executeScript('return document.querySelector(".toast").textContent;'), '');
+    // The sign-in dialog opened with the toast; its close button takes it away.
+    await visible(driver, '.auth-dialog[role=dialog]');
+    await click(driver, '.auth-dialog .auth-close');
+    await waitGone(driver, '.auth-dialog', 'the sign-in dialog stayed open');
   });
 
   for (const [orientation, width, height] of [
@@ -91,19 +128,19 @@ describe('application frame', () => {
         orientation,
       );
       assert.deepEqual(answer, { ok: true, v: null });
-      let info = '';
-      const deadline = Date.now() + 20000;
-      while (Date.now() < deadline) {
-        if (existsSync(pdfPath) && statSync(pdfPath).size > 0) {
+      // The file is whole once pdfinfo can read it.
+      const info = await driver.wait(
+        async () => {
+          if (!existsSync(pdfPath) || statSync(pdfPath).size === 0) return false;
           try {
-            info = execFileSync('pdfinfo', [pdfPath], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
-            break;
+            return execFileSync('pdfinfo', [pdfPath], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
           } catch {
-            // still being written
+            return false; // still being written
           }
-        }
-        await driver.sleep(200);
-      }
+        },
+        30000,
+        'no readable PDF',
+      );
       const size = /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(info);
       assert.ok(size, info);
       const [w, h] = [Number(size[1]), Number(size[2])];
