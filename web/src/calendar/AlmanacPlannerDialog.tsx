@@ -10,6 +10,7 @@ import {
   parseDateKey,
   type PlannerDate,
 } from '../engine/almanac';
+import { SUPPORTED_MAX_YEAR, SUPPORTED_MIN_YEAR } from '../engine/calendar';
 import {
   clearAlmanacFavorites,
   recordAlmanacQuery,
@@ -308,7 +309,7 @@ export function AlmanacPlannerDialog({
               </div>
               {search.error !== '' && (
                 <p className="planner-error" role="alert">
-                  {tx(`almanac.planner.error.${search.error}`)}
+                  {tx(`almanac.planner.error.${search.error}`, { from: SUPPORTED_MIN_YEAR, to: SUPPORTED_MAX_YEAR })}
                 </p>
               )}
               {search.error === '' && selected && search.results.length === 0 && (

@@ -56,7 +56,7 @@ describe('CalendarWorkspace', () => {
 
     fireEvent.click(cell('2000-01-02'));
     expect(screen.getByRole('button', { name: 'Today' })).toHaveProperty('disabled', false);
-    expect(screen.getByRole('button', { name: /Horse Hour/ }).getAttribute('aria-pressed')).toBe('true');
+    expect(screen.getByRole('button', { name: /^Horse\d/ }).getAttribute('aria-pressed')).toBe('true');
 
     fireEvent.click(screen.getByRole('button', { name: 'Next month' }));
     expect(dateField().value).toBe('2000-02-02');
@@ -82,7 +82,7 @@ describe('CalendarWorkspace', () => {
   it('shows the none text for an hour whose ji is the none marker', () => {
     show();
     fireEvent.click(cell('2000-01-07')); // 甲子
-    fireEvent.click(screen.getByRole('button', { name: /Ox Hour/ }));
+    fireEvent.click(screen.getByRole('button', { name: /^Ox\d/ }));
     expect(screen.getByText('No special unsuitable activities')).toBeTruthy();
   });
 

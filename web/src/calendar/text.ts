@@ -1,5 +1,6 @@
-// The workspace's texts: "almanac.*" keys live in the almanac namespace, keys
-// with a namespace ("common:...") are used as they are, the rest are desktop keys.
+// The workspace's texts: keys with a namespace ("common:...") are used as they
+// are; every other key, "almanac.*" included, is a row of the desktop table,
+// which holds the workspace's one copy of its texts.
 
 import { useCallback } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -8,13 +9,12 @@ import { currentUiLocale, type UiLocale } from '../shell/i18n';
 export type TextFn = (key: string, values?: Record<string, unknown>) => string;
 
 export function textKey(key: string): string {
-  if (key.startsWith('almanac.')) return `almanac:${key.slice('almanac.'.length)}`;
   if (key.includes(':')) return key;
   return `desktop:${key}`;
 }
 
 export function useAlmanacText(): { tx: TextFn; language: UiLocale } {
-  const { t, i18n } = useTranslation(['almanac', 'desktop', 'common']);
+  const { t, i18n } = useTranslation(['desktop', 'common']);
   const translate = t as unknown as (key: string, values?: Record<string, unknown>) => string;
   const tx = useCallback<TextFn>((key, values) => translate(textKey(key), values), [translate]);
   return { tx, language: currentUiLocale(i18n) };
