@@ -1,7 +1,37 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { addMonthsToDateKey, daysBetween, parseDateKey } from './dates';
-import { getLanguage } from './language';
+import { getLanguage, setLanguage } from './language';
 import { findAuspiciousDates, type PlannerSearch } from './planner';
+
+// The calendar holds only "chs", so with the real language store a search that
+// forgot to restore the language could not be told from one that did. Here the
+// store keeps whatever it is given, and the day's yi list notes the language it
+// is read in and can fail on a chosen day.
+vi.mock('./language', () => {
+  let current = 'chs';
+  return {
+    getLanguage: () => current,
+    setLanguage: (next: string) => {
+      current = next;
+    },
+  };
+});
+
+const probe = vi.hoisted(() => ({ languagesSeen: [] as string[], calls: 0, failOnCall: 0 }));
+
+vi.mock('./lunarAlmanac', async (importOriginal) => {
+  const actual = await importOriginal<typeof import('./lunarAlmanac')>();
+  const language = await import('./language');
+  return {
+    ...actual,
+    getDayYi: (lunar: Parameters<typeof actual.getDayYi>[0]) => {
+      probe.calls += 1;
+      probe.languagesSeen.push(language.getLanguage());
+      if (probe.calls === probe.failOnCall) throw new Error('yi table fault');
+      return actual.getDayYi(lunar);
+    },
+  };
+});
 
 const search = (over: Partial<PlannerSearch>): PlannerSearch => ({
   activityKey: '嫁娶',
@@ -38,9 +68,9 @@ describe('findAuspiciousDates', () => {
     expect(codeOf(() => findAuspiciousDates(search({ activityKey })))).toBe('INVALID_ALMANAC_ACTIVITY');
   });
 
-  it('passes the date parser failures through and keeps the language', () => {
+  it('passes the date parser failures through', () => {
     expect(codeOf(() => findAuspiciousDates(search({ startDateKey: '' })))).toBe('Date must use YYYY-MM-DD.');
-    expect(getLanguage()).toBe('chs');
+    expect(codeOf(() => findAuspiciousDates(search({ endDateKey: '2025-02-30' })))).toBe('Date is outside the calendar.');
   });
 
   it('examines one day when start equals end, and counts days from today', () => {
@@ -64,6 +94,38 @@ describe('findAuspiciousDates', () => {
     expect(yi.length).toBeLessThan(ji.length);
     expect(findAuspiciousDates(search({ activityKey: '开井', endDateKey: '2025-12-31' }))).toEqual([]);
     expect(findAuspiciousDates(search({ activityKey: '开井', type: 1, endDateKey: '2025-12-31' }))).toEqual([]);
+  });
+});
+
+describe('the calendar text language', () => {
+  beforeEach(() => {
+    probe.languagesSeen = [];
+    probe.calls = 0;
+    probe.failOnCall = 0;
+    setLanguage('cht');
+  });
+  afterEach(() => {
+    setLanguage('chs');
+  });
+
+  it('is chs while the days are read and the caller’s again afterwards', () => {
+    expect(findAuspiciousDates(search({ activityKey: '祭祀', endDateKey: '2025-01-10' })).length).toBeGreaterThan(0);
+    expect(probe.languagesSeen).toEqual(Array(10).fill('chs'));
+    expect(getLanguage()).toBe('cht');
+  });
+
+  it('is the caller’s again when the search fails part-way', () => {
+    probe.failOnCall = 4;
+    expect(() => findAuspiciousDates(search({ activityKey: '祭祀', endDateKey: '2025-01-10' }))).toThrow('yi table fault');
+    expect(probe.languagesSeen).toEqual(['chs', 'chs', 'chs', 'chs']);
+    expect(getLanguage()).toBe('cht');
+  });
+
+  it('is left alone by a search refused before it starts', () => {
+    expect(codeOf(() => findAuspiciousDates(search({ startDateKey: '' })))).toBe('Date must use YYYY-MM-DD.');
+    expect(codeOf(() => findAuspiciousDates(search({ activityKey: ' ' })))).toBe('INVALID_ALMANAC_ACTIVITY');
+    expect(probe.calls).toBe(0);
+    expect(getLanguage()).toBe('cht');
   });
 });
 
