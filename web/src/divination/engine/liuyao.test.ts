@@ -17,19 +17,51 @@ import type { LiuyaoLineKind } from './liuyao';
 
 process.env.TZ = 'Asia/Shanghai';
 
+// Line kinds written bottom line first in the classical numbers: 6 old yin,
+// 7 young yang, 8 young yin, 9 old yang.
+const KIND_OF_NUMBER: Record<string, LiuyaoLineKind> = { '6': 'oldYin', '7': 'youngYang', '8': 'youngYin', '9': 'oldYang' };
+const numberOfKind = (kind: LiuyaoLineKind) => Object.keys(KIND_OF_NUMBER).find((n) => KIND_OF_NUMBER[n] === kind);
+
 describe('number casts', () => {
+  // Numbers count the trigrams 乾1 兑2 离3 震4 巽5 坎6 艮7 坤8 round and round;
+  // the moving number counts the lines from the bottom, six to a round.
   it.each([
-    [1, 1, 1, '乾为天', 1, '111111', '天风姤', 44, '111110', [1]],
-    [9, 16, 7, '地天泰', 11, '000111', '地风升', 46, '000110', [1]],
-    [1, 8, 3, '地天泰', 11, '000111', '地泽临', 19, '000011', [3]],
-    [999, 999, 999, '艮为山', 52, '100100', '山地剥', 23, '100000', [3]],
-    [3, 4, 6, '雷火丰', 55, '001101', '离为火', 30, '101101', [6]],
-  ])('%i %i %i', (lower, upper, moving, baseName, baseNo, baseBin, chName, chNo, chBin, movingLines) => {
-    const cast = castLiuyaoByNumbers(lower, upper, moving, 'zh-Hans');
-    expect([cast.base.name, cast.base.number, cast.base.binary]).toEqual([baseName, baseNo, baseBin]);
-    expect([cast.changed.name, cast.changed.number, cast.changed.binary]).toEqual([chName, chNo, chBin]);
-    expect(cast.movingLines).toEqual(movingLines);
-    expect(cast.upper.binary + cast.lower.binary).toBe(baseBin);
+    [1, 1, 1, '乾', '乾', '1', '乾为天', 1, '111111', '天风姤', 44, '111110', '977777'],
+    [9, 16, 7, '乾', '坤', '1', '地天泰', 11, '000111', '地风升', 46, '000110', '977888'],
+    [1, 8, 3, '乾', '坤', '3', '地天泰', 11, '000111', '地泽临', 19, '000011', '779888'],
+    [999, 999, 999, '艮', '艮', '3', '艮为山', 52, '100100', '山地剥', 23, '100000', '889887'],
+    [3, 4, 6, '离', '震', '6', '雷火丰', 55, '001101', '离为火', 30, '101101', '787786'],
+    [2, 3, 2, '兑', '离', '2', '火泽睽', 38, '101011', '火雷噬嗑', 21, '101001', '798787'],
+    [10, 11, 8, '兑', '离', '2', '火泽睽', 38, '101011', '火雷噬嗑', 21, '101001', '798787'],
+    [4, 5, 4, '震', '巽', '4', '风雷益', 42, '110001', '天雷无妄', 25, '111001', '788677'],
+    [5, 6, 5, '巽', '坎', '5', '水风井', 48, '010110', '地风升', 46, '000110', '877898'],
+    [6, 7, 12, '坎', '艮', '6', '山水蒙', 4, '100010', '地水师', 7, '000010', '878889'],
+    [7, 8, 13, '艮', '坤', '1', '地山谦', 15, '000100', '地火明夷', 36, '000101', '687888'],
+    [8, 1, 3, '坤', '乾', '3', '天地否', 12, '111000', '天山遁', 33, '111100', '886777'],
+    [3, 2, 6, '离', '兑', '6', '泽火革', 49, '011101', '天火同人', 13, '111101', '787776'],
+    [16, 15, 5, '坤', '艮', '5', '山地剥', 23, '100000', '风地观', 20, '110000', '888867'],
+    [1, 4, 4, '乾', '震', '4', '雷天大壮', 34, '001111', '地天泰', 11, '000111', '777988'],
+    [6, 3, 3, '坎', '离', '3', '火水未济', 64, '101010', '火风鼎', 50, '101110', '876787'],
+    [3, 6, 1, '离', '坎', '1', '水火既济', 63, '010101', '水山蹇', 39, '010100', '987878'],
+  ])(
+    '%i %i %i: %s below %s, line %s moves',
+    (lower, upper, moving, lowerName, upperName, line, baseName, baseNo, baseBin, chName, chNo, chBin, kinds) => {
+      const cast = castLiuyaoByNumbers(lower, upper, moving, 'zh-Hans');
+      expect([cast.lower.name, cast.upper.name]).toEqual([lowerName, upperName]);
+      expect([cast.base.name, cast.base.number, cast.base.binary]).toEqual([baseName, baseNo, baseBin]);
+      expect([cast.changed.name, cast.changed.number, cast.changed.binary]).toEqual([chName, chNo, chBin]);
+      expect(cast.movingLines).toEqual([Number(line)]);
+      expect(cast.lines.map((l) => numberOfKind(l.kind)).join('')).toBe(kinds);
+    },
+  );
+
+  it('the moving number counts the lines from the bottom, six to a round', () => {
+    const moved = Array.from({ length: 13 }, (_, i) => castLiuyaoByNumbers(1, 1, i + 1, 'zh-Hans').movingLines);
+    expect(moved).toEqual([[1], [2], [3], [4], [5], [6], [1], [2], [3], [4], [5], [6], [1]]);
+    // Moving each line of 乾为天 in turn gives its first-generation neighbours.
+    expect([1, 2, 3, 4, 5, 6].map((n) => castLiuyaoByNumbers(1, 1, n, 'zh-Hans').changed.name)).toEqual([
+      '天风姤', '天火同人', '天泽履', '风天小畜', '火天大有', '泽天夬',
+    ]);
   });
 
   it.each([
@@ -40,18 +72,6 @@ describe('number casts', () => {
   ])('refuses %j', (numbers, message) => {
     const [a, b, c] = numbers as [number, number, number];
     expect(() => castLiuyaoByNumbers(a, b, c, 'zh-Hans')).toThrow(message);
-  });
-
-  it('every number cast moves exactly one line and yields known hexagrams', () => {
-    for (let lower = 1; lower <= 16; lower += 1) {
-      for (let upper = 1; upper <= 16; upper += 1) {
-        for (let moving = 1; moving <= 12; moving += 1) {
-          const cast = castLiuyaoByNumbers(lower, upper, moving, 'zh-Hans');
-          expect(cast.movingLines).toEqual([((moving - 1) % 6) + 1]);
-          expect(cast.changed.number).not.toBe(cast.base.number);
-        }
-      }
-    }
   });
 
   it('requirePositiveInteger passes safe integers through and refuses text', () => {

@@ -29,6 +29,16 @@ describe('number casts', () => {
     [1, 8, 7, { base: '12 天地否', moving: 4, changed: '20 风地观', mutual: '53 风山渐', complement: '11 地天泰', inverse: '11 地天泰', body: 'kun lower', use: 'qian', relation: 'bodyGeneratesUse' }],
     [999, 999, 0, { base: '52 艮为山', moving: 6, changed: '15 地山谦', mutual: '40 雷水解', complement: '58 兑为泽', inverse: '51 震为雷', body: 'gen lower', use: 'gen', relation: 'peer' }],
     [3, 5, 0, { base: '50 火风鼎', moving: 2, changed: '56 火山旅', mutual: '43 泽天夬', complement: '3 水雷屯', inverse: '49 泽火革', body: 'li upper', use: 'xun', relation: 'useGeneratesBody' }],
+    // Numbers count the trigrams 乾1 兑2 离3 震4 巽5 坎6 艮7 坤8 round and round; the
+    // sum with the hour counts the lines from the bottom, six to a round.
+    [2, 3, 0, { base: '49 泽火革', moving: 5, changed: '55 雷火丰', mutual: '44 天风姤', complement: '4 山水蒙', inverse: '50 火风鼎', body: 'li lower', use: 'dui', relation: 'bodyControlsUse' }],
+    [4, 6, 0, { base: '40 雷水解', moving: 4, changed: '7 地水师', mutual: '63 水火既济', complement: '37 风火家人', inverse: '39 水山蹇', body: 'kan lower', use: 'zhen', relation: 'bodyGeneratesUse' }],
+    [5, 7, 3, { base: '53 风山渐', moving: 3, changed: '20 风地观', mutual: '64 火水未济', complement: '54 雷泽归妹', inverse: '54 雷泽归妹', body: 'xun upper', use: 'gen', relation: 'bodyControlsUse' }],
+    [6, 1, 5, { base: '5 水天需', moving: 6, changed: '9 风天小畜', mutual: '38 火泽睽', complement: '35 火地晋', inverse: '6 天水讼', body: 'qian lower', use: 'kan', relation: 'bodyGeneratesUse' }],
+    [8, 4, 1, { base: '24 地雷复', moving: 1, changed: '2 坤为地', mutual: '2 坤为地', complement: '44 天风姤', inverse: '23 山地剥', body: 'kun upper', use: 'zhen', relation: 'useControlsBody' }],
+    [11, 13, 12, { base: '50 火风鼎', moving: 6, changed: '32 雷风恒', mutual: '43 泽天夬', complement: '3 水雷屯', inverse: '49 泽火革', body: 'xun lower', use: 'li', relation: 'bodyGeneratesUse' }],
+    [3, 3, 0, { base: '30 离为火', moving: 6, changed: '55 雷火丰', mutual: '28 泽风大过', complement: '29 坎为水', inverse: '30 离为火', body: 'li lower', use: 'li', relation: 'peer' }],
+    [7, 2, 2, { base: '41 山泽损', moving: 5, changed: '61 风泽中孚', mutual: '24 地雷复', complement: '31 泽山咸', inverse: '42 风雷益', body: 'dui lower', use: 'gen', relation: 'useGeneratesBody' }],
   ])('%i, %i, hour %i', (u, l, t, expected) => {
     expect(view(castMeihuaByNumbers(u, l, 'zh-Hans', t))).toEqual(expected);
   });
@@ -42,22 +52,6 @@ describe('number casts', () => {
   });
 });
 
-describe('every cast is a valid reading', () => {
-  it('over a range of numbers and hours', () => {
-    for (let u = 1; u <= 17; u += 1) {
-      for (let l = 1; l <= 17; l += 1) {
-        for (let t = 0; t <= 12; t += 3) {
-          const r = castMeihuaByNumbers(u, l, 'zh-Hans', t);
-          expect(r.movingLine).toBeGreaterThanOrEqual(1);
-          expect(r.movingLine).toBeLessThanOrEqual(6);
-          expect(r.base.binary).toBe(r.upper.binary + r.lower.binary);
-          expect(r.changed.binary).not.toBe(r.base.binary);
-        }
-      }
-    }
-  });
-});
-
 describe('time and manual casts', () => {
   const newYearNoon = fakeCalendar(() => ({ yearZhi: '辰', month: 1, day: 1, timeZhi: '午' }));
 
@@ -66,6 +60,16 @@ describe('time and manual casts', () => {
       base: '4 山水蒙', moving: 2, changed: '23 山地剥', mutual: '24 地雷复', complement: '49 泽火革',
       inverse: '3 水雷屯', body: 'gen upper', use: 'kan', relation: 'bodyControlsUse',
     });
+  });
+
+  // Year branch, month and day sum to n; n is the upper trigram, n plus the hour
+  // branch (子 1 ... 亥 12) the lower trigram and, six to a round, the moving line.
+  it.each([
+    [{ yearZhi: '子', month: 3, day: 8, timeZhi: '酉' }, { base: '40 雷水解', moving: 4, changed: '7 地水师', mutual: '63 水火既济', complement: '37 风火家人', inverse: '39 水山蹇', body: 'kan lower', use: 'zhen', relation: 'bodyGeneratesUse' }],
+    [{ yearZhi: '亥', month: 12, day: 30, timeZhi: '亥' }, { base: '60 水泽节', moving: 6, changed: '61 风泽中孚', mutual: '27 山雷颐', complement: '56 火山旅', inverse: '59 风水涣', body: 'dui lower', use: 'kan', relation: 'bodyGeneratesUse' }],
+    [{ yearZhi: '午', month: -6, day: 15, timeZhi: '子' }, { base: '32 雷风恒', moving: 5, changed: '28 泽风大过', mutual: '43 泽天夬', complement: '42 风雷益', inverse: '31 泽山咸', body: 'xun lower', use: 'zhen', relation: 'peer' }],
+  ])('time cast on %j', (lunar, expected) => {
+    expect(view(castMeihuaByTime(new Date(2024, 5, 1, 12), 'zh-Hans', fakeCalendar(() => lunar)))).toEqual(expected);
   });
 
   it('a leap month counts as the month it repeats', () => {

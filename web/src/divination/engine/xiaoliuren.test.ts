@@ -31,12 +31,19 @@ describe('heart number', () => {
 });
 
 describe('time', () => {
+  // Counted on the ring 大安 留连 速喜 赤口 小吉 空亡: the month from 大安, the day
+  // from where the month stopped, the hour (子 1 ... 亥 12) from where the day
+  // stopped, each count starting on its own first state.
   it.each([
     [{ month: 3, day: 5, timeZhi: '午' }, ['suxi', 'daan', 'daan']],
-    [{ month: -4, day: 15, timeZhi: '子' }, castXiaoLiuRenByLunar({ month: 4, day: 15, timeZhi: '子' })],
-    [{ month: -4, day: 16, timeZhi: '子' }, castXiaoLiuRenByLunar({ month: 5, day: 16, timeZhi: '子' })],
-    [{ month: -12, day: 16, timeZhi: '子' }, ['daan', 'chikou', 'chikou']],
+    [{ month: 4, day: 15, timeZhi: '子' }, ['chikou', 'kongwang', 'kongwang']],
+    [{ month: -4, day: 15, timeZhi: '子' }, ['chikou', 'kongwang', 'kongwang']], // the leap month's first half: month 4
+    [{ month: 5, day: 16, timeZhi: '子' }, ['xiaoji', 'liulian', 'liulian']],
+    [{ month: -4, day: 16, timeZhi: '子' }, ['xiaoji', 'liulian', 'liulian']], // its second half: month 5
+    [{ month: -12, day: 16, timeZhi: '子' }, ['daan', 'chikou', 'chikou']], // month 13
     [{ month: 1, day: 1, timeZhi: '亥' }, ['daan', 'daan', 'kongwang']],
+    [{ month: 6, day: 6, timeZhi: '巳' }, ['kongwang', 'xiaoji', 'chikou']],
+    [{ month: 11, day: 29, timeZhi: '戌' }, ['xiaoji', 'suxi', 'daan']],
   ])('%j', (lunar, states) => {
     expect(castXiaoLiuRenByLunar(lunar)).toEqual(states);
   });
