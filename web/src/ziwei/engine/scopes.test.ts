@@ -36,11 +36,47 @@ describe('decadal scope', () => {
     expect(d.stars).toEqual(Array.from({ length: 12 }, () => []));
   });
 
-  it('keeps the decade’s stem and branch equal to its palace’s for every age', () => {
-    for (let year = 1984; year <= 2108; year++) {
-      const d = scopes({ year }).decadal;
-      const p = male.palaces[d.index]!;
-      expect(d.heavenlyStem + d.earthlyBranch).toBe(p.heavenlyStem + p.earthlyBranch);
+  // The 甲子 year gives 寅 the stem 丙 and the palaces after it 丁 戊 己 庚 辛 壬 癸
+  // 甲 乙 丙 丁; a 男 of a yang year walks his decades forward from the 命宫 on
+  // 寅, ten years each from age 6 (火六局), and before that the childhood limit
+  // visits 命宫, 财帛, 疾厄, 夫妻 and 福德 (寅, 戌, 酉, 子, 辰).
+  it.each([
+    [1, 1, '童限', '寅', '丙寅'],
+    [2, 2, '童限', '戌', '甲戌'],
+    [3, 3, '童限', '酉', '癸酉'],
+    [4, 4, '童限', '子', '丙子'],
+    [5, 5, '童限', '辰', '戊辰'],
+    [6, 15, '大限', '寅', '丙寅'],
+    [16, 25, '大限', '卯', '丁卯'],
+    [26, 35, '大限', '辰', '戊辰'],
+    [36, 45, '大限', '巳', '己巳'],
+    [46, 55, '大限', '午', '庚午'],
+    [56, 65, '大限', '未', '辛未'],
+    [66, 75, '大限', '申', '壬申'],
+    [76, 85, '大限', '酉', '癸酉'],
+    [86, 95, '大限', '戌', '甲戌'],
+    [96, 105, '大限', '亥', '乙亥'],
+    [106, 115, '大限', '子', '丙子'],
+    [116, 125, '大限', '丑', '丁丑'],
+  ])('ages %i to %i are %s on %s, %s', (from, to, name, branch, pillar) => {
+    for (let age = from; age <= to; age++) {
+      const d = scopes({ year: 1983 + age }).decadal;
+      expect([age, d.name, branchAt(d.index), d.heavenlyStem + d.earthlyBranch]).toEqual([age, name, branch, pillar]);
+    }
+  });
+
+  // A 女 of the same birth walks her decades backward from 寅.
+  it.each([
+    [6, 15, '寅', '丙寅'],
+    [16, 25, '丑', '丁丑'],
+    [26, 35, '子', '丙子'],
+    [36, 45, '亥', '乙亥'],
+    [116, 125, '卯', '丁卯'],
+  ])('for a 女, ages %i to %i are on %s, %s', (from, to, branch, pillar) => {
+    const female = chart({ gender: '女' });
+    for (let age = from; age <= to; age++) {
+      const d = scopes({ year: 1983 + age }, female).decadal;
+      expect([age, d.name, branchAt(d.index), d.heavenlyStem + d.earthlyBranch]).toEqual([age, '大限', branch, pillar]);
     }
   });
 });
