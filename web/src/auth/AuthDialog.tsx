@@ -9,7 +9,7 @@ import { LineIcon, type AuthDialogProps } from '../shell';
 import { currentUiLocale } from '../shell/i18n';
 import { CodeLoginForm } from './CodeLoginForm';
 import { formatCountdown, type QrPhase } from './loginRules';
-import { useDialogFocus } from './useDialogFocus';
+import { useDialogFocus } from '../shell/hooks/useDialogFocus';
 import { useQrLogin } from './useQrLogin';
 import './auth.css';
 

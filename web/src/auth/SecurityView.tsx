@@ -6,7 +6,7 @@ import { LineIcon } from '../shell';
 import { openLegalDocument } from '../shell/commands';
 import { CODE_MAX_LENGTH, EMAIL_MAX_LENGTH, PHONE_MAX_LENGTH, filterCodeInput, filterPhoneInput, isValidCode } from './loginRules';
 import { formatAccountMoment, type AccountProfileData, type BindingMethod } from './profile';
-import { useDialogFocus } from './useDialogFocus';
+import { useDialogFocus } from '../shell/hooks/useDialogFocus';
 
 export interface BindingState {
   method: BindingMethod | null;

@@ -28,7 +28,7 @@ import {
   type ActivityEntry,
 } from './activities/dictionary';
 import { formatDate, useAlmanacText } from './text';
-import { useDialogFocus } from './useDialogFocus';
+import { useDialogFocus } from '../shell/hooks/useDialogFocus';
 
 export type PlannerTab = 'planner' | 'favorites';
 

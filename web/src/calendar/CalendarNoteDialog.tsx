@@ -15,7 +15,7 @@ import {
   type CalendarNoteMutationInput,
 } from './notes';
 import { useAlmanacText } from './text';
-import { useDialogFocus } from './useDialogFocus';
+import { useDialogFocus } from '../shell/hooks/useDialogFocus';
 
 export interface CalendarNoteDialogProps {
   defaultEventDate: string;

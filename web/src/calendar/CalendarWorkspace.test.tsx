@@ -100,15 +100,29 @@ describe('CalendarWorkspace', () => {
     expect(dateField().value).not.toBe('2000-01-01');
   });
 
-  it('closes the date finder on Escape and shows range errors', () => {
+  it('closes the date finder on Escape, back to the button that opened it, and shows range errors', () => {
     show();
-    fireEvent.click(screen.getByRole('button', { name: 'Select Auspicious' }));
+    const opener = screen.getByRole('button', { name: 'Select Auspicious' });
+    opener.focus();
+    fireEvent.click(opener);
     const dialog = screen.getByRole('dialog');
     fireEvent.change(within(dialog).getByLabelText('End Time'), { target: { value: '1999-12-01' } });
     expect(within(dialog).getByRole('alert').textContent).toBe('The end date cannot be earlier than the start date.');
     expect(within(dialog).getByText('0 matching dates')).toBeTruthy();
     fireEvent.keyDown(window, { key: 'Escape' });
     expect(screen.queryByRole('dialog')).toBeNull();
+    expect(document.activeElement).toBe(opener);
+  });
+
+  it('gives focus back to the favourites button when the favourites close', () => {
+    show();
+    const opener = screen.getByRole('button', { name: /My Favorite/ });
+    opener.focus();
+    fireEvent.click(opener);
+    expect(screen.getByRole('dialog').contains(document.activeElement)).toBe(true);
+    fireEvent.click(within(screen.getByRole('dialog')).getAllByRole('button', { name: 'Cancel' })[0]!);
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(document.activeElement).toBe(opener);
   });
 });
 
@@ -156,6 +170,24 @@ describe('notes', () => {
     expect(screen.queryByRole('dialog')).toBeNull();
     expect(onNotify).toHaveBeenCalledWith('Add Success');
     expect(calls.filter((c) => c.name === 'list_calendar_notes')).toHaveLength(2);
+  });
+
+  it('gives focus back to the note that was opened when its dialog closes', async () => {
+    handler = async (name) =>
+      name === 'get_desktop_almanac_state'
+        ? emptyState
+        : name === 'list_calendar_notes'
+          ? [{ uuid: 'n1', title: 'Trip', content: 'c', eventDate: '2000-01-01T08:00:00.000Z', score: 80, fortune: 'Good', tags: [] }]
+          : null;
+    show(true);
+    const item = (await screen.findByText('Trip')).closest('button')!;
+    item.focus();
+    fireEvent.click(item);
+    const dialog = screen.getByRole('dialog');
+    expect(dialog.contains(document.activeElement)).toBe(true);
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(document.activeElement).toBe(item);
   });
 
   it('asks for sign-in instead of opening the editor when signed out', () => {

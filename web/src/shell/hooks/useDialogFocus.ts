@@ -1,0 +1,100 @@
+// Modal focus for every dialog of the program: the dialog takes focus when it
+// opens, Tab and Shift+Tab cycle inside it, Escape closes it, and on closing
+// focus goes back to the control that opened it. Only the topmost open dialog
+// answers the keys, so Escape closes one dialog at a time.
+import { useEffect, useRef, useState, type RefObject } from 'react';
+
+const FOCUSABLE = [
+  'a[href]',
+  'button:not([disabled])',
+  'input:not([disabled])',
+  'select:not([disabled])',
+  'textarea:not([disabled])',
+  '[tabindex]:not([tabindex="-1"])',
+].join(',');
+
+export function focusableElements(root: HTMLElement): HTMLElement[] {
+  return Array.from(root.querySelectorAll<HTMLElement>(FOCUSABLE)).filter(
+    (element) => !element.hasAttribute('hidden') && element.getAttribute('aria-hidden') !== 'true',
+  );
+}
+
+// The open dialogs, the most recently opened last.
+const openDialogs: object[] = [];
+
+function focusedElement(): HTMLElement | null {
+  if (typeof document === 'undefined') return null;
+  const active = document.activeElement;
+  return active instanceof HTMLElement && active !== document.body ? active : null;
+}
+
+/**
+ * `initialFocus` is the control to focus on opening; without it the dialog box
+ * itself takes focus when it can (tabIndex -1), else its first control.
+ */
+export function useDialogFocus(
+  dialogRef: RefObject<HTMLElement | null>,
+  onClose: () => void,
+  initialFocus?: RefObject<HTMLElement | null>,
+): void {
+  const closeRef = useRef(onClose);
+  closeRef.current = onClose;
+  // Read while rendering, before the dialog's own controls can take focus.
+  const [opener] = useState(focusedElement);
+  const initialRef = useRef(initialFocus);
+
+  useEffect(() => {
+    const token = {};
+    openDialogs.push(token);
+    const dialog = dialogRef.current;
+    if (dialog) {
+      const initial = initialRef.current?.current;
+      if (initial) initial.focus();
+      else if (dialog.hasAttribute('tabindex')) dialog.focus();
+      else focusableElements(dialog)[0]?.focus();
+    }
+
+    const onKeyDown = (event: KeyboardEvent) => {
+      const root = dialogRef.current;
+      if (!root || openDialogs[openDialogs.length - 1] !== token) return;
+      if (event.key === 'Escape') {
+        event.preventDefault();
+        closeRef.current();
+        return;
+      }
+      if (event.key !== 'Tab') return;
+      const items = focusableElements(root);
+      const active = document.activeElement;
+      if (items.length === 0) {
+        event.preventDefault();
+        root.focus();
+        return;
+      }
+      const first = items[0] as HTMLElement;
+      const last = items[items.length - 1] as HTMLElement;
+      // Focus on the dialog box itself counts as outside its controls, so
+      // Shift+Tab from there cannot leave the dialog either.
+      const outside = !(active instanceof Node) || !root.contains(active) || active === root;
+      if (event.shiftKey) {
+        if (outside || active === first) {
+          event.preventDefault();
+          last.focus();
+        }
+      } else if (outside || active === last) {
+        event.preventDefault();
+        first.focus();
+      }
+    };
+    window.addEventListener('keydown', onKeyDown);
+    return () => {
+      window.removeEventListener('keydown', onKeyDown);
+      const index = openDialogs.indexOf(token);
+      if (index >= 0) openDialogs.splice(index, 1);
+      // Back to the opener, unless focus has meanwhile gone somewhere else on
+      // purpose (another dialog, a field the closing action focused).
+      const now = focusedElement();
+      const lostWithDialog = now === null || (dialog !== null && dialog.contains(now));
+      if (opener && opener.isConnected && lostWithDialog) opener.focus();
+    };
+  }, [dialogRef, opener]);
+}
