@@ -64,6 +64,42 @@ describe('CalendarWorkspace', () => {
     expect(onRequireAuth).toHaveBeenCalled();
   });
 
+  it('is one Tab stop; arrows, Home, End and Page keys move the selected day and focus with it', () => {
+    show();
+    const grid = screen.getByRole('grid');
+    const stops = () => [...grid.querySelectorAll<HTMLElement>('[role=gridcell]')].filter((c) => c.tabIndex === 0);
+    expect(stops().map((c) => c.dataset.date)).toEqual(['2000-01-01']);
+    expect(grid.querySelectorAll('[role=row]')).toHaveLength(6);
+    cell('2000-01-01').focus();
+    const press = (key: string, shiftKey = false) => fireEvent.keyDown(document.activeElement!, { key, shiftKey });
+    // 1 January 2000 is a Saturday.
+    const steps: [string, boolean, string][] = [
+      ['ArrowRight', false, '2000-01-02'],
+      ['ArrowDown', false, '2000-01-09'],
+      ['ArrowLeft', false, '2000-01-08'],
+      ['ArrowUp', false, '2000-01-01'],
+      ['ArrowLeft', false, '1999-12-31'],
+      ['Home', false, '1999-12-26'],
+      ['End', false, '2000-01-01'],
+      ['PageDown', false, '2000-02-01'],
+      ['PageUp', true, '1999-02-01'],
+      ['PageDown', true, '2000-02-01'],
+      ['PageUp', false, '2000-01-01'],
+    ];
+    for (const [key, shift, expected] of steps) {
+      press(key, shift);
+      expect(dateField().value, `${key} to ${expected}`).toBe(expected);
+      expect((document.activeElement as HTMLElement).dataset.date).toBe(expected);
+      expect(stops().map((c) => c.dataset.date)).toEqual([expected]);
+    }
+    // Past the month's edge the grid turns to the month of the new day.
+    press('ArrowLeft');
+    expect(screen.getByRole('grid').querySelector('.day-cell:not(.outside-month)')!.getAttribute('data-date')).toBe('1999-12-01');
+    // Keys with Ctrl or Alt belong to someone else.
+    fireEvent.keyDown(document.activeElement!, { key: 'ArrowRight', ctrlKey: true });
+    expect(dateField().value).toBe('1999-12-31');
+  });
+
   it('shows a leap month by number in English and with 闰 in Chinese', async () => {
     show();
     fireEvent.change(dateField(), { target: { value: '2025-07-25' } });

@@ -1,7 +1,7 @@
 // The almanac calendar: the month grid with lunar dates and festivals, the
 // day's almanac, its thirteen two-hour periods, the date finder and the notes.
 
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import {
   NONE_MARKER,
   buildDayAlmanac,
@@ -26,6 +26,7 @@ import {
   CALENDAR_MODES,
   LUNAR_TEXT_LANGUAGES,
   buildMonthGrid,
+  dayAfterKey,
   hourSlotOf,
   isInCalendar,
   shiftMonth,
@@ -103,6 +104,28 @@ export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessi
     // The grid follows the mode and the month shown.
     [mode, visibleKey],
   );
+  const gridRows = useMemo(() => Array.from({ length: grid.length / 7 }, (_, i) => grid.slice(i * 7, i * 7 + 7)), [grid]);
+
+  // Keys on the grid move the selection; focus follows it into the cell it
+  // lands on, which may be in another month's grid.
+  const gridRef = useRef<HTMLElement | null>(null);
+  const focusSelectedCell = useRef(false);
+  const onGridKey = (event: KeyboardEvent<HTMLDivElement>) => {
+    if (event.altKey || event.ctrlKey || event.metaKey) return;
+    const next = dayAfterKey(selected, event.key, event.shiftKey);
+    if (!next) return;
+    event.preventDefault();
+    if (!isInCalendar(next) || toDateKey(next) === selectedKey) return;
+    gridRef.current = event.currentTarget;
+    focusSelectedCell.current = true;
+    selectDate(next);
+  };
+  useEffect(() => {
+    if (!focusSelectedCell.current) return;
+    focusSelectedCell.current = false;
+    gridRef.current?.querySelector<HTMLElement>(`[data-date="${selectedKey}"]`)?.focus();
+  }, [selectedKey]);
+
   // The detail and the hours depend on the calendar day only, not on the time the selection carries.
   const day = useMemo(() => buildDayAlmanac(selected), [selectedKey]);
   const hours = useMemo(() => buildHourAlmanacs(selected), [selectedKey]);
@@ -244,31 +267,37 @@ export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessi
               <span key={d.getDate()}>{formatDate(d, language, { weekday: 'short' })}</span>
             ))}
           </div>
-          <div className="month-grid" role="grid" aria-label={tx('almanac.gridAria')}>
-            {grid.map((cell) => {
-              const classes = ['day-cell'];
-              if (!cell.isCurrentMonth) classes.push('outside-month');
-              if (cell.isToday) classes.push('today');
-              if (cell.dateKey === selectedKey) classes.push('selected');
-              const shown = lunarShown(cell);
-              return (
-                <button
-                  key={cell.dateKey}
-                  type="button"
-                  role="gridcell"
-                  data-date={cell.dateKey}
-                  className={classes.join(' ')}
-                  aria-selected={cell.dateKey === selectedKey}
-                  aria-label={`${formatDate(cell.date, language, { dateStyle: 'long' })}, ${tx('almanac.lunar')} ${shown}`}
-                  disabled={!cell.inCalendar}
-                  onClick={() => selectDate(cell.date)}
-                >
-                  <span className="solar-day">{cell.day}</span>
-                  {cell.festival !== '' ? <span className="festival">{cell.festival}</span> : <span className="lunar-day">{shown || '\u00a0'}</span>}
-                  <span className="secondary">{cell.secondary || '\u00a0'}</span>
-                </button>
-              );
-            })}
+          <div className="month-grid" role="grid" aria-label={tx('almanac.gridAria')} onKeyDown={onGridKey}>
+            {gridRows.map((row) => (
+              <div key={row[0]!.dateKey} className="month-row" role="row">
+                {row.map((cell) => {
+                  const classes = ['day-cell'];
+                  if (!cell.isCurrentMonth) classes.push('outside-month');
+                  if (cell.isToday) classes.push('today');
+                  if (cell.dateKey === selectedKey) classes.push('selected');
+                  const shown = lunarShown(cell);
+                  return (
+                    <button
+                      key={cell.dateKey}
+                      type="button"
+                      role="gridcell"
+                      data-date={cell.dateKey}
+                      className={classes.join(' ')}
+                      aria-selected={cell.dateKey === selectedKey}
+                      aria-label={`${formatDate(cell.date, language, { dateStyle: 'long' })}, ${tx('almanac.lunar')} ${shown}`}
+                      // One Tab stop for the whole grid: the selected day; the arrows move from there.
+                      tabIndex={cell.dateKey === selectedKey ? 0 : -1}
+                      disabled={!cell.inCalendar}
+                      onClick={() => selectDate(cell.date)}
+                    >
+                      <span className="solar-day">{cell.day}</span>
+                      {cell.festival !== '' ? <span className="festival">{cell.festival}</span> : <span className="lunar-day">{shown || '\u00a0'}</span>}
+                      <span className="secondary">{cell.secondary || '\u00a0'}</span>
+                    </button>
+                  );
+                })}
+              </div>
+            ))}
           </div>
         </section>
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { parseDateKey, toDateKey } from '../engine/almanac';
-import { buildMonthGrid, hourSlotOf, secondaryDayText, shiftMonth } from './monthGrid';
+import { buildMonthGrid, dayAfterKey, hourSlotOf, secondaryDayText, shiftMonth } from './monthGrid';
 import {
   classifyNoteError,
   defaultNoteMoment,
@@ -63,6 +63,35 @@ describe('date moves', () => {
     ['2025-12-15', 1, '2026-01-15'],
   ])('%s moved %i month(s) is %s', (key, delta, expected) => {
     expect(toDateKey(shiftMonth(parseDateKey(key), delta))).toBe(expected);
+  });
+});
+
+describe('dayAfterKey', () => {
+  // 2026-03-31 is a Tuesday.
+  it.each([
+    ['ArrowLeft', false, '2026-03-30'],
+    ['ArrowRight', false, '2026-04-01'],
+    ['ArrowUp', false, '2026-03-24'],
+    ['ArrowDown', false, '2026-04-07'],
+    ['Home', false, '2026-03-29'],
+    ['End', false, '2026-04-04'],
+    ['PageUp', false, '2026-02-28'],
+    ['PageDown', false, '2026-04-30'],
+    ['PageUp', true, '2025-03-31'],
+    ['PageDown', true, '2027-03-31'],
+  ])('%s (shift %s) from Tuesday 2026-03-31 goes to %s', (key, shift, expected) => {
+    expect(toDateKey(dayAfterKey(parseDateKey('2026-03-31'), key, shift)!)).toBe(expected);
+  });
+
+  it('crosses a year and a leap day', () => {
+    expect(toDateKey(dayAfterKey(parseDateKey('2026-01-01'), 'ArrowLeft')!)).toBe('2025-12-31');
+    expect(toDateKey(dayAfterKey(parseDateKey('2024-03-29'), 'PageUp')!)).toBe('2024-02-29');
+    expect(toDateKey(dayAfterKey(parseDateKey('2024-02-29'), 'PageDown', true)!)).toBe('2025-02-28');
+  });
+
+  it('ignores other keys', () => {
+    expect(dayAfterKey(parseDateKey('2026-03-31'), 'Enter')).toBeNull();
+    expect(dayAfterKey(parseDateKey('2026-03-31'), 'a')).toBeNull();
   });
 });
 

@@ -93,3 +93,32 @@ export function shiftMonth(selected: Date, delta: number): Date {
   const last = noonDate(target.getFullYear(), target.getMonth() + 1, 0).getDate();
   return noonDate(target.getFullYear(), target.getMonth(), Math.min(selected.getDate(), last));
 }
+
+/**
+ * The day a key moves the grid's selection to, as date grids do: arrows by a
+ * day or a week, Home and End to the ends of the week row, Page Up and Page
+ * Down by a month (with Shift by a year). Null for any other key.
+ */
+export function dayAfterKey(selected: Date, key: string, shift = false): Date | null {
+  const day = (delta: number) => noonDate(selected.getFullYear(), selected.getMonth(), selected.getDate() + delta);
+  switch (key) {
+    case 'ArrowLeft':
+      return day(-1);
+    case 'ArrowRight':
+      return day(1);
+    case 'ArrowUp':
+      return day(-7);
+    case 'ArrowDown':
+      return day(7);
+    case 'Home':
+      return day(-selected.getDay());
+    case 'End':
+      return day(6 - selected.getDay());
+    case 'PageUp':
+      return shiftMonth(selected, shift ? -12 : -1);
+    case 'PageDown':
+      return shiftMonth(selected, shift ? 12 : 1);
+    default:
+      return null;
+  }
+}
