@@ -8,8 +8,10 @@
 #include <asio/thread_pool.hpp>
 #include <atomic>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/gtk/handles.hpp"
 #include "platform/gtk/services.hpp"
@@ -110,6 +112,88 @@ void startup_probe() {
     return G_SOURCE_REMOVE;
   }, nullptr);
 }
+
+// A command the page is waiting on.
+//
+// WebKit reads an answer's value in its own script context of the moment,
+// whatever context the value was made in: one context it creates when it
+// needs one and drops again after ten idle seconds, and every value it hands
+// the shell (a message, the result of a script) lives in it. A value made in
+// any other context, an older one the shell kept alive or one of its own, is
+// read across two script engines and corrupts both heaps. So the shell keeps
+// only the reply object (WebKit's reference to the waiting promise) and builds
+// each value in a context WebKit has just handed over, in the same turn of
+// the main loop as the answer: the message's own while WebKit is still
+// delivering it, else the context of an empty script's result.
+struct PendingReply : std::enable_shared_from_this<PendingReply> {
+  PendingReply(WebKitScriptMessageReply* r, WebKitWebView* v, std::shared_ptr<std::atomic<bool>> a)
+      : reply(webkit_script_message_reply_ref(r)), view(v), alive(std::move(a)) {}
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+  ~PendingReply() { release(); }
+
+  void send_error(const std::string& text) {
+    if (!reply) return;
+    webkit_script_message_reply_return_error_message(reply, text.c_str());
+    release();
+  }
+
+  void send_json(JSCContext* context, const std::string& text) {
+    if (!reply) return;
+    JSCValue* value = jsc_value_new_from_json(context, text.c_str());
+    if (!value) {
+      send_error("INTERNAL_ERROR");
+      return;
+    }
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+    release();
+  }
+
+  void send_late(std::string text) {
+    auto* job = new LateAnswer{shared_from_this(), std::move(text)};
+    webkit_web_view_evaluate_javascript(view, "0", -1, kReplyWorld, nullptr, nullptr, &PendingReply::on_context, job);
+  }
+
+  WebKitScriptMessageReply* reply;
+  WebKitWebView* view;  // the framework's; used only while `alive`
+  std::shared_ptr<std::atomic<bool>> alive;
+  // WebKit's current context, set only while WebKit delivers the message.
+  JSCContext* context_now = nullptr;
+
+ private:
+  static constexpr const char* kReplyWorld = "kestrane-reply";  // apart from the page's own scripts
+
+  struct LateAnswer {
+    std::shared_ptr<PendingReply> pending;
+    std::string text;
+  };
+
+  static void on_context(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<LateAnswer> job(static_cast<LateAnswer*>(data));
+    GError* error = nullptr;
+    JSCValue* probe = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    if (!probe) {
+      GErrorPtr owned(error);
+      // The page is gone or cannot run a script; an answer has nowhere to go.
+      job->pending->send_error("INTERNAL_ERROR");
+      return;
+    }
+    if (job->pending->alive->load()) job->pending->send_json(jsc_value_get_context(probe), job->text);
+    g_object_unref(probe);
+  }
+
+  // WebKit's reply objects are answered and released on the main thread.
+  void release() {
+    WebKitScriptMessageReply* r = std::exchange(reply, nullptr);
+    if (!r) return;
+    if (std::this_thread::get_id() == g_main_thread) {
+      webkit_script_message_reply_unref(r);
+    } else {
+      post_to_main([r] { webkit_script_message_reply_unref(r); });
+    }
+  }
+};
 
 class GtkFramework final : public DesktopFramework {
  public:
@@ -256,6 +340,18 @@ class GtkFramework final : public DesktopFramework {
     return context_.development && starts_with(u, kDevServerUrl);
   }
 
+  // The command's name as the page sent it, embedded NULs included (a C
+  // string would end at the first one and name another command).
+  static std::string string_value(JSCValue* value) {
+    GBytes* bytes = jsc_value_to_string_as_bytes(value);
+    if (!bytes) return {};
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    std::string text(data ? data : "", data ? size : 0);
+    g_bytes_unref(bytes);
+    return text;
+  }
+
   static gboolean on_command(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                              gpointer data) {
     auto* self = static_cast<GtkFramework*>(data);
@@ -266,10 +362,7 @@ class GtkFramework final : public DesktopFramework {
     CommandMessage message;
     if (jsc_value_is_object(value)) {
       JSCValue* cmd = jsc_value_object_get_property(value, "cmd");
-      if (jsc_value_is_string(cmd)) {
-        GCharPtr s(jsc_value_to_string(cmd));
-        message.name = s.get();
-      }
+      if (jsc_value_is_string(cmd)) message.name = string_value(cmd);
       g_object_unref(cmd);
       JSCValue* payload = jsc_value_object_get_property(value, "payload");
       if (jsc_value_is_typed_array(payload) || jsc_value_is_array_buffer(payload)) {
@@ -281,7 +374,8 @@ class GtkFramework final : public DesktopFramework {
         auto parsed = text ? parse_strict(text.get()) : Result<nlohmann::json>(err("not JSON"));
         if (!parsed) {
           g_object_unref(payload);
-          const std::string why = "invalid args for command `" + message.name + "`: " + parsed.error();
+          const std::string why =
+              "invalid args for command `" + error_excerpt(message.name) + "`: " + parsed.error();
           webkit_script_message_reply_return_error_message(reply, why.c_str());
           return TRUE;
         }
@@ -293,27 +387,29 @@ class GtkFramework final : public DesktopFramework {
       webkit_script_message_reply_return_error_message(reply, "Command  not found");
       return TRUE;
     }
-    webkit_script_message_reply_ref(reply);
-    JSCContext* js = jsc_value_get_context(value);
-    g_object_ref(js);
-    auto alive = self->alive_ptr_;
+    // Local commands answer before dispatch returns, while WebKit is still
+    // handing over this message: its value's context is then the one WebKit
+    // reads answers in. Anything answered later finds that context through
+    // PendingReply::send_late.
+    auto pending = std::make_shared<PendingReply>(reply, self->view_, self->alive_ptr_);
+    pending->context_now = jsc_value_get_context(value);
     message.window = &self->window_;
-    message.reply = [reply, js, alive](const CommandAnswer& answer) {
+    message.reply = [pending](const CommandAnswer& answer) {
       startup_probe();
-      if (alive->load()) {
-        if (answer.ok()) {
-          const std::string text = dump_json(*answer);
-          JSCValue* v = jsc_value_new_from_json(js, text.c_str());
-          webkit_script_message_reply_return_value(reply, v);
-          g_object_unref(v);
-        } else {
-          webkit_script_message_reply_return_error_message(reply, answer.error().c_str());
-        }
+      if (!pending->alive->load()) return;
+      if (!answer.ok()) {
+        pending->send_error(answer.error());
+        return;
       }
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(js);
+      const std::string text = dump_json(*answer);
+      if (pending->context_now) {
+        pending->send_json(pending->context_now, text);
+      } else {
+        pending->send_late(text);
+      }
     };
     self->router_->dispatch(std::move(message));
+    pending->context_now = nullptr;
     return TRUE;
   }
 
