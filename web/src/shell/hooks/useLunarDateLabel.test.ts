@@ -1,12 +1,23 @@
 // @vitest-environment jsdom
 import { act, renderHook, waitFor } from '@testing-library/react';
-import { describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import * as calendar from '../../engine/calendar';
 import { useLunarDateLabel, type LunarLabelRecord } from './useLunarDateLabel';
 
 vi.mock('../../engine/calendar', async (importOriginal) => {
   const real = await importOriginal<typeof import('../../engine/calendar')>();
-  return { ...real, formatLunarWallClock: vi.fn(real.formatLunarWallClock) };
+  return {
+    ...real,
+    chartWallClock: vi.fn(real.chartWallClock),
+    formatLunarWallClock: vi.fn(real.formatLunarWallClock),
+  };
+});
+
+const chartWallClock = vi.mocked(calendar.chartWallClock);
+
+beforeEach(() => {
+  chartWallClock.mockClear();
+  vi.mocked(calendar.formatLunarWallClock).mockClear();
 });
 
 function record(extra: Partial<LunarLabelRecord> = {}): LunarLabelRecord {
@@ -22,8 +33,13 @@ function record(extra: Partial<LunarLabelRecord> = {}): LunarLabelRecord {
   };
 }
 
-/** Lets a pending load settle, for labels that must stay as they are. */
-async function settle(): Promise<void> {
+/**
+ * Waits until the hook has loaded the calendar engine and worked on `count`
+ * records, then lets the answer's callbacks run: after this, a label that
+ * was going to arrive has arrived.
+ */
+async function loaded(count: number): Promise<void> {
+  await waitFor(() => expect(chartWallClock).toHaveBeenCalledTimes(count));
   await act(async () => {
     await new Promise((resolve) => setTimeout(resolve, 0));
   });
@@ -41,8 +57,13 @@ describe('useLunarDateLabel', () => {
     await waitFor(() => expect(result.current).toBe(label));
   });
 
-  it('shows a lunar date the record already has', () => {
+  it('shows a lunar date the record already has, and computes none', async () => {
     const { result } = renderHook(() => useLunarDateLabel(record({ lunarDate: '甲辰年正月初一' })));
+    expect(result.current).toBe('甲辰年正月初一');
+    // A record that needs a label afterwards is the first one worked on.
+    const { result: other } = renderHook(() => useLunarDateLabel(record()));
+    await loaded(1);
+    expect(other.current).toBe('二〇二四年正月初一 子时');
     expect(result.current).toBe('甲辰年正月初一');
   });
 
@@ -51,7 +72,7 @@ describe('useLunarDateLabel', () => {
     ['a year the lunar helpers do not cover', { birthDate: '1700-02-10 13:10' }],
   ])('stays "—" with %s', async (_, extra) => {
     const { result } = renderHook(() => useLunarDateLabel(record(extra)));
-    await settle();
+    await loaded(1);
     expect(result.current).toBe('—');
   });
 
@@ -62,8 +83,8 @@ describe('useLunarDateLabel', () => {
       throw new Error('not loaded');
     });
     const { result } = renderHook(() => useLunarDateLabel(record()));
-    await waitFor(() => expect(format).toHaveBeenCalledTimes(1));
-    await settle();
+    await loaded(1);
+    expect(format).toHaveBeenCalledTimes(1);
     expect(result.current).toBe('—');
   });
 
@@ -79,10 +100,11 @@ describe('useLunarDateLabel', () => {
     );
     // The first record's label arrives while a record with its own lunar date is shown.
     rerender(record({ lunarDate: '甲辰年正月初一' }));
-    await settle();
+    await loaded(1);
     expect(result.current).toBe('甲辰年正月初一');
     rerender(record({ birthDate: '2024-02-11 13:10' }));
-    await waitFor(() => expect(result.current).toBe('二〇二四年正月初二 未时'));
+    await loaded(2);
+    expect(result.current).toBe('二〇二四年正月初二 未时');
     expect(seen).not.toContain('二〇二四年正月初一 子时');
   });
 });
