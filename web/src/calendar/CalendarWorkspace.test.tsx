@@ -226,6 +226,58 @@ describe('notes', () => {
     expect(document.activeElement).toBe(item);
   });
 
+  it.each([
+    ['en', 'CALENDAR_NOTES_NETWORK_ERROR'],
+    ['en', '日历笔记暂不可用（502）'],
+    ['es', 'CALENDAR_NOTES_LOAD_FAILED'],
+  ])('tells a failed list in %s by its own text, not %s, and offers to load again', async (language, failure) => {
+    await store.changeLanguage(language);
+    const failedText = store.t('desktop:almanac.notes.loadFailed');
+    const retryText = store.t('desktop:almanac.notes.retry');
+    expect(failedText).not.toBe('almanac.notes.loadFailed');
+    let fail = true;
+    handler = async (name) => {
+      if (name === 'get_desktop_almanac_state') return emptyState;
+      if (name === 'list_calendar_notes') {
+        if (fail) throw new Error(failure);
+        return [{ uuid: 'n1', title: 'Trip', content: 'c', eventDate: '2000-01-01T08:00:00.000Z', score: 80, fortune: 'Good', tags: [] }];
+      }
+      return null;
+    };
+    const { onNotify } = show(true);
+    const alert = await screen.findByRole('alert');
+    expect(alert.textContent).toContain(failedText);
+    expect(onNotify).toHaveBeenCalledWith(failedText);
+    expect(onNotify).not.toHaveBeenCalledWith(failure);
+    expect(screen.queryByText(store.t('common:notes.empty'))).toBeNull();
+    fail = false;
+    fireEvent.click(within(alert).getByRole('button', { name: retryText }));
+    expect(await screen.findByText('Trip')).toBeTruthy();
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(calls.filter((c) => c.name === 'list_calendar_notes')).toHaveLength(2);
+  });
+
+  it("shows the server's own message for a refused save, and the save text for the shell's codes", async () => {
+    const failures = ['The note does not exist.', 'CALENDAR_NOTE_SAVE_NETWORK_ERROR'];
+    handler = async (name) => {
+      if (name === 'get_desktop_almanac_state') return emptyState;
+      if (name === 'list_calendar_notes') return [];
+      if (name === 'save_calendar_note') throw new Error(failures.shift());
+      return null;
+    };
+    const { onNotify } = show(true);
+    fireEvent.click(await screen.findByRole('button', { name: /No notes yet/ }));
+    const dialog = screen.getByRole('dialog', { name: 'Add Note' });
+    fireEvent.change(dialog.querySelector('input[type="text"]')!, { target: { value: 'Trip' } });
+    fireEvent.change(dialog.querySelector('textarea')!, { target: { value: 'Left early' } });
+    const save = within(dialog).getByRole('button', { name: /Add Note/ });
+    await act(async () => fireEvent.click(save));
+    expect(onNotify).toHaveBeenLastCalledWith('The note does not exist.');
+    await act(async () => fireEvent.click(save));
+    expect(onNotify).toHaveBeenLastCalledWith('Edit Failed');
+    expect(screen.getByRole('dialog', { name: 'Add Note' })).toBeTruthy();
+  });
+
   it('asks for sign-in instead of opening the editor when signed out', () => {
     show(false);
     expect(screen.queryByRole('button', { name: /Add Note/ })).toBeNull();

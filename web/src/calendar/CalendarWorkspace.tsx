@@ -131,7 +131,7 @@ export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessi
   const hours = useMemo(() => buildHourAlmanacs(selected), [selectedKey]);
   const hour = hours.find((h) => h.key === slot) ?? hours[0]!;
 
-  const { notes, loading, reload, errorText } = useDayNotes({
+  const { notes, loading, failed, reload, errorText } = useDayNotes({
     date: selected,
     dateKey: selectedKey,
     hasSession,
@@ -434,10 +434,12 @@ export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessi
       <NotesCard
         hasSession={hasSession}
         loading={loading}
+        failed={failed}
         notes={notes}
         onAdd={addNote}
         onOpen={(note) => setEditor({ kind: 'note', note })}
         onRequireAuth={onRequireAuth}
+        onRetry={() => void reload(true)}
       />
 
       {planner && (

@@ -7,13 +7,16 @@ import { formatDate, useAlmanacText } from './text';
 export interface NotesCardProps {
   hasSession: boolean;
   loading: boolean;
+  /** The day's list could not be loaded. */
+  failed: boolean;
   notes: CalendarNoteData[];
   onAdd: () => void;
   onOpen: (note: CalendarNoteData) => void;
   onRequireAuth: () => void;
+  onRetry: () => void;
 }
 
-export function NotesCard({ hasSession, loading, notes, onAdd, onOpen, onRequireAuth }: NotesCardProps) {
+export function NotesCard({ hasSession, loading, failed, notes, onAdd, onOpen, onRequireAuth, onRetry }: NotesCardProps) {
   const { tx, language } = useAlmanacText();
 
   const time = (text: string): string => {
@@ -38,6 +41,16 @@ export function NotesCard({ hasSession, loading, notes, onAdd, onOpen, onRequire
       <div className="notes-loading" role="status">
         <span className="spinner" aria-hidden="true" />
         {tx('almanac.notes.loading')}
+      </div>
+    );
+  } else if (failed) {
+    body = (
+      <div className="notes-failed" role="alert">
+        <LineIcon name="cloud" size={24} />
+        <p>{tx('almanac.notes.loadFailed')}</p>
+        <button type="button" className="secondary-button" onClick={onRetry}>
+          <LineIcon name="refresh" size={14} /> {tx('almanac.notes.retry')}
+        </button>
       </div>
     );
   } else if (notes.length === 0) {

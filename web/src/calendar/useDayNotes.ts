@@ -35,6 +35,8 @@ export function useNoteErrorText(tx: TextFn, onSessionExpired: () => void) {
 export function useDayNotes({ date, dateKey, hasSession, language, onNotify, onSessionExpired, tx }: DayNotesOptions) {
   const [notes, setNotes] = useState<CalendarNoteData[]>([]);
   const [loading, setLoading] = useState(false);
+  // The latest load failed: the card offers to load again instead of saying "no notes".
+  const [failed, setFailed] = useState(false);
   const counter = useRef(0);
   const latest = useRef({ date, hasSession, language, onNotify });
   latest.current = { date, hasSession, language, onNotify };
@@ -47,15 +49,20 @@ export function useDayNotes({ date, dateKey, hasSession, language, onNotify, onS
       if (!signedIn) {
         setNotes([]);
         setLoading(false);
+        setFailed(false);
         return;
       }
       if (showLoading) setLoading(true);
       try {
         const answer = await listCalendarNotes<CalendarNoteData>({ ...noteDayRange(day), locale });
-        if (ticket === counter.current) setNotes(Array.isArray(answer) ? answer : []);
+        if (ticket === counter.current) {
+          setNotes(Array.isArray(answer) ? answer : []);
+          setFailed(false);
+        }
       } catch (failure) {
         if (ticket === counter.current) {
           setNotes([]);
+          setFailed(true);
           notify(errorText(failure, 'almanac.notes.loadFailed'));
         }
       } finally {
@@ -69,5 +76,5 @@ export function useDayNotes({ date, dateKey, hasSession, language, onNotify, onS
     void load(true);
   }, [dateKey, hasSession, language, load]);
 
-  return { notes, loading, reload: load, errorText };
+  return { notes, loading, failed, reload: load, errorText };
 }
