@@ -126,6 +126,14 @@ TEST(Policy, DevelopmentVariant) {
   EXPECT_NE(rendered.find("script-src 'self' 'unsafe-eval';"), std::string::npos);
 }
 
+// The chart image export draws through data: images; blob: ones stay refused.
+TEST(Policy, ImagesComeFromTheAppDataUrlsAndTheDocsSite) {
+  for (bool development : {false, true}) {
+    const auto rendered = render_policy(base_policy(development, "https://docs.example"), {});
+    EXPECT_NE(rendered.find("; img-src 'self' asset: data: https://docs.example;"), std::string::npos) << rendered;
+  }
+}
+
 TEST(Assets, MissingPageIs500) {
   AssetTable empty{};
   auto a = serve(empty, "app://localhost/some/where", kAppOrigin, [](std::string_view) { return std::string(); });

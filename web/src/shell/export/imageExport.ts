@@ -105,22 +105,21 @@ function overlayCopy(overlay: SVGSVGElement): SVGSVGElement {
   return copy;
 }
 
+// The overlay goes in as a data: URL: the page's policy admits data: images
+// but not blob: ones, and html-to-image draws the rest of the element the
+// same way.
 async function drawOverlay(canvas: HTMLCanvasElement, overlay: SVGSVGElement): Promise<void> {
   const text = new XMLSerializer().serializeToString(overlayCopy(overlay));
-  const url = URL.createObjectURL(new Blob([text], { type: 'image/svg+xml;charset=utf-8' }));
-  try {
-    const image = await new Promise<HTMLImageElement>((resolve, reject) => {
-      const img = new Image();
-      img.onload = () => resolve(img);
-      img.onerror = () => reject(new Error('PNG_EXPORT_OVERLAY_FAILED'));
-      img.src = url;
-    });
-    const context = canvas.getContext('2d');
-    if (!context) throw new Error('PNG_EXPORT_RENDER_FAILED');
-    context.drawImage(image, 0, 0, canvas.width, canvas.height);
-  } finally {
-    URL.revokeObjectURL(url);
-  }
+  const url = `data:image/svg+xml;charset=utf-8,${encodeURIComponent(text)}`;
+  const image = await new Promise<HTMLImageElement>((resolve, reject) => {
+    const img = new Image();
+    img.onload = () => resolve(img);
+    img.onerror = () => reject(new Error('PNG_EXPORT_OVERLAY_FAILED'));
+    img.src = url;
+  });
+  const context = canvas.getContext('2d');
+  if (!context) throw new Error('PNG_EXPORT_RENDER_FAILED');
+  context.drawImage(image, 0, 0, canvas.width, canvas.height);
 }
 
 function canvasToPng(canvas: HTMLCanvasElement): Promise<Blob> {
