@@ -1,5 +1,12 @@
+import { AppFailure, ErrorBoundary } from './frame/ErrorBoundary';
 import { DesktopApp } from './frame/DesktopApp';
 
+// Anything the frame or a dialog throws while drawing ends here instead of
+// leaving a blank window; trying again draws the frame afresh.
 export function App() {
-  return <DesktopApp />;
+  return (
+    <ErrorBoundary fallback={(retry) => <AppFailure onRetry={retry} />}>
+      <DesktopApp />
+    </ErrorBoundary>
+  );
 }

@@ -1,7 +1,7 @@
 // The front end's root: title bar, navigation rail, working area and status
 // bar; the signed-in state, the toast, the dialogs and the two polls that
 // every workspace shares.
-import { Component, Suspense, useCallback, useEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
+import { Suspense, useCallback, useEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import {
   checkApiHealth,
@@ -13,16 +13,17 @@ import {
   signOut,
   type RuntimeInfo,
 } from '../commands';
-import { currentUiLocale } from '../i18n';
+import { currentUiLocale, languageLabel, startLanguageFailure, type UiLocale } from '../i18n';
 import { API_ORIGIN } from '../settings';
 import type { BirthRecord } from '../records/birthRecord';
 import { EmptyRecordPanel, RECORD_SEARCH_INPUT_ID, RecordSidebar, type ChartSystem } from '../records/RecordSidebar';
 import { useRecordList } from '../records/useRecordList';
 import { useChartSettings, useHemisphereFromRecord } from './chartSettings';
+import { ErrorBoundary, WorkspaceFailure } from './ErrorBoundary';
 import { ModuleLanding } from './ModuleLanding';
 import { NavigationRail } from './NavigationRail';
 import { navigationItem, SHORTCUT_TARGETS, type NavigationTarget } from './navigation';
-import { isShortcutModifier } from './shortcuts';
+import { isShortcutModifier, isTypingTarget } from './shortcuts';
 import { StatusBar, type ApiHealth, type ApiHealthState } from './StatusBar';
 import { TitleBar } from './TitleBar';
 import {
@@ -69,16 +70,6 @@ function BaziChartPending() {
   );
 }
 
-class ChunkBoundary extends Component<{ fallback: ReactNode; children: ReactNode }, { failed: boolean }> {
-  override state = { failed: false };
-  static getDerivedStateFromError(): { failed: boolean } {
-    return { failed: true };
-  }
-  override render(): ReactNode {
-    return this.state.failed ? this.props.fallback : this.props.children;
-  }
-}
-
 function isFailureObject(failure: unknown): failure is Error {
   return failure instanceof Error;
 }
@@ -107,6 +98,24 @@ export function DesktopApp() {
     toastTimer.current = setTimeout(() => setToast(''), TOAST_MS);
   }, []);
   useEffect(() => () => clearTimeout(toastTimer.current), []);
+
+  // Languages whose texts could not be fetched: the window stays in (or, at
+  // start, comes up in) a language it holds, and says so.
+  const languageLoadFailed = useCallback(
+    (code: UiLocale) => {
+      showToast(
+        t('language.loadFailed', { language: languageLabel(code), current: languageLabel(currentUiLocale(i18n)) }),
+      );
+    },
+    [i18n, showToast, t],
+  );
+  const startNoticeShown = useRef(false);
+  useEffect(() => {
+    if (startNoticeShown.current) return;
+    startNoticeShown.current = true;
+    const missing = startLanguageFailure(i18n);
+    if (missing) languageLoadFailed(missing);
+  }, [i18n, languageLoadFailed]);
 
   const chart = useChartSettings(() => showToast(t('parameters.preferenceSaveFailed')));
 
@@ -281,7 +290,7 @@ export function DesktopApp() {
   keyHandlers.current = { addRecord: list.addRecord };
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
-      if (!isShortcutModifier(event)) return;
+      if (!isShortcutModifier(event) || isTypingTarget(event.target)) return;
       const key = event.key.toLowerCase();
       const shortcutTarget = SHORTCUT_TARGETS[event.key];
       if (shortcutTarget) {
@@ -384,7 +393,7 @@ export function DesktopApp() {
 
   return (
     <div className="desktop-shell">
-      <TitleBar platform={runtime.platform} />
+      <TitleBar platform={runtime.platform} onLanguageLoadFailed={languageLoadFailed} />
       <div className={gridClasses.join(' ')} style={gridStyle}>
         <NavigationRail active={target} unreadCount={unreadCount} onNavigate={navigate} />
         {target === 'workspace' ? (
@@ -393,13 +402,16 @@ export function DesktopApp() {
             {!selected ? (
               <EmptyRecordPanel source={list.source} hasSession={signedIn} onCreate={list.addRecord} onSignIn={() => setAuthOpen(true)} />
             ) : chartSystem === 'ziwei' ? (
-              <ChunkBoundary fallback={loadingBox('ziweiDesktop.title', 'module-loading chart-span')}>
+              <ErrorBoundary
+                key={selected.id}
+                fallback={(retry) => <WorkspaceFailure className="module-failure chart-span" onRetry={retry} />}
+              >
                 <Suspense fallback={loadingBox('ziweiDesktop.title', 'module-loading chart-span')}>
                   <div className="chart-span">
                     <ZiweiWorkspace key={selected.id} {...common} record={selected} />
                   </div>
                 </Suspense>
-              </ChunkBoundary>
+              </ErrorBoundary>
             ) : (
               <div className="chart-span">
                 <BaziChartPending />
@@ -408,9 +420,9 @@ export function DesktopApp() {
           </>
         ) : (
           <main className="module-content">
-            <ChunkBoundary key={target} fallback={loadingBox(loadingKey)}>
+            <ErrorBoundary key={target} fallback={(retry) => <WorkspaceFailure onRetry={retry} />}>
               <Suspense fallback={loadingBox(loadingKey)}>{workspaceContent()}</Suspense>
-            </ChunkBoundary>
+            </ErrorBoundary>
           </main>
         )}
       </div>

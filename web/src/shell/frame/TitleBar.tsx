@@ -1,7 +1,12 @@
 import { useTranslation } from 'react-i18next';
-import { LanguageSwitcher } from '../i18n';
+import { LanguageSwitcher, type UiLocale } from '../i18n';
 
-export function TitleBar({ platform }: { platform: string }) {
+export interface TitleBarProps {
+  platform: string;
+  onLanguageLoadFailed?: (code: UiLocale) => void;
+}
+
+export function TitleBar({ platform, onLanguageLoadFailed }: TitleBarProps) {
   const { t } = useTranslation('desktop');
   return (
     <header className="app-titlebar" data-drag-region="true">
@@ -9,7 +14,7 @@ export function TitleBar({ platform }: { platform: string }) {
       <i className="titlebar-dot" aria-hidden="true" />
       <span className="titlebar-title">{t('app.windowTitle')}</span>
       <span className="titlebar-host">{platform === 'web-preview' ? t('app.browserPreview') : t('app.safeHost')}</span>
-      <LanguageSwitcher />
+      <LanguageSwitcher onLoadFailed={onLanguageLoadFailed} />
     </header>
   );
 }

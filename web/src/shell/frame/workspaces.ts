@@ -1,7 +1,7 @@
 // Every workspace and both dialogs are chunks of their own, loaded the first
 // time they are shown. A workspace that is not built yet resolves to an empty
 // pane with its title; replace its loader with the real import when it lands.
-import { lazy, type ComponentType } from 'react';
+import { createElement, lazy, type ComponentType, type LazyExoticComponent } from 'react';
 import type { RuntimeInfo } from '../commands';
 import type { BirthRecord, RecordSource } from '../records/birthRecord';
 import type { NavigationTarget } from './navigation';
@@ -63,24 +63,56 @@ export interface RecordEditorDialogProps {
   onSave: (input: Record<string, unknown>) => Promise<boolean>;
 }
 
-function pending<P>(titleKey: string): () => Promise<{ default: ComponentType<P> }> {
+type Loader<P> = () => Promise<{ default: ComponentType<P> }>;
+
+// The chunks whose last load failed, each with the function that arms a fresh
+// lazy component for it.
+const failedChunks = new Set<() => void>();
+
+/**
+ * A lazy component that can load again: React keeps a lazy component's failed
+ * load for good, so a chunk that failed once gets a new lazy component, and
+ * with it a new import, on `retryFailedChunks`.
+ */
+function chunk<P extends object>(load: Loader<P>): ComponentType<P> {
+  let current: LazyExoticComponent<ComponentType<P>>;
+  const arm = (): void => {
+    current = lazy(() =>
+      load().catch((error: unknown) => {
+        failedChunks.add(arm);
+        throw error;
+      }),
+    );
+  };
+  arm();
+  function Chunk(props: P) {
+    return createElement(current, props);
+  }
+  return Chunk;
+}
+
+/** Lets every chunk whose load failed be fetched again the next time it is drawn. */
+export function retryFailedChunks(): void {
+  const arms = [...failedChunks];
+  failedChunks.clear();
+  for (const arm of arms) arm();
+}
+
+function pending<P>(titleKey: string): Loader<P> {
   return () => import('./PendingWorkspace').then((m) => ({ default: m.makePendingWorkspace<P>(titleKey) }));
 }
 
-function pendingDialog<P extends { onClose: () => void }>(
-  titleKey: string,
-  closeKey: string,
-): () => Promise<{ default: ComponentType<P> }> {
+function pendingDialog<P extends { onClose: () => void }>(titleKey: string, closeKey: string): Loader<P> {
   return () => import('./PendingWorkspace').then((m) => ({ default: m.makePendingDialog<P>(titleKey, closeKey) }));
 }
 
-export const DivinationWorkspace = lazy(pending<WorkspaceProps>('nav.divination'));
-export const CalendarWorkspace = lazy(() => import('../../calendar'));
-export const LingjiWorkspace = lazy(pending<LingjiWorkspaceProps>('nav.lingji'));
-export const ReportArchiveWorkspace = lazy(pending<ReportArchiveWorkspaceProps>('nav.reports'));
-export const AcademyWorkspace = lazy(pending<Record<string, never>>('nav.academy'));
-export const MessageWorkspace = lazy(pending<MessageWorkspaceProps>('nav.messages'));
-export const AccountWorkspace = lazy(() => import('../../auth/AccountWorkspace'));
-export const ZiweiWorkspace = lazy(pending<ZiweiWorkspaceProps>('record.system.ziwei'));
-export const AuthDialog = lazy(() => import('../../auth/AuthDialog'));
-export const RecordEditorDialog = lazy(pendingDialog<RecordEditorDialogProps>('editor.eyebrow', 'editor.close'));
+export const DivinationWorkspace = chunk(pending<WorkspaceProps>('nav.divination'));
+export const CalendarWorkspace = chunk<WorkspaceProps>(() => import('../../calendar'));
+export const LingjiWorkspace = chunk(pending<LingjiWorkspaceProps>('nav.lingji'));
+export const ReportArchiveWorkspace = chunk(pending<ReportArchiveWorkspaceProps>('nav.reports'));
+export const AcademyWorkspace = chunk(pending<Record<string, never>>('nav.academy'));
+export const MessageWorkspace = chunk(pending<MessageWorkspaceProps>('nav.messages'));
+export const AccountWorkspace = chunk<AccountWorkspaceProps>(() => import('../../auth/AccountWorkspace'));
+export const ZiweiWorkspace = chunk(pending<ZiweiWorkspaceProps>('record.system.ziwei'));
+export const AuthDialog = chunk<AuthDialogProps>(() => import('../../auth/AuthDialog'));
+export const RecordEditorDialog = chunk(pendingDialog<RecordEditorDialogProps>('editor.eyebrow', 'editor.close'));

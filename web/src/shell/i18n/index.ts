@@ -5,6 +5,7 @@ export {
   DEFAULT_UI_LOCALE,
   FALLBACK_UI_LOCALE,
   isUiLocale,
+  languageLabel,
   normalizeUiLocale,
   type UiLocale,
   type LanguageOption,
@@ -23,6 +24,7 @@ export {
   loadBaziTexts,
   registerFeatureNamespaces,
   registerZiweiTexts,
+  startLanguageFailure,
   type I18nStore,
   type InitI18nOptions,
 } from './store';

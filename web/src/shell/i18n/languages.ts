@@ -22,6 +22,11 @@ export const LANGUAGE_OPTIONS: readonly LanguageOption[] = [
   { label: 'ไทย', code: 'th' },
 ];
 
+/** A language's own name, as the switcher lists it. */
+export function languageLabel(code: UiLocale): string {
+  return LANGUAGE_OPTIONS.find((option) => option.code === code)?.label ?? code;
+}
+
 // The one local-storage entry the front end keeps: the chosen language.
 export const LOCALE_STORAGE_KEY = 'pirl.desktop.locale';
 

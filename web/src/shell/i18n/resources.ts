@@ -1,4 +1,4 @@
-import { isUiLocale, UI_LANGUAGES, type UiLocale } from './languages';
+import { isUiLocale, type UiLocale } from './languages';
 
 // Every text table lives in src/locales/<language>/<namespace>.json (or a .ts
 // module with a default export). `desktop` is the flat desktop table; every
@@ -7,14 +7,25 @@ import { isUiLocale, UI_LANGUAGES, type UiLocale } from './languages';
 // `bazi` and `ziwei` are large and come later, on first use, so they are left
 // out of the language sets.
 //
-// The built program carries none of the tables in its entry script: each
-// language is its own chunk (see vite.config.ts), fetched by
-// `loadLocaleTables` for the start language, English as the fallback and any
-// language the user switches to. Outside the build (tests, the dev server)
-// every table is at hand from the start, so the store can be set up
-// synchronously there.
+// The built program carries the fallback language (English) in its entry
+// script, so the window always has texts to draw with, even when a language
+// chunk cannot be fetched. Every other language is its own chunk (see
+// vite.config.ts), fetched by `loadLocaleTables` for the start language and
+// any language the user switches to. Outside the build (tests, the dev
+// server) every table is at hand from the start, so the store can be set up
+// synchronously there. The English paths are spelled out because a glob
+// pattern must be a literal; `FALLBACK_UI_LOCALE` names the same language.
 const bundledTables: Record<string, unknown> = import.meta.env.PROD
-  ? {}
+  ? import.meta.glob<unknown>(
+      [
+        '../../locales/en/*.json',
+        '../../locales/en/*.ts',
+        '!../../locales/en/*.test.ts',
+        '!../../locales/en/bazi.*',
+        '!../../locales/en/ziwei.*',
+      ],
+      { eager: true, import: 'default' },
+    )
   : import.meta.glob<unknown>(
       [
         '../../locales/*/*.json',
@@ -64,11 +75,13 @@ const pendingLanguages = new Map<UiLocale, Promise<void>>();
 
 for (const [path, texts] of Object.entries(bundledTables)) {
   const parsed = parseTablePath(path);
-  if (parsed) tables.push({ ...parsed, texts });
+  if (parsed) {
+    tables.push({ ...parsed, texts });
+    languagesAtHand.add(parsed.locale);
+  }
 }
-if (tables.length > 0) for (const locale of UI_LANGUAGES) languagesAtHand.add(locale);
 
-/** The tables at hand: every one outside the build, the loaded languages' in it. */
+/** The tables at hand: every one outside the build; in it English and the languages loaded since. */
 export const LOCALE_TABLES: readonly LocaleTable[] = tables;
 
 /** Whether a language's tables are at hand, so the store can use them right away. */

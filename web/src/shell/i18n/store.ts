@@ -221,6 +221,8 @@ export interface InitI18nOptions {
   readonly storage?: Storage;
   readonly navigator?: NavigatorLanguages;
   readonly document?: Document;
+  /** Starts in this language instead of the detected one, without storing it. */
+  readonly language?: UiLocale;
 }
 
 /**
@@ -251,7 +253,7 @@ export function initI18n(options: InitI18nOptions = {}): I18nStore {
     initAsync: false,
     interpolation: { escapeValue: false },
     keySeparator: false,
-    lng: detectStartLocale(storage, nav),
+    lng: options.language ?? detectStartLocale(storage, nav),
     ns: [...STORE_NAMESPACES],
     resources,
     returnNull: false,
@@ -271,15 +273,31 @@ export function initI18n(options: InitI18nOptions = {}): I18nStore {
   return store;
 }
 
+// The start language whose tables could not be fetched, per store, so the
+// frame can say why the window came up in the fallback language.
+const startFailures = new WeakMap<object, UiLocale>();
+
+/** The start language the store had to do without, or null when it started as asked. */
+export function startLanguageFailure(store: I18nStore): UiLocale | null {
+  return startFailures.get(store.store) ?? null;
+}
+
 /**
  * Fetches the tables of the start language and of the fallback language, then
  * creates the store as `initI18n` does. Every other language is fetched when
- * the user switches to it.
+ * the user switches to it. When the start language cannot be fetched the
+ * store starts in the fallback language, whose tables the built program
+ * carries in its entry script; the stored choice stays, so the next start
+ * tries again, and `startLanguageFailure` tells which language was missing.
  */
 export async function initI18nAsync(options: InitI18nOptions = {}): Promise<I18nStore> {
   const storage = 'storage' in options ? options.storage : defaultStorage();
   const nav = 'navigator' in options ? options.navigator : defaultNavigator();
-  const start = detectStartLocale(storage, nav);
-  await Promise.all([loadLocaleTables(start), loadLocaleTables(FALLBACK_UI_LOCALE)]);
-  return initI18n({ ...options, storage, navigator: nav });
+  const start = options.language ?? detectStartLocale(storage, nav);
+  const [startLoad] = await Promise.allSettled([loadLocaleTables(start), loadLocaleTables(FALLBACK_UI_LOCALE)]);
+  if (startLoad.status === 'fulfilled' || start === FALLBACK_UI_LOCALE) return initI18n({ ...options, storage, navigator: nav, language: start });
+  console.error(`The texts of ${start} could not be loaded; starting in ${FALLBACK_UI_LOCALE}.`, startLoad.reason);
+  const store = initI18n({ ...options, storage, navigator: nav, language: FALLBACK_UI_LOCALE });
+  startFailures.set(store.store, start);
+  return store;
 }
