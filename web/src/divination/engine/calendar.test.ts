@@ -36,8 +36,8 @@ describe('casts by time', () => {
     ]);
   });
 
-  it.each([new Date(1799, 11, 31, 12), new Date(2051, 0, 1, 12)])('refuses %s, outside the calendar', (date) => {
-    expect(() => castMeihuaByTime(date, 'zh-Hans')).toThrow(/outside the supported calendar years 1800-2050/);
+  it.each([new Date(1799, 11, 31, 12), new Date(2201, 0, 1, 12)])('refuses %s, outside the calendar', (date) => {
+    expect(() => castMeihuaByTime(date, 'zh-Hans')).toThrow(/outside the supported calendar years 1800-2200\./);
     expect(() => calculateQimen({ date, lateZiSect: 2 })).toThrow(/outside the supported calendar years/);
   });
 });
@@ -96,8 +96,8 @@ describe('qimen charts', () => {
 describe('zhirun', () => {
   it('inserts leap periods only after 芒种 or 大雪, repeating the term before', () => {
     let leaps = 0;
-    for (let year = 1805; year <= 2048; year += 2) {
-      const periods = zhirunPeriods(calendar.julianDayNumber(year, 6, 1), year, calendar)!;
+    for (let year = 1801; year <= 2199; year += 2) {
+      const periods = zhirunPeriods(calendar.julianDayNumber(year, 6, 1), year, calendar);
       const firstLeap = periods.findIndex((p) => p.isRun);
       periods.forEach((period, i) => {
         // Once a leap has brought the walk in step with the terms, the
@@ -127,8 +127,36 @@ describe('zhirun', () => {
     expect(before.juShu.fullName).not.toContain('闰奇');
   });
 
-  it('falls back to chaibu where the term tables it needs lie outside the calendar', () => {
-    const pan = calculateQimen({ date: new Date(1801, 5, 1, 12), lateZiSect: 2, dingJuMethod: 'zhirun' });
-    expect(pan.basicInfo.dingJuMethod).toBe('chaibu');
+  it.each([
+    new Date(1800, 0, 1, 12),
+    new Date(1801, 5, 1, 12),
+    new Date(2051, 0, 1, 12),
+    new Date(2200, 11, 31, 12),
+  ])('charts %s by zhirun, with the terms of the years around the calendar\'s span', (date) => {
+    const pan = calculateQimen({ date, lateZiSect: 2, dingJuMethod: 'zhirun' });
+    expect(pan.basicInfo.dingJuMethod).toBe('zhirun');
+    const jd = calendar.julianDayNumber(date.getFullYear(), date.getMonth() + 1, date.getDate());
+    const periods = zhirunPeriods(jd, date.getFullYear(), calendar);
+    // The walk starts some 800 days back (in 1797 for the first day of 1800) and
+    // is in step with the terms after its first leap.
+    expect(periods[0]!.startJd).toBeLessThanOrEqual(jd - 786);
+    expect(periods.some((p) => p.isRun)).toBe(true);
+  });
+
+  it('gives the day pillars of the days before the calendar\'s first year by the count of days', () => {
+    // 2000-01-01 is a 戊午 day; 1800-01-01 lies 73048 days (1217 cycles and 28 days) before it.
+    expect(calendar.dayGanZhiOfJulianDay(calendar.julianDayNumber(2000, 1, 1))).toBe('戊午');
+    expect(calendar.dayGanZhiOfJulianDay(calendar.julianDayNumber(1800, 1, 1))).toBe('庚寅');
+    expect(calendar.dayGanZhiOfJulianDay(calendar.julianDayNumber(1799, 12, 31))).toBe('己丑');
+    expect(calendar.dayGanZhiOfJulianDay(calendar.julianDayNumber(1797, 1, 1))).toBe('乙亥');
+  });
+
+  it('reads the term tables of three years before and two after the calendar\'s span', () => {
+    for (const year of [1797, 2202]) {
+      const terms = calendar.jieQiDays(year);
+      expect(terms).toHaveLength(31);
+      expect(terms.find((t) => t.name === '立春')).toMatchObject({ year, month: 2 });
+    }
+    expect(() => calendar.jieQiDays(1796)).toThrow(/outside the supported years/);
   });
 });

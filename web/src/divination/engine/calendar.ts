@@ -1,5 +1,5 @@
 // The divination engines' calendar, answered by the shared calendar engine.
-import { Lunar, SUPPORTED_MAX_YEAR, SUPPORTED_MIN_YEAR, Solar } from '../../engine/calendar';
+import { JIA_ZI, Lunar, SUPPORTED_MAX_YEAR, SUPPORTED_MIN_YEAR, Solar, jieQiTableOfYear } from '../../engine/calendar';
 import type { DivinationCalendar, WallClock } from './calendarPort';
 
 const solarOf = (w: WallClock) => Solar.fromYmdHms(w.year, w.month, w.day, w.hour, w.minute, w.second);
@@ -34,8 +34,7 @@ export const divinationCalendar: DivinationCalendar = {
     return lunarOf(wall).getPrevJieQi(false).getName();
   },
   jieQiDays(year) {
-    const table = Solar.fromYmd(year, 6, 1).getLunar().getJieQiTable();
-    return Object.entries(table).map(([name, solar]) => ({
+    return Object.entries(jieQiTableOfYear(year)).map(([name, solar]) => ({
       name,
       year: solar.getYear(),
       month: solar.getMonth(),
@@ -46,7 +45,10 @@ export const divinationCalendar: DivinationCalendar = {
     return Math.floor(Solar.fromYmdHms(year, month, day, 12, 0, 0).getJulianDay());
   },
   dayGanZhiOfJulianDay(jd) {
-    return Solar.fromJulianDay(jd).getLunar().getDayInGanZhi();
+    // The day pillar of a civil day is its place in the sexagenary count of days,
+    // the same as the lunar date's; working it out directly also serves the days
+    // before the calendar's first year that a zhirun walk reaches.
+    return JIA_ZI[(((jd - 11) % 60) + 60) % 60]!;
   },
   weekdayInChinese(wall) {
     return solarOf(wall).getWeekInChinese();

@@ -56,8 +56,11 @@ export interface DivinationCalendar {
   /** Name of the latest of the 24 terms at or before the wall clock. */
   prevJieQiName(wall: WallClock): string;
   /**
-   * The Chinese-named terms of the lunar year holding 1 June of `year`
-   * (冬至 of the December before through 大雪), with their calendar days.
+   * The terms of the term table of the lunar date of 1 June of `year` (冬至 of
+   * the December before through 大雪 under their Chinese names, the neighbouring
+   * years' terms under other keys), with their calendar days. Answered from
+   * three years before `minYear` to two after `maxYear`: a zhirun chart counts
+   * its periods from the terms of those years around its own.
    */
   jieQiDays(year: number): TermDay[];
   /** floor of the Julian day of that date at noon. */

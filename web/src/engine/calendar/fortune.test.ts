@@ -88,6 +88,27 @@ describe('flowing periods', () => {
     expect(months[11]).toMatchObject({ ganZhi: '乙丑', dateTime: '2024-01-06 04:49:22', detail: '01/06' });
   });
 
+  it.each([
+    // 2100 and 2200 are 庚 years, whose 寅 month is 戊寅.
+    [2100, '戊寅'],
+    [2200, '戊寅'],
+  ])('lists the twelve months of %i, after 2050', (year, first) => {
+    const months = fortuneMonths('甲', year);
+    expect(months).toHaveLength(12);
+    expect([months[0]!.label, months[0]!.ganZhi, months[0]!.dateTime!.slice(0, 7)]).toEqual(['立春', first, `${year}-02`]);
+    expect(months[11]!.dateTime!.slice(0, 7)).toBe(`${year}-01`);
+  });
+
+  it('gives a luck model to a birth of 2046, its decades running past 2050 to the month', () => {
+    const model = buildFortuneModel({ birthDate: '2046-05-01 10:00', birthTimezone: 'Asia/Shanghai', bazi: '丙寅 壬辰 庚申 辛巳', gender: '男' })!;
+    expect(model.shunPai).toBe(true);
+    expect(model.decades[0]!.ganZhi).toBe('癸巳');
+    const last = model.decades.at(-1)!;
+    expect(last.startYear).toBeGreaterThan(2140);
+    expect(fortuneYears(model, model.decades[1]!)).toHaveLength(10);
+    expect(fortuneMonths(model.dayStem, model.decades[1]!.startYear!)).toHaveLength(12);
+  });
+
   it('lists the days of a month up to the next jie', () => {
     const months = fortuneMonths('甲', 2024);
     const days = fortuneDays('甲', months[0]!);

@@ -46,6 +46,16 @@ export function isJie(name: string): boolean {
 
 const TERM_SPAN = 15.2184;
 
+/**
+ * The Gregorian years whose term tables can be computed: a few more than the
+ * supported ones. A lunar year needs the term days of the year after it to number
+ * its last months, the table of the first supported year reaches back into the
+ * December before, and a zhirun qimen chart counts its periods from term days up
+ * to three years back and two ahead of its moment.
+ */
+export const TERM_TABLE_MIN_YEAR = SUPPORTED_MIN_YEAR - 3;
+export const TERM_TABLE_MAX_YEAR = SUPPORTED_MAX_YEAR + 2;
+
 export interface YearTerms {
   /** 26 term days (integer UTC+8 day numbers from J2000), from 冬至 of the previous year. */
   days: number[];
@@ -53,17 +63,26 @@ export interface YearTerms {
   julianDays: number[];
 }
 
-/** Term days and the 31 table instants of Gregorian year `year`. */
-export function computeYearTerms(year: number): YearTerms {
-  // The table of the first supported year reaches back into December of the year before.
-  if (!Number.isInteger(year) || year < SUPPORTED_MIN_YEAR - 1 || year > SUPPORTED_MAX_YEAR + 1) {
+function checkTermYear(year: number): void {
+  if (!Number.isInteger(year) || year < TERM_TABLE_MIN_YEAR || year > TERM_TABLE_MAX_YEAR) {
     throw outOfRange(year);
   }
+}
+
+/** The 26 term days of Gregorian year `year`, from 冬至 of the previous year to 小寒 of the next. */
+export function computeTermDays(year: number): number[] {
+  checkTermYear(year);
   const y = Math.floor((year - 2000) * 365.2422 + 180);
   let f = Math.floor((y - 355 + 183) / 365.2422) * 365.2422 + 355;
   if (termDay(f) > y) f -= 365.2422;
   const days: number[] = [];
   for (let c = 0; c < 26; c++) days.push(termDay(f + TERM_SPAN * c));
+  return days;
+}
+
+/** Term days and the 31 table instants of Gregorian year `year`. */
+export function computeYearTerms(year: number): YearTerms {
+  const days = computeTermDays(year);
   const julianDays: number[] = [termNear(days[0]! - TERM_SPAN) + J2000];
   for (let c = 0; c < 26; c++) julianDays.push(termNear(days[c]!) + J2000);
   for (let k = 1; k <= 4; k++) julianDays.push(termNear(days[25]! + TERM_SPAN * k) + J2000);

@@ -79,11 +79,29 @@ describe('lunar dates', () => {
 
   it.each([
     () => Solar.fromYmd(1799, 12, 31).getLunar(),
-    () => Solar.fromYmd(2051, 1, 1).getLunar(),
-    () => Lunar.fromYmd(2051, 1, 1),
+    () => Solar.fromYmd(2201, 1, 1).getLunar(),
+    () => Lunar.fromYmd(2201, 1, 1),
     () => LunarYear.fromYear(1700),
-  ])('refuses dates outside 1800-2050 (%#)', (build) => {
+    () => LunarYear.fromYear(2202),
+  ])('refuses dates outside 1800-2200 (%#)', (build) => {
     expect(build).toThrow(CalendarRangeError);
+  });
+
+  it.each([
+    ['2200-12-31', '二二〇〇年冬月廿五'],
+    ['2100-01-01', '二〇九九年冬月廿一'],
+  ])('converts %s, in the years after 2050, to %s and back', (ymd, text) => {
+    const [y, m, d] = ymd.split('-').map(Number) as [number, number, number];
+    const lunar = Solar.fromYmd(y, m, d).getLunar();
+    expect(lunar.toString()).toBe(text);
+    expect(Lunar.fromYmd(lunar.getYear(), lunar.getMonth(), lunar.getDay()).getSolar().toYmd()).toBe(ymd);
+  });
+
+  it('builds the last lunar date of 2200 in January 2201, with that year\'s term table', () => {
+    const last = LunarYear.fromYear(2201).getMonths().filter((m) => m.getYear() === 2200).at(-1)!;
+    const lunar = Lunar.fromYmd(2200, last.getMonth(), last.getDayCount());
+    expect(lunar.getSolar().getYear()).toBe(2201);
+    expect(lunar.getJieQiSolar('立春')!.getYear()).toBe(2201);
   });
 
   it('gives month lengths and the next day', () => {

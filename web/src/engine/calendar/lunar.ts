@@ -4,7 +4,7 @@
 
 import { J2000, newMoonDay } from './astro';
 import { EightChar } from './eightchar';
-import { JIE_QI_IN_USE, computeYearTerms, isJie, jieQiName } from './jieqi';
+import { JIE_QI_IN_USE, TERM_TABLE_MAX_YEAR, TERM_TABLE_MIN_YEAR, computeTermDays, computeYearTerms, isJie, jieQiName } from './jieqi';
 import { SUPPORTED_MAX_YEAR, SUPPORTED_MIN_YEAR, outOfRange } from './range';
 import { Solar } from './solar';
 import { BRANCHES, STEMS } from '../ganzhi';
@@ -16,10 +16,6 @@ export const LUNAR_DAY_NAMES = [
   '廿一', '廿二', '廿三', '廿四', '廿五', '廿六', '廿七', '廿八', '廿九', '三十',
 ] as const;
 const YEAR_DIGITS = ['〇', '一', '二', '三', '四', '五', '六', '七', '八', '九'] as const;
-
-/** Years whose leap month is set rather than found: leap 11th, leap 12th. */
-const FORCED_LEAP_11: ReadonlySet<number> = new Set([2033]);
-const FORCED_LEAP_12: ReadonlySet<number> = new Set<number>();
 
 const mod = (n: number, m: number): number => ((n % m) + m) % m;
 
@@ -71,6 +67,50 @@ interface TermEntry {
 }
 
 /**
+ * The months between two winter solstices (a 岁): the lunar months are numbered
+ * within it, since a leap month is the first month without a middle term of a
+ * 岁 that holds thirteen months.
+ */
+interface Sui {
+  /** 16 new-moon days from the one that opens the month holding 冬至 of the previous year. */
+  moons: number[];
+  /** Position of the leap month among the months opened by `moons`, −1 when the 岁 has none. */
+  leap: number;
+}
+
+/**
+ * The 岁 ending at 冬至 of Gregorian year `year`, by year. Each is read by the lunar
+ * years of `year` and the year before, so it is found once.
+ */
+const suis = new Map<number, Sui>();
+
+function suiOf(year: number): Sui {
+  let sui = suis.get(year);
+  if (sui === undefined) {
+    const o = computeTermDays(year);
+    let f = newMoonDay(o[0]!);
+    if (f > o[0]!) f -= 29.53;
+    const moons: number[] = [];
+    for (let c = 0; c < 16; c++) moons.push(newMoonDay(f + 29.5306 * c));
+    let leap = -1;
+    // Thirteen months begin between the two solstices: the first one that ends
+    // before its middle term is leap. One always does, since twelve months share
+    // the eleven middle terms between the two solstices.
+    if (moons[13]! <= o[24]!) {
+      for (let c = 1; c < 13; c++) {
+        if (moons[c + 1]! <= o[2 * c]!) {
+          leap = c;
+          break;
+        }
+      }
+    }
+    sui = { moons, leap };
+    suis.set(year, sui);
+  }
+  return sui;
+}
+
+/**
  * Every lunar year built so far, by Gregorian year. Building one costs the year's
  * term table and new moons, so dates met in any order (a list of records, the
  * flowing years of a luck cycle) each pay for their year once. Only the supported
@@ -104,37 +144,28 @@ export class LunarYear {
     if (!Number.isInteger(year) || year < SUPPORTED_MIN_YEAR || year > SUPPORTED_MAX_YEAR + 1) {
       throw outOfRange(year);
     }
-    const { days: o, julianDays } = computeYearTerms(year);
-    let f = newMoonDay(o[0]!);
-    if (f > o[0]!) f -= 29.53;
-    const n: number[] = [];
-    for (let c = 0; c < 16; c++) n.push(newMoonDay(f + 29.5306 * c));
-
-    let leap = -1;
-    if (FORCED_LEAP_11.has(year)) leap = 13;
-    else if (FORCED_LEAP_12.has(year)) leap = 14;
-    else if (n[13]! <= o[24]!) {
-      leap = 13;
-      for (let c = 1; c < 13; c++) {
-        if (n[c + 1]! <= o[2 * c]!) {
-          leap = c;
-          break;
-        }
-      }
-    }
+    const { julianDays } = computeYearTerms(year);
+    // The 15 months run past 冬至 of `year` into the next 岁, which alone decides
+    // whether one of those last months is leap (a leap 11th or 12th month of the
+    // lunar year `year`): they are numbered as the next year's months are.
+    const here = suiOf(year);
+    const next = suiOf(year + 1);
+    const solstice = here.leap >= 0 ? 13 : 12;
+    const starts = [...here.moons.slice(0, solstice), ...next.moons.slice(0, 16 - solstice)];
 
     const months: LunarMonth[] = [];
     let lunarYear = year - 1;
     let previous = 0;
     let leapNumber = 0;
     for (let c = 0; c < 15; c++) {
-      const seq = leap >= 0 && c >= leap ? c - 1 : c;
+      const [at, leap] = c < solstice ? [c, here.leap] : [c - solstice, next.leap];
+      const seq = leap >= 0 && at >= leap ? at - 1 : at;
       const number = mod(seq + 10, 12) + 1;
       if (c > 0 && number < previous) lunarYear++;
       previous = number;
-      const signed = c === leap ? -number : number;
-      if (c === leap && lunarYear === year) leapNumber = number;
-      months.push(new LunarMonth(lunarYear, signed, n[c + 1]! - n[c]!, n[c]! + J2000, c));
+      const isLeap = at === leap;
+      if (isLeap && lunarYear === year) leapNumber = number;
+      months.push(new LunarMonth(lunarYear, isLeap ? -number : number, starts[c + 1]! - starts[c]!, starts[c]! + J2000, c));
     }
     return new LunarYear(year, months, leapNumber, julianDays);
   }
@@ -170,6 +201,35 @@ export class LunarYear {
     }
     return this.entries;
   }
+}
+
+/** Term tables of the years around the supported ones, which have no lunar year. */
+const outerTables = new Map<number, readonly number[]>();
+
+/**
+ * The term table (key → instant) of Gregorian year `year`, the same as
+ * getJieQiTable of any of its dates; it is also answered for the few years around
+ * the supported ones whose terms are computed (TERM_TABLE_MIN_YEAR to
+ * TERM_TABLE_MAX_YEAR), which a walk over the terms of several years may reach.
+ */
+export function jieQiTableOfYear(year: number): Record<string, Solar> {
+  let julianDays: readonly number[];
+  if (Number.isInteger(year) && year >= SUPPORTED_MIN_YEAR && year <= SUPPORTED_MAX_YEAR + 1) {
+    julianDays = LunarYear.fromYear(year).getJieQiJulianDays();
+  } else {
+    if (!Number.isInteger(year) || year < TERM_TABLE_MIN_YEAR || year > TERM_TABLE_MAX_YEAR) throw outOfRange(year);
+    let held = outerTables.get(year);
+    if (held === undefined) {
+      held = computeYearTerms(year).julianDays;
+      outerTables.set(year, held);
+    }
+    julianDays = held;
+  }
+  const table: Record<string, Solar> = {};
+  julianDays.forEach((jd, i) => {
+    table[JIE_QI_IN_USE[i]!] = Solar.fromJulianDay(jd);
+  });
+  return table;
 }
 
 /** Answer of a term query: the term's Chinese name ("" when none) and its instant. */
@@ -314,7 +374,7 @@ export class Lunar {
     this.eightChar = new EightChar(this);
   }
 
-  /** The lunar date of a Solar date-time (Gregorian years 1800 to 2050). */
+  /** The lunar date of a Solar date-time (the supported Gregorian years). */
   static fromSolar(solar: Solar): Lunar {
     const y = solar.getYear();
     if (y < SUPPORTED_MIN_YEAR || y > SUPPORTED_MAX_YEAR) throw outOfRange(y);

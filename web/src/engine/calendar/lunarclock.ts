@@ -1,13 +1,13 @@
-// Wall-clock helpers for lunar input and display, limited to the lunar years the
-// calendar supports. Each answers null, [] or 0 instead of throwing.
+// Wall-clock helpers for lunar input and display. Lunar input is offered for the
+// lunar years 1800 to 2050 only, fewer than the calendar computes; the display of
+// a lunar date has no limit of its own. Each answers null, [] or 0 instead of throwing.
 
 import { parseWallClock } from './birthtime';
 import { Lunar, LunarYear } from './lunar';
-import { SUPPORTED_MAX_YEAR, SUPPORTED_MIN_YEAR } from './range';
 import { Solar } from './solar';
 
-export const LUNAR_YEAR_MIN = SUPPORTED_MIN_YEAR;
-export const LUNAR_YEAR_MAX = SUPPORTED_MAX_YEAR;
+export const LUNAR_YEAR_MIN = 1800;
+export const LUNAR_YEAR_MAX = 2050;
 
 export interface LunarWallClock {
   year: number;

@@ -199,7 +199,6 @@ function collectSolarTerms(from: number, to: number, year: number, calendar: Div
   const seen = new Set<string>();
   const terms: { name: string; jd: number }[] = [];
   for (let y = year - 3; y <= year + 2; y += 1) {
-    if (y < calendar.minYear || y > calendar.maxYear) continue;
     for (const term of calendar.jieQiDays(y)) {
       if (!juRowOf(term.name)) continue;
       const jd = calendar.julianDayNumber(term.year, term.month, term.day);
@@ -213,12 +212,13 @@ function collectSolarTerms(from: number, to: number, year: number, calendar: Div
   return terms.sort((a, b) => a.jd - b.jd);
 }
 
-/** All periods from the anchor up to a month past `jd`, in order. */
-export function zhirunPeriods(jd: number, year: number, calendar: DivinationCalendar): ZhirunPeriod[] | undefined {
-  // The walk reaches back about 800 days and a month ahead: without the term
-  // tables of those years the periods would be counted from the wrong start,
-  // so near the ends of the calendar's span there is no zhirun ju.
-  if (year - 3 < calendar.minYear || year + 1 > calendar.maxYear) return undefined;
+/**
+ * All periods from the anchor up to a month past `jd`, in order. The calendar
+ * answers the term tables of every year the walk reaches, also around the ends of
+ * its span, so every supported day has its periods; a walk that still finds no
+ * anchor or no terms means a fault in the calendar, and throws.
+ */
+export function zhirunPeriods(jd: number, year: number, calendar: DivinationCalendar): ZhirunPeriod[] {
   let anchor: number | undefined;
   for (let d = jd - ZHIRUN_LOOKBACK_DAYS; d < jd - ZHIRUN_LOOKBACK_DAYS + ZHIRUN_PERIOD_DAYS; d += 1) {
     if (isUpperYuanHead(d, calendar)) {
@@ -226,13 +226,13 @@ export function zhirunPeriods(jd: number, year: number, calendar: DivinationCale
       break;
     }
   }
-  if (anchor === undefined) return undefined;
-  if (!isUpperYuanHead(anchor, calendar)) {
-    const ganzhi = calendar.dayGanZhiOfJulianDay(anchor);
-    throw new Error(`[qimen] 置闰锚点 jd=${anchor}(${ganzhi})不是上元符头 —— 坐标换算有误`);
+  if (anchor === undefined || !isUpperYuanHead(anchor, calendar)) {
+    const at = anchor ?? jd - ZHIRUN_LOOKBACK_DAYS;
+    const ganzhi = calendar.dayGanZhiOfJulianDay(at);
+    throw new Error(`[qimen] 置闰锚点 jd=${at}(${ganzhi})不是上元符头 —— 坐标换算有误`);
   }
   const terms = collectSolarTerms(anchor, jd + 30, year, calendar);
-  if (terms.length === 0) return undefined;
+  if (terms.length === 0) throw new Error(`[qimen] 置闰法在 jd=${anchor}-${jd + 30} 找不到节气`);
   const periods: ZhirunPeriod[] = [];
   let s = anchor;
   for (const term of terms) {
@@ -248,27 +248,27 @@ export function zhirunPeriods(jd: number, year: number, calendar: DivinationCale
   return periods;
 }
 
-export function findZhirunPeriod(jd: number, year: number, calendar: DivinationCalendar): ZhirunPeriod | undefined {
-  const periods = zhirunPeriods(jd, year, calendar);
-  if (!periods) return undefined;
+/**
+ * The period holding `jd`. The walk starts some 800 days back, so a leap period
+ * has brought it in step with the terms long before `jd` and the periods around
+ * `jd` follow each other without gaps; a day outside every period means a fault.
+ */
+export function findZhirunPeriod(jd: number, year: number, calendar: DivinationCalendar): ZhirunPeriod {
   let found: ZhirunPeriod | undefined;
-  for (const period of periods) {
+  for (const period of zhirunPeriods(jd, year, calendar)) {
     if (period.startJd <= jd && jd < period.startJd + ZHIRUN_PERIOD_DAYS) found = period;
   }
+  if (found === undefined) throw new Error(`[qimen] 置闰法找不到 jd=${jd} 所在的节气段`);
   return found;
 }
 
 /** Zhirun follows the civil date of the uncorrected moment. */
-export function calculateZhirunJuShu(
-  moment: Date,
-  calendar: DivinationCalendar = divinationCalendar,
-): QimenJuShu | undefined {
+export function calculateZhirunJuShu(moment: Date, calendar: DivinationCalendar = divinationCalendar): QimenJuShu {
   const wall = wallClockOf(moment);
   const jd = calendar.julianDayNumber(wall.year, wall.month, wall.day);
   const period = findZhirunPeriod(jd, wall.year, calendar);
-  if (!period) return undefined;
-  const row = juRowOf(period.jieQiName);
-  if (!row) return undefined;
+  // Every period is named after a term that has a row.
+  const row = juRowOf(period.jieQiName)!;
   const yuanIndex = Math.floor((jd - period.startJd) / ZHIRUN_YUAN_DAYS);
   const fuTouZhi = calendar.dayGanZhiOfJulianDay(period.startJd).charAt(1);
   return juShuOf(period.jieQiName, row.numbers, row.type, yuanIndex, fuTouZhi, period.isRun);
@@ -419,13 +419,8 @@ export function calculateQimen(input: QimenInput, calendar: DivinationCalendar =
   const location = input.location ?? '';
   requireSupportedDate(input.date, calendar);
   const ctx = resolveTimeContext(input.date, input.lateZiSect, input.trueSolar ?? undefined, calendar);
-  let method: DingJuMethod = 'chaibu';
-  let ju: QimenJuShu | undefined;
-  if (input.dingJuMethod === 'zhirun') {
-    ju = calculateZhirunJuShu(input.date, calendar);
-    if (ju) method = 'zhirun';
-  }
-  ju ??= calculateJuShu(ctx.jieQiName, ctx.siZhu.day);
+  const method: DingJuMethod = input.dingJuMethod === 'zhirun' ? 'zhirun' : 'chaibu';
+  const ju = method === 'zhirun' ? calculateZhirunJuShu(input.date, calendar) : calculateJuShu(ctx.jieQiName, ctx.siZhu.day);
   const plates = layPlates(ju.type, Number(ju.number), ctx.siZhu.time);
   const chart = {
     basicInfo: {
