@@ -186,6 +186,90 @@ describe('keyboard', () => {
     expect(document.activeElement?.id).toBe('record-search-input');
   });
 
+  describe('on Linux', () => {
+    beforeEach(() => {
+      vi.spyOn(navigator, 'platform', 'get').mockReturnValue('Linux x86_64');
+    });
+    afterEach(() => {
+      vi.restoreAllMocks();
+      for (const holder of document.querySelectorAll('.test-holder')) holder.remove();
+    });
+
+    it('the labels name Control, the key that works there', async () => {
+      await mount();
+      expect((document.querySelector('.rail-button[data-target=workspace]') as HTMLElement).title).toBe('Destiny · Ctrl+1');
+      expect((document.querySelector('.rail-button[data-target=reports]') as HTMLElement).title).toBe('Reports · Ctrl+5');
+      expect(screen.getByRole('button', { name: store.t('desktop:record.new') }).title).toBe('New record · Ctrl+N');
+      expect(document.querySelector('.search-field .kbd')?.textContent).toBe('Ctrl+K');
+      expect(document.body.textContent).not.toContain('⌘');
+    });
+
+    it('Control with a digit switches and Control+N opens the record editor', async () => {
+      await mount();
+      press({ key: '2', ctrlKey: true });
+      expect(current()).toBe('divination');
+      press({ key: 'n', ctrlKey: true });
+      await advance(20);
+      expect(current()).toBe('workspace');
+      expect(document.querySelector('[role=dialog]')).not.toBeNull();
+    });
+
+    function typingTargets(): [string, () => HTMLElement][] {
+      const make = (html: string) => () => {
+        const holder = document.createElement('div');
+        holder.className = 'test-holder';
+        holder.innerHTML = html;
+        document.body.append(holder);
+        return holder.firstElementChild as HTMLElement;
+      };
+      return [
+        ['the record search field', () => document.getElementById('record-search-input') as HTMLElement],
+        ['a text input', make('<input type="text">')],
+        ['a number input', make('<input type="number">')],
+        ['a text area', make('<textarea></textarea>')],
+        ['a select', make('<select><option>a</option></select>')],
+        ['an editable element', make('<div contenteditable="true"></div>')],
+        ['an element inside an editable one', make('<div contenteditable><b>bold</b></div>')],
+      ];
+    }
+
+    it.each(typingTargets().map(([name]) => [name]))('no shortcut fires while typing in %s', async (name) => {
+      await mount();
+      const target = typingTargets().find(([n]) => n === name)![1]();
+      const inner = target.querySelector('b') ?? target;
+      const send = (init: KeyboardEventInit) => {
+        const event = new KeyboardEvent('keydown', { bubbles: true, cancelable: true, ...init });
+        act(() => {
+          inner.dispatchEvent(event);
+        });
+        return event;
+      };
+      for (const key of ['3', 'k', 'n']) {
+        expect(send({ key, ctrlKey: true }).defaultPrevented).toBe(false);
+        expect(send({ key, metaKey: true }).defaultPrevented).toBe(false);
+      }
+      await advance(20);
+      expect(current()).toBe('workspace');
+      expect(document.querySelector('[role=dialog]')).toBeNull();
+    });
+
+    it.each([
+      ['a checkbox', '<input type="checkbox">'],
+      ['a button', '<button type="button">b</button>'],
+      ['a read-only element', '<div contenteditable="false">x</div>'],
+    ])('shortcuts still fire from %s', async (_name, html) => {
+      await mount();
+      const holder = document.createElement('div');
+      holder.className = 'test-holder';
+      holder.innerHTML = html;
+      document.body.append(holder);
+      act(() => {
+        holder.firstElementChild!.dispatchEvent(new KeyboardEvent('keydown', { bubbles: true, cancelable: true, key: '3', ctrlKey: true }));
+      });
+      expect(current()).toBe('calendar');
+    });
+  });
+
   it('Control counts as the shortcut key on Linux only', () => {
     expect(isShortcutModifier({ ctrlKey: true, metaKey: false }, false)).toBe(false);
     expect(isShortcutModifier({ ctrlKey: true, metaKey: false }, true)).toBe(true);

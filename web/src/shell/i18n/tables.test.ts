@@ -36,6 +36,16 @@ describe('text tables', () => {
     expect(namespaces).toContain(DESKTOP_NS);
   });
 
+  it('name no key that exists on a Mac only: shortcut labels come from the frame, which names Ctrl on Linux', () => {
+    const problems: string[] = [];
+    for (const table of LOCALE_TABLES) {
+      for (const [key, value] of Object.entries(flattenTexts(table.texts, table.locale, false))) {
+        if (typeof value === 'string' && /⌘|\bCmd\b/.test(value)) problems.push(`${table.locale} ${table.namespace}:${key}`);
+      }
+    }
+    expect(problems).toEqual([]);
+  });
+
   describe.each(namespaces)('namespace %s', (namespace) => {
     const tables = new Map(UI_LANGUAGES.map((locale) => [locale, flatTable(locale, namespace)] as const));
     const allKeys = [...new Set([...tables.values()].flatMap((texts) => Object.keys(texts ?? {})))].sort();

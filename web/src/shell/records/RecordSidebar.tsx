@@ -82,7 +82,7 @@ export function RecordSidebar({ list, hasSession, chartSystem, onChartSystemChan
           type="button"
           className="icon-button elevated"
           aria-label={t('record.new')}
-          title={t('record.newTitle')}
+          title={t('record.newTitle', { shortcut: shortcutLabel('N') })}
           onClick={list.addRecord}
         >
           <LineIcon name="plus" size={17} />
