@@ -112,10 +112,12 @@ describe('sign-in and account', () => {
     await visible(driver, '.account-workspace.account-guest');
     await app.close();
     app = await openApp();
-    // Nothing on the page marks the end of the start-up session check; give
-    // it a moment in which a stored session would have shown.
     await waitSignedOut(app.driver);
-    await app.driver.sleep(1000);
+    // The page's start-up check asks the shell the same question; once the
+    // shell has answered it here, a stored session would have shown.
+    const check = await command(app.driver, 'ensure_session');
+    assert.equal(check.ok, true, check.error);
+    assert.equal(check.value.signedIn, false);
     assert.equal(await isSignedIn(app.driver), false);
   });
 

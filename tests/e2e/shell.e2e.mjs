@@ -3,6 +3,7 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { resolve } from 'node:path';
 import { command, openApp, outputDir } from './harness.mjs';
 
@@ -29,6 +30,14 @@ describe('shell', () => {
     assert.deepEqual(answer, { ok: false, error: 'Command nope not found' });
   });
 
+  it('refuses a name that only starts like a command', async () => {
+    // The name travels whole, NULs included; what follows one is not dropped.
+    const answer = await command(app.driver, 'runtime_info\u0000garbage');
+    assert.equal(answer.ok, false);
+    assert.match(answer.error, /^Command runtime_info.garbage not found$/u);
+    assert.equal((await command(app.driver, 'runtime_info')).ok, true);
+  });
+
   it('answers a refused argument with the router text', async () => {
     const answer = await command(app.driver, 'set_desktop_bazi_inspector_preferences', { collapsed: true, width: 65536 });
     assert.equal(answer.ok, false);
@@ -41,12 +50,15 @@ describe('shell', () => {
   it('blocks inline script by its policy', async () => {
     const result = await app.driver.executeAsyncScript(`
       const done = arguments[arguments.length - 1];
-      let violation = null;
-      document.addEventListener('securitypolicyviolation', (e) => { violation = e.violatedDirective; }, { once: true });
+      // An inline script runs (or is refused) while it is inserted; the
+      // refusal's report comes as an event afterwards.
+      document.addEventListener('securitypolicyviolation', (e) => {
+        done({ ran: window.__inlineRan === true, violation: e.violatedDirective });
+      }, { once: true });
       const s = document.createElement('script');
       s.textContent = 'window.__inlineRan = true;';
       document.body.appendChild(s);
-      setTimeout(() => done({ ran: window.__inlineRan === true, violation }), 300);
+      if (window.__inlineRan === true) done({ ran: true, violation: null });
     `);
     assert.equal(result.ran, false);
     assert.match(String(result.violation), /^script-src/);
@@ -73,9 +85,32 @@ describe('shell', () => {
 
   it('refuses to navigate away from the app origin', async () => {
     const { driver } = app;
-    const before = await driver.getCurrentUrl();
-    await driver.executeScript('window.location.href = "https://example.com/";');
-    await driver.sleep(800);
-    assert.equal(await driver.getCurrentUrl(), before);
+    // A page on loopback that would load at once if the window let it.
+    const requests = [];
+    const server = createServer((req, res) => {
+      requests.push(req.url);
+      res.end('<title>elsewhere</title>');
+    });
+    await new Promise((resolveListen) => server.listen(0, '127.0.0.1', resolveListen));
+    try {
+      const target = `http://127.0.0.1:${server.address().port}/elsewhere`;
+      const before = await driver.getCurrentUrl();
+      // The page asks the shell about the navigation when it starts it (the
+      // task after the assignment), then sends a command; the shell handles
+      // the page's messages in order, so that answer comes after the verdict.
+      // A second command follows what the page did with the verdict: had it
+      // been let through, the load would have started by then.
+      await driver.executeAsyncScript(
+        `const done = arguments[arguments.length - 1];
+         const ask = () => window.webkit.messageHandlers.kestrane.postMessage({ cmd: 'runtime_info', payload: {} });
+         window.location.href = arguments[0];
+         setTimeout(() => ask().then(ask).then(() => done(true), (e) => done(String(e))), 0);`,
+        target,
+      );
+      assert.equal(await driver.getCurrentUrl(), before);
+      assert.deepEqual(requests, []);
+    } finally {
+      server.close();
+    }
   });
 });
