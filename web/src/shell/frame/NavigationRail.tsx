@@ -1,3 +1,4 @@
+import { useLayoutEffect, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
 import { LineIcon } from '../icons/LineIcon';
 import { NAVIGATION_ITEMS, unreadBadge, type NavigationItem, type NavigationTarget } from './navigation';
@@ -9,8 +10,46 @@ export interface NavigationRailProps {
   onNavigate: (target: NavigationTarget) => void;
 }
 
+export const RAIL_LABEL_PX = 11;
+export const RAIL_LABEL_MIN_PX = 8;
+
+/**
+ * Gives each rail label that does not fit its two lines (a long word such as
+ * "Adivinación" in a narrow rail) the largest size, in half pixels down to
+ * RAIL_LABEL_MIN_PX, at which it does; the others keep the normal size.
+ */
+export function fitRailLabels(rail: HTMLElement): void {
+  for (const label of rail.querySelectorAll<HTMLElement>('.rail-label')) {
+    label.style.fontSize = '';
+    let size = RAIL_LABEL_PX;
+    const overflows = () => label.scrollWidth > label.clientWidth || label.scrollHeight > label.clientHeight;
+    while (overflows() && size > RAIL_LABEL_MIN_PX) {
+      size -= 0.5;
+      label.style.fontSize = `${size}px`;
+    }
+  }
+}
+
 export function NavigationRail({ active, unreadCount, onNavigate }: NavigationRailProps) {
-  const { t } = useTranslation('desktop');
+  const { t, i18n } = useTranslation('desktop');
+  const railRef = useRef<HTMLElement>(null);
+
+  // Again whenever the texts or the rail's width change, and once the fonts are in.
+  useLayoutEffect(() => {
+    const rail = railRef.current;
+    if (!rail) return undefined;
+    let live = true;
+    const fit = () => {
+      if (live) fitRailLabels(rail);
+    };
+    fit();
+    window.addEventListener('resize', fit);
+    void document.fonts?.ready.then(fit);
+    return () => {
+      live = false;
+      window.removeEventListener('resize', fit);
+    };
+  }, [i18n.language, t]);
   const button = (item: NavigationItem) => {
     const label = t(item.labelKey);
     let tooltip = label;
@@ -37,7 +76,7 @@ export function NavigationRail({ active, unreadCount, onNavigate }: NavigationRa
     );
   };
   return (
-    <nav className="navigation-rail" aria-label={t('nav.aria')}>
+    <nav ref={railRef} className="navigation-rail" aria-label={t('nav.aria')}>
       <div className="rail-brand" title={t('nav.brandTitle')}>
         <img src="/pirl-mark.png" width={42} height={42} alt={t('app.brand')} />
       </div>
