@@ -7,8 +7,10 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 
 const root = resolve(import.meta.dirname, '..');
-const kestrane = resolve(root, process.env.KESTRANE_BINARY ?? 'build/dev/kestrane');
-const bare = resolve(root, 'build/dev/bare_webview');
+// The release build with the start-up probe alone (preset release-bench): the
+// figure is the one a user meets, not a debug build's.
+const kestrane = resolve(root, process.env.KESTRANE_BINARY ?? 'build/release-bench/kestrane');
+const bare = resolve(root, process.env.KESTRANE_BARE_BINARY ?? 'build/release-bench/bare_webview');
 const runs = Number(process.env.BENCH_RUNS ?? 7);
 
 function timeRun(binary, marker, env) {

@@ -7,11 +7,17 @@
 #include "shell/startup.hpp"
 
 int main(int argc, char** argv) {
-  // The only switch: WebDriver starts the program with --automation so the
-  // end-to-end tests can drive the real window. Anything else is ignored.
+  // The only switch, in test builds only: WebDriver starts the program with
+  // --automation so the end-to-end tests can drive the real window. Anything
+  // else is ignored.
   kestrane::platform::gtk::Options options;
+#if KESTRANE_TEST_HOOKS
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--automation") == 0) options.automation = true;
+#else
+  (void)argc;
+  (void)argv;
+#endif
 
   static kestrane::ProcessState state;
   auto framework = kestrane::platform::gtk::make_gtk_framework(options);

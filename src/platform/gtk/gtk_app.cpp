@@ -99,10 +99,12 @@ constexpr const char* kDragRegionScript = R"JS(
 
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
-// Start-up benchmark hook: with KESTRANE_STARTUP_PROBE set, the first answered
-// command prints its monotonic time and ends the program, so bench/ can time
-// process start to the front end's first answer.
+// Start-up benchmark hook, in test and benchmark builds only: with
+// KESTRANE_STARTUP_PROBE set, the first answered command prints its monotonic
+// time and ends the program, so bench/ can time process start to the front
+// end's first answer.
 void startup_probe() {
+#if KESTRANE_TEST_HOOKS || KESTRANE_BENCH_PROBE
   static std::atomic<bool> fired{false};
   static const bool enabled = g_getenv("KESTRANE_STARTUP_PROBE") != nullptr;
   if (!enabled || fired.exchange(true)) return;
@@ -111,6 +113,7 @@ void startup_probe() {
     gtk_main_quit();
     return G_SOURCE_REMOVE;
   }, nullptr);
+#endif
 }
 
 // A command the page is waiting on.
@@ -227,10 +230,12 @@ class GtkFramework final : public DesktopFramework {
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+#if KESTRANE_TEST_HOOKS
     if (options_.automation) {
       webkit_web_context_set_automation_allowed(web_context, TRUE);
       g_signal_connect(web_context, "automation-started", G_CALLBACK(&GtkFramework::on_automation_started), this);
     }
+#endif
 
     WebKitUserContentManager* ucm = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler_with_reply(ucm, kChannel, nullptr);
@@ -258,8 +263,13 @@ class GtkFramework final : public DesktopFramework {
       webkit_user_script_unref(script);
     }
 
+#if KESTRANE_TEST_HOOKS
+    const gboolean automated = options_.automation ? TRUE : FALSE;
+#else
+    const gboolean automated = FALSE;
+#endif
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", ucm,
-                                         "is-controlled-by-automation", options_.automation ? TRUE : FALSE, nullptr));
+                                         "is-controlled-by-automation", automated, nullptr));
     g_object_unref(ucm);
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
@@ -490,6 +500,7 @@ class GtkFramework final : public DesktopFramework {
     gtk_main_quit();
   }
 
+#if KESTRANE_TEST_HOOKS
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
     WebKitApplicationInfo* info = webkit_application_info_new();
     webkit_application_info_set_name(info, "kestrane");
@@ -502,6 +513,7 @@ class GtkFramework final : public DesktopFramework {
   static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
     return static_cast<GtkFramework*>(data)->view_;
   }
+#endif
 
   Options options_;
   AppContext context_;

@@ -10,7 +10,7 @@
 namespace kestrane::platform::gtk {
 
 struct Options {
-  bool automation = false;  // allow WebDriver to drive the window
+  bool automation = false;  // allow WebDriver to drive the window (test builds only)
 };
 
 std::unique_ptr<DesktopFramework> make_gtk_framework(Options options);

@@ -8,8 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "build_config.hpp"
-
 namespace kestrane::platform::gtk {
 
 namespace {
@@ -130,12 +128,12 @@ Result<Unit> GtkWebWindow::print(Orientation orientation) {
     auto request = std::make_unique<PrintRequest>();
     request->view.reset(WEBKIT_WEB_VIEW(g_object_ref(view_)));
     request->orientation = orientation;
-    if constexpr (!build::release) {
-      // End-to-end tests cannot click the system dialog; they name a PDF file.
-      if (const char* file = g_getenv("KESTRANE_PRINT_TO_FILE"); file && g_path_is_absolute(file)) {
-        request->output_file = file;
-      }
+#if KESTRANE_TEST_HOOKS
+    // End-to-end tests cannot click the system dialog; they name a PDF file.
+    if (const char* file = g_getenv("KESTRANE_PRINT_TO_FILE"); file && g_path_is_absolute(file)) {
+      request->output_file = file;
     }
+#endif
     if (g_idle_add(&run_print_request, request.get()) == 0) return;
     request.release();
     result = Unit{};
