@@ -17,7 +17,7 @@ export {
 export type { PillarIndexes } from './lunar';
 export { EightChar, Yun, DaYun, JIA_ZI, MONTH_ZHI, getJiaZiIndex } from './eightchar';
 export { fromBaZi } from './frombazi';
-export { JIE_QI, JIE, JIE_QI_IN_USE, TERM_TABLE_MIN_YEAR, TERM_TABLE_MAX_YEAR, jieQiName, isJie } from './jieqi';
+export { JIE_QI, JIE, JIE_QI_IN_USE, jieQiName, isJie } from './jieqi';
 export { SUPPORTED_MIN_YEAR, SUPPORTED_MAX_YEAR, CalendarRangeError } from './range';
 export {
   DEFAULT_TIME_ZONE,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { JIE_QI_IN_USE, LunarYear, Solar } from './index';
+import { CalendarRangeError, JIE_QI_IN_USE, LunarYear, Solar, jieQiTableOfYear } from './index';
 import { SUPPORTED_MAX_YEAR, SUPPORTED_MIN_YEAR } from './range';
 import { termDay } from './astro';
 
@@ -46,6 +46,19 @@ describe('solar terms', () => {
       expect([dongZhi.getMonth(), dongZhi.getYear()]).toEqual([12, y]);
       expect([21, 22, 23]).toContain(dongZhi.getDay());
     }
+  });
+
+  it('gives the table of a year without a date, also for the years just around the supported ones', () => {
+    const texts = (table: Record<string, Solar>) => Object.entries(table).map(([k, v]) => `${k} ${v.toYmdHms()}`);
+    expect(texts(jieQiTableOfYear(2024))).toEqual(texts(Solar.fromYmd(2024, 6, 1).getLunar().getJieQiTable()));
+    for (const year of [1797, 1799, 2202]) {
+      const table = jieQiTableOfYear(year);
+      expect(Object.keys(table)).toEqual([...JIE_QI_IN_USE]);
+      expect([table['立春']!.getYear(), table['立春']!.getMonth()]).toEqual([year, 2]);
+      expect([table['冬至']!.getYear(), table['冬至']!.getMonth()]).toEqual([year - 1, 12]);
+    }
+    expect(() => jieQiTableOfYear(1796)).toThrow(CalendarRangeError);
+    expect(() => jieQiTableOfYear(2203)).toThrow(CalendarRangeError);
   });
 
   it('answers the previous and next jie around a moment', () => {
