@@ -1,17 +1,58 @@
 /// <reference types="vitest/config" />
-import { defineConfig } from 'vite';
+import { readFileSync } from 'node:fs';
+import { defineConfig, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
 
 // Each language's text tables (the large bazi and ziwei dictionaries aside,
 // which come on their own) form one chunk, fetched whole when the front end
-// starts in that language or switches to it.
+// starts in that language or switches to it. English, the fallback language,
+// is imported by the entry script (see src/shell/i18n/resources.ts), so its
+// chunk is preloaded with it.
 const LANGUAGE_TABLE = /\/src\/locales\/([^/]+)\/(?!bazi\.|ziwei\.)[^/]+\.(?:json|ts)$/;
+
+/**
+ * The product web site's origin. The build's one setting for it is the CMake
+ * cache variable KESTRANE_SITE_ORIGIN; the front end is built before CMake
+ * runs, so it takes the value from the environment variable of the same name
+ * or else the default written in CMakeLists.txt. The shell's packing step
+ * checks that both builds used the same value.
+ */
+function siteOrigin(): string {
+  const fromEnvironment = process.env.KESTRANE_SITE_ORIGIN?.trim();
+  let value = fromEnvironment;
+  if (!value) {
+    const cmake = readFileSync(new URL('../CMakeLists.txt', import.meta.url), 'utf8');
+    value = /set\(KESTRANE_SITE_ORIGIN\s+"(https?:[^"]*)"\s+CACHE/.exec(cmake)?.[1];
+    if (value === undefined) throw new Error('CMakeLists.txt has no default for KESTRANE_SITE_ORIGIN');
+  }
+  const origin = value.replace(/\/+$/, '');
+  if (!/^https?:\/\/[^/?#\s]+$/.test(origin)) {
+    throw new Error(`KESTRANE_SITE_ORIGIN must be an origin such as https://www.example.com, not ${JSON.stringify(value)}`);
+  }
+  return origin;
+}
+
+const SITE_ORIGIN = siteOrigin();
+
+// Records the site setting in the built page, where the shell's packing step
+// compares it with its own.
+function siteOriginMark(): Plugin {
+  return {
+    name: 'kestrane-site-origin',
+    transformIndexHtml: () => [
+      { tag: 'meta', attrs: { name: 'kestrane-site-origin', content: SITE_ORIGIN }, injectTo: 'head-prepend' },
+    ],
+  };
+}
 
 // The shell serves the build from its own origin; every asset path is
 // absolute so the fallback to index.html for unknown routes keeps working.
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), siteOriginMark()],
   base: '/',
+  define: {
+    __KESTRANE_SITE_ORIGIN__: JSON.stringify(SITE_ORIGIN),
+  },
   build: {
     outDir: 'dist',
     emptyOutDir: true,

@@ -1,3 +1,4 @@
+import { SITE_ORIGIN } from '../settings';
 import type { UiLocale } from './languages';
 
 // Older feature texts still carry the legacy short product word, the legacy
@@ -6,13 +7,10 @@ import type { UiLocale } from './languages';
 
 export const PRODUCT_NAME = 'Kestrane';
 
-function envSetting(value: unknown, fallback: string): string {
-  return typeof value === 'string' && value.trim() !== '' ? value.trim().replace(/\/+$/, '') : fallback;
-}
-
-// Build settings; they follow the product web site used for the legal pages.
-export const PRODUCT_WEB_SITE = envSetting(import.meta.env.VITE_PRODUCT_WEB_SITE, 'https://kestrane.app');
-export const LEGACY_OFFICIAL_SITE = envSetting(import.meta.env.VITE_LEGACY_OFFICIAL_SITE, 'https://www.pirl.cn');
+// The legacy site address is rewritten to the product web site, the build's
+// one site setting.
+export const PRODUCT_WEB_SITE = SITE_ORIGIN;
+export const LEGACY_OFFICIAL_SITE = 'https://www.pirl.cn';
 
 const LEGACY_WORD_CAPITALS = /(?<![A-Za-z0-9_])PIRL(?![A-Za-z0-9_])/g;
 const LEGACY_WORD_INITIAL = /(?<![A-Za-z0-9_])Pirl(?![A-Za-z0-9_])/g;

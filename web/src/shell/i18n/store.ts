@@ -1,5 +1,6 @@
 import i18next, { type i18n as I18nStore } from 'i18next';
 import { initReactI18next } from 'react-i18next';
+import { SITE_ORIGIN } from '../settings';
 import { flattenTexts } from './flatten';
 import {
   DEFAULT_UI_LOCALE,
@@ -251,7 +252,9 @@ export function initI18n(options: InitI18nOptions = {}): I18nStore {
     defaultNS: DESKTOP_NS,
     fallbackLng: FALLBACK_UI_LOCALE,
     initAsync: false,
-    interpolation: { escapeValue: false },
+    // Texts that name the product web site say {{site}}: the build's one
+    // site setting fills it in everywhere.
+    interpolation: { escapeValue: false, defaultVariables: { site: SITE_ORIGIN } },
     keySeparator: false,
     lng: options.language ?? detectStartLocale(storage, nav),
     ns: [...STORE_NAMESPACES],
