@@ -1,7 +1,7 @@
 // The signed-in user's own page: profile, feedback, sign-in and security, and
 // the desktop preferences. Everything it shows is read through the command
 // layer; nothing outlives the page.
-import { Suspense, useCallback, useEffect, useRef, useState } from 'react';
+import { Suspense, useCallback, useEffect, useReducer, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { LineIcon, type AccountWorkspaceProps } from '../shell';
 import {
@@ -17,7 +17,9 @@ import {
   updateAccountBinding,
   updateAccountProfile,
 } from '../shell/commands';
+import { useBusyAction } from '../shell/hooks/useBusyAction';
 import { currentUiLocale } from '../shell/i18n';
+import { accountReducer, bindingReducer, CLOSED_BINDING, NO_ACCOUNT } from './accountState';
 import { isValidCode } from './loginRules';
 import {
   accountContact,
@@ -31,7 +33,6 @@ import {
   validateProfileDraft,
   type AccountProfileData,
   type BindingMethod,
-  type ProfileDraft,
 } from './profile';
 import { ProfileView, type AvatarState } from './ProfileView';
 import { PreferencesView } from './PreferencesView';
@@ -65,24 +66,21 @@ export function AccountWorkspace({
   const locale = currentUiLocale(i18n);
 
   const [view, setView] = useState<AccountView>(initialView);
-  const [profile, setProfile] = useState<AccountProfileData | null>(null);
-  const [draft, setDraft] = useState<ProfileDraft | null>(null);
-  const [avatarDataUrl, setAvatarDataUrl] = useState<string | null>(null);
+  const [{ profile, draft, avatarDataUrl }, dispatchAccount] = useReducer(accountReducer, NO_ACCOUNT);
+  const [bindingForm, dispatchBinding] = useReducer(bindingReducer, CLOSED_BINDING);
   const [error, setError] = useState('');
   const [loading, setLoading] = useState(false);
-  const [saving, setSaving] = useState(false);
-  const [avatarBusy, setAvatarBusy] = useState(false);
-  const [bindingBusy, setBindingBusy] = useState(false);
-  const [closureBusy, setClosureBusy] = useState(false);
-  const [coinBusy, setCoinBusy] = useState(false);
-  const [bindingMethod, setBindingMethod] = useState<BindingMethod | null>(null);
-  const [bindingDestinationText, setBindingDestinationText] = useState('');
-  const [bindingCode, setBindingCode] = useState('');
-  const [bindingError, setBindingError] = useState('');
-  const [cooldown, setCooldown] = useState(0);
   const [closeDialogOpen, setCloseDialogOpen] = useState(false);
   const [closeConfirmation, setCloseConfirmation] = useState('');
   const [coinCode, setCoinCode] = useState('CLASSIC');
+  // One guard per group of buttons that must not overlap: sending a code and
+  // confirming share one, as do scheduling and cancelling the deletion. A run
+  // that outlives the page still tells the shell what changed on the server.
+  const saveAction = useBusyAction();
+  const avatarAction = useBusyAction();
+  const bindingAction = useBusyAction();
+  const closureAction = useBusyAction();
+  const coinAction = useBusyAction();
 
   const requestCounter = useRef(0);
   const hasSessionRef = useRef(hasSession);
@@ -93,11 +91,7 @@ export function AccountWorkspace({
     [t, onSessionExpired],
   );
   const hostRequired = useCallback(() => new Error(t('account.desktopHostRequired')), [t]);
-
-  const replaceProfile = (next: AccountProfileData) => {
-    setProfile(next);
-    setDraft(toProfileDraft(next));
-  };
+  const showError = (fallbackKey: string) => (failure: unknown) => setError(errorText(failure, fallbackKey));
 
   // Profile load -------------------------------------------------------------
   const loadProfile = useCallback(async (): Promise<boolean> => {
@@ -111,13 +105,11 @@ export function AccountWorkspace({
       const answer = await getAccountProfile<AccountProfileData>(locale);
       if (!latest()) return false;
       if (!answer) throw hostRequired();
-      setProfile(answer);
-      setDraft(toProfileDraft(answer));
-      setAvatarDataUrl(null);
+      dispatchAccount({ type: 'loaded', profile: answer });
       if (answer.avatarAvailable) {
         loadAccountAvatar<{ dataUrl?: string | null }>(locale).then(
           (avatar) => {
-            if (latest() && avatar?.dataUrl) setAvatarDataUrl(avatar.dataUrl);
+            if (latest() && avatar?.dataUrl) dispatchAccount({ type: 'avatarLoaded', dataUrl: avatar.dataUrl });
           },
           () => undefined,
         );
@@ -139,9 +131,7 @@ export function AccountWorkspace({
       return undefined;
     }
     requestCounter.current += 1;
-    setProfile(null);
-    setDraft(null);
-    setAvatarDataUrl(null);
+    dispatchAccount({ type: 'cleared' });
     setLoading(false);
     return undefined;
   }, [hasSession]);
@@ -153,8 +143,8 @@ export function AccountWorkspace({
   );
 
   // Profile save -------------------------------------------------------------
-  const saveProfile = async () => {
-    if (!draft || !profile || saving) return;
+  const saveProfile = () => {
+    if (!draft || !profile) return;
     const checked = validateProfileDraft(draft);
     if (!checked.ok) {
       setError(t(`account.validation.${checked.failure}`));
@@ -164,9 +154,8 @@ export function AccountWorkspace({
     // alone changes how the same moment is shown.
     const birthdayChanged = draft.birthLocal !== toProfileDraft(profile).birthLocal;
     const today = localDateKey();
-    setSaving(true);
-    setError('');
-    try {
+    void saveAction.run(async () => {
+      setError('');
       if (birthdayChanged) {
         const preferences = await getDesktopPreferences();
         if (preferences.profileBirthdayMutationDate === today && preferences.profileBirthdayMutationCount >= 3) {
@@ -183,140 +172,101 @@ export function AccountWorkspace({
           onNotify(t('account.preferences.saveFailed'));
         }
       }
-      replaceProfile(answer);
+      dispatchAccount({ type: 'replaced', profile: answer });
       onAccountChanged();
       onNotify(t('account.profileSaved'));
-    } catch (failure) {
-      setError(errorText(failure, 'account.profileSaveFailed'));
-    } finally {
-      setSaving(false);
-    }
+    }, showError('account.profileSaveFailed'));
   };
 
   // Avatar ---------------------------------------------------------------------
-  const changeAvatar = async () => {
-    if (avatarBusy) return;
-    setAvatarBusy(true);
-    setError('');
-    try {
+  const changeAvatar = () =>
+    void avatarAction.run(async () => {
+      setError('');
       const answer = await updateAccountAvatar<{ cancelled?: boolean; dataUrl?: string | null }>(locale);
-      if (!answer || answer.cancelled === true) return;
-      if (answer.dataUrl) {
-        const dataUrl = answer.dataUrl;
-        setAvatarDataUrl(dataUrl);
-        setProfile((current) => (current ? { ...current, avatarAvailable: true } : current));
-        onNotify(t('account.avatarSaved'));
-      }
-    } catch (failure) {
-      setError(errorText(failure, 'account.avatarSaveFailed'));
-    } finally {
-      setAvatarBusy(false);
-    }
-  };
+      if (!answer || answer.cancelled === true || !answer.dataUrl) return;
+      dispatchAccount({ type: 'avatarChanged', dataUrl: answer.dataUrl });
+      onNotify(t('account.avatarSaved'));
+    }, showError('account.avatarSaveFailed'));
 
   // Binding ----------------------------------------------------------------------
+  const { cooldown } = bindingForm;
   useEffect(() => {
     if (cooldown <= 0) return undefined;
-    const timer = setTimeout(() => setCooldown((left) => Math.max(0, left - 1)), 1000);
+    const timer = setTimeout(() => dispatchBinding({ type: 'ticked' }), 1000);
     return () => clearTimeout(timer);
   }, [cooldown]);
 
-  const openBinding = (method: BindingMethod) => {
-    setBindingMethod(method);
-    setBindingDestinationText((method === 'email' ? profile?.email : profile?.phone) ?? '');
-    setBindingCode('');
-    setCooldown(0);
-    setBindingError('');
-  };
+  const openBinding = (method: BindingMethod) =>
+    dispatchBinding({ type: 'opened', method, destination: (method === 'email' ? profile?.email : profile?.phone) ?? '' });
 
-  const bindingCheck = (): { destination: string } | null => {
-    const destination = bindingMethod ? bindingDestination(bindingMethod, bindingDestinationText) : '';
-    const problem = checkBindingDestination(bindingMethod, destination, profile);
+  const bindingError = (text: string) => dispatchBinding({ type: 'error', text });
+  const showBindingError = (fallbackKey: string) => (failure: unknown) => bindingError(errorText(failure, fallbackKey));
+
+  const bindingCheck = (method: BindingMethod): { destination: string } | null => {
+    const destination = bindingDestination(method, bindingForm.destination);
+    const problem = checkBindingDestination(method, destination, profile);
     if (problem) {
-      setBindingError(t(problem));
+      bindingError(t(problem));
       return null;
     }
     return { destination };
   };
 
-  const sendBindingCode = async () => {
-    if (cooldown > 0 || bindingBusy || !bindingMethod) return;
-    const checked = bindingCheck();
+  const sendBindingCode = () => {
+    const method = bindingForm.method;
+    if (cooldown > 0 || !method) return;
+    const checked = bindingCheck(method);
     if (!checked) return;
-    setBindingBusy(true);
-    setBindingError('');
-    try {
-      const answer = await sendAccountBindingCode<{ cooldownSeconds?: number }>(checked.destination, locale, bindingMethod);
+    void bindingAction.run(async () => {
+      bindingError('');
+      const answer = await sendAccountBindingCode<{ cooldownSeconds?: number }>(checked.destination, locale, method);
       const seconds = answer?.cooldownSeconds;
-      setCooldown(typeof seconds === 'number' && seconds > 0 ? Math.floor(seconds) : 60);
+      dispatchBinding({ type: 'codeSent', cooldown: typeof seconds === 'number' && seconds > 0 ? Math.floor(seconds) : 60 });
       onNotify(t('account.binding.codeSent'));
-    } catch (failure) {
-      setBindingError(errorText(failure, 'account.binding.codeFailed'));
-    } finally {
-      setBindingBusy(false);
-    }
+    }, showBindingError('account.binding.codeFailed'));
   };
 
-  const confirmBinding = async () => {
-    if (bindingBusy || !bindingMethod) return;
-    const checked = bindingCheck();
+  const confirmBinding = () => {
+    const { method, code } = bindingForm;
+    if (!method) return;
+    const checked = bindingCheck(method);
     if (!checked) return;
-    if (!isValidCode(bindingCode)) {
-      setBindingError(t('account.binding.codeInvalid'));
+    if (!isValidCode(code)) {
+      bindingError(t('account.binding.codeInvalid'));
       return;
     }
-    setBindingBusy(true);
-    setBindingError('');
-    try {
-      const answer = await updateAccountBinding<AccountProfileData>(
-        { code: bindingCode, destination: checked.destination, method: bindingMethod },
-        locale,
-      );
+    void bindingAction.run(async () => {
+      bindingError('');
+      const answer = await updateAccountBinding<AccountProfileData>({ code, destination: checked.destination, method }, locale);
       if (!answer) throw hostRequired();
-      replaceProfile(answer);
-      setBindingMethod(null);
+      dispatchAccount({ type: 'replaced', profile: answer });
+      dispatchBinding({ type: 'closed' });
       onNotify(t('account.binding.updated'));
-    } catch (failure) {
-      setBindingError(errorText(failure, 'account.binding.updateFailed'));
-    } finally {
-      setBindingBusy(false);
-    }
+    }, showBindingError('account.binding.updateFailed'));
   };
 
   // Closing ------------------------------------------------------------------------
-  const requestClosure = async () => {
-    if (closeConfirmation !== 'CONFIRM' || closureBusy) return;
-    setClosureBusy(true);
-    setError('');
-    try {
+  const requestClosure = () => {
+    if (closeConfirmation !== 'CONFIRM') return;
+    void closureAction.run(async () => {
+      setError('');
       const answer = await closeAccount<AccountProfileData>(closeConfirmation, locale);
       if (!answer) throw hostRequired();
-      replaceProfile(answer);
+      dispatchAccount({ type: 'replaced', profile: answer });
       setCloseDialogOpen(false);
       setCloseConfirmation('');
       onNotify(t('account.closure.scheduled'));
-    } catch (failure) {
-      setError(errorText(failure, 'account.closure.failed'));
-    } finally {
-      setClosureBusy(false);
-    }
+    }, showError('account.closure.failed'));
   };
 
-  const cancelClosure = async () => {
-    if (closureBusy) return;
-    setClosureBusy(true);
-    setError('');
-    try {
+  const cancelClosure = () =>
+    void closureAction.run(async () => {
+      setError('');
       const answer = await cancelAccountClosure<AccountProfileData>(locale);
       if (!answer) throw hostRequired();
-      replaceProfile(answer);
+      dispatchAccount({ type: 'replaced', profile: answer });
       onNotify(t('account.closure.cancelled'));
-    } catch (failure) {
-      setError(errorText(failure, 'account.closure.cancelFailed'));
-    } finally {
-      setClosureBusy(false);
-    }
-  };
+    }, showError('account.closure.cancelFailed'));
 
   // Preferences ----------------------------------------------------------------------
   useEffect(() => {
@@ -333,19 +283,15 @@ export function AccountWorkspace({
     };
   }, [view]);
 
-  const selectCoin = async (code: string) => {
-    if (coinBusy) return;
-    setCoinBusy(true);
-    try {
-      const preferences = await setDesktopCoinCode(code);
-      setCoinCode(preferences.coinCode);
-      onNotify(t('account.preferences.saved'));
-    } catch (failure) {
-      onNotify(errorText(failure, 'account.preferences.saveFailed'));
-    } finally {
-      setCoinBusy(false);
-    }
-  };
+  const selectCoin = (code: string) =>
+    void coinAction.run(
+      async () => {
+        const preferences = await setDesktopCoinCode(code);
+        setCoinCode(preferences.coinCode);
+        onNotify(t('account.preferences.saved'));
+      },
+      (failure) => onNotify(errorText(failure, 'account.preferences.saveFailed')),
+    );
 
   const signOut = () => {
     if (window.confirm(t('account.signOutConfirm'))) onSignOut();
@@ -373,27 +319,23 @@ export function AccountWorkspace({
   const avatar: AvatarState = {
     dataUrl: avatarDataUrl,
     initial: profile ? accountInitial(profile, locale) : '·',
-    busy: avatarBusy,
-    onChange: () => void changeAvatar(),
+    busy: avatarAction.busy,
+    onChange: changeAvatar,
   };
   const binding: BindingState = {
-    method: bindingMethod,
-    destination: bindingDestinationText,
-    code: bindingCode,
-    error: bindingError,
-    cooldown,
-    busy: bindingBusy,
+    ...bindingForm,
+    busy: bindingAction.busy,
     open: openBinding,
-    close: () => setBindingMethod(null),
-    setDestination: setBindingDestinationText,
-    setCode: setBindingCode,
-    sendCode: () => void sendBindingCode(),
-    confirm: () => void confirmBinding(),
+    close: () => dispatchBinding({ type: 'closed' }),
+    setDestination: (text) => dispatchBinding({ type: 'destinationTyped', text }),
+    setCode: (text) => dispatchBinding({ type: 'codeTyped', text }),
+    sendCode: sendBindingCode,
+    confirm: confirmBinding,
   };
   const closure: ClosureState = {
     dialogOpen: closeDialogOpen,
     confirmation: closeConfirmation,
-    busy: closureBusy,
+    busy: closureAction.busy,
     error,
     openDialog: () => {
       setError('');
@@ -401,11 +343,11 @@ export function AccountWorkspace({
       setCloseDialogOpen(true);
     },
     closeDialog: () => {
-      if (!closureBusy) setCloseDialogOpen(false);
+      if (!closureAction.busy) setCloseDialogOpen(false);
     },
     setConfirmation: setCloseConfirmation,
-    request: () => void requestClosure(),
-    cancel: () => void cancelClosure(),
+    request: requestClosure,
+    cancel: cancelClosure,
   };
 
   function content() {
@@ -416,9 +358,9 @@ export function AccountWorkspace({
             profile={profile}
             draft={draft}
             avatar={avatar}
-            saving={saving}
-            onDraftChange={setDraft}
-            onSubmit={() => void saveProfile()}
+            saving={saveAction.busy}
+            onDraftChange={(edited) => dispatchAccount({ type: 'draftEdited', draft: edited })}
+            onSubmit={saveProfile}
           />
         ) : null;
       case 'feedback':
@@ -441,7 +383,7 @@ export function AccountWorkspace({
         ) : null;
       case 'preferences':
         return profile ? (
-          <PreferencesView runtime={runtime} coinCode={coinCode} coinBusy={coinBusy} onSelectCoin={(code) => void selectCoin(code)} />
+          <PreferencesView runtime={runtime} coinCode={coinCode} coinBusy={coinAction.busy} onSelectCoin={selectCoin} />
         ) : null;
     }
   }
