@@ -134,6 +134,13 @@ std::string sanitize_utf8(const std::string& in) {
     bool ok = len > 0 && i + len <= in.size();
     for (std::size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(in[i + k]) & 0xc0) == 0x80;
     if (ok && len == 2 && c < 0xc2) ok = false;
+    // Overlong forms, surrogates and values above U+10FFFF are invalid too.
+    if (ok && len >= 3) {
+      const auto c1 = static_cast<unsigned char>(in[i + 1]);
+      if ((c == 0xe0 && c1 < 0xa0) || (c == 0xed && c1 > 0x9f) || (c == 0xf0 && c1 < 0x90) ||
+          (c == 0xf4 && c1 > 0x8f) || c > 0xf4)
+        ok = false;
+    }
     if (ok) {
       out.append(in, i, len);
       i += len;

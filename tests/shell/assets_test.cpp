@@ -148,6 +148,13 @@ TEST(Assets, RequestPath) {
   EXPECT_EQ(request_path("app://localhost/%E4%B8%AD"), "\xe4\xb8\xad");
   EXPECT_EQ(request_path("app://localhost/%FF"), "\xef\xbf\xbd");
   EXPECT_EQ(request_path("app://localhost/100%"), "100%");
+  // Sequences of UTF-8's shape that are not UTF-8: each byte becomes U+FFFD.
+  EXPECT_EQ(request_path("app://localhost/%F0%9F%98%80"), "\xf0\x9f\x98\x80");
+  EXPECT_EQ(request_path("app://localhost/%F4%90%80%80"), "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");
+  EXPECT_EQ(request_path("app://localhost/%F5%80%80%80"), "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");
+  EXPECT_EQ(request_path("app://localhost/%ED%A0%80"), "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");
+  EXPECT_EQ(request_path("app://localhost/%E0%80%80"), "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");
+  EXPECT_EQ(request_path("app://localhost/%F0%80%80%80"), "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");
 }
 
 // The packaged table of this build: every script has exactly one digest and
