@@ -327,9 +327,10 @@ TEST_F(AccountOnStandin, BindingWithinItsWindow) {
   EXPECT_EQ(server.header(dispatch, "x-custom-lang"), "es");
   const std::string code = server.code_for("13900139000");
 
-  // A wrong code is the server's to refuse; the pending record stays.
+  // A wrong code is the server's to refuse (in English for a Spanish request);
+  // the pending record stays.
   EXPECT_EQ(bind(code == "000000" ? "111111" : "000000", "13900139000", "phone").error(),
-            "验证码错误或已过期");
+            "The verification code is wrong or has expired.");
   const json profile = *bind(" " + code + " ", "13900139000", " phone ");
   EXPECT_EQ(profile["phone"], "13900139000");
   const json change = server.requests_to("/v1/users/change_phone").at(1);

@@ -51,7 +51,9 @@ TEST_F(SignInOnStandin, CodeSignInByEmail) {
   EXPECT_FALSE(server.has_header(dispatch, "authorization"));
 
   const std::string code = server.code_for("lan.user@example.com");
+  const std::uint64_t before = testing::now_seconds();
   auto answer = login("LAN.user@example.com ", "  " + code + " ");
+  const std::uint64_t after = testing::now_seconds();
   ASSERT_TRUE(answer.ok()) << answer.error();
   EXPECT_EQ(*answer, json({{"displayName", "用户1001"}, {"signedIn", true}}));
   const json signin = server.requests_to("/v1/auth/login").at(0);
@@ -63,12 +65,16 @@ TEST_F(SignInOnStandin, CodeSignInByEmail) {
   EXPECT_EQ(app.generation(), 1u);
   const auto stored = app.stored();
   ASSERT_TRUE(stored);
-  EXPECT_NEAR(static_cast<double>(*stored->expires_at_unix_seconds), testing::now_seconds() + 604'800.0, 5);
+  // Seven days from the moment of the sign-in, which lies between the two
+  // readings of the clock.
+  ASSERT_TRUE(stored->expires_at_unix_seconds);
+  EXPECT_GE(*stored->expires_at_unix_seconds, before + 604'800);
+  EXPECT_LE(*stored->expires_at_unix_seconds, after + 604'800);
   EXPECT_TRUE(app.ok("has_saved_session").get<bool>());
   EXPECT_EQ(app.ok("get_account_profile")["email"], "lan.user@example.com");
 
   // A used code does not sign in again; the session stays.
-  EXPECT_EQ(login("lan.user@example.com", code).error(), "验证码错误或已过期");
+  EXPECT_EQ(login("lan.user@example.com", code).error(), "The verification code is wrong or has expired.");
   EXPECT_EQ(app.stored_token(), stored->token);
   EXPECT_FALSE(app.auth.sign_in_busy.load());
   EXPECT_FALSE(app.auth.code_dispatch_busy.load());
@@ -377,10 +383,14 @@ TEST_F(SignInOnStandin, RefreshInsideAndOutsideTheWindow) {
   // An hour left: a new token with its own expiry.
   app.put_session(old_token, now + 3600);
   const auto before = app.generation();
+  const std::uint64_t asked = testing::now_seconds();
   answer = app.ok("ensure_session", {{"locale", "ko"}});
+  const std::uint64_t answered = testing::now_seconds();
   EXPECT_EQ(answer["refreshed"], true);
   EXPECT_EQ(answer["signedIn"], true);
-  EXPECT_NEAR(answer["expiresAtUnixSeconds"].get<double>(), now + 604'800.0, 5);
+  // Seven days from the refresh, which lies between the two clock readings.
+  EXPECT_GE(answer["expiresAtUnixSeconds"].get<std::uint64_t>(), asked + 604'800);
+  EXPECT_LE(answer["expiresAtUnixSeconds"].get<std::uint64_t>(), answered + 604'800);
   EXPECT_NE(app.stored_token(), old_token);
   EXPECT_EQ(app.generation(), before + 1);
   const json refresh = server.requests_to("/v1/auth/refresh_token").at(0);
@@ -518,7 +528,7 @@ TEST_F(SignInOnStandin, TwoCodeDispatchesAtOnce) {
   EXPECT_EQ(app.error("send_account_binding_code", {{"destination", "x@y.cn"}, {"method", "email"}}),
             "CODE_DISPATCH_IN_PROGRESS");
   // A sign-in is not held up by a code dispatch.
-  EXPECT_EQ(login("lan@example.com", "000000").error(), "验证码错误或已过期");
+  EXPECT_EQ(login("lan@example.com", "000000").error(), "The verification code is wrong or has expired.");
   server.release("/v1/email/send");
   EXPECT_TRUE(running.get().ok());
   EXPECT_FALSE(app.auth.code_dispatch_busy.load());

@@ -78,6 +78,24 @@ TEST_F(NotesOnStandin, ServerRefusalsAreAnsweredWithItsMessage) {
   EXPECT_EQ(app.error("delete_calendar_note", {{"uuid", "no-such-note"}}), "笔记不存在");
 }
 
+// The server words its messages in the request's language: Chinese for the
+// Chinese languages, English for every other one.
+TEST_F(NotesOnStandin, ServerMessagesComeInTheRequestsLanguage) {
+  const std::string chinese = "笔记不存在";
+  const std::string english = "The note does not exist.";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"zh-Hans", chinese}, {"zh-Hant", chinese}, {"en", english}, {"es", english},
+      {"ja", english},      {"ko", english},      {"th", english},
+  };
+  for (const auto& [locale, expected] : cases) {
+    EXPECT_EQ(app.error("save_calendar_note", {{"input", note("五一", "no-such-note")}, {"locale", locale}}),
+              expected)
+        << locale;
+    EXPECT_EQ(app.error("delete_calendar_note", {{"uuid", "no-such-note"}, {"locale", locale}}), expected)
+        << locale;
+  }
+}
+
 TEST_F(NotesOnStandin, EnvelopeFailuresAndOddAnswers) {
   const std::string path = "/v1/note/get_note_by_date";
   const auto failing = [](const std::string& message) {

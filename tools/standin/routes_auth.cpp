@@ -144,7 +144,7 @@ struct AuthArea {
   std::optional<json> body_object(const Request& req, Response& res) {
     json body = json::parse(req.body, nullptr, false);
     if (!body.is_object()) {
-      Standin::envelope(res, nullptr, kBadRequest, "请求内容无效", 400);
+      Standin::envelope(res, nullptr, kBadRequest, Standin::say(req, "请求内容无效", "The request is not valid."), 400);
       return std::nullopt;
     }
     return body;
@@ -157,7 +157,7 @@ struct AuthArea {
     auto rows =
         db().query("SELECT expires_at FROM auth_tokens WHERE token_digest = ?", {digest(*bearer(req))});
     if (!rows.empty() && int_of(rows[0][0]).value_or(0) <= now_seconds()) {
-      Standin::unauthorized(res);
+      Standin::unauthorized(req, res);
       return std::nullopt;
     }
     ensure_user(*user);
@@ -246,7 +246,7 @@ struct AuthArea {
         "SELECT id, secret_digest, status, expires_at, user_id FROM qr_sessions WHERE id = ?", {id});
     const std::string secret = req.get_header_value("x-qr-browser-secret");
     if (rows.empty() || secret.empty() || text_of(rows[0][1]) != digest(secret)) {
-      Standin::envelope(res, nullptr, kNotFound, "扫码会话不存在", 404);
+      Standin::envelope(res, nullptr, kNotFound, Standin::say(req, "扫码会话不存在", "The QR sign-in session does not exist."), 404);
       return std::nullopt;
     }
     Row row = rows[0];
@@ -267,7 +267,7 @@ struct AuthArea {
     const json purpose = body->value("type", json());
     if (!destination.is_string() || destination.get<std::string>().empty() || !purpose.is_string() ||
         (purpose != "login" && purpose != "bind")) {
-      Standin::envelope(res, nullptr, kBadRequest, "验证码请求无效");
+      Standin::envelope(res, nullptr, kBadRequest, Standin::say(req, "验证码请求无效", "The verification code request is not valid."));
       return;
     }
     db().exec("INSERT INTO auth_codes (destination, purpose, code, created_at) VALUES (?, ?, ?, ?)",
@@ -284,17 +284,17 @@ struct AuthArea {
     const json destination = body->value(key, json());
     const json code = body->value("code", json());
     if (!destination.is_string() || !code.is_string()) {
-      Standin::envelope(res, nullptr, kBadRequest, "绑定请求无效");
+      Standin::envelope(res, nullptr, kBadRequest, Standin::say(req, "绑定请求无效", "The binding request is not valid."));
       return;
     }
     if (!take_code(destination.get<std::string>(), "bind", code.get<std::string>())) {
-      Standin::envelope(res, nullptr, kBadRequest, "验证码错误或已过期");
+      Standin::envelope(res, nullptr, kBadRequest, Standin::say(req, "验证码错误或已过期", "The verification code is wrong or has expired."));
       return;
     }
     auto taken = db().query(std::string("SELECT id FROM auth_users WHERE ") + column + " = ? AND id != ?",
                             {destination.get<std::string>(), *user});
     if (!taken.empty()) {
-      Standin::envelope(res, nullptr, kConflict, "该联系方式已绑定其他账号");
+      Standin::envelope(res, nullptr, kConflict, Standin::say(req, "该联系方式已绑定其他账号", "This contact is already bound to another account."));
       return;
     }
     db().exec(std::string("UPDATE auth_users SET ") + column + " = ? WHERE id = ?",
@@ -347,13 +347,13 @@ void register_auth_routes(Standin& s) {
     const json code = body->value("code", json());
     if ((type != "phone_login" && type != "email_login") || !destination.is_string() || !code.is_string()) {
       res.set_content(
-          json{{"accessToken", nullptr}, {"error", kBadRequest}, {"message", "登录请求无效"}}.dump(),
+          json{{"accessToken", nullptr}, {"error", kBadRequest}, {"message", Standin::say(req, "登录请求无效", "The sign-in request is not valid.")}}.dump(),
           "application/json");
       return;
     }
     if (!area->take_code(destination.get<std::string>(), "login", code.get<std::string>())) {
       res.set_content(
-          json{{"accessToken", nullptr}, {"error", 10010}, {"message", "验证码错误或已过期"}}.dump(),
+          json{{"accessToken", nullptr}, {"error", 10010}, {"message", Standin::say(req, "验证码错误或已过期", "The verification code is wrong or has expired.")}}.dump(),
           "application/json");
       return;
     }
@@ -386,7 +386,7 @@ void register_auth_routes(Standin& s) {
     const json label = body->value("deviceLabel", json());
     const json locale = body->value("locale", json());
     if (!label.is_string() || !locale.is_string()) {
-      Standin::envelope(res, nullptr, kBadRequest, "扫码会话请求无效");
+      Standin::envelope(res, nullptr, kBadRequest, Standin::say(req, "扫码会话请求无效", "The QR sign-in request is not valid."));
       return;
     }
     const std::string id = random_hex(16), secret = random_hex(32);
@@ -414,7 +414,7 @@ void register_auth_routes(Standin& s) {
     if (!row) return;
     if (text_of((*row)[2]) != "approved" || !int_of((*row)[4])) {
       res.set_content(
-          json{{"accessToken", nullptr}, {"error", kConflict}, {"message", "扫码会话尚未确认"}}.dump(),
+          json{{"accessToken", nullptr}, {"error", kConflict}, {"message", Standin::say(req, "扫码会话尚未确认", "The QR sign-in has not been confirmed yet.")}}.dump(),
           "application/json");
       return;
     }
@@ -456,7 +456,7 @@ void register_auth_routes(Standin& s) {
           text.rfind("data:", 0) == 0 && comma != std::string::npos ? text.substr(5, comma - 5) : "";
       auto bytes = mime.empty() ? std::nullopt : decode_base64(text.substr(comma + 8));
       if (!bytes || (mime != "image/png" && mime != "image/jpeg" && mime != "image/webp")) {
-        Standin::envelope(res, nullptr, kBadRequest, "头像格式无效");
+        Standin::envelope(res, nullptr, kBadRequest, Standin::say(req, "头像格式无效", "The avatar format is not valid."));
         return;
       }
       area->db().exec(
@@ -468,7 +468,7 @@ void register_auth_routes(Standin& s) {
     } else {
       const json nick = body->value("nick_name", json());
       if (!nick.is_string() || nick.get<std::string>().empty()) {
-        Standin::envelope(res, nullptr, kBadRequest, "昵称不能为空");
+        Standin::envelope(res, nullptr, kBadRequest, Standin::say(req, "昵称不能为空", "The nickname cannot be empty."));
         return;
       }
       for (auto& [key, value] : body->items()) {
@@ -508,7 +508,7 @@ void register_auth_routes(Standin& s) {
     if (!user) return;
     json profile = area->stored_profile(*user);
     if (profile.value("status", 0) == 1) {
-      Standin::envelope(res, nullptr, kConflict, "账号已在注销流程中");
+      Standin::envelope(res, nullptr, kConflict, Standin::say(req, "账号已在注销流程中", "The account is already being closed."));
       return;
     }
     profile["status"] = 1;
@@ -522,7 +522,7 @@ void register_auth_routes(Standin& s) {
     if (!user) return;
     json profile = area->stored_profile(*user);
     if (profile.value("status", 0) != 1) {
-      Standin::envelope(res, nullptr, kConflict, "账号未处于注销流程");
+      Standin::envelope(res, nullptr, kConflict, Standin::say(req, "账号未处于注销流程", "The account is not being closed."));
       return;
     }
     profile["status"] = 0;

@@ -57,7 +57,7 @@ std::optional<json> note_body(const Request& req, Response& res) {
                   body.value("score", json(50)).is_number_integer() &&
                   body.value("tags", json::array()).is_array();
   if (!ok) {
-    Standin::envelope(res, nullptr, kBadRequest, "笔记内容不完整");
+    Standin::envelope(res, nullptr, kBadRequest, Standin::say(req, "笔记内容不完整", "The note is incomplete."));
     return std::nullopt;
   }
   return body;
@@ -80,7 +80,7 @@ void register_note_routes(Standin& s) {
     json body = json::parse(req.body, nullptr, false);
     if (!body.is_object() || !body.value("start_date", json()).is_string() ||
         !body.value("end_date", json()).is_string()) {
-      Standin::envelope(res, nullptr, kBadRequest, "日期范围无效");
+      Standin::envelope(res, nullptr, kBadRequest, Standin::say(req, "日期范围无效", "The date range is not valid."));
       return;
     }
     auto rows =
@@ -115,13 +115,13 @@ void register_note_routes(Standin& s) {
     if (!body) return;
     const json uuid = body->value("uuid", json());
     if (!uuid.is_string()) {
-      Standin::envelope(res, nullptr, kBadRequest, "缺少笔记编号");
+      Standin::envelope(res, nullptr, kBadRequest, Standin::say(req, "缺少笔记编号", "The note ID is missing."));
       return;
     }
     auto found = s.db().query("SELECT uuid FROM notes WHERE uuid = ? AND user_id = ?",
                               {uuid.get<std::string>(), *user});
     if (found.empty()) {
-      Standin::envelope(res, nullptr, kNotFound, "笔记不存在");
+      Standin::envelope(res, nullptr, kNotFound, Standin::say(req, "笔记不存在", "The note does not exist."));
       return;
     }
     s.db().exec(
@@ -141,7 +141,7 @@ void register_note_routes(Standin& s) {
     const std::string uuid = req.matches[1];
     auto found = s.db().query("SELECT uuid FROM notes WHERE uuid = ? AND user_id = ?", {uuid, *user});
     if (found.empty()) {
-      Standin::envelope(res, nullptr, kNotFound, "笔记不存在");
+      Standin::envelope(res, nullptr, kNotFound, Standin::say(req, "笔记不存在", "The note does not exist."));
       return;
     }
     s.db().exec("DELETE FROM notes WHERE uuid = ? AND user_id = ?", {uuid, *user});

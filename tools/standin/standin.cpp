@@ -175,7 +175,22 @@ void Standin::envelope(Response& res, const json& data, std::int64_t error, cons
   res.set_content(body.dump(), "application/json");
 }
 
-void Standin::unauthorized(Response& res) { envelope(res, nullptr, 401, "登录已失效，请重新登录", 401); }
+namespace {
+const char* const kSessionExpiredChinese = "登录已失效，请重新登录";
+const char* const kSessionExpiredEnglish = "Your sign-in has expired. Please sign in again.";
+}  // namespace
+
+std::string Standin::say(const Request& req, const char* chinese, const char* english) {
+  if (!req.has_header("x-custom-lang")) return chinese;
+  std::string lang = req.get_header_value("x-custom-lang");
+  for (char& c : lang) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const bool chinese_tag = lang == "zh" || lang.rfind("zh-", 0) == 0 || lang.rfind("zh_", 0) == 0;
+  return chinese_tag ? chinese : english;
+}
+
+void Standin::unauthorized(const Request& req, Response& res) {
+  envelope(res, nullptr, 401, say(req, kSessionExpiredChinese, kSessionExpiredEnglish), 401);
+}
 
 std::optional<std::int64_t> Standin::bearer_user(const Request& req) {
   auto token = bearer_token(req);
@@ -187,7 +202,7 @@ std::optional<std::int64_t> Standin::bearer_user(const Request& req) {
 
 std::optional<std::int64_t> Standin::require_user(const Request& req, Response& res) {
   auto user = bearer_user(req);
-  if (!user) unauthorized(res);
+  if (!user) unauthorized(req, res);
   return user;
 }
 
@@ -270,7 +285,7 @@ httplib::Server::HandlerResponse Standin::before_route(const Request& req, Respo
   std::string body;
   if (fault->unauthorized) {
     status = 401;
-    body = json{{"data", nullptr}, {"error", 401}, {"message", "登录已失效，请重新登录"}}.dump();
+    body = json{{"data", nullptr}, {"error", 401}, {"message", say(req, kSessionExpiredChinese, kSessionExpiredEnglish)}}.dump();
   } else if (fault->body) {
     body = *fault->body;
   } else if (fault->body_size >= 0) {

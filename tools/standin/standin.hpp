@@ -91,7 +91,11 @@ class Standin {
   // Answers `status` with {"data":..., "error":..., "message":...}.
   static void envelope(Response& res, const json& data, std::int64_t error = 0,
                        const std::optional<std::string>& message = std::nullopt, int status = 200);
-  static void unauthorized(Response& res);
+  static void unauthorized(const Request& req, Response& res);
+  // A message in the request's language, as the real server words it: the
+  // Chinese text when `x-custom-lang` is a Chinese tag (or absent, the API's
+  // default language), the English text for every other language.
+  static std::string say(const Request& req, const char* chinese, const char* english);
 
   // The user of a valid bearer token, or nothing.
   std::optional<std::int64_t> bearer_user(const Request& req);
