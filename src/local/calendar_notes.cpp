@@ -88,9 +88,12 @@ std::vector<std::string> calendar_note_record_fields() {
 
 Result<CalendarNoteMutationInput> read_calendar_note_input(const json& value) {
   if (value.is_array()) {
-    if (value.size() != 7) {
+    if (value.size() < 7) {
       return err("invalid length " + std::to_string(value.size()) + ", expected " + kRecordName +
                  " with 7 elements");
+    }
+    if (value.size() > 7) {
+      return err("invalid length " + std::to_string(value.size()) + ", expected fewer elements in array");
     }
     json object = json::object();
     const auto fields = calendar_note_record_fields();

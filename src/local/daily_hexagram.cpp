@@ -40,9 +40,12 @@ std::vector<std::string> daily_hexagram_record_fields() {
 }
 
 Result<DesktopDailyHexagramState> read_daily_hexagram_state(const json& value) {
-  if (value.is_array() && value.size() != kFields.size()) {
+  if (value.is_array() && value.size() < kFields.size()) {
     return err("invalid length " + std::to_string(value.size()) + ", expected " + kRecordName + " with " +
                std::to_string(kFields.size()) + " elements");
+  }
+  if (value.is_array() && value.size() > kFields.size()) {
+    return err("invalid length " + std::to_string(value.size()) + ", expected fewer elements in array");
   }
   auto values = record_values(value, kFields);
   if (!values) return invalid_type(value, kRecordName);

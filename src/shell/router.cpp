@@ -46,12 +46,15 @@ Result<json> convert_record(const json& v, const ArgSpec& arg) {
   }
   if (v.is_array()) {
     if (!fields) return err(invalid_type_text(v, "struct " + std::string(arg.record_type)));
-    std::size_t required = 0;
-    for (const auto& f : *fields)
-      if (f.empty() || f.back() != '?') ++required;
-    if (v.size() > fields->size() || v.size() < required) {
+    // The array form holds every field, optional ones as null: a short array
+    // cannot say which field it left out, and a long one carries values no
+    // field takes.
+    if (v.size() < fields->size()) {
       return err("invalid length " + std::to_string(v.size()) + ", expected struct " +
                  std::string(arg.record_type) + " with " + std::to_string(fields->size()) + " elements");
+    }
+    if (v.size() > fields->size()) {
+      return err("invalid length " + std::to_string(v.size()) + ", expected fewer elements in array");
     }
     json out = json::object();
     for (std::size_t i = 0; i < v.size(); ++i) {
@@ -128,9 +131,40 @@ std::string refusal(std::string_view command, std::string_view key, const std::s
 
 }  // namespace
 
+std::string error_excerpt(std::string_view text, std::size_t max_code_points) {
+  std::string out;
+  std::size_t count = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    // The length of a well-formed sequence starting here; anything else is
+    // taken one byte at a time.
+    std::size_t len = 1;
+    if (lead >= 0xC2 && lead <= 0xDF) len = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) len = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4) len = 4;
+    if (i + len > text.size()) len = 1;
+    for (std::size_t k = 1; k < len; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+        len = 1;
+        break;
+      }
+    }
+    if (count == max_code_points) {
+      out += "\xE2\x80\xA6";  // …
+      return out;
+    }
+    if (lead == 0) out += "\xEF\xBF\xBD";  // U+FFFD
+    else out.append(text.substr(i, len));
+    ++count;
+    i += len;
+  }
+  return out;
+}
+
 std::string not_found_text(std::string_view name) {
   std::string text = "Command ";
-  text += name;
+  text += error_excerpt(name);
   text += " not found";
   return text;
 }
@@ -192,6 +226,9 @@ CommandAnswer CommandRouter::run_body(const CommandSpec& entry, const CommandBod
 }
 
 bool CommandRouter::invoke_handler(CommandMessage message) {
+  // The lookup compares whole names already; a NUL is refused outright so that
+  // no later change to the lookup can make a prefix match.
+  if (message.name.find('\0') != std::string::npos) return false;
   const CommandSpec* entry = find_command(message.name);
   const CommandBody* body = entry ? bodies_.find(entry->name) : nullptr;
   if (!entry || !body) return false;

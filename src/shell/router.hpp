@@ -57,6 +57,16 @@ struct AppStates {
   feedback::FeedbackUploadState& uploads;
 };
 
+// What an error text repeats of a text the page sent (a command name, say):
+// at most kErrorExcerptCodePoints code points, then "…" when there was more,
+// so that a huge name is not sent back whole. A NUL would end the C string the
+// error travels as and hide the rest of the message, so it shows as U+FFFD.
+// The cut never splits a UTF-8 sequence; bytes that are not UTF-8 count one
+// each.
+inline constexpr std::size_t kErrorExcerptCodePoints = 64;
+std::string error_excerpt(std::string_view text, std::size_t max_code_points = kErrorExcerptCodePoints);
+
+// "Command {name} not found", the name cut by error_excerpt.
 std::string not_found_text(std::string_view name);
 
 // Extracts one argument; answers the value (nothing for an absent optional)
@@ -73,6 +83,8 @@ class CommandRouter {
 
   // True when the name is routed (the message is then answered by the router);
   // false when it is unknown, in which case the caller answers not_found_text.
+  // A name matches only whole: one with a NUL in it matches nothing, even when
+  // what precedes the NUL is a command's name.
   bool invoke_handler(CommandMessage message);
 
   // Routes and, for unknown names, answers the not-found text itself.

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <deque>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 
 #include "api/auth_state.hpp"
 #include "feedback/upload_state.hpp"
@@ -80,13 +86,327 @@ TEST(CommandTable, HasEveryCommandOnceWithItsMode) {
 TEST(CommandTable, EveryRegisteredBodyIsATableCommand) {
   BodyRegistry registry;
   register_all_bodies(registry);
-  for (const auto& entry : command_table()) {
-    if (registry.find(entry.name)) SUCCEED();
-  }
+  ASSERT_GT(registry.size(), 0u);
   std::size_t found = 0;
   for (const auto& entry : command_table())
     if (registry.find(entry.name)) ++found;
   EXPECT_EQ(found, registry.size()) << "a body is registered under a name the table does not know";
+  // The subsystems that are built answer their own commands.
+  for (const char* name : {"runtime_info", "get_desktop_preferences", "save_calendar_note", "get_account_profile",
+                           "save_png_export", "sign_out", "save_daily_hexagram_state"}) {
+    EXPECT_NE(registry.find(name), nullptr) << name;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The table's argument kinds, written out from the protocol's reading rules
+// rather than taken from the table: by key, with the few commands that read a
+// key differently named.
+
+const char* kind_name(ArgKind kind) {
+  switch (kind) {
+    case ArgKind::string: return "string";
+    case ArgKind::opt_string: return "opt_string";
+    case ArgKind::int64: return "int64";
+    case ArgKind::opt_int64: return "opt_int64";
+    case ArgKind::uint64: return "uint64";
+    case ArgKind::opt_uint32: return "opt_uint32";
+    case ArgKind::uint16: return "uint16";
+    case ArgKind::uint8: return "uint8";
+    case ArgKind::opt_uint8: return "opt_uint8";
+    case ArgKind::opt_int8: return "opt_int8";
+    case ArgKind::boolean: return "boolean";
+    case ArgKind::opt_number: return "opt_number";
+    case ArgKind::int64_list: return "int64_list";
+    case ArgKind::orientation: return "orientation";
+    case ArgKind::record: return "record";
+  }
+  return "?";
+}
+
+std::string expected_kind(std::string_view command, std::string_view key) {
+  // Keys one command reads unlike the rest.
+  static const std::map<std::pair<std::string_view, std::string_view>, std::string> exceptions = {
+      {{"delete_bazi_record", "id"}, "string"},
+      {{"list_feedback_messages", "limit"}, "opt_uint8"},
+      {{"search_region_cities", "query"}, "string"},  // the search text, not a query record
+  };
+  if (auto it = exceptions.find({command, key}); it != exceptions.end()) return it->second;
+  static const std::map<std::string_view, std::string> by_key = {
+      {"locale", "opt_string"},
+      {"category", "opt_string"},
+      {"searchQuery", "opt_string"},
+      {"recordId", "int64"},
+      {"reportId", "int64"},
+      {"baziId", "int64"},
+      {"bookId", "int64"},
+      {"chapterId", "int64"},
+      {"courseId", "int64"},
+      {"lessonId", "int64"},
+      {"articleId", "int64"},
+      {"feedbackId", "int64"},
+      {"sessionId", "int64"},
+      {"id", "int64"},
+      {"lastId", "opt_int64"},
+      {"messageId", "opt_int64"},
+      {"limit", "opt_uint32"},
+      {"page", "opt_uint32"},
+      {"lastChapterNumber", "opt_uint32"},
+      {"status", "opt_int8"},
+      {"number", "uint8"},
+      {"index", "uint8"},
+      {"type", "uint8"},
+      {"handle", "uint64"},
+      {"width", "uint16"},
+      {"ids", "int64_list"},
+      {"orientation", "orientation"},
+      {"input", "record"},
+      {"query", "record"},
+      {"trueSolarLongitude", "opt_number"},
+      {"collapsed", "boolean"},
+      {"preview", "boolean"},
+      {"isMangPai", "boolean"},
+      {"lateZiSect", "boolean"},
+      {"reverseZhuOrder", "boolean"},
+      {"showLiuShi", "boolean"},
+      {"showShenSha", "boolean"},
+      {"showTmsZhu", "boolean"},
+      {"showAnGan", "boolean"},
+      {"trueSolarEnabled", "boolean"},
+  };
+  if (auto it = by_key.find(key); it != by_key.end()) return it->second;
+  return "string";  // every other key is a required text
+}
+
+TEST(CommandTable, EveryArgumentHasTheKindItsKeyIsReadAs) {
+  for (const auto& entry : command_table()) {
+    for (const auto& arg : entry.args) {
+      EXPECT_EQ(kind_name(arg.kind), expected_kind(entry.name, arg.key)) << entry.name << " `" << arg.key << "`";
+      if (arg.kind == ArgKind::record) {
+        // Record types are named after their subject and end in Input, save
+        // the daily hexagram state that is stored as it is sent.
+        const std::string type(arg.record_type);
+        EXPECT_TRUE(type == "DesktopDailyHexagramState" ||
+                    (type.size() > 5 && type.compare(type.size() - 5, 5, "Input") == 0))
+            << entry.name << ": " << type;
+      }
+    }
+  }
+  // A few whole argument lists, in the order the commands declare them.
+  const std::map<std::string_view, std::vector<std::pair<std::string_view, std::string>>> whole = {
+      {"load_feedback_image",
+       {{"feedbackId", "int64"}, {"messageId", "opt_int64"}, {"index", "uint8"}, {"locale", "opt_string"}}},
+      {"list_bazi_records",
+       {{"category", "opt_string"},
+        {"limit", "opt_uint32"},
+        {"locale", "opt_string"},
+        {"page", "opt_uint32"},
+        {"searchQuery", "opt_string"}}},
+      {"set_desktop_bazi_inspector_preferences", {{"collapsed", "boolean"}, {"width", "uint16"}}},
+      {"toggle_almanac_favorite", {{"activityKey", "string"}, {"dateKey", "string"}, {"type", "uint8"}}},
+      {"discard_feedback_upload", {{"handle", "uint64"}}},
+      {"runtime_info", {}},
+      {"save_calendar_note", {{"input", "record"}, {"locale", "opt_string"}}},
+  };
+  for (const auto& [name, args] : whole) {
+    const CommandSpec* entry = find_command(name);
+    ASSERT_NE(entry, nullptr) << name;
+    std::vector<std::pair<std::string_view, std::string>> got;
+    for (const auto& a : entry->args) got.emplace_back(a.key, kind_name(a.kind));
+    EXPECT_EQ(got, args) << name;
+  }
+}
+
+// The front end names every command and its argument keys in one file of
+// wrappers. Reading it as text: each `callCommand(<name>, { ... })` gives the
+// name and the keys of the object literal (a spread hides some keys, so such
+// a call only has to name keys the command knows).
+struct WrapperCall {
+  std::string name;
+  std::set<std::string> keys;
+  bool spread = false;
+};
+
+std::vector<WrapperCall> read_wrapper_calls(const std::string& text) {
+  std::vector<WrapperCall> calls;
+  const std::string marker = "callCommand";
+  for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
+    std::size_t i = at + marker.size();
+    auto skip_space = [&] {
+      while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    };
+    if (i < text.size() && text[i] == '<') {  // type arguments
+      int depth = 0;
+      for (; i < text.size(); ++i) {
+        if (text[i] == '<') ++depth;
+        if (text[i] == '>' && --depth == 0) break;
+      }
+      ++i;
+    }
+    if (i >= text.size() || text[i] != '(') continue;  // an import or a mention
+    ++i;
+    skip_space();
+    WrapperCall call;
+    if (text[i] == '\'') {
+      const std::size_t end = text.find('\'', i + 1);
+      call.name = text.substr(i + 1, end - i - 1);
+      i = end + 1;
+    } else {
+      // A name passed in from the caller (the lingji list helper): its keys are
+      // checked through the callers' literal names below.
+      while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_')) ++i;
+      call.name = "";
+    }
+    skip_space();
+    if (text[i] == ',') {
+      ++i;
+      skip_space();
+      if (text[i] != '{') {
+        call.spread = true;  // an argument object built elsewhere
+      } else {
+        ++i;
+        int depth = 0;
+        std::string entry;
+        auto finish = [&] {
+          std::string e;
+          for (char ch : entry)
+            if (!std::isspace(static_cast<unsigned char>(ch))) e += ch;
+          if (e.rfind("...", 0) == 0) call.spread = true;
+          else if (!e.empty()) call.keys.insert(e.substr(0, e.find(':')));
+          entry.clear();
+        };
+        for (; i < text.size(); ++i) {
+          const char ch = text[i];
+          if (depth == 0 && ch == '}') break;
+          if (ch == '{' || ch == '(' || ch == '[') ++depth;
+          if (ch == '}' || ch == ')' || ch == ']') --depth;
+          if (depth == 0 && ch == ',') finish();
+          else if (depth == 0 || ch == '{') entry += depth == 0 ? ch : ' ';
+        }
+        finish();
+      }
+    }
+    calls.push_back(std::move(call));
+  }
+  return calls;
+}
+
+TEST(CommandTable, ArgumentKeysMatchTheFrontEndsWrappers) {
+  std::ifstream in(std::string(KESTRANE_SOURCE_DIR) + "/web/src/shell/commands/wrappers.ts");
+  ASSERT_TRUE(in) << "the wrappers file is where the front end names its commands";
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  const std::string text = buffer.str();
+  const auto calls = read_wrapper_calls(text);
+  ASSERT_GT(calls.size(), 100u) << "the reader found the wrappers' calls";
+
+  std::size_t compared = 0;
+  for (const auto& call : calls) {
+    if (call.name.empty()) continue;
+    const CommandSpec* entry = find_command(call.name);
+    ASSERT_NE(entry, nullptr) << "the front end calls `" << call.name << "`, which the shell does not know";
+    std::set<std::string> table_keys;
+    for (const auto& a : entry->args) table_keys.insert(std::string(a.key));
+    if (call.spread) {
+      for (const auto& k : call.keys) EXPECT_TRUE(table_keys.count(k)) << call.name << " sends `" << k << "`";
+    } else {
+      EXPECT_EQ(call.keys, table_keys) << call.name;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 100u);
+
+  // Every command of the table has its wrapper (some reach callCommand through
+  // a shared helper, named as a literal at the call of the helper), save the
+  // two the page never calls.
+  const std::set<std::string_view> never_called = {"has_saved_session", "sign_in_with_apple"};
+  for (const auto& entry : command_table()) {
+    if (never_called.count(entry.name)) {
+      EXPECT_EQ(text.find("'" + std::string(entry.name) + "'"), std::string::npos) << entry.name;
+      continue;
+    }
+    EXPECT_NE(text.find("'" + std::string(entry.name) + "'"), std::string::npos)
+        << entry.name << " has no wrapper in the front end";
+  }
+}
+
+TEST(CommandTable, WrapperReaderTellsKeysSpreadsAndNestedRecords) {
+  const auto calls = read_wrapper_calls(
+      "import { callCommand } from './bridge';\n"
+      "callCommand<A<B>>('one', { a, b: 1, input: { x, y }, c: f(1, 2) });\n"
+      "callCommand('two');\n"
+      "callCommand<T>('three', { ...input, d });\n"
+      "callCommand<T>(name, { query: { e }, locale });\n");
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[0].name, "one");
+  EXPECT_EQ(calls[0].keys, (std::set<std::string>{"a", "b", "c", "input"}));
+  EXPECT_FALSE(calls[0].spread);
+  EXPECT_EQ(calls[1].name, "two");
+  EXPECT_TRUE(calls[1].keys.empty());
+  EXPECT_TRUE(calls[2].spread);
+  EXPECT_EQ(calls[2].keys, (std::set<std::string>{"d"}));
+  EXPECT_EQ(calls[3].name, "");
+  EXPECT_EQ(calls[3].keys, (std::set<std::string>{"locale", "query"}));
+}
+
+TEST_F(Fixture, ANameMatchesOnlyWhole) {
+  int ran = 0;
+  bodies.add("runtime_info", [&ran](CommandContext&, const CommandArgs&) -> CommandAnswer {
+    ++ran;
+    return json("ran");
+  });
+  for (const std::string name : {std::string("runtime_info\0garbage", 20), std::string("runtime_info\0", 13),
+                                 std::string("\0runtime_info", 13), std::string("runtime_inf\0o", 13)}) {
+    auto a = call(name, json::object());
+    ASSERT_FALSE(a.ok()) << a->dump();
+    std::string shown = name;
+    for (std::size_t at; (at = shown.find('\0')) != std::string::npos;) shown.replace(at, 1, "\xEF\xBF\xBD");
+    EXPECT_EQ(a.error(), "Command " + shown + " not found");
+  }
+  EXPECT_EQ(ran, 0);
+  ASSERT_TRUE(call("runtime_info", json::object()).ok());
+  EXPECT_EQ(ran, 1);
+}
+
+TEST_F(Fixture, AnUnknownNameIsRepeatedCutToSixtyFourCodePoints) {
+  const std::string huge(10 * 1024 * 1024, 'x');
+  auto a = call(huge, json::object());
+  ASSERT_FALSE(a.ok());
+  EXPECT_EQ(a.error(), "Command " + std::string(64, 'x') + "\xE2\x80\xA6 not found");
+}
+
+struct ExcerptCase {
+  const char* name;
+  std::string text;
+  std::string expected;
+};
+
+std::string repeat(const std::string& unit, std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) out += unit;
+  return out;
+}
+
+TEST(ErrorExcerpt, CutsAtSixtyFourCodePointsWithoutSplittingOne) {
+  const std::string ell = "\xE2\x80\xA6";
+  const std::string liu = "\xE5\x85\xAD";             // 六, three bytes
+  const std::string face = "\xF0\x9F\x98\x80";        // U+1F600, four bytes
+  const std::string replacement = "\xEF\xBF\xBD";
+  const std::vector<ExcerptCase> cases = {
+      {"empty", "", ""},
+      {"short", "get_qimen_record", "get_qimen_record"},
+      {"exactly 64", std::string(64, 'a'), std::string(64, 'a')},
+      {"65", std::string(65, 'a'), std::string(64, 'a') + ell},
+      {"three-byte code points", repeat(liu, 70), repeat(liu, 64) + ell},
+      {"64 three-byte code points", repeat(liu, 64), repeat(liu, 64)},
+      {"four-byte code points", repeat(face, 65), repeat(face, 64) + ell},
+      {"mixed, cut after a multi-byte one", std::string(63, 'a') + liu + "b", std::string(63, 'a') + liu + ell},
+      {"NUL", std::string("a\0b", 3), "a" + replacement + "b"},
+      {"stray continuation bytes count one each", std::string(70, '\x80'), std::string(64, '\x80') + ell},
+      {"a sequence cut short", std::string(63, 'a') + "\xE5\x85", std::string(63, 'a') + "\xE5" + ell},
+  };
+  for (const auto& c : cases) EXPECT_EQ(error_excerpt(c.text), c.expected) << c.name;
+  EXPECT_EQ(error_excerpt("abcdef", 3), "abc" + ell);
 }
 
 TEST_F(Fixture, UnknownNamesAreRepeatedExactly) {
@@ -205,6 +525,83 @@ TEST_F(Fixture, RecordsAcceptArraysInFieldOrder) {
   a = call("save_png_export", json::parse(R"({"input":{"pngBase64":"AAAA"}})"));
   ASSERT_FALSE(a.ok());
   EXPECT_EQ(a.error(), "invalid args `input` for command `save_png_export`: missing field `suggestedName`");
+}
+
+// Every record the built subsystems accept in array form, with the number of
+// fields its definition declares and a command that takes it. The array form
+// holds exactly one value per field, optional fields included (as null).
+struct RecordCase {
+  const char* record;
+  const char* command;
+  std::size_t fields;
+};
+
+const std::vector<RecordCase>& record_cases() {
+  static const std::vector<RecordCase> cases = {
+      {"SavePngExportInput", "save_png_export", 2},
+      {"AccountBindingInput", "update_account_binding", 3},
+      {"AccountProfileUpdateInput", "update_account_profile", 12},
+      {"CalendarNoteMutationInput", "save_calendar_note", 7},
+      {"DesktopDailyHexagramState", "save_daily_hexagram_state", 8},
+  };
+  return cases;
+}
+
+TEST_F(Fixture, ArrayRecordsHoldExactlyOneValuePerField) {
+  BodyRegistry real;
+  register_all_bodies(real);  // registers the records' field lists
+  for (const auto& c : record_cases()) {
+    SCOPED_TRACE(c.record);
+    const auto* fields = record_fields(c.record);
+    ASSERT_NE(fields, nullptr);
+    EXPECT_EQ(fields->size(), c.fields);
+    const auto array_of = [](std::size_t n) {
+      json a = json::array();
+      for (std::size_t i = 0; i < n; ++i) a.push_back(json(nullptr));
+      return a;
+    };
+    const std::string prefix = "invalid args `input` for command `" + std::string(c.command) + "`: ";
+    auto a = call(c.command, json{{"input", array_of(c.fields - 1)}});
+    ASSERT_FALSE(a.ok()) << c.fields - 1 << " elements";
+    EXPECT_EQ(a.error(), prefix + "invalid length " + std::to_string(c.fields - 1) + ", expected struct " +
+                             c.record + " with " + std::to_string(c.fields) + " elements");
+    a = call(c.command, json{{"input", array_of(c.fields + 1)}});
+    ASSERT_FALSE(a.ok()) << c.fields + 1 << " elements";
+    EXPECT_EQ(a.error(),
+              prefix + "invalid length " + std::to_string(c.fields + 1) + ", expected fewer elements in array");
+    a = call(c.command, json{{"input", json::array()}});
+    ASSERT_FALSE(a.ok());
+    EXPECT_EQ(a.error(), prefix + "invalid length 0, expected struct " + std::string(c.record) + " with " +
+                             std::to_string(c.fields) + " elements");
+    a = call(c.command, json{{"input", array_of(c.fields)}});
+    ASSERT_TRUE(a.ok()) << a.error();
+    EXPECT_EQ((*a)["input"].size(), c.fields) << "each value lands on its field";
+  }
+  // Every record type of the table whose array form is open has a row above.
+  for (const auto& entry : command_table()) {
+    for (const auto& arg : entry.args) {
+      if (arg.kind != ArgKind::record || !record_fields(arg.record_type)) continue;
+      const bool listed = std::any_of(record_cases().begin(), record_cases().end(),
+                                      [&](const RecordCase& c) { return c.record == arg.record_type; });
+      EXPECT_TRUE(listed) << arg.record_type << " takes arrays but has no row in this test";
+    }
+  }
+}
+
+TEST_F(Fixture, ACalendarNoteArrayOfSixIsRefusedSevenAccepted) {
+  BodyRegistry real;
+  register_all_bodies(real);
+  auto a = call("save_calendar_note",
+                json::parse(R"({"input":["text","2025-05-01T00:00:00.000Z","吉",3,["a"],"title"]})"));
+  ASSERT_FALSE(a.ok());
+  EXPECT_EQ(a.error(),
+            "invalid args `input` for command `save_calendar_note`: invalid length 6, expected struct "
+            "CalendarNoteMutationInput with 7 elements");
+  a = call("save_calendar_note",
+           json::parse(R"({"input":["text","2025-05-01T00:00:00.000Z","吉",3,["a"],"title",null]})"));
+  ASSERT_TRUE(a.ok()) << a.error();
+  EXPECT_EQ((*a)["input"]["title"], "title");
+  EXPECT_TRUE((*a)["input"]["uuid"].is_null());
 }
 
 TEST_F(Fixture, TaskAnswersAfterTheRouterReturned) {
