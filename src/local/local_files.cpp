@@ -74,11 +74,18 @@ Result<std::filesystem::path> local_file_path(platform::AppDataDir* folder, cons
 
 Result<std::optional<std::string>> read_local_file(const std::filesystem::path& path,
                                                    const LocalFileSpec& file) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer,
+  // and these reads run on the thread that owns the window. Links are
+  // followed (a state file may well be one), but whatever the name leads to
+  // must be a regular file: a FIFO, a device or a folder is refused before a
+  // single byte is read from it.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) {
     if (errno == ENOENT) return std::optional<std::string>{};
     return err(std::string(file.read_code));
   }
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return err(std::string(file.read_code));
   // Read at most one byte past the cap: that is enough to know the file is
   // too large, without reading a huge file whole.
   std::string bytes;

@@ -43,7 +43,9 @@ inline constexpr LocalFileSpec kDailyHexagramFile{
 Result<std::filesystem::path> local_file_path(platform::AppDataDir* folder, const LocalFileSpec& file);
 
 // The file's bytes; nothing when it does not exist or is larger than its cap
-// (both read as the file's default). Any other failure answers the read code.
+// (both read as the file's default). A name that leads to anything but a
+// regular file (a FIFO, a device, a folder) answers the read code without
+// waiting on it, as does any other failure.
 Result<std::optional<std::string>> read_local_file(const std::filesystem::path& path,
                                                    const LocalFileSpec& file);
 

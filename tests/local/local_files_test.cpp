@@ -1,6 +1,12 @@
 #include "local/local_files.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include "local/almanac_state.hpp"
 #include "local/preferences.hpp"
@@ -98,6 +104,57 @@ TEST_P(EachFile, ADirectoryInPlaceOfTheFileIsAReadFailure) {
                            : c.file == std::string("almanac.json")   ? "ALMANAC_STATE_READ_FAILED"
                                                                      : "DAILY_HEXAGRAM_STATE_READ_FAILED";
   EXPECT_EQ(app.error(c.get_command), code);
+}
+
+std::string read_code_of(const FileCase& c) {
+  return c.file == std::string("preferences.json") ? "PREFERENCES_READ_FAILED"
+         : c.file == std::string("almanac.json")   ? "ALMANAC_STATE_READ_FAILED"
+                                                   : "DAILY_HEXAGRAM_STATE_READ_FAILED";
+}
+
+// A FIFO where the file should be: reading it must neither wait for a writer
+// nor take what one sends. While the command runs, a helper keeps opening the
+// FIFO's writing end and closing it again, which releases a reader that waits
+// in open() and hands it an empty read; so a reader that waits answers the
+// default instead of the read code, and the test ends either way.
+TEST_P(EachFile, AFifoInPlaceOfTheFileIsAReadFailureWithoutWaitingForAWriter) {
+  const auto& c = GetParam();
+  LocalCommands app;
+  std::filesystem::create_directories(app.dir.folder());
+  ASSERT_EQ(::mkfifo(app.dir.file(c.file).c_str(), 0600), 0);
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    const auto fifo = app.dir.file(c.file);
+    while (!done.load()) {
+      const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) ::close(fd);
+      std::this_thread::yield();
+    }
+  });
+  auto answer = app.call(c.get_command);
+  done = true;
+  writer.join();
+  ASSERT_FALSE(answer.ok()) << answer->dump();
+  EXPECT_EQ(answer.error(), read_code_of(c));
+  EXPECT_TRUE(std::filesystem::is_fifo(app.dir.file(c.file))) << "the FIFO is left where it was";
+}
+
+TEST_P(EachFile, ALinkToADeviceIsAReadFailureALinkToAFileIsRead) {
+  const auto& c = GetParam();
+  LocalCommands app;
+  std::filesystem::create_directories(app.dir.folder());
+  const auto target = app.dir.folder() / "elsewhere";
+  const auto link = app.dir.file(c.file);
+
+  // /dev/zero never ends: read to the cap, it would pass for a file too large
+  // and quietly read as the default.
+  std::filesystem::create_symlink("/dev/zero", link);
+  EXPECT_EQ(app.error(c.get_command), read_code_of(c)) << "link to /dev/zero";
+  std::filesystem::remove(link);
+
+  app.dir.write("elsewhere", c.record);
+  std::filesystem::create_symlink(target, link);
+  EXPECT_TRUE(c.was_read(app.ok(c.get_command))) << "a link to a regular file is read through";
 }
 
 TEST_P(EachFile, NoFolderServiceIsThePathCode) {
