@@ -231,28 +231,33 @@ TEST(Redirects, AreHandedBackNotFollowed) {
   EXPECT_TRUE(standin.requests_to("/v1/probe/target").empty());
 }
 
+// The servers below never finish on their own: the exchange can only end
+// through the client's time-out under test, whatever the machine's load.
+
 TEST(Timeouts, AServerThatNeverFinishesTheHandshakeTripsTheConnectTimeout) {
   RawServer silent(false);
-  const auto start = std::chrono::steady_clock::now();
-  auto response = send_once(client(std::chrono::milliseconds(40000)), probe_request(), kNetwork);
+  // A total far beyond the test's time limit: only the connect time-out can
+  // end the call.
+  auto response = send_once(client(std::chrono::minutes(30)), probe_request(), kNetwork);
   ASSERT_FALSE(response.ok());
   EXPECT_EQ(response.error(), kNetwork);
-  // The 6 s connect timeout fired, not the 40 s total.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
 TEST(Timeouts, AServerThatStallsBeforeItsHeadTripsTheTotalTimeout) {
-  StandinProcess standin;
-  standin.fault({{"path", "/v1/probe"}, {"delayMs", 3000}});
+  RawServer stalled(true, "", testing::AfterReply::stall);
   auto response = send_once(client(std::chrono::milliseconds(1000)), probe_request(), kNetwork);
   ASSERT_FALSE(response.ok());
   EXPECT_EQ(response.error(), kNetwork);
 }
 
 TEST(Timeouts, ABodySlowerThanTheTotalTimeoutFailsWhileBeingRead) {
-  StandinProcess standin;
-  standin.fault({{"path", "/v1/probe"}, {"bodySize", 8000}, {"slowBodyMs", 400}});
-  auto response = send_once(client(std::chrono::milliseconds(1500)), probe_request(), kNetwork);
+  // The head and the start of the body, then nothing. The total is generous
+  // so that the head arrives within it on a busy machine.
+  RawServer stalled(true,
+                    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 8000\r\n\r\n"
+                    "{\"data\":\"",
+                    testing::AfterReply::stall);
+  auto response = send_once(client(std::chrono::seconds(5)), probe_request(), kNetwork);
   ASSERT_TRUE(response.ok()) << "the head arrives in time";
   auto read = read_api_response_default(*response, "探针");
   EXPECT_EQ(read.error(), "无法读取探针结果");

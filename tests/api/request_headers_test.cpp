@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <thread>
 
@@ -70,15 +71,58 @@ TEST_F(InstallationId, ADamagedFileIsReplaced) {
   }
 }
 
+// Ways an existing installation-id file can fail to be read. Only the first
+// needs an unprivileged process (root reads a file without permissions); the
+// others fail for root too, which is how CI runs.
+struct UnreadableCase {
+  const char* name;
+  bool needs_unprivileged;
+  std::function<void(const fs::path& file)> make;
+  std::function<void(const fs::path& file)> undo;
+};
+
 TEST_F(InstallationId, AnUnreadableFileIsLeftUntouchedAndTriedAgain) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
-  write_file(root / "installation-id", "keep me");
-  fs::permissions(root / "installation-id", fs::perms::none);
-  InstallationIdCache cache;
-  EXPECT_FALSE(cache.load_from(root));
-  fs::permissions(root / "installation-id", fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(read_file(root / "installation-id"), "keep me");
-  EXPECT_TRUE(cache.load_from(root)) << "the next request tries again";
+  const std::vector<UnreadableCase> cases = {
+      {"no permissions", true,
+       [](const fs::path& f) {
+         write_file(f, "keep me");
+         fs::permissions(f, fs::perms::none);
+       },
+       [](const fs::path& f) { fs::permissions(f, fs::perms::owner_read | fs::perms::owner_write); }},
+      // The name cannot be opened: resolving it never ends.
+      {"link to itself", false, [](const fs::path& f) { fs::create_symlink(f.filename(), f); },
+       [](const fs::path& f) {
+         fs::remove(f);
+         write_file(f, "keep me");
+       }},
+      // The name opens as a regular file, but reading it fails.
+      {"link to a file whose read fails", false, [](const fs::path& f) { fs::create_symlink("/proc/self/mem", f); },
+       [](const fs::path& f) {
+         fs::remove(f);
+         write_file(f, "keep me");
+       }},
+  };
+  int ran = 0;
+  for (const auto& c : cases) {
+    if (c.needs_unprivileged && geteuid() == 0) continue;
+    SCOPED_TRACE(c.name);
+    ++ran;
+    const fs::path file = root / "installation-id";
+    fs::remove(file);
+    c.make(file);
+    const auto before = fs::symlink_status(file).type();
+    const auto link = fs::is_symlink(fs::symlink_status(file)) ? fs::read_symlink(file) : fs::path();
+    InstallationIdCache cache;
+    EXPECT_FALSE(cache.load_from(root));
+    EXPECT_EQ(fs::symlink_status(file).type(), before) << "left where it was";
+    if (!link.empty()) EXPECT_EQ(fs::read_symlink(file), link);
+    c.undo(file);
+    EXPECT_EQ(read_file(file), "keep me") << "nothing was written over it";
+    auto id = cache.load_from(root);
+    ASSERT_TRUE(id) << "the next request tries again";
+    EXPECT_TRUE(is_v4_text(*id));
+  }
+  EXPECT_GE(ran, 2);
 }
 
 TEST_F(InstallationId, AFolderInPlaceOfTheFileGivesNothing) {

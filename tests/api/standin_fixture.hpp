@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -76,14 +77,23 @@ class StandinProcess {
       throw std::runtime_error("cannot start " + binary);
     }
     posix_spawn_file_actions_destroy(&actions);
-    for (int i = 0; i < 300 && port_ == 0; ++i) {
+    // Waits for the line that says it listens, or for the process to end. A
+    // busy machine may take long to start it; the bound only keeps a stand-in
+    // that hangs from outliving the test's own time limit.
+    for (int i = 0; i < 2500 && port_ == 0; ++i) {
       std::ifstream in(output_);
       std::string line;
       while (std::getline(in, line)) {
         auto at = line.find("listening on https://127.0.0.1:");
         if (at != std::string::npos) port_ = std::stoi(line.substr(at + 31));
       }
-      if (port_ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (port_ != 0) break;
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = 0;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (port_ == 0) {
       stop();
@@ -174,10 +184,15 @@ class StandinProcess {
 
 // A loopback listening socket. With `tls` it answers each connection once:
 // it records the raw request head and writes `reply`. Without it, it never
-// accepts, so a client's TLS handshake never completes.
+// accepts, so a client's TLS handshake never completes. With `stall` it keeps
+// the connection open after `reply` and sends nothing more until the server is
+// destroyed, so only the client's own time-out can end the exchange.
+enum class AfterReply { close, stall };
+
 class RawServer {
  public:
-  RawServer(bool tls, std::string reply = {}) : reply_(std::move(reply)) {
+  RawServer(bool tls, std::string reply = {}, AfterReply after = AfterReply::close)
+      : reply_(std::move(reply)), after_(after) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -198,7 +213,11 @@ class RawServer {
     api::override_api_settings({origin(), (test_tls_dir() / "ca.pem").string()});
   }
   ~RawServer() {
-    stopping_ = true;
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    released_.notify_all();
     ::shutdown(fd_, SHUT_RDWR);
     ::close(fd_);
     if (thread_.joinable()) thread_.join();
@@ -229,7 +248,11 @@ class RawServer {
           std::lock_guard lock(mutex_);
           heads_.push_back(head);
         }
-        SSL_write(ssl, reply_.data(), static_cast<int>(reply_.size()));
+        if (!reply_.empty()) SSL_write(ssl, reply_.data(), static_cast<int>(reply_.size()));
+        if (after_ == AfterReply::stall) {
+          std::unique_lock lock(mutex_);
+          released_.wait(lock, [this] { return stopping_.load(); });
+        }
         SSL_shutdown(ssl);
       }
       SSL_free(ssl);
@@ -241,6 +264,8 @@ class RawServer {
   int port_ = 0;
   SSL_CTX* ctx_ = nullptr;
   std::string reply_;
+  AfterReply after_ = AfterReply::close;
+  std::condition_variable released_;
   std::thread thread_;
   std::atomic<bool> stopping_{false};
   std::mutex mutex_;

@@ -163,9 +163,11 @@ struct AuthStandin : kestrane::testing::StandinProcess {
     control("POST", "/__standin/auth/expire", {{"token", token}});
   }
 
-  // Waits until `count` requests to `path` have reached the server.
+  // Waits until `count` requests to `path` have reached the server. The bound
+  // is far beyond any wait on a busy machine and only keeps a request that
+  // never comes from hanging the run past the test's time limit.
   void await_requests(const std::string& path, std::size_t count = 1) const {
-    for (int i = 0; i < 1000 && requests_to(path).size() < count; ++i) {
+    for (int i = 0; i < 4500 && requests_to(path).size() < count; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_GE(requests_to(path).size(), count) << path;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <random>
 
 #include "local/almanac_state.hpp"
@@ -49,41 +50,67 @@ bool is_whole_almanac(const DesktopAlmanacState& s) {
   return true;
 }
 
-[[noreturn]] void write_forever(platform::AppDataDir* dir, unsigned start) {
+// Writes record after record until killed, and after each pair of complete
+// writes sends one byte down `report`. A write that fails ends the child, which
+// the parent sees as the end of the pipe.
+[[noreturn]] void write_forever(platform::AppDataDir* dir, unsigned start, int report) {
   for (unsigned i = start;; ++i) {
-    (void)save_desktop_preferences(dir, preferences_number(i));
-    (void)save_almanac_state(dir, almanac_number(i));
+    if (!save_desktop_preferences(dir, preferences_number(i))) ::_exit(2);
+    if (!save_almanac_state(dir, almanac_number(i))) ::_exit(3);
+    const char done = 1;
+    if (::write(report, &done, 1) != 1) ::_exit(4);
   }
+}
+
+// Waits for `n` reports of completed writes; false when the child stopped.
+bool await_reports(int fd, unsigned n) {
+  while (n > 0) {
+    char byte;
+    const ssize_t got = ::read(fd, &byte, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got != 1) return false;
+    --n;
+  }
+  return true;
 }
 
 TEST(LocalFilesCrash, AKilledWriterLeavesWholeRecords) {
   testing::TempAppDataDir dir;
   std::mt19937 rng(20250501);
-  int files_checked = 0;
   for (unsigned round = 0; round < 80; ++round) {
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
-    if (child == 0) write_forever(&dir, round * 1000);
-    ::usleep(200 + rng() % 4000);
+    if (child == 0) {
+      ::close(pipe_fds[0]);
+      write_forever(&dir, round * 1000, pipe_fds[1]);
+    }
+    ::close(pipe_fds[1]);
+    // The kill lands somewhere in the writing after the first complete pair:
+    // a few more complete pairs, then a random point inside the next ones
+    // (whatever the machine's load, both files then exist).
+    const bool wrote = await_reports(pipe_fds[0], 1 + rng() % 3);
+    if (wrote) {
+      volatile unsigned spin = rng() % 20000;
+      while (spin > 0) spin = spin - 1;
+    }
     ::kill(child, SIGKILL);
+    ::close(pipe_fds[0]);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(wrote) << "round " << round << ": the writer stopped before a complete write, status " << status;
     ASSERT_TRUE(WIFSIGNALED(status));
 
-    if (dir.exists("preferences.json")) {
-      auto p = parse_desktop_preferences(dir.read("preferences.json"));
-      ASSERT_TRUE(p.has_value()) << "round " << round << ": preferences.json does not parse";
-      EXPECT_TRUE(is_whole_preferences(*p)) << "round " << round;
-      ++files_checked;
-    }
-    if (dir.exists("almanac.json")) {
-      auto s = parse_almanac_state(dir.read("almanac.json"));
-      ASSERT_TRUE(s.has_value()) << "round " << round << ": almanac.json does not parse";
-      EXPECT_TRUE(is_whole_almanac(*s)) << "round " << round;
-      ++files_checked;
-    }
+    ASSERT_TRUE(dir.exists("preferences.json")) << "round " << round;
+    auto p = parse_desktop_preferences(dir.read("preferences.json"));
+    ASSERT_TRUE(p.has_value()) << "round " << round << ": preferences.json does not parse";
+    EXPECT_TRUE(is_whole_preferences(*p)) << "round " << round;
+    ASSERT_TRUE(dir.exists("almanac.json")) << "round " << round;
+    auto s = parse_almanac_state(dir.read("almanac.json"));
+    ASSERT_TRUE(s.has_value()) << "round " << round << ": almanac.json does not parse";
+    EXPECT_TRUE(is_whole_almanac(*s)) << "round " << round;
   }
-  EXPECT_GT(files_checked, 0) << "the writers never got as far as one file";
 }
 
 }  // namespace
