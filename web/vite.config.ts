@@ -40,15 +40,33 @@ function siteOriginMark(): Plugin {
   return {
     name: 'kestrane-site-origin',
     transformIndexHtml: () => [
-      { tag: 'meta', attrs: { name: 'kestrane-site-origin', content: SITE_ORIGIN }, injectTo: 'head-prepend' },
+      { tag: 'meta', attrs: { name: 'kestrane-site-origin', content: SITE_ORIGIN }, injectTo: 'head' },
     ],
+  };
+}
+
+// The command channel (src/shell/commands/core.ts) is a chunk of its own,
+// loaded on the first command. The frame sends its first commands while the
+// entry script runs, so the page fetches that chunk beside the entry instead
+// of after it.
+function preloadCommandChannel(): Plugin {
+  return {
+    name: 'kestrane-preload-command-channel',
+    apply: 'build',
+    transformIndexHtml: (_html, context) => {
+      const chunk = Object.values(context.bundle ?? {}).find(
+        (output) => output.type === 'chunk' && output.facadeModuleId?.endsWith('/src/shell/commands/core.ts'),
+      );
+      if (!chunk) throw new Error('The command channel chunk (src/shell/commands/core.ts) is missing from the build');
+      return [{ tag: 'link', attrs: { rel: 'modulepreload', crossorigin: true, href: `/${chunk.fileName}` }, injectTo: 'head' }];
+    },
   };
 }
 
 // The shell serves the build from its own origin; every asset path is
 // absolute so the fallback to index.html for unknown routes keeps working.
 export default defineConfig({
-  plugins: [react(), siteOriginMark()],
+  plugins: [react(), siteOriginMark(), preloadCommandChannel()],
   base: '/',
   define: {
     __KESTRANE_SITE_ORIGIN__: JSON.stringify(SITE_ORIGIN),

@@ -2,6 +2,7 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { I18nextProvider } from 'react-i18next';
 import { App } from './shell/App';
+import { sendStartupCommands } from './shell/frame/startupCommands';
 import { FALLBACK_UI_LOCALE, initI18n, initI18nAsync, type I18nStore } from './shell/i18n';
 import './shell/styles/shell.css';
 
@@ -20,6 +21,9 @@ async function startTexts(): Promise<I18nStore> {
   }
 }
 
+// The frame's local start-up commands go out now, beside the text set-up and
+// the first draw, rather than after the first paint.
+sendStartupCommands();
 const texts = await startTexts();
 createRoot(root).render(
   <StrictMode>

@@ -7,6 +7,7 @@ import { callsNamed, installFakeHost, type CommandCall, type CommandHandler } fr
 import { initI18n, type I18nStore } from '../i18n';
 import { DesktopApp, SESSION_POLL_MS, UNREAD_POLL_MS } from './DesktopApp';
 import { isShortcutModifier, shortcutLabel } from './shortcuts';
+import { sendStartupCommands } from './startupCommands';
 // Loaded ahead so the lazy dialogs resolve within the fake-timer steps.
 import './PendingWorkspace';
 import '../../auth/AuthDialog';
@@ -138,6 +139,23 @@ describe('polls while signed in', () => {
     await advance(1000);
     expect(count('ensure_session')).toBe(before[1]! + 1);
     expect(document.documentElement.lang).toBe('ja');
+  });
+});
+
+describe('start-up commands', () => {
+  it('takes the answers sent while the entry script ran, and asks again on a later start', async () => {
+    handlers.get_desktop_preferences = () => undefined;
+    handlers.runtime_info = () => ({ apiOrigin: 'x', distributionChannel: 'early', name: 'Kestrane', platform: 'linux', version: '1.0.9' });
+    sendStartupCommands();
+    expect([count('get_desktop_preferences'), count('runtime_info')]).toEqual([1, 1]);
+    await mount();
+    expect([count('get_desktop_preferences'), count('runtime_info')]).toEqual([1, 1]);
+    expect(document.querySelector('.status-version')?.textContent).toContain('1.0.9');
+    expect(document.querySelector('.status-channel')?.textContent).toBe('early');
+
+    cleanup();
+    await mount();
+    expect([count('get_desktop_preferences'), count('runtime_info')]).toEqual([2, 2]);
   });
 });
 

@@ -6,10 +6,8 @@ import { useTranslation } from 'react-i18next';
 import {
   checkApiHealth,
   ensureSession,
-  getDesktopPreferences,
   getNotificationUnreadCounts,
   isSignedOutError,
-  runtimeInfo,
   signOut,
   type RuntimeInfo,
 } from '../commands';
@@ -24,6 +22,7 @@ import { ModuleLanding } from './ModuleLanding';
 import { NavigationRail } from './NavigationRail';
 import { navigationItem, SHORTCUT_TARGETS, type NavigationTarget } from './navigation';
 import { isShortcutModifier, isTypingTarget } from './shortcuts';
+import { startupPreferences, startupRuntimeInfo } from './startupCommands';
 import { StatusBar, type ApiHealth, type ApiHealthState } from './StatusBar';
 import { TitleBar } from './TitleBar';
 import {
@@ -157,7 +156,7 @@ export function DesktopApp() {
   const applyPreferences = chart.applyPreferences;
   useEffect(() => {
     let cancelled = false;
-    getDesktopPreferences().then(
+    startupPreferences().then(
       (prefs) => {
         if (!cancelled) applyPreferences(prefs);
       },
@@ -170,7 +169,7 @@ export function DesktopApp() {
 
   useEffect(() => {
     let cancelled = false;
-    runtimeInfo().then(
+    startupRuntimeInfo().then(
       (info) => {
         if (!cancelled) setRuntime(info);
       },
