@@ -43,6 +43,10 @@ using fuzzing::ScratchAppDataDir;
 // scratch folder.
 const std::set<std::string_view> kOfflineTaskBodies = {"save_png_export", "sign_in_with_apple"};
 
+// Room for the fixed wording of a refusal and two excerpts (a key or a name
+// and a value) of at most kErrorExcerptCodePoints code points of 4 bytes.
+constexpr std::size_t kMaxErrorBytes = 512 + 2 * 4 * kErrorExcerptCodePoints;
+
 class QueueDispatcher final : public Dispatcher {
  public:
   void spawn(std::function<void()> task) override { tasks.push_back(std::move(task)); }
@@ -227,7 +231,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const CommandSpec* entry = find_command(name);
   const bool task = entry && entry->mode == RunMode::task;
   FUZZ_CHECK(answers.size() == (task ? 0u : 1u),
-             "answers before dispatch returns: " + std::to_string(answers.size()) + " for " + dump_json(name));
+             "answers before dispatch returns: " + std::to_string(answers.size()) + " for " + dump_json(json(name)));
   dispatcher.drain();
   dispatcher.drain();
   FUZZ_CHECK(answers.size() == 1, "every message is answered exactly once, got " + std::to_string(answers.size()));
@@ -235,6 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const CommandAnswer& answer = answers.front();
   if (!entry) {
     FUZZ_CHECK(!answer.ok() && answer.error() == not_found_text(name), "an unknown name is answered not-found");
+    FUZZ_CHECK(answer.error().size() <= kMaxErrorBytes, "a not-found text repeats only an excerpt of the name");
     return 0;
   }
   if ((how & 2) && !entry->args.empty()) {
@@ -249,6 +254,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   } else {
     FUZZ_CHECK(!answer.error().empty(), "a refusal says why");
+    // A refusal repeats only an excerpt of what the page sent, so it stays
+    // short however large the message was.
+    FUZZ_CHECK(answer.error().size() <= kMaxErrorBytes,
+               "a refusal is at most " + std::to_string(kMaxErrorBytes) + " bytes, got " +
+                   std::to_string(answer.error().size()) + ": " + answer.error().substr(0, 200));
     FUZZ_CHECK(answer.error() != "INTERNAL_ERROR", std::string(entry->name) + " threw instead of answering");
   }
   return 0;
