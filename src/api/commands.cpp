@@ -12,15 +12,15 @@ platform::SecretStore* secret_store_of(const CommandContext& ctx) {
 
 void register_commands(BodyRegistry& registry) {
   registry.add("runtime_info", [](CommandContext&, const CommandArgs&) -> CommandAnswer {
-    return json::parse(to_json(runtime_info()).dump());
+    return to_json(runtime_info());
   });
   registry.add("check_api_health", [](CommandContext& ctx, const CommandArgs&) -> CommandAnswer {
-    return json::parse(to_json(check_api_health(ctx.services)).dump());
+    return to_json(check_api_health(ctx.services));
   });
   registry.add("has_saved_session", [](CommandContext& ctx, const CommandArgs&) -> CommandAnswer {
     auto saved = has_saved_session(ctx.auth, secret_store_of(ctx));
     if (!saved) return err(saved.error());
-    return json(*saved);
+    return AnswerJson(*saved);
   });
 }
 

@@ -22,8 +22,8 @@ constexpr std::chrono::milliseconds kDownloadTimeout{30000};
 constexpr std::chrono::milliseconds kUploadTimeout{60000};
 constexpr const char* kFilterName = "JPG, PNG, or WebP image";
 
-json avatar_answer(std::optional<std::string> data_url) {
-  return json{{"dataUrl", data_url ? json(std::move(*data_url)) : json(nullptr)}};
+AnswerJson avatar_answer(std::optional<std::string> data_url) {
+  return AnswerJson{{"dataUrl", data_url ? AnswerJson(std::move(*data_url)) : AnswerJson(nullptr)}};
 }
 
 int hex_value(char c) {
@@ -111,7 +111,7 @@ Result<std::string> read_avatar_file(const fs::path& path) {
   return api::make_data_url(type->mime, bytes);
 }
 
-Result<json> load_account_avatar(api::AuthState& state, platform::Services* services,
+CommandAnswer load_account_avatar(api::AuthState& state, platform::Services* services,
                                  const std::optional<std::string>& locale) {
   auto fetched = fetch_account_profile(state, services, api::normalize_locale(locale));
   if (!fetched) return err(fetched.error());
@@ -144,7 +144,7 @@ Result<json> load_account_avatar(api::AuthState& state, platform::Services* serv
   return avatar_answer(api::make_data_url(type->mime, bytes));
 }
 
-Result<json> update_account_avatar(api::AuthState& state, platform::Services* services,
+CommandAnswer update_account_avatar(api::AuthState& state, platform::Services* services,
                                    const std::optional<std::string>& locale) {
   platform::SecretStore* store = secret_store(services);
   auto session = api::read_session_token(state, store);
@@ -152,7 +152,7 @@ Result<json> update_account_avatar(api::AuthState& state, platform::Services* se
   if (!services || !services->dialogs) return err("ACCOUNT_AVATAR_READ_FAILED");
   auto choice = services->dialogs->open_file(
       "", {platform::FileFilter{kFilterName, {"*.jpg", "*.jpeg", "*.png", "*.webp"}}});
-  if (!choice) return json{{"cancelled", true}, {"dataUrl", nullptr}};
+  if (!choice) return AnswerJson{{"cancelled", true}, {"dataUrl", nullptr}};
   auto path = avatar_choice_path(*choice);
   if (!path) return err(path.error());
   auto data_url = read_avatar_file(*path);
@@ -170,7 +170,7 @@ Result<json> update_account_avatar(api::AuthState& state, platform::Services* se
   auto envelope = api::read_api_response(*response, "头像更新", api::kDefaultBodyLimit);
   if (!envelope) return err(envelope.error());
   if (envelope->error != 0) return err(capped_server_message(*envelope, "ACCOUNT_AVATAR_UPDATE_FAILED"));
-  return json{{"cancelled", false}, {"dataUrl", std::move(*data_url)}};
+  return AnswerJson{{"cancelled", false}, {"dataUrl", std::move(*data_url)}};
 }
 
 }  // namespace kestrane::auth

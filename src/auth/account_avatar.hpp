@@ -13,6 +13,7 @@
 #include "api/auth_state.hpp"
 #include "api/http.hpp"
 #include "api/images.hpp"
+#include "shell/answer.hpp"
 #include "shell/result.hpp"
 
 namespace kestrane::platform {
@@ -38,9 +39,9 @@ Result<std::filesystem::path> avatar_choice_path(const std::filesystem::path& ch
 // reading) and types it by its first bytes; answers its data: URL.
 Result<std::string> read_avatar_file(const std::filesystem::path& path);
 
-Result<json> load_account_avatar(api::AuthState& state, platform::Services* services,
+CommandAnswer load_account_avatar(api::AuthState& state, platform::Services* services,
                                  const std::optional<std::string>& locale);
-Result<json> update_account_avatar(api::AuthState& state, platform::Services* services,
+CommandAnswer update_account_avatar(api::AuthState& state, platform::Services* services,
                                    const std::optional<std::string>& locale);
 
 }  // namespace kestrane::auth

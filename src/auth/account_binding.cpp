@@ -48,7 +48,7 @@ bool is_binding_code_current(const std::optional<api::PendingAccountBinding>& pe
   return elapsed <= kBindingCodeWindowSeconds;
 }
 
-Result<json> send_account_binding_code(api::AuthState& state, platform::Services* services,
+CommandAnswer send_account_binding_code(api::AuthState& state, platform::Services* services,
                                        const std::string& destination,
                                        const std::optional<std::string>& locale, const std::string& method,
                                        api::UnixClock clock) {
@@ -85,7 +85,7 @@ Result<json> send_account_binding_code(api::AuthState& state, platform::Services
   return code_dispatch_data();
 }
 
-Result<json> update_account_binding(api::AuthState& state, platform::Services* services,
+CommandAnswer update_account_binding(api::AuthState& state, platform::Services* services,
                                     AccountBindingInput input, const std::optional<std::string>& locale,
                                     api::UnixClock clock) {
   const auto kind = binding_method(api::trim_white_space(input.method));

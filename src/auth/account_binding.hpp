@@ -12,6 +12,7 @@
 
 #include "api/auth_state.hpp"
 #include "api/session.hpp"
+#include "shell/answer.hpp"
 #include "shell/result.hpp"
 
 namespace kestrane::platform {
@@ -43,12 +44,12 @@ Result<AccountBindingInput> read_account_binding_input(const json& record);
 bool is_binding_code_current(const std::optional<api::PendingAccountBinding>& pending,
                              const BindingCheck& request);
 
-Result<json> send_account_binding_code(api::AuthState& state, platform::Services* services,
+CommandAnswer send_account_binding_code(api::AuthState& state, platform::Services* services,
                                        const std::string& destination,
                                        const std::optional<std::string>& locale, const std::string& method,
                                        api::UnixClock clock = api::unix_now);
 
-Result<json> update_account_binding(api::AuthState& state, platform::Services* services,
+CommandAnswer update_account_binding(api::AuthState& state, platform::Services* services,
                                     AccountBindingInput input, const std::optional<std::string>& locale,
                                     api::UnixClock clock = api::unix_now);
 

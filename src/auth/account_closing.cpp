@@ -19,7 +19,7 @@ struct ClosingRequest {
   std::string_view failure_code;
 };
 
-Result<json> send_closing(api::AuthState& state, platform::Services* services,
+CommandAnswer send_closing(api::AuthState& state, platform::Services* services,
                           const std::optional<std::string>& locale, const ClosingRequest& r) {
   platform::SecretStore* store = secret_store(services);
   auto session = api::read_session_token(state, store);
@@ -40,7 +40,7 @@ Result<json> send_closing(api::AuthState& state, platform::Services* services,
 
 }  // namespace
 
-Result<json> close_account(api::AuthState& state, platform::Services* services,
+CommandAnswer close_account(api::AuthState& state, platform::Services* services,
                            const std::string& confirmation, const std::optional<std::string>& locale) {
   if (confirmation != "CONFIRM") return err("ACCOUNT_CLOSE_CONFIRMATION_REQUIRED");
   return send_closing(
@@ -48,7 +48,7 @@ Result<json> close_account(api::AuthState& state, platform::Services* services,
       {"users/close_user", "账号注销", "ACCOUNT_CLOSE_NETWORK_ERROR", "ACCOUNT_CLOSE_FAILED"});
 }
 
-Result<json> cancel_account_closure(api::AuthState& state, platform::Services* services,
+CommandAnswer cancel_account_closure(api::AuthState& state, platform::Services* services,
                                     const std::optional<std::string>& locale) {
   return send_closing(state, services, locale,
                       {"users/cancel_close_user", "撤销账号注销", "ACCOUNT_CLOSE_CANCEL_NETWORK_ERROR",

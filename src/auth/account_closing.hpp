@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/auth_state.hpp"
+#include "shell/answer.hpp"
 #include "shell/result.hpp"
 
 namespace kestrane::platform {
@@ -18,9 +19,9 @@ namespace kestrane::auth {
 
 using nlohmann::json;
 
-Result<json> close_account(api::AuthState& state, platform::Services* services,
+CommandAnswer close_account(api::AuthState& state, platform::Services* services,
                            const std::string& confirmation, const std::optional<std::string>& locale);
-Result<json> cancel_account_closure(api::AuthState& state, platform::Services* services,
+CommandAnswer cancel_account_closure(api::AuthState& state, platform::Services* services,
                                     const std::optional<std::string>& locale);
 
 }  // namespace kestrane::auth

@@ -145,8 +145,8 @@ AccountProfileData normalize_account_profile(const json& v) {
   return p;
 }
 
-json serialize_account_profile(const AccountProfileData& p) {
-  json out = json::object();
+AnswerJson serialize_account_profile(const AccountProfileData& p) {
+  AnswerJson out = AnswerJson::object();
   out["avatarAvailable"] = p.avatar_available;
   out["birthTimezone"] = p.birth_timezone;
   out["birthday"] = optional_text(p.birthday);
@@ -268,19 +268,19 @@ Result<FetchedProfile> fetch_account_profile(api::AuthState& state, platform::Se
   return FetchedProfile{std::move(*envelope->data), std::move(session->token)};
 }
 
-Result<json> load_profile_answer(api::AuthState& state, platform::Services* services,
+CommandAnswer load_profile_answer(api::AuthState& state, platform::Services* services,
                                  const std::string& locale) {
   auto fetched = fetch_account_profile(state, services, locale);
   if (!fetched) return err(fetched.error());
   return serialize_account_profile(normalize_account_profile(fetched->data));
 }
 
-Result<json> get_account_profile(api::AuthState& state, platform::Services* services,
+CommandAnswer get_account_profile(api::AuthState& state, platform::Services* services,
                                  const std::optional<std::string>& locale) {
   return load_profile_answer(state, services, api::normalize_locale(locale));
 }
 
-Result<json> update_account_profile(api::AuthState& state, platform::Services* services,
+CommandAnswer update_account_profile(api::AuthState& state, platform::Services* services,
                                     AccountProfileUpdateInput input,
                                     const std::optional<std::string>& locale) {
   auto clean = validate_account_profile_update(std::move(input));

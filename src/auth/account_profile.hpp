@@ -13,6 +13,7 @@
 
 #include "api/auth_state.hpp"
 #include "api/images.hpp"
+#include "shell/answer.hpp"
 #include "shell/result.hpp"
 
 namespace kestrane::platform {
@@ -68,7 +69,7 @@ std::vector<std::string> account_profile_update_fields();
 Result<AccountProfileUpdateInput> read_account_profile_update_input(const json& record);
 
 AccountProfileData normalize_account_profile(const json& value);
-json serialize_account_profile(const AccountProfileData& profile);
+AnswerJson serialize_account_profile(const AccountProfileData& profile);
 
 Result<std::string> validate_account_location_part(std::string_view text);
 Result<AccountProfileUpdateInput> validate_account_profile_update(AccountProfileUpdateInput input);
@@ -93,12 +94,12 @@ Result<FetchedProfile> fetch_account_profile(api::AuthState& state, platform::Se
                                              const std::string& locale);
 
 // fetch, normalise and write: what every account command answers.
-Result<json> load_profile_answer(api::AuthState& state, platform::Services* services,
+CommandAnswer load_profile_answer(api::AuthState& state, platform::Services* services,
                                  const std::string& locale);
 
-Result<json> get_account_profile(api::AuthState& state, platform::Services* services,
+CommandAnswer get_account_profile(api::AuthState& state, platform::Services* services,
                                  const std::optional<std::string>& locale);
-Result<json> update_account_profile(api::AuthState& state, platform::Services* services,
+CommandAnswer update_account_profile(api::AuthState& state, platform::Services* services,
                                     AccountProfileUpdateInput input,
                                     const std::optional<std::string>& locale);
 

@@ -19,7 +19,7 @@ void register_commands(BodyRegistry& r) {
   r.add("sign_out", [](CommandContext& ctx, const CommandArgs&) -> CommandAnswer {
     auto done = sign_out(ctx.auth, secret_store(ctx.services));
     if (!done) return err(done.error());
-    return json(nullptr);
+    return AnswerJson(nullptr);
   });
   r.add("send_login_code", [](CommandContext& ctx, const CommandArgs& a) {
     return send_login_code(ctx.auth, ctx.services, a.str("destination"), a.str("method"),

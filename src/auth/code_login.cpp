@@ -100,11 +100,11 @@ std::optional<std::string> read_display_name(const std::optional<json>& user) {
   return std::nullopt;
 }
 
-json code_dispatch_data() {
-  return json{{"cooldownSeconds", kCodeCooldownSeconds}};
+AnswerJson code_dispatch_data() {
+  return AnswerJson{{"cooldownSeconds", kCodeCooldownSeconds}};
 }
 
-Result<json> send_login_code(api::AuthState& state, platform::Services* services,
+CommandAnswer send_login_code(api::AuthState& state, platform::Services* services,
                              const std::string& destination, const std::string& method,
                              const std::optional<std::string>& locale) {
   api::BusyFlag busy(state.code_dispatch_busy);
@@ -130,7 +130,7 @@ Result<json> send_login_code(api::AuthState& state, platform::Services* services
   return code_dispatch_data();
 }
 
-Result<json> login_with_code(api::AuthState& state, platform::Services* services, const std::string& code,
+CommandAnswer login_with_code(api::AuthState& state, platform::Services* services, const std::string& code,
                              const std::string& destination, const std::string& method,
                              const std::optional<std::string>& locale) {
   api::BusyFlag busy(state.sign_in_busy);
@@ -163,7 +163,7 @@ Result<json> login_with_code(api::AuthState& state, platform::Services* services
   auto stored = store_login_session(state, secret_store(services), *login->access_token, login->expires_in);
   if (!stored) return err(stored.error());
   const auto name = read_display_name(login->user);
-  return json{{"displayName", name ? json(*name) : json(nullptr)}, {"signedIn", true}};
+  return AnswerJson{{"displayName", name ? AnswerJson(*name) : AnswerJson(nullptr)}, {"signedIn", true}};
 }
 
 }  // namespace kestrane::auth

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/auth_state.hpp"
+#include "shell/answer.hpp"
 #include "shell/result.hpp"
 
 namespace kestrane::platform {
@@ -36,13 +37,13 @@ std::optional<std::string> read_display_name(const std::optional<json>& user);
 std::string to_lower_unicode(std::string_view text);
 
 // {"cooldownSeconds":60}
-json code_dispatch_data();
+AnswerJson code_dispatch_data();
 
-Result<json> send_login_code(api::AuthState& state, platform::Services* services,
+CommandAnswer send_login_code(api::AuthState& state, platform::Services* services,
                              const std::string& destination, const std::string& method,
                              const std::optional<std::string>& locale);
 
-Result<json> login_with_code(api::AuthState& state, platform::Services* services, const std::string& code,
+CommandAnswer login_with_code(api::AuthState& state, platform::Services* services, const std::string& code,
                              const std::string& destination, const std::string& method,
                              const std::optional<std::string>& locale);
 

@@ -58,9 +58,9 @@ std::optional<QrStatus> decode_status(const json& data) {
   return QrStatus{status->get<std::string>(), expires->get<std::string>()};
 }
 
-json poll_answer(const std::optional<std::string>& display_name, const std::string& expires_at,
+AnswerJson poll_answer(const std::optional<std::string>& display_name, const std::string& expires_at,
                  bool signed_in, const std::string& status) {
-  return json{{"displayName", display_name ? json(*display_name) : json(nullptr)},
+  return AnswerJson{{"displayName", display_name ? AnswerJson(*display_name) : AnswerJson(nullptr)},
               {"expiresAt", expires_at},
               {"signedIn", signed_in},
               {"status", status}};
@@ -134,7 +134,7 @@ Result<Unit> clear_qr_login(api::AuthState& state, std::string_view session_id) 
   return Unit{};
 }
 
-Result<json> begin_qr_login(api::AuthState& state, platform::Services* services,
+CommandAnswer begin_qr_login(api::AuthState& state, platform::Services* services,
                             const std::optional<std::string>& locale) {
   api::BusyFlag busy(state.sign_in_busy);
   if (!busy.taken()) return err("正在创建登录会话，请稍候");
@@ -180,13 +180,13 @@ Result<json> begin_qr_login(api::AuthState& state, platform::Services* services,
       })) {
     return qr_state_unavailable();
   }
-  return json{{"expiresAt", data->expires_at},
+  return AnswerJson{{"expiresAt", data->expires_at},
               {"pollIntervalMs", data->poll_interval_ms},
               {"qrPayload", data->qr_payload},
               {"sessionId", data->session_id}};
 }
 
-Result<json> poll_qr_login(api::AuthState& state, platform::Services* services) {
+CommandAnswer poll_qr_login(api::AuthState& state, platform::Services* services) {
   auto login = current_qr_login(state);
   if (!login) return err(login.error());
 
@@ -233,14 +233,14 @@ Result<json> poll_qr_login(api::AuthState& state, platform::Services* services) 
   return poll_answer(read_display_name(answer->user), status->expires_at, true, "consumed");
 }
 
-Result<json> cancel_qr_login(api::AuthState& state, platform::Services* services) {
+CommandAnswer cancel_qr_login(api::AuthState& state, platform::Services* services) {
   auto taken = state.pending_qr_login.with([](std::optional<api::PendingQrLogin>& slot) {
     auto old = std::move(slot);
     slot.reset();
     return old;
   });
   if (!taken) return qr_state_unavailable();
-  if (!*taken) return json(nullptr);
+  if (!*taken) return AnswerJson(nullptr);
   const auto& login = **taken;
   auto client = api::build_api_client(api::kDefaultTotalTimeout);
   if (!client) return err(client.error());
@@ -248,7 +248,7 @@ Result<json> cancel_qr_login(api::AuthState& state, platform::Services* services
                                  "无法取消扫码登录会话");
   if (!response) return err(response.error());
   if (response->status() < 200 || response->status() > 299) return err("扫码登录会话取消失败");
-  return json(nullptr);
+  return AnswerJson(nullptr);
 }
 
 }  // namespace kestrane::auth

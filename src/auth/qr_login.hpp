@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/auth_state.hpp"
+#include "shell/answer.hpp"
 #include "shell/result.hpp"
 
 namespace kestrane::platform {
@@ -50,9 +51,9 @@ Result<api::PendingQrLogin> current_qr_login(api::AuthState& state);
 // Empties the slot only when it holds this session id.
 Result<Unit> clear_qr_login(api::AuthState& state, std::string_view session_id);
 
-Result<json> begin_qr_login(api::AuthState& state, platform::Services* services,
+CommandAnswer begin_qr_login(api::AuthState& state, platform::Services* services,
                             const std::optional<std::string>& locale);
-Result<json> poll_qr_login(api::AuthState& state, platform::Services* services);
-Result<json> cancel_qr_login(api::AuthState& state, platform::Services* services);
+CommandAnswer poll_qr_login(api::AuthState& state, platform::Services* services);
+CommandAnswer cancel_qr_login(api::AuthState& state, platform::Services* services);
 
 }  // namespace kestrane::auth

@@ -77,22 +77,22 @@ Result<SessionRefreshData> refresh(api::AuthState& state, platform::Services* se
 
 }  // namespace
 
-json to_json(const SessionRefreshData& data) {
-  return json{{"expiresAtUnixSeconds",
-               data.expires_at_unix_seconds ? json(*data.expires_at_unix_seconds) : json(nullptr)},
+AnswerJson to_json(const SessionRefreshData& data) {
+  return AnswerJson{{"expiresAtUnixSeconds",
+               data.expires_at_unix_seconds ? AnswerJson(*data.expires_at_unix_seconds) : AnswerJson(nullptr)},
               {"refreshDeferred", data.refresh_deferred},
               {"refreshed", data.refreshed},
               {"signedIn", data.signed_in}};
 }
 
-Result<json> ensure_session(api::AuthState& state, platform::Services* services,
+CommandAnswer ensure_session(api::AuthState& state, platform::Services* services,
                             const std::optional<std::string>& locale, api::UnixClock clock) {
   auto outcome = refresh(state, services, locale, clock);
   if (!outcome) return err(outcome.error());
   return to_json(*outcome);
 }
 
-Result<json> desktop_auth_capabilities(platform::Services* services) {
+CommandAnswer desktop_auth_capabilities(platform::Services* services) {
   auto client = api::build_api_client(api::kDefaultTotalTimeout);
   if (!client) return err(client.error());
   auto response = api::send_with_retry(*client, api_request("GET", "auth/capabilities", services),
@@ -111,10 +111,10 @@ Result<json> desktop_auth_capabilities(platform::Services* services) {
     }
   }
   if (envelope->error != 0) return err(server_message(envelope->message, "登录能力检查失败"));
-  return json{{"desktopQrLogin", qr}};
+  return AnswerJson{{"desktopQrLogin", qr}};
 }
 
-Result<json> sign_in_with_apple(api::AuthState& state) {
+CommandAnswer sign_in_with_apple(api::AuthState& state) {
   api::BusyFlag busy(state.sign_in_busy);
   if (!busy.taken()) return err("登录正在进行，请完成当前 Apple 登录窗口");
   return err("Apple 登录计划作为次入口，当前构建尚未启用");

@@ -11,6 +11,7 @@
 
 #include "api/auth_state.hpp"
 #include "api/session.hpp"
+#include "shell/answer.hpp"
 #include "shell/result.hpp"
 
 namespace kestrane::platform {
@@ -30,14 +31,14 @@ struct SessionRefreshData {
   bool signed_in = false;
 };
 
-json to_json(const SessionRefreshData& data);
+AnswerJson to_json(const SessionRefreshData& data);
 
-Result<json> ensure_session(api::AuthState& state, platform::Services* services,
+CommandAnswer ensure_session(api::AuthState& state, platform::Services* services,
                             const std::optional<std::string>& locale, api::UnixClock clock = api::unix_now);
 
-Result<json> desktop_auth_capabilities(platform::Services* services);
+CommandAnswer desktop_auth_capabilities(platform::Services* services);
 
 // Apple ID sign-in is not offered by this build: always an error text.
-Result<json> sign_in_with_apple(api::AuthState& state);
+CommandAnswer sign_in_with_apple(api::AuthState& state);
 
 }  // namespace kestrane::auth

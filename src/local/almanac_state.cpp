@@ -159,9 +159,7 @@ std::string serialize_almanac_state(const DesktopAlmanacState& state) {
   return ordered(state).dump();
 }
 
-json almanac_state_json(const DesktopAlmanacState& state) {
-  return json::parse(serialize_almanac_state(state));
-}
+AnswerJson almanac_state_json(const DesktopAlmanacState& state) { return ordered(state); }
 
 Result<DesktopAlmanacState> load_almanac_state(platform::AppDataDir* folder) {
   auto path = local_file_path(folder, kAlmanacFile);
@@ -198,23 +196,23 @@ namespace {
 // Runs `f` with the almanac lock held; a poisoned lock answers its code. A
 // fault escaping `f` poisons the lock for the rest of the process.
 template <class F>
-Result<json> with_almanac_lock(DesktopLocalState& local, F&& f) {
-  auto answer = local.almanac_lock.with([&]() -> Result<json> { return f(); });
+CommandAnswer with_almanac_lock(DesktopLocalState& local, F&& f) {
+  auto answer = local.almanac_lock.with([&]() -> CommandAnswer { return f(); });
   if (!answer) return err(kUnavailable);
   return std::move(*answer);
 }
 
 }  // namespace
 
-Result<json> get_desktop_almanac_state(DesktopLocalState& local, platform::AppDataDir* folder) {
-  return with_almanac_lock(local, [&]() -> Result<json> {
+CommandAnswer get_desktop_almanac_state(DesktopLocalState& local, platform::AppDataDir* folder) {
+  return with_almanac_lock(local, [&]() -> CommandAnswer {
     auto state = load_almanac_state(folder);
     if (!state) return err(state.error());
     return almanac_state_json(*state);
   });
 }
 
-Result<json> record_almanac_query(DesktopLocalState& local, platform::AppDataDir* folder,
+CommandAnswer record_almanac_query(DesktopLocalState& local, platform::AppDataDir* folder,
                                   std::string_view activity_key, std::uint8_t type,
                                   const AlmanacClock& clock) {
   auto key = validate_almanac_activity_key(activity_key);
@@ -222,7 +220,7 @@ Result<json> record_almanac_query(DesktopLocalState& local, platform::AppDataDir
   if (type > 1) return err("INVALID_ALMANAC_TYPE");
   auto now = clock();
   if (!now) return err(now.error());
-  return with_almanac_lock(local, [&]() -> Result<json> {
+  return with_almanac_lock(local, [&]() -> CommandAnswer {
     auto state = load_almanac_state(folder);
     if (!state) return err(state.error());
     auto& queries = state->recent_queries;
@@ -236,7 +234,7 @@ Result<json> record_almanac_query(DesktopLocalState& local, platform::AppDataDir
   });
 }
 
-Result<json> toggle_almanac_favorite(DesktopLocalState& local, platform::AppDataDir* folder,
+CommandAnswer toggle_almanac_favorite(DesktopLocalState& local, platform::AppDataDir* folder,
                                      std::string_view activity_key, std::string_view date_key,
                                      std::uint8_t type, const AlmanacClock& clock) {
   auto key = validate_almanac_activity_key(activity_key);
@@ -246,7 +244,7 @@ Result<json> toggle_almanac_favorite(DesktopLocalState& local, platform::AppData
   if (type > 1) return err("INVALID_ALMANAC_TYPE");
   auto now = clock();
   if (!now) return err(now.error());
-  return with_almanac_lock(local, [&]() -> Result<json> {
+  return with_almanac_lock(local, [&]() -> CommandAnswer {
     auto state = load_almanac_state(folder);
     if (!state) return err(state.error());
     auto& favorites = state->favorites;
@@ -258,15 +256,15 @@ Result<json> toggle_almanac_favorite(DesktopLocalState& local, platform::AppData
     DesktopAlmanacState next = normalize_almanac_state(std::move(*state));
     auto saved = save_almanac_state(folder, next);
     if (!saved) return err(saved.error());
-    json answer = json::object();
+    AnswerJson answer = AnswerJson::object();
     answer["favorited"] = favorited;
     answer["state"] = almanac_state_json(next);
     return answer;
   });
 }
 
-Result<json> clear_almanac_favorites(DesktopLocalState& local, platform::AppDataDir* folder) {
-  return with_almanac_lock(local, [&]() -> Result<json> {
+CommandAnswer clear_almanac_favorites(DesktopLocalState& local, platform::AppDataDir* folder) {
+  return with_almanac_lock(local, [&]() -> CommandAnswer {
     auto state = load_almanac_state(folder);
     if (!state) return err(state.error());
     state->favorites.clear();

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/answer.hpp"
 #include "shell/result.hpp"
 
 namespace kestrane::platform {
@@ -52,7 +53,7 @@ DesktopAlmanacState normalize_almanac_state(DesktopAlmanacState state);
 
 std::optional<DesktopAlmanacState> parse_almanac_state(std::string_view bytes);
 std::string serialize_almanac_state(const DesktopAlmanacState& state);
-json almanac_state_json(const DesktopAlmanacState& state);
+AnswerJson almanac_state_json(const DesktopAlmanacState& state);
 
 // Both run only with the almanac lock held.
 Result<DesktopAlmanacState> load_almanac_state(platform::AppDataDir* folder);
@@ -62,13 +63,13 @@ Result<Unit> save_almanac_state(platform::AppDataDir* folder, const DesktopAlman
 using AlmanacClock = std::function<Result<std::uint64_t>()>;
 Result<std::uint64_t> almanac_system_clock();
 
-Result<json> get_desktop_almanac_state(DesktopLocalState& local, platform::AppDataDir* folder);
-Result<json> record_almanac_query(DesktopLocalState& local, platform::AppDataDir* folder,
+CommandAnswer get_desktop_almanac_state(DesktopLocalState& local, platform::AppDataDir* folder);
+CommandAnswer record_almanac_query(DesktopLocalState& local, platform::AppDataDir* folder,
                                   std::string_view activity_key, std::uint8_t type,
                                   const AlmanacClock& clock = almanac_system_clock);
-Result<json> toggle_almanac_favorite(DesktopLocalState& local, platform::AppDataDir* folder,
+CommandAnswer toggle_almanac_favorite(DesktopLocalState& local, platform::AppDataDir* folder,
                                      std::string_view activity_key, std::string_view date_key,
                                      std::uint8_t type, const AlmanacClock& clock = almanac_system_clock);
-Result<json> clear_almanac_favorites(DesktopLocalState& local, platform::AppDataDir* folder);
+CommandAnswer clear_almanac_favorites(DesktopLocalState& local, platform::AppDataDir* folder);
 
 }  // namespace kestrane::local

@@ -191,7 +191,7 @@ std::vector<std::string> collect_note_tags(const json& items, std::size_t limit)
   return out;
 }
 
-std::optional<json> normalize_calendar_note(const json& v) {
+std::optional<AnswerJson> normalize_calendar_note(const json& v) {
   auto uuid = api::json_first_string(v, {"uuid"}, 255);
   if (!uuid || !is_valid_note_uuid(*uuid)) return std::nullopt;
   auto title = api::json_first_string(v, {"title"}, 50);
@@ -218,15 +218,15 @@ std::optional<json> normalize_calendar_note(const json& v) {
   }
   const auto updated_at = api::json_first_string(v, {"updatedAt", "updated_at"}, 64);
 
-  json note = json::object();
+  AnswerJson note = AnswerJson::object();
   note["content"] = *content;
-  note["createdAt"] = created_at ? json(*created_at) : json(nullptr);
+  note["createdAt"] = created_at ? AnswerJson(*created_at) : AnswerJson(nullptr);
   note["eventDate"] = *event_date;
   note["fortune"] = fortune.value_or("");
   note["score"] = score && *score >= 0 && *score <= 100 ? *score : 50;
   note["tags"] = tags;
   note["title"] = *title;
-  note["updatedAt"] = updated_at ? json(*updated_at) : json(nullptr);
+  note["updatedAt"] = updated_at ? AnswerJson(*updated_at) : AnswerJson(nullptr);
   note["uuid"] = *uuid;
   return note;
 }
@@ -258,7 +258,7 @@ std::string calendar_note_save_body(const CalendarNoteMutationInput& in) {
   return body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-Result<json> list_calendar_notes(api::AuthState& auth, platform::Services* services,
+CommandAnswer list_calendar_notes(api::AuthState& auth, platform::Services* services,
                                  std::string_view start_at, std::string_view end_at,
                                  const std::optional<std::string>& locale) {
   // Two valid timestamps of the same form compare chronologically as bytes.
@@ -270,14 +270,14 @@ Result<json> list_calendar_notes(api::AuthState& auth, platform::Services* servi
                          "日历笔记", kListLimit, "CALENDAR_NOTES_NETWORK_ERROR"});
   if (!envelope) return err(envelope.error());
   if (envelope->error != 0) return envelope_failure(std::move(*envelope), "CALENDAR_NOTES_LOAD_FAILED");
-  json notes = json::array();
+  AnswerJson notes = AnswerJson::array();
   for (const auto& item : calendar_note_items(envelope->data)) {
     if (auto note = normalize_calendar_note(item)) notes.push_back(std::move(*note));
   }
   return notes;
 }
 
-Result<json> save_calendar_note(api::AuthState& auth, platform::Services* services,
+CommandAnswer save_calendar_note(api::AuthState& auth, platform::Services* services,
                                 CalendarNoteMutationInput input, const std::optional<std::string>& locale) {
   auto clean = validate_calendar_note_input(std::move(input));
   if (!clean) return err(clean.error());
@@ -294,10 +294,10 @@ Result<json> save_calendar_note(api::AuthState& auth, platform::Services* servic
   }
   if (!uuid) uuid = clean->uuid;
   if (!uuid) return err("CALENDAR_NOTE_INVALID_RESPONSE");
-  return json{{"uuid", *uuid}};
+  return AnswerJson{{"uuid", *uuid}};
 }
 
-Result<json> delete_calendar_note(api::AuthState& auth, platform::Services* services, std::string_view uuid,
+CommandAnswer delete_calendar_note(api::AuthState& auth, platform::Services* services, std::string_view uuid,
                                   const std::optional<std::string>& locale) {
   const std::string trimmed = trim_white_space(uuid);
   if (!is_valid_note_uuid(trimmed)) return err("INVALID_CALENDAR_NOTE_ID");
@@ -306,7 +306,7 @@ Result<json> delete_calendar_note(api::AuthState& auth, platform::Services* serv
                                      "CALENDAR_NOTE_DELETE_NETWORK_ERROR"});
   if (!envelope) return err(envelope.error());
   if (envelope->error != 0) return envelope_failure(std::move(*envelope), "CALENDAR_NOTE_DELETE_FAILED");
-  return json(nullptr);
+  return AnswerJson(nullptr);
 }
 
 }  // namespace kestrane::local

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/answer.hpp"
 #include "shell/result.hpp"
 
 namespace kestrane::api {
@@ -50,7 +51,7 @@ Result<CalendarNoteMutationInput> validate_calendar_note_input(CalendarNoteMutat
 std::vector<std::string> collect_note_tags(const json& items, std::size_t limit);
 // One note from the server as answered to the page, or nothing when a
 // required field is missing or broken.
-std::optional<json> normalize_calendar_note(const json& value);
+std::optional<AnswerJson> normalize_calendar_note(const json& value);
 // The note items of a list answer's `data`: the array itself, or the first
 // present of `list`, `items`, `notes` when that member is an array.
 std::vector<json> calendar_note_items(const std::optional<json>& data);
@@ -60,12 +61,12 @@ std::string calendar_note_list_body(std::string_view start_at, std::string_view 
 std::string calendar_note_save_body(const CalendarNoteMutationInput& input);
 
 // The commands. `services` gives the credential store and the installation id.
-Result<json> list_calendar_notes(api::AuthState& auth, platform::Services* services,
+CommandAnswer list_calendar_notes(api::AuthState& auth, platform::Services* services,
                                  std::string_view start_at, std::string_view end_at,
                                  const std::optional<std::string>& locale);
-Result<json> save_calendar_note(api::AuthState& auth, platform::Services* services,
+CommandAnswer save_calendar_note(api::AuthState& auth, platform::Services* services,
                                 CalendarNoteMutationInput input, const std::optional<std::string>& locale);
-Result<json> delete_calendar_note(api::AuthState& auth, platform::Services* services, std::string_view uuid,
+CommandAnswer delete_calendar_note(api::AuthState& auth, platform::Services* services, std::string_view uuid,
                                   const std::optional<std::string>& locale);
 
 }  // namespace kestrane::local

@@ -151,34 +151,32 @@ std::string serialize_daily_hexagram_state(const DesktopDailyHexagramState& s) {
   return ordered(s).dump();
 }
 
-json daily_hexagram_state_json(const DesktopDailyHexagramState& s) {
-  return json::parse(serialize_daily_hexagram_state(s));
-}
+AnswerJson daily_hexagram_state_json(const DesktopDailyHexagramState& s) { return ordered(s); }
 
-Result<json> get_daily_hexagram_state(DesktopLocalState& local, platform::AppDataDir* folder) {
-  auto answer = local.daily_hexagram_lock.with([&]() -> Result<json> {
+CommandAnswer get_daily_hexagram_state(DesktopLocalState& local, platform::AppDataDir* folder) {
+  auto answer = local.daily_hexagram_lock.with([&]() -> CommandAnswer {
     auto path = local_file_path(folder, kDailyHexagramFile);
     if (!path) return err(path.error());
     auto bytes = read_local_file(*path, kDailyHexagramFile);
     if (!bytes) return err(bytes.error());
-    if (!*bytes) return json(nullptr);
+    if (!*bytes) return AnswerJson(nullptr);
     auto doc = parse_local_json(**bytes);
-    if (!doc) return json(nullptr);
+    if (!doc) return AnswerJson(nullptr);
     auto stored = read_daily_hexagram_state(*doc);
-    if (!stored) return json(nullptr);
+    if (!stored) return AnswerJson(nullptr);
     auto valid = validate_daily_hexagram_state(std::move(*stored));
-    if (!valid) return json(nullptr);
+    if (!valid) return AnswerJson(nullptr);
     return daily_hexagram_state_json(*valid);
   });
   if (!answer) return err(kUnavailable);
   return std::move(*answer);
 }
 
-Result<json> save_daily_hexagram_state(DesktopLocalState& local, platform::AppDataDir* folder,
+CommandAnswer save_daily_hexagram_state(DesktopLocalState& local, platform::AppDataDir* folder,
                                        DesktopDailyHexagramState input) {
   auto valid = validate_daily_hexagram_state(std::move(input));
   if (!valid) return err(valid.error());
-  auto answer = local.daily_hexagram_lock.with([&]() -> Result<json> {
+  auto answer = local.daily_hexagram_lock.with([&]() -> CommandAnswer {
     auto path = local_file_path(folder, kDailyHexagramFile);
     if (!path) return err(path.error());
     std::string bytes;

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/answer.hpp"
 #include "shell/result.hpp"
 
 namespace kestrane::platform {
@@ -51,12 +52,12 @@ std::optional<std::string> normalize_account_locale(std::string_view value);
 Result<DesktopDailyHexagramState> validate_daily_hexagram_state(DesktopDailyHexagramState state);
 
 std::string serialize_daily_hexagram_state(const DesktopDailyHexagramState& state);
-json daily_hexagram_state_json(const DesktopDailyHexagramState& state);
+AnswerJson daily_hexagram_state_json(const DesktopDailyHexagramState& state);
 
 // The command bodies once the argument is read. `get` answers null when no
 // valid record is stored.
-Result<json> get_daily_hexagram_state(DesktopLocalState& local, platform::AppDataDir* folder);
-Result<json> save_daily_hexagram_state(DesktopLocalState& local, platform::AppDataDir* folder,
+CommandAnswer get_daily_hexagram_state(DesktopLocalState& local, platform::AppDataDir* folder);
+CommandAnswer save_daily_hexagram_state(DesktopLocalState& local, platform::AppDataDir* folder,
                                        DesktopDailyHexagramState input);
 
 }  // namespace kestrane::local

@@ -227,9 +227,7 @@ std::string serialize_desktop_preferences(const DesktopPreferences& p) {
   return ordered(p).dump();
 }
 
-json desktop_preferences_json(const DesktopPreferences& p) {
-  return json::parse(serialize_desktop_preferences(p));
-}
+AnswerJson desktop_preferences_json(const DesktopPreferences& p) { return ordered(p); }
 
 Result<DesktopPreferences> load_desktop_preferences(platform::AppDataDir* folder) {
   auto path = local_file_path(folder, kPreferencesFile);

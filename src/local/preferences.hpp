@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/answer.hpp"
 #include "shell/result.hpp"
 
 namespace kestrane::platform {
@@ -68,7 +69,7 @@ std::optional<DesktopPreferences> parse_desktop_preferences(std::string_view byt
 DesktopPreferences normalize_desktop_preferences(DesktopPreferences stored);
 // Compact JSON with every key in field order.
 std::string serialize_desktop_preferences(const DesktopPreferences& prefs);
-json desktop_preferences_json(const DesktopPreferences& prefs);
+AnswerJson desktop_preferences_json(const DesktopPreferences& prefs);
 
 Result<DesktopPreferences> load_desktop_preferences(platform::AppDataDir* folder);
 Result<Unit> save_desktop_preferences(platform::AppDataDir* folder, const DesktopPreferences& prefs);

@@ -247,6 +247,10 @@ const std::vector<std::string>* record_fields(std::string_view record_type) {
   return it == r.end() ? nullptr : &it->second;
 }
 
+std::string dump_json(const AnswerJson& value) {
+  return value.dump(-1, ' ', false, AnswerJson::error_handler_t::replace);
+}
+
 Result<json> record_field(const json& record, std::string_view field, bool required) {
   auto it = record.find(std::string(field));
   if (it == record.end() || it->is_null()) {

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/answer.hpp"
 #include "shell/result.hpp"
 
 namespace kestrane {
@@ -110,7 +111,6 @@ struct CommandContext {
   platform::WebWindow* window = nullptr;
 };
 
-using CommandAnswer = Result<json>;
 using CommandBody = std::function<CommandAnswer(CommandContext&, const CommandArgs&)>;
 
 // Record argument kinds name their fields in declaration order, so a record

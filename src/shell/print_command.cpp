@@ -8,7 +8,7 @@ CommandAnswer print_webview(platform::WebWindow* window, const std::string& orie
   if (!window) return err("current webview is not a WebviewWindow");
   const auto which = orientation == "portrait" ? platform::Orientation::portrait : platform::Orientation::landscape;
   if (!window->print(which)) return err("PRINT_DIALOG_FAILED");
-  return json(nullptr);
+  return AnswerJson(nullptr);
 }
 
 }  // namespace kestrane::shell

@@ -38,7 +38,7 @@ void register_commands(BodyRegistry& registry) {
     if (!url) return err(url.error());
     platform::UrlOpener* opener = ctx.services ? ctx.services->urls : nullptr;
     if (!opener || !opener->open(*url)) return err("LEGAL_DOCUMENT_OPEN_FAILED");
-    return json(nullptr);
+    return AnswerJson(nullptr);
   });
 
   registry.add("save_png_export", [](CommandContext& ctx, const CommandArgs& args) -> CommandAnswer {
@@ -47,7 +47,11 @@ void register_commands(BodyRegistry& registry) {
     if (!png) return err(png.error());
     auto name = text_field(input, "suggestedName");
     if (!name) return err(name.error());
-    return save_png_export(ctx.services ? ctx.services->dialogs : nullptr, *png, *name);
+    auto saved = save_png_export(ctx.services ? ctx.services->dialogs : nullptr, *png, *name);
+    if (!saved) return err(saved.error());
+    // The export writes its three keys in the record's order, which is also
+    // their sorted order: the conversion keeps it.
+    return AnswerJson(*saved);
   });
 }
 

@@ -266,7 +266,7 @@ TEST_F(AccountOnStandin, AvatarAddresses) {
   for (const auto& c : cases) {
     server.patch_profile(kUser, {{"avatar", c.avatar}});
     auto answer = app.call("load_account_avatar");
-    EXPECT_EQ(answer.ok() ? *answer : json(answer.error()), c.expected) << c.avatar.dump();
+    EXPECT_EQ(answer.ok() ? json(*answer) : json(answer.error()), c.expected) << c.avatar.dump();
   }
   // Exactly 500 characters is read.
   server.patch_profile(kUser, {{"avatar", own + "?" + long_tail.substr(1)}});
@@ -308,7 +308,7 @@ TEST_F(AccountOnStandin, AvatarDownloadAnswers) {
   for (const auto& c : cases) {
     fault("/media/avatars/7", c.fault);
     auto answer = app.call("load_account_avatar");
-    const json got = answer.ok() ? *answer : json(answer.error());
+    const json got = answer.ok() ? json(*answer) : json(answer.error());
     EXPECT_EQ(got.dump().substr(0, 200), c.expected.dump().substr(0, 200)) << c.fault.dump().substr(0, 100);
   }
   // A 401 from the picture's host is no verdict on the session.

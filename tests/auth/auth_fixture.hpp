@@ -91,7 +91,7 @@ struct AuthCommands {
   json ok(const std::string& name, json payload = json::object()) {
     auto a = call(name, std::move(payload));
     EXPECT_TRUE(a.ok()) << name << ": " << (a.ok() ? "" : a.error());
-    return a.ok() ? *a : json();
+    return a.ok() ? json(*a) : json();
   }
   std::string error(const std::string& name, json payload = json::object()) {
     auto a = call(name, std::move(payload));

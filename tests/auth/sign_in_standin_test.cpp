@@ -361,7 +361,7 @@ TEST_F(SignInOnStandin, CapabilitiesAnswers) {
   for (const auto& [body, expected] : cases) {
     server.fault({{"path", "/v1/auth/capabilities"}, {"body", body}});
     auto answer = app.call("desktop_auth_capabilities");
-    EXPECT_EQ(answer.ok() ? *answer : json(answer.error()), expected) << body;
+    EXPECT_EQ(answer.ok() ? json(*answer) : json(answer.error()), expected) << body;
   }
   server.fault({{"path", "/v1/auth/capabilities"}, {"drop", "before_head"}, {"times", 2}});
   EXPECT_EQ(app.error("desktop_auth_capabilities"), "无法连接登录服务，请检查网络后重试");

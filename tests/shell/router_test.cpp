@@ -46,7 +46,7 @@ struct Fixture : ::testing::Test {
     // tested independently of which bodies are built.
     for (const auto& entry : command_table()) {
       bodies.add(entry.name, [&entry](CommandContext&, const CommandArgs& args) -> CommandAnswer {
-        json out = json::object();
+        AnswerJson out = AnswerJson::object();
         for (const auto& a : entry.args) out[std::string(a.key)] = args.get(a.key) ? *args.get(a.key) : json(nullptr);
         return out;
       });
@@ -353,7 +353,7 @@ TEST_F(Fixture, ANameMatchesOnlyWhole) {
   int ran = 0;
   bodies.add("runtime_info", [&ran](CommandContext&, const CommandArgs&) -> CommandAnswer {
     ++ran;
-    return json("ran");
+    return AnswerJson("ran");
   });
   for (const std::string name : {std::string("runtime_info\0garbage", 20), std::string("runtime_info\0", 13),
                                  std::string("\0runtime_info", 13), std::string("runtime_inf\0o", 13)}) {
