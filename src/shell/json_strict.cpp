@@ -4,6 +4,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "shell/router.hpp"
+
 namespace kestrane {
 namespace {
 
@@ -128,7 +130,8 @@ std::string describe_json_value(const json& v) {
     case json::value_t::number_integer: return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
     case json::value_t::number_unsigned: return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
     case json::value_t::number_float: return "floating point `" + v.dump() + "`";
-    case json::value_t::string: return "string " + dump_json(v);
+    // Only an excerpt: the text may be anything the page sent, of any size.
+    case json::value_t::string: return "string " + dump_json(json(error_excerpt(v.get_ref<const std::string&>())));
     case json::value_t::array: return "sequence";
     case json::value_t::object: return "map";
     default: return "value";

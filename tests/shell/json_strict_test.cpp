@@ -59,5 +59,16 @@ TEST(StrictJson, DuplicatesAllowedWhenAsked) {
   EXPECT_EQ((*r)["a"], 2);
 }
 
+// A refusal names a text value by an excerpt only: the page may send a text
+// of any size, and the error goes back to it whole.
+TEST(StrictJson, DescribesALongTextByAnExcerpt) {
+  EXPECT_EQ(describe_json_value(json("12")), "string \"12\"");
+  EXPECT_EQ(describe_json_value(json(std::string(64, 'a'))), "string \"" + std::string(64, 'a') + "\"");
+  EXPECT_EQ(describe_json_value(json(std::string(1'000'000, 'a'))),
+            "string \"" + std::string(64, 'a') + "\xE2\x80\xA6\"");
+  EXPECT_EQ(invalid_type_text(json(std::string(100, 'x')), "u8"),
+            "invalid type: string \"" + std::string(64, 'x') + "\xE2\x80\xA6\", expected u8");
+}
+
 }  // namespace
 }  // namespace kestrane
