@@ -100,7 +100,8 @@ Result<json> convert(const json& v, const ArgSpec& arg) {
     case ArgKind::orientation:
       if (!v.is_string()) return err(invalid_type_text(v, "one of `landscape`, `portrait`"));
       if (v != "landscape" && v != "portrait")
-        return err("unknown variant " + dump_json(v) + ", expected `landscape` or `portrait`");
+        return err("unknown variant " + dump_json(json(error_excerpt(v.get_ref<const std::string&>()))) +
+                   ", expected `landscape` or `portrait`");
       return v;
     case ArgKind::record: return convert_record(v, arg);
   }

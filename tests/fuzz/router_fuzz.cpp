@@ -27,8 +27,11 @@
 #include "api/auth_state.hpp"
 #include "api/memory_secret_store.hpp"
 #include "api/settings.hpp"
+#include "auth/account_binding.hpp"
+#include "auth/account_profile.hpp"
 #include "feedback/upload_state.hpp"
 #include "fuzz_support.hpp"
+#include "local/calendar_notes.hpp"
 #include "local/local_state.hpp"
 #include "shell/commands.hpp"
 #include "shell/json_strict.hpp"
@@ -91,6 +94,33 @@ class ScratchDialogs final : public platform::FileDialogs {
   ScratchAppDataDir& dir_;
 };
 
+// The record readers of the task commands that are built run here too (they
+// read page input before any request is made): what they accept must be
+// checked, and what the checks pass must pass them again unchanged and make
+// a request body that is valid JSON text.
+void check_record(std::string_view type, const json& record) {
+  if (type == "CalendarNoteMutationInput") {
+    auto input = local::read_calendar_note_input(record);
+    if (!input) return;
+    auto valid = local::validate_calendar_note_input(*input);
+    if (!valid) return;
+    auto again = local::validate_calendar_note_input(*valid);
+    FUZZ_CHECK(again && *again == *valid, "a checked calendar note passes its checks unchanged");
+    FUZZ_CHECK(parse_strict(local::calendar_note_save_body(*valid)).ok(), "a note's request body is JSON");
+  } else if (type == "AccountProfileUpdateInput") {
+    auto input = auth::read_account_profile_update_input(record);
+    if (!input) return;
+    auto valid = auth::validate_account_profile_update(*input);
+    if (!valid) return;
+    const auto body = auth::build_account_profile_update_body(*valid).dump();
+    auto again = auth::validate_account_profile_update(*valid);
+    FUZZ_CHECK(again && auth::build_account_profile_update_body(*again).dump() == body,
+               "a checked profile update passes its checks unchanged");
+  } else if (type == "AccountBindingInput") {
+    (void)auth::read_account_binding_input(record);
+  }
+}
+
 template <class Int>
 bool fits(std::int64_t v) {
   return v >= static_cast<std::int64_t>(std::numeric_limits<Int>::min()) &&
@@ -142,6 +172,7 @@ void check_arguments(const CommandSpec& entry, const CommandArgs& args) {
             FUZZ_CHECK(record.contains(field), what + " has its required field " + field);
           }
         }
+        check_record(arg.record_type, record);
         break;
       }
     }
