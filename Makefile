@@ -41,6 +41,7 @@ test-e2e:
 
 test-asan: build-asan
 	ASAN_OPTIONS=detect_leaks=1 ctest --preset asan -j $(JOBS)
+	scripts/run-e2e --asan tests/e2e/late-answer.e2e.mjs
 
 test-fuzz:
 	@if [ -x scripts/run-fuzz ]; then scripts/run-fuzz 30; else echo "no fuzz targets"; fi
