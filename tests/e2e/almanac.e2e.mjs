@@ -3,9 +3,14 @@
 // for the picked day.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { command, openApp } from './harness.mjs';
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { resolve } from 'node:path';
+import { command, openApp, root } from './harness.mjs';
 import {
   click,
+  recordToasts,
+  standin,
   exists,
   freshDestination,
   isSignedIn,
@@ -18,12 +23,26 @@ import {
   waitFor,
   waitGone,
   waitText,
+  waitToast,
 } from './signin.mjs';
+
+const { Key } = createRequire(resolve(root, 'web/package.json'))('selenium-webdriver');
 
 const SELECTED_DAY = '.month-grid .day-cell.selected';
 const PREVIOUS = '.month-controls .icon-button:not(.flip)';
 const NEXT = '.month-controls .icon-button.flip';
 const NOTE_TITLE = '.notes-list .note-item strong';
+const PLANNER_BUTTON = '.almanac-header .header-actions .primary-button';
+
+/** The window's texts of the desktop table, for the language it shows. */
+async function desktopTexts(driver) {
+  const lang = await driver.executeScript('return document.documentElement.lang;');
+  const code = ['zh-Hans', 'zh-Hant', 'en', 'es', 'ja', 'ko', 'th'].find((c) => c === lang || c.slice(0, 2) === lang.slice(0, 2));
+  return JSON.parse(readFileSync(resolve(root, `web/src/locales/${code ?? 'en'}/desktop.json`), 'utf8'));
+}
+
+const activeDate = (driver) => driver.executeScript('return document.activeElement?.dataset?.date ?? null;');
+const keys = (driver, ...sequence) => driver.actions().sendKeys(...sequence).perform();
 
 const waitSelected = (driver, dateKey, message) =>
   waitFor(driver, `return document.querySelector('${SELECTED_DAY}')?.dataset.date === arguments[0];`, message, {
@@ -140,6 +159,45 @@ describe('almanac', () => {
     await screenshot(driver, 'almanac-month.png');
   });
 
+  it('moves the selected day with the keyboard, the grid being one Tab stop', async () => {
+    const { driver } = app;
+    const start = await shown(driver);
+    const stops = await driver.executeScript(
+      `return [...document.querySelectorAll('.month-grid [role=gridcell]')].filter((c) => c.tabIndex === 0).map((c) => c.dataset.date);`,
+    );
+    assert.deepEqual(stops, [start.selected]);
+    // Shift+Tab from the control after the grid (the day's first activity)
+    // lands on the selected day, not on the grid's last cell.
+    await driver.executeScript(`document.querySelector('.detail-card .activity-chip').focus();`);
+    await driver.actions().keyDown(Key.SHIFT).sendKeys(Key.TAB).keyUp(Key.SHIFT).perform();
+    await waitFor(driver, `return document.activeElement?.dataset?.date === arguments[0];`, 'Shift+Tab did not reach the selected day', {
+      args: [start.selected],
+    });
+    const [y, m, d] = start.selected.split('-').map(Number);
+    const key = (date) => `${date.getFullYear()}-${String(date.getMonth() + 1).padStart(2, '0')}-${String(date.getDate()).padStart(2, '0')}`;
+    const plusDays = (n) => key(new Date(y, m - 1, d + n));
+    await keys(driver, Key.ARROW_RIGHT);
+    await waitSelected(driver, plusDays(1), 'ArrowRight did not move a day on');
+    await keys(driver, Key.ARROW_DOWN);
+    await waitSelected(driver, plusDays(8), 'ArrowDown did not move a week on');
+    assert.equal(await activeDate(driver), plusDays(8));
+    await keys(driver, Key.ARROW_UP, Key.ARROW_LEFT);
+    await waitSelected(driver, start.selected, 'the arrows did not come back');
+    // Page Down turns the month, and focus goes along into the new grid.
+    await keys(driver, Key.PAGE_DOWN);
+    const nextMonth = await waitMonth(driver, addMonths(start.selected.slice(0, 7), 1));
+    assert.equal(await activeDate(driver), nextMonth.selected);
+    await keys(driver, Key.PAGE_UP);
+    await waitMonth(driver, start.selected.slice(0, 7));
+    // One Tab leaves the grid for the day's first activity.
+    await keys(driver, Key.TAB);
+    await waitFor(
+      driver,
+      `return document.activeElement === document.querySelector('.detail-card .activity-chip');`,
+      'Tab stayed in the grid',
+    );
+  });
+
   it("picks a day and shows that day's almanac", async () => {
     const { driver } = app;
     const before = await shown(driver);
@@ -166,9 +224,24 @@ describe('almanac', () => {
     await screenshot(driver, 'almanac-day.png');
   });
 
+  it('gives focus back to its button when the planner closes with Escape', async () => {
+    const { driver } = app;
+    await driver.executeScript(`document.querySelector('${PLANNER_BUTTON}').focus();`);
+    await keys(driver, Key.ENTER);
+    await visible(driver, '.planner-dialog[role=dialog]');
+    await waitFor(driver, `return !!document.activeElement?.closest('.planner-dialog');`, 'the planner did not take focus');
+    await keys(driver, Key.ESCAPE);
+    await waitGone(driver, '.planner-dialog', 'Escape did not close the planner');
+    await waitFor(
+      driver,
+      `return document.activeElement === document.querySelector('${PLANNER_BUTTON}');`,
+      'focus did not come back to the planner button',
+    );
+  });
+
   it('finds the dates for an activity in the planner and jumps to one', async () => {
     const { driver } = app;
-    await click(driver, '.almanac-header .header-actions .primary-button');
+    await click(driver, PLANNER_BUTTON);
     await visible(driver, '.planner-dialog[role=dialog]');
     const range = await driver.executeScript(
       'return [...document.querySelectorAll(".planner-dialog .range-row input[type=date]")].map((i) => i.value);',
@@ -201,6 +274,25 @@ describe('almanac', () => {
     assert.ok(results.dates.every((d) => d.length > 0));
     assert.equal(new Set(results.dates).size, results.dates.length);
     await screenshot(driver, 'almanac-planner.png');
+
+    // The confirmation of a favourite is seen above the dialog's backdrop:
+    // the toast is what the window shows at its own centre.
+    await recordToasts(driver);
+    await click(driver, `${rows}:first-child .heart-button`);
+    await waitToast(driver, /\S/);
+    await waitFor(
+      driver,
+      `const toast = document.querySelector('.toast.visible');
+       if (!toast || !document.querySelector('.planner-dialog')) return false;
+       const box = toast.getBoundingClientRect();
+       // The toast lets presses through; for the probe it takes them.
+       toast.style.pointerEvents = 'auto';
+       const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+       toast.style.pointerEvents = '';
+       return toast.contains(hit);`,
+      'the toast is hidden under the planner',
+    );
+    await screenshot(driver, 'almanac-planner-toast.png');
 
     // A found date opens in the calendar, and 嫁娶 is among its yi.
     await click(driver, `${rows}:first-child .result-main`);
@@ -252,5 +344,46 @@ describe('almanac', () => {
     await visible(driver, '.notes-card .notes-empty');
     await click(driver, `.month-grid .day-cell[data-date="${picked}"]`);
     await waitText(driver, NOTE_TITLE, title, 'the note did not come back');
+  });
+
+  it("tells a failed note list in the window's language and loads it again on request", async () => {
+    const { driver } = app;
+    const texts = await desktopTexts(driver);
+    await recordToasts(driver);
+    await driver.executeScript('window.__e2eToasts.length = 0;');
+    await standin('/__standin/faults', {
+      method: 'POST',
+      body: { path: '/v1/note/get_note_by_date', method: 'POST', drop: 'before_head', times: 1 },
+    });
+    try {
+      const other = await driver.executeScript(
+        `return [...document.querySelectorAll('.month-grid .day-cell:not(.outside-month)')]
+           .map((c) => c.dataset.date).find((d) => d !== arguments[0]);`,
+        picked,
+      );
+      await click(driver, `.month-grid .day-cell[data-date="${other}"]`);
+      await visible(driver, '.notes-card .notes-failed');
+      assert.equal(await text(driver, '.notes-card .notes-failed p'), texts['almanac.notes.loadFailed']);
+      assert.equal(await exists(driver, '.notes-card .notes-empty'), false);
+      const toast = await waitToast(driver, /\S/);
+      assert.equal(toast, texts['almanac.notes.loadFailed']);
+      await click(driver, '.notes-card .notes-failed button');
+      await visible(driver, '.notes-card .notes-empty');
+    } finally {
+      await standin('/__standin/faults', { method: 'DELETE' });
+    }
+  });
+
+  it("has the server's messages in the request's language", async () => {
+    const { driver } = app;
+    for (const [locale, expected] of [
+      ['en', 'The note does not exist.'],
+      ['th', 'The note does not exist.'],
+      ['zh-Hans', '笔记不存在'],
+      ['zh-Hant', '笔记不存在'],
+    ]) {
+      const answer = await command(driver, 'delete_calendar_note', { uuid: 'no-such-note', locale });
+      assert.deepEqual(answer, { ok: false, error: expected }, locale);
+    }
   });
 });
