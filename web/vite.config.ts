@@ -1,5 +1,7 @@
 /// <reference types="vitest/config" />
+import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
 import { defineConfig, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
 
@@ -34,6 +36,46 @@ function siteOrigin(): string {
 
 const SITE_ORIGIN = siteOrigin();
 
+/**
+ * The typed command wrappers (src/shell/commands/generated/commands.ts) are
+ * written from the command table, tools/commands/commands.mjs, the file the
+ * shell's own table comes from. Every build, dev server and test run writes
+ * them first (the file changes only when the table does); the dev server
+ * writes them again when the table is edited.
+ */
+const COMMAND_TABLE = fileURLToPath(new URL('../tools/commands/commands.mjs', import.meta.url));
+function writeCommandWrappers(): void {
+  execFileSync(
+    process.execPath,
+    [
+      fileURLToPath(new URL('../tools/commands/generate.mjs', import.meta.url)),
+      '--ts',
+      fileURLToPath(new URL('./src/shell/commands/generated/commands.ts', import.meta.url)),
+    ],
+    { stdio: 'inherit' },
+  );
+}
+writeCommandWrappers();
+
+function commandTable(): Plugin {
+  return {
+    name: 'kestrane-command-table',
+    configureServer(server) {
+      server.watcher.add(COMMAND_TABLE);
+      server.watcher.on('change', (path) => {
+        if (path !== COMMAND_TABLE) return;
+        // A table the generator refuses keeps the wrappers last written; the
+        // generator has said why on the console.
+        try {
+          writeCommandWrappers();
+        } catch {
+          server.config.logger.error('The command table was not written again (see above)');
+        }
+      });
+    },
+  };
+}
+
 // Records the site setting in the built page, where the shell's packing step
 // compares it with its own.
 function siteOriginMark(): Plugin {
@@ -66,7 +108,7 @@ function preloadCommandChannel(): Plugin {
 // The shell serves the build from its own origin; every asset path is
 // absolute so the fallback to index.html for unknown routes keeps working.
 export default defineConfig({
-  plugins: [react(), siteOriginMark(), preloadCommandChannel()],
+  plugins: [react(), siteOriginMark(), preloadCommandChannel(), commandTable()],
   base: '/',
   define: {
     __KESTRANE_SITE_ORIGIN__: JSON.stringify(SITE_ORIGIN),

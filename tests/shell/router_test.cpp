@@ -217,136 +217,41 @@ TEST(CommandTable, EveryArgumentHasTheKindItsKeyIsReadAs) {
   }
 }
 
-// The front end names every command and its argument keys in one file of
-// wrappers. Reading it as text: each `callCommand(<name>, { ... })` gives the
-// name and the keys of the object literal (a spread hides some keys, so such
-// a call only has to name keys the command knows).
-struct WrapperCall {
-  std::string name;
-  std::set<std::string> keys;
-  bool spread = false;
-};
-
-std::vector<WrapperCall> read_wrapper_calls(const std::string& text) {
-  std::vector<WrapperCall> calls;
-  const std::string marker = "callCommand";
-  for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
-    std::size_t i = at + marker.size();
-    auto skip_space = [&] {
-      while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    };
-    if (i < text.size() && text[i] == '<') {  // type arguments
-      int depth = 0;
-      for (; i < text.size(); ++i) {
-        if (text[i] == '<') ++depth;
-        if (text[i] == '>' && --depth == 0) break;
-      }
-      ++i;
-    }
-    if (i >= text.size() || text[i] != '(') continue;  // an import or a mention
-    ++i;
-    skip_space();
-    WrapperCall call;
-    if (text[i] == '\'') {
-      const std::size_t end = text.find('\'', i + 1);
-      call.name = text.substr(i + 1, end - i - 1);
-      i = end + 1;
-    } else {
-      // A name passed in from the caller (the lingji list helper): its keys are
-      // checked through the callers' literal names below.
-      while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_')) ++i;
-      call.name = "";
-    }
-    skip_space();
-    if (text[i] == ',') {
-      ++i;
-      skip_space();
-      if (text[i] != '{') {
-        call.spread = true;  // an argument object built elsewhere
-      } else {
-        ++i;
-        int depth = 0;
-        std::string entry;
-        auto finish = [&] {
-          std::string e;
-          for (char ch : entry)
-            if (!std::isspace(static_cast<unsigned char>(ch))) e += ch;
-          if (e.rfind("...", 0) == 0) call.spread = true;
-          else if (!e.empty()) call.keys.insert(e.substr(0, e.find(':')));
-          entry.clear();
-        };
-        for (; i < text.size(); ++i) {
-          const char ch = text[i];
-          if (depth == 0 && ch == '}') break;
-          if (ch == '{' || ch == '(' || ch == '[') ++depth;
-          if (ch == '}' || ch == ')' || ch == ']') --depth;
-          if (depth == 0 && ch == ',') finish();
-          else if (depth == 0 || ch == '{') entry += depth == 0 ? ch : ' ';
-        }
-        finish();
-      }
-    }
-    calls.push_back(std::move(call));
-  }
-  return calls;
+// The shell's table and the front end's wrappers are both written from one
+// table file; the build also writes that file's listing (names, modes, keys,
+// kinds, states), so the compiled table is checked against the file itself:
+// a stale generated table, or a generator that drops or reorders an argument,
+// fails here.
+json read_command_listing() {
+  std::ifstream in(KESTRANE_COMMAND_MANIFEST);
+  EXPECT_TRUE(in) << "the build writes the table's listing to " << KESTRANE_COMMAND_MANIFEST;
+  return json::parse(in, nullptr, false);
 }
 
-TEST(CommandTable, ArgumentKeysMatchTheFrontEndsWrappers) {
-  std::ifstream in(std::string(KESTRANE_SOURCE_DIR) + "/web/src/shell/commands/wrappers.ts");
-  ASSERT_TRUE(in) << "the wrappers file is where the front end names its commands";
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  const std::string text = buffer.str();
-  const auto calls = read_wrapper_calls(text);
-  ASSERT_GT(calls.size(), 100u) << "the reader found the wrappers' calls";
-
-  std::size_t compared = 0;
-  for (const auto& call : calls) {
-    if (call.name.empty()) continue;
-    const CommandSpec* entry = find_command(call.name);
-    ASSERT_NE(entry, nullptr) << "the front end calls `" << call.name << "`, which the shell does not know";
-    std::set<std::string> table_keys;
-    for (const auto& a : entry->args) table_keys.insert(std::string(a.key));
-    if (call.spread) {
-      for (const auto& k : call.keys) EXPECT_TRUE(table_keys.count(k)) << call.name << " sends `" << k << "`";
-    } else {
-      EXPECT_EQ(call.keys, table_keys) << call.name;
-      ++compared;
+TEST(CommandTable, IsTheTableFileWrittenOut) {
+  const json listing = read_command_listing();
+  ASSERT_TRUE(listing.is_array());
+  const auto& table = command_table();
+  ASSERT_EQ(listing.size(), table.size());
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const CommandSpec& entry = table[i];
+    const json& listed = listing[i];
+    ASSERT_EQ(listed.at("name").get<std::string>(), entry.name) << "command " << i;
+    EXPECT_EQ(listed.at("mode").get<std::string>(), entry.mode == RunMode::local ? "local" : "task") << entry.name;
+    const json& args = listed.at("args");
+    ASSERT_EQ(args.size(), entry.args.size()) << entry.name;
+    for (std::size_t a = 0; a < entry.args.size(); ++a) {
+      EXPECT_EQ(args[a].at("key").get<std::string>(), entry.args[a].key) << entry.name;
+      EXPECT_EQ(args[a].at("kind").get<std::string>(), kind_name(entry.args[a].kind)) << entry.name;
+      EXPECT_EQ(args[a].value("record", ""), entry.args[a].record_type) << entry.name;
     }
-  }
-  EXPECT_GT(compared, 100u);
-
-  // Every command of the table has its wrapper (some reach callCommand through
-  // a shared helper, named as a literal at the call of the helper), save the
-  // two the page never calls.
-  const std::set<std::string_view> never_called = {"has_saved_session", "sign_in_with_apple"};
-  for (const auto& entry : command_table()) {
-    if (never_called.count(entry.name)) {
-      EXPECT_EQ(text.find("'" + std::string(entry.name) + "'"), std::string::npos) << entry.name;
-      continue;
+    unsigned states = kNoState;
+    for (const auto& state : listed.at("states")) {
+      const std::string name = state.get<std::string>();
+      states |= name == "auth" ? kAuthState : name == "local" ? kLocalState : name == "uploads" ? kUploads : 0x80u;
     }
-    EXPECT_NE(text.find("'" + std::string(entry.name) + "'"), std::string::npos)
-        << entry.name << " has no wrapper in the front end";
+    EXPECT_EQ(states, entry.states) << entry.name;
   }
-}
-
-TEST(CommandTable, WrapperReaderTellsKeysSpreadsAndNestedRecords) {
-  const auto calls = read_wrapper_calls(
-      "import { callCommand } from './bridge';\n"
-      "callCommand<A<B>>('one', { a, b: 1, input: { x, y }, c: f(1, 2) });\n"
-      "callCommand('two');\n"
-      "callCommand<T>('three', { ...input, d });\n"
-      "callCommand<T>(name, { query: { e }, locale });\n");
-  ASSERT_EQ(calls.size(), 4u);
-  EXPECT_EQ(calls[0].name, "one");
-  EXPECT_EQ(calls[0].keys, (std::set<std::string>{"a", "b", "c", "input"}));
-  EXPECT_FALSE(calls[0].spread);
-  EXPECT_EQ(calls[1].name, "two");
-  EXPECT_TRUE(calls[1].keys.empty());
-  EXPECT_TRUE(calls[2].spread);
-  EXPECT_EQ(calls[2].keys, (std::set<std::string>{"d"}));
-  EXPECT_EQ(calls[3].name, "");
-  EXPECT_EQ(calls[3].keys, (std::set<std::string>{"locale", "query"}));
 }
 
 TEST_F(Fixture, ANameMatchesOnlyWhole) {

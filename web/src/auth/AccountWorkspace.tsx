@@ -31,7 +31,6 @@ import {
   localDateKey,
   toProfileDraft,
   validateProfileDraft,
-  type AccountProfileData,
   type BindingMethod,
 } from './profile';
 import { ProfileView, type AvatarState } from './ProfileView';
@@ -102,12 +101,12 @@ export function AccountWorkspace({
     setLoading(true);
     setError('');
     try {
-      const answer = await getAccountProfile<AccountProfileData>(locale);
+      const answer = await getAccountProfile(locale);
       if (!latest()) return false;
       if (!answer) throw hostRequired();
       dispatchAccount({ type: 'loaded', profile: answer });
       if (answer.avatarAvailable) {
-        loadAccountAvatar<{ dataUrl?: string | null }>(locale).then(
+        loadAccountAvatar(locale).then(
           (avatar) => {
             if (latest() && avatar?.dataUrl) dispatchAccount({ type: 'avatarLoaded', dataUrl: avatar.dataUrl });
           },
@@ -163,7 +162,7 @@ export function AccountWorkspace({
           return;
         }
       }
-      const answer = await updateAccountProfile<AccountProfileData>({ ...checked.value }, locale);
+      const answer = await updateAccountProfile({ ...checked.value }, locale);
       if (!answer) throw hostRequired();
       if (birthdayChanged) {
         try {
@@ -182,7 +181,7 @@ export function AccountWorkspace({
   const changeAvatar = () =>
     void avatarAction.run(async () => {
       setError('');
-      const answer = await updateAccountAvatar<{ cancelled?: boolean; dataUrl?: string | null }>(locale);
+      const answer = await updateAccountAvatar(locale);
       if (!answer || answer.cancelled === true || !answer.dataUrl) return;
       dispatchAccount({ type: 'avatarChanged', dataUrl: answer.dataUrl });
       onNotify(t('account.avatarSaved'));
@@ -219,7 +218,7 @@ export function AccountWorkspace({
     if (!checked) return;
     void bindingAction.run(async () => {
       bindingError('');
-      const answer = await sendAccountBindingCode<{ cooldownSeconds?: number }>(checked.destination, locale, method);
+      const answer = await sendAccountBindingCode(checked.destination, locale, method);
       const seconds = answer?.cooldownSeconds;
       dispatchBinding({ type: 'codeSent', cooldown: typeof seconds === 'number' && seconds > 0 ? Math.floor(seconds) : 60 });
       onNotify(t('account.binding.codeSent'));
@@ -237,7 +236,7 @@ export function AccountWorkspace({
     }
     void bindingAction.run(async () => {
       bindingError('');
-      const answer = await updateAccountBinding<AccountProfileData>({ code, destination: checked.destination, method }, locale);
+      const answer = await updateAccountBinding({ code, destination: checked.destination, method }, locale);
       if (!answer) throw hostRequired();
       dispatchAccount({ type: 'replaced', profile: answer });
       dispatchBinding({ type: 'closed' });
@@ -250,7 +249,7 @@ export function AccountWorkspace({
     if (closeConfirmation !== 'CONFIRM') return;
     void closureAction.run(async () => {
       setError('');
-      const answer = await closeAccount<AccountProfileData>(closeConfirmation, locale);
+      const answer = await closeAccount(closeConfirmation, locale);
       if (!answer) throw hostRequired();
       dispatchAccount({ type: 'replaced', profile: answer });
       setCloseDialogOpen(false);
@@ -262,7 +261,7 @@ export function AccountWorkspace({
   const cancelClosure = () =>
     void closureAction.run(async () => {
       setError('');
-      const answer = await cancelAccountClosure<AccountProfileData>(locale);
+      const answer = await cancelAccountClosure(locale);
       if (!answer) throw hostRequired();
       dispatchAccount({ type: 'replaced', profile: answer });
       onNotify(t('account.closure.cancelled'));

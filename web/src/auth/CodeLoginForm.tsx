@@ -69,7 +69,7 @@ export function CodeLoginForm({ method, locale, onSignedIn, onClose }: CodeLogin
     setBusy('code');
     setError('');
     try {
-      const answer = await sendLoginCode<{ cooldownSeconds?: number }>(
+      const answer = await sendLoginCode(
         normalizeDestination(method, form.destination),
         locale,
         method,
@@ -105,7 +105,7 @@ export function CodeLoginForm({ method, locale, onSignedIn, onClose }: CodeLogin
     setBusy('login');
     setError('');
     try {
-      const answer = await loginWithCode<{ signedIn?: boolean; displayName?: string | null }>(
+      const answer = await loginWithCode(
         form.code,
         normalizeDestination(method, form.destination),
         locale,

@@ -15,7 +15,6 @@ import {
   pollRetryDelay,
   qrPhaseOfPoll,
   type QrLoginBeginData,
-  type QrLoginPollData,
   type QrPhase,
 } from './loginRules';
 
@@ -52,13 +51,13 @@ export function useQrLogin(
       return;
     }
     const run = async () => {
-      const capabilities = await desktopAuthCapabilities<{ desktopQrLogin?: unknown }>();
+      const capabilities = await desktopAuthCapabilities();
       if (counter.current !== mine) return;
       if (capabilities?.desktopQrLogin !== true) {
         setPhase('unavailable');
         return;
       }
-      const begun = await beginQrLogin<QrLoginBeginData>(locale);
+      const begun = await beginQrLogin(locale);
       if (counter.current !== mine || !begun) return;
       setSession(begun);
       setSecondsLeft(countdownSeconds(begun.expiresAt, Date.now()));
@@ -102,7 +101,7 @@ export function useQrLogin(
       timer = setTimeout(poll, delay);
     };
     function poll() {
-      pollQrLogin<QrLoginPollData>().then(
+      pollQrLogin().then(
         (answer) => {
           if (stopped) return;
           if (!answer) {

@@ -37,7 +37,6 @@ export interface CalendarNoteData {
   score: number;
   fortune: string;
   tags: string[];
-  [key: string]: unknown;
 }
 
 export interface CalendarNoteMutationInput {

@@ -54,7 +54,7 @@ export function useDayNotes({ date, dateKey, hasSession, language, onNotify, onS
       }
       if (showLoading) setLoading(true);
       try {
-        const answer = await listCalendarNotes<CalendarNoteData>({ ...noteDayRange(day), locale });
+        const answer = await listCalendarNotes({ ...noteDayRange(day), locale });
         if (ticket === counter.current) {
           setNotes(Array.isArray(answer) ? answer : []);
           setFailed(false);

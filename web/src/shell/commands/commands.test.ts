@@ -69,7 +69,16 @@ describe('retryOnSessionChange', () => {
     expect(calls).toEqual(['get_qimen_record', 'get_qimen_record']);
 
     calls.length = 0;
-    await expect(w.saveQimenRecord({ question: 'q' }, 'en')).rejects.toBe('AUTH_SESSION_CHANGED');
+    const qimen = {
+      categoryKey: 'career',
+      clientRef: 'c1',
+      divineAt: '2024-01-01T00:00:00.000Z',
+      lateZiSect: 0,
+      matter: 'q',
+      pan: {},
+      purpose: 'p',
+    };
+    await expect(w.saveQimenRecord(qimen, 'en')).rejects.toBe('AUTH_SESSION_CHANGED');
     expect(calls).toEqual(['save_qimen_record']);
   });
 });
@@ -86,7 +95,17 @@ describe('wrappers', () => {
     });
     await expect(w.listCalendarNotes({ startAt: 'a', endAt: 'b' })).resolves.toEqual([]);
     await expect(w.getDailyHexagramState()).resolves.toBeNull();
-    await expect(w.saveDailyHexagramState({ v: 1 })).resolves.toEqual({ v: 1 });
+    const daily = {
+      accountAnalysis: null,
+      accountInterpretation: null,
+      accountLocale: null,
+      accountName: null,
+      dateKey: '2024-01-01',
+      lines: ['1', '0', '1', '1', '0', '0'],
+      startTime: '2024-01-01T00:00:00.000Z',
+      version: 1,
+    };
+    await expect(w.saveDailyHexagramState(daily)).resolves.toEqual(daily);
     await expect(w.setDesktopBaziInspectorPreferences(true, 300.6)).resolves.toMatchObject({
       baziInspectorCollapsed: true,
       baziInspectorWidth: 300.6,

@@ -1,56 +1,16 @@
 // Answers the command layer gives outside the desktop host (the browser
 // preview), so the preference, almanac, session and runtime screens draw.
 import { API_ORIGIN } from '../settings';
+import type {
+  DesktopAlmanacState,
+  DesktopPreferences,
+  RuntimeInfo,
+  SessionRefreshData,
+} from './generated/commands';
 
-export interface RuntimeInfo {
-  apiOrigin: string;
-  distributionChannel: string;
-  name: string;
-  platform: string;
-  version: string;
-}
-
-export interface DesktopPreferences {
-  baziInspectorCollapsed: boolean;
-  baziInspectorWidth: number;
-  baziIsMangPai: boolean;
-  baziLateZiSect: boolean;
-  baziReverseZhuOrder: boolean;
-  baziShowLiuShi: boolean;
-  baziShowShenSha: boolean;
-  baziShowTmsZhu: boolean;
-  coinCode: string;
-  divinationTool: string;
-  profileBirthdayMutationCount: number;
-  profileBirthdayMutationDate: string;
-  qimenDingJuMethod: string;
-  qimenShowAnGan: boolean;
-  qimenTrueSolarCity: string;
-  qimenTrueSolarEnabled: boolean;
-  qimenTrueSolarLongitude: number | null;
-  version: number;
-  ziweiDayDivide: string;
-}
-
-export interface AlmanacFavorite {
-  activityKey: string;
-  dateKey: string;
-  type: number;
-  [key: string]: unknown;
-}
-
-export interface AlmanacState {
-  favorites: AlmanacFavorite[];
-  recentQueries: unknown[];
-  version: number;
-}
-
-export interface SessionAnswer {
-  expiresAtUnixSeconds: number | null;
-  refreshDeferred: boolean;
-  refreshed: boolean;
-  signedIn: boolean;
-}
+// The answers' shapes come from the command table (./generated/commands).
+export type AlmanacState = DesktopAlmanacState;
+export type SessionAnswer = SessionRefreshData;
 
 export const BROWSER_PREVIEW_RUNTIME: Readonly<RuntimeInfo> = Object.freeze({
   apiOrigin: API_ORIGIN,

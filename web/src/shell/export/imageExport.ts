@@ -203,7 +203,7 @@ export async function exportElementToPng(
 
   if (isDesktopHost()) {
     const base64 = await base64Of(png);
-    const answer = await savePngExport<PngExportResult>(base64, name);
+    const answer = await savePngExport(base64, name);
     if (!answer) throw new Error('PNG_EXPORT_HOST_UNAVAILABLE');
     return answer;
   }

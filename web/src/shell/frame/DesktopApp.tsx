@@ -23,7 +23,7 @@ import { NavigationRail } from './NavigationRail';
 import { navigationItem, SHORTCUT_TARGETS, type NavigationTarget } from './navigation';
 import { isShortcutModifier, isTypingTarget } from './shortcuts';
 import { startupPreferences, startupRuntimeInfo } from './startupCommands';
-import { StatusBar, type ApiHealth, type ApiHealthState } from './StatusBar';
+import { StatusBar, type ApiHealthState } from './StatusBar';
 import { TitleBar } from './TitleBar';
 import {
   AcademyWorkspace,
@@ -212,7 +212,7 @@ export function DesktopApp() {
       );
     };
     const fetchUnread = () => {
-      getNotificationUnreadCounts<{ total?: unknown }>(locale).then(
+      getNotificationUnreadCounts(locale).then(
         (answer) => {
           if (!cancelled && answer && typeof answer.total === 'number') setUnreadCount(answer.total);
         },
@@ -262,7 +262,7 @@ export function DesktopApp() {
 
   const checkApi = useCallback(() => {
     setApiHealth('checking');
-    checkApiHealth<ApiHealth>().then(
+    checkApiHealth().then(
       (answer) => {
         if (answer === undefined || answer === null) {
           setApiHealth(null);

@@ -2,7 +2,7 @@
 // time they are shown. A workspace that is not built yet resolves to an empty
 // pane with its title; replace its loader with the real import when it lands.
 import { createElement, lazy, type ComponentType, type LazyExoticComponent } from 'react';
-import type { RuntimeInfo } from '../commands';
+import type { BaziRecordMutationInput, RuntimeInfo } from '../commands';
 import type { BirthRecord, RecordSource } from '../records/birthRecord';
 import type { NavigationTarget } from './navigation';
 
@@ -60,7 +60,7 @@ export interface RecordEditorDialogProps {
   mode: 'create' | 'edit';
   record?: BirthRecord;
   onClose: () => void;
-  onSave: (input: Record<string, unknown>) => Promise<boolean>;
+  onSave: (input: BaziRecordMutationInput) => Promise<boolean>;
 }
 
 type Loader<P> = () => Promise<{ default: ComponentType<P> }>;

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { setCommandAdapter } from '../commands';
+import { setCommandAdapter, type BaziRecordMutationInput } from '../commands';
 import { useRecordList, type RecordListHost } from './useRecordList';
 
 interface Pending {
@@ -244,11 +244,31 @@ describe('mutations', () => {
     expect(hook.result.current.mutationPending).toBe(false);
   });
 
+  const NEW_RECORD: BaziRecordMutationInput = {
+    bazi: '庚午戊子甲子丙寅',
+    birthLatitude: 39.9,
+    birthLocation: 'Beijing',
+    birthLongitude: 116.4,
+    birthTime: '1990-12-31T20:00:00.000Z',
+    birthTimezone: 'Asia/Shanghai',
+    category: 'default',
+    gender: 'male',
+    id: 'new-record',
+    isDST: false,
+    isSolarTime: false,
+    isSouth: false,
+    isUnknownTime: false,
+    location: 'Beijing',
+    name: 'New',
+    note: '',
+    solarTime: '1990-12-31T20:00:00.000Z',
+  };
+
   it('saves, reloads and selects the saved record', async () => {
     const { hook, host } = await loaded();
     let saved: Promise<boolean> | undefined;
     await act(async () => {
-      saved = hook.result.current.saveRecord({ name: 'New' });
+      saved = hook.result.current.saveRecord(NEW_RECORD);
     });
     await answer('save_bazi_record', { id: 5 });
     await answer('get_account_profile', {});

@@ -9,7 +9,7 @@ import {
   listBaziRecords,
   matchesErrorCode,
   saveBaziRecord,
-  type CommandArgs,
+  type BaziRecordMutationInput,
 } from '../commands';
 import { profileBirthRecord, toBirthRecord, type BirthRecord, type RecordSource } from './birthRecord';
 import { searchRecords, visibleRecords, type RecordCategory, type RecordView } from './recordFilters';
@@ -32,13 +32,6 @@ export interface RecordListHost {
   forgetInspection: () => void;
   /** The web view's confirmation box; replaced in tests. */
   confirm?: (text: string) => boolean;
-}
-
-interface ListAnswer {
-  items?: unknown;
-  page?: unknown;
-  total?: unknown;
-  totalPages?: unknown;
 }
 
 function whole(value: unknown, fallback: number): number {
@@ -94,7 +87,7 @@ export function useRecordList(host: RecordListHost) {
       try {
         const profileRequest =
           wanted === 1 && filter === 'default' ? getAccountProfile(locale).then((v) => ({ ok: true as const, v }), (e: unknown) => ({ ok: false as const, e })) : null;
-        const listRequest = listBaziRecords<ListAnswer>({
+        const listRequest = listBaziRecords({
           category: filter,
           limit: RECORD_PAGE_SIZE,
           locale,
@@ -269,7 +262,7 @@ export function useRecordList(host: RecordListHost) {
   );
 
   const saveRecord = useCallback(
-    async (input: CommandArgs): Promise<boolean> => {
+    async (input: BaziRecordMutationInput): Promise<boolean> => {
       const h = hostRef.current;
       if (!live.current.hasSession) {
         h.notify(h.t('record.signInToEdit'));
@@ -277,7 +270,7 @@ export function useRecordList(host: RecordListHost) {
       }
       setMutationPending(true);
       try {
-        const answer = await saveBaziRecord<{ id?: unknown }>(input, h.locale);
+        const answer = await saveBaziRecord(input, h.locale);
         if (!answer) {
           h.notify(h.t('record.saveFailed'));
           return false;

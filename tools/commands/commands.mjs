@@ -1,0 +1,565 @@
+// The command table: every command the front end may send to the shell, and
+// the one place a command is declared. tools/commands/generate.mjs writes the
+// shell's C++ table (into the CMake build tree) and the front end's typed
+// wrappers (web/src/shell/commands/generated/) from it, so the two cannot
+// drift. Adding a command: add its line to `commands` (and any record it takes
+// or answers to `types`), then bind its body by name in the shell.
+//
+// A command:
+//   name     snake_case, as the page sends it;
+//   mode     'local' (answered at once on the thread that delivers the
+//            message) or 'task' (runs on the task pool);
+//   args     argument keys in order, each with its kind (below) or the name of
+//            a record type of `types` (a record argument);
+//   states   what the body reaches besides its arguments: 'auth', 'local',
+//            'uploads', space separated;
+//   answer   the TypeScript type of the answer ('null' when the command answers
+//            nothing; its wrapper then resolves to nothing);
+//   retry    the wrapper repeats the call once when the session changed
+//            under it (reads only);
+//   custom   the wrapper is written by hand in web/src/shell/commands/wrappers.ts
+//            (it fills defaults, reshapes its arguments or answers locally
+//            outside the desktop host); it still sends through the typed
+//            `sendCommand`, so its keys are checked against this table;
+//   wrapper  the wrapper's name when it is not the camelCase of `name`, or
+//            false when the page never sends the command.
+//
+// Kinds: string, opt_string, int64, opt_int64, uint64, opt_uint32, uint16,
+// uint8, opt_uint8, opt_int8, boolean, opt_number, int64_list, orientation
+// ('portrait' or 'landscape'). The opt_ kinds may be absent or null.
+//
+// `types`: each record a command takes or answers, as TypeScript: an object of
+// field types in the record's key order, or a type text. A name may take type
+// parameters (`Page<T>`).
+
+const nullable = (type) => `${type} | null`;
+const text = 'string';
+const maybeText = nullable(text);
+const int = 'number';
+const maybeInt = nullable(int);
+
+const types = {
+  // Shell
+  SavePngExportInput: { pngBase64: text, suggestedName: text },
+  PngExportResult: { bytesWritten: int, cancelled: 'boolean', fileName: maybeText },
+  ImageDataUrlData: { dataUrl: maybeText, expired: 'boolean' },
+  RecordReportGenerationData: { estimatedEndTime: maybeText, recordId: int, status: int },
+
+  // Server access and session
+  RuntimeInfo: { apiOrigin: text, distributionChannel: text, name: text, platform: text, version: text },
+  ApiHealth: { latencyMs: int, reachable: 'boolean', statusCode: maybeInt },
+
+  // Sign-in and account
+  QrLoginBeginData: { expiresAt: text, pollIntervalMs: int, qrPayload: text, sessionId: text },
+  QrLoginPollData: { displayName: maybeText, expiresAt: text, signedIn: 'boolean', status: text },
+  AuthCapabilitiesData: { desktopQrLogin: 'boolean' },
+  SessionRefreshData: { expiresAtUnixSeconds: maybeInt, refreshDeferred: 'boolean', refreshed: 'boolean', signedIn: 'boolean' },
+  LoginResultData: { displayName: maybeText, signedIn: 'boolean' },
+  CodeDispatchData: { cooldownSeconds: int },
+  AccountProfileData: {
+    avatarAvailable: 'boolean', birthTimezone: text, birthday: maybeText, city: text, country: text,
+    createdAt: maybeText, defaultBazi: maybeText, district: text, email: maybeText, gender: int, isDST: 'boolean',
+    isTrueSun: 'boolean', latitude: int, longitude: int, nickname: text, phone: maybeText, province: text,
+    status: int, updatedAt: maybeText, willCloseAt: maybeText,
+  },
+  AccountProfileUpdateInput: {
+    birthTimezone: text, 'birthday?': maybeText, city: text, country: text, district: text, gender: int,
+    isDST: 'boolean', isTrueSun: 'boolean', latitude: int, longitude: int, nickname: text, province: text,
+  },
+  AccountBindingInput: { code: text, destination: text, method: text },
+  AccountAvatarData: { dataUrl: maybeText },
+  AccountAvatarUpdateData: { cancelled: 'boolean', dataUrl: maybeText },
+
+  // Local state, preferences, almanac and calendar notes
+  DesktopPreferences: {
+    baziInspectorCollapsed: 'boolean', baziInspectorWidth: int, baziIsMangPai: 'boolean', baziLateZiSect: 'boolean',
+    baziReverseZhuOrder: 'boolean', baziShowLiuShi: 'boolean', baziShowShenSha: 'boolean', baziShowTmsZhu: 'boolean',
+    coinCode: text, divinationTool: text, profileBirthdayMutationCount: int, profileBirthdayMutationDate: text,
+    qimenDingJuMethod: text, qimenShowAnGan: 'boolean', qimenTrueSolarCity: text, qimenTrueSolarEnabled: 'boolean',
+    qimenTrueSolarLongitude: maybeInt, version: int, ziweiDayDivide: text,
+  },
+  AlmanacFavorite: { activityKey: text, dateKey: text, type: int, '[key: string]': 'unknown' },
+  DesktopAlmanacState: { favorites: 'AlmanacFavorite[]', recentQueries: 'unknown[]', version: int },
+  AlmanacFavoriteToggleResult: { favorited: 'boolean', state: 'DesktopAlmanacState' },
+  DesktopDailyHexagramState: {
+    accountAnalysis: maybeText, accountInterpretation: maybeText, accountLocale: maybeText, accountName: maybeText,
+    dateKey: text, lines: 'string[]', startTime: text, version: int,
+  },
+  CalendarNoteData: {
+    content: text, createdAt: maybeText, eventDate: text, fortune: text, score: int, tags: 'string[]', title: text,
+    updatedAt: maybeText, uuid: text,
+  },
+  CalendarNoteMutationInput: {
+    content: text, eventDate: text, fortune: text, score: int, tags: 'string[]', title: text, 'uuid?': maybeText,
+  },
+  CalendarNoteSaveData: { uuid: text },
+
+  // Bazi
+  BaziRecordItemData: {
+    bazi: text, birthLatitude: maybeInt, birthLocation: text, birthLongitude: maybeInt, birthTime: maybeText,
+    birthTimezone: text, category: text, gender: text, id: text, isDefault: 'boolean', isDST: 'boolean',
+    isSolarTime: 'boolean', isSouth: 'boolean', isUnknownTime: 'boolean', name: text, note: maybeText,
+    serverId: maybeInt, solarTime: maybeText, tags: 'string[]', updatedAt: maybeText,
+  },
+  BaziRecordPageData: { items: 'BaziRecordItemData[]', limit: int, page: int, total: int, totalPages: int },
+  BaziRecordMutationInput: {
+    bazi: text, birthLatitude: int, birthLocation: text, birthLongitude: int, birthTime: text, birthTimezone: text,
+    category: text, gender: text, id: text, isDST: 'boolean', isSolarTime: 'boolean', isSouth: 'boolean',
+    isUnknownTime: 'boolean', location: text, name: text, note: text, solarTime: text,
+  },
+  BaziRecordSaveData: { id: text },
+  ReportSummaryData: {
+    baziId: int, baziName: maybeText, createdAt: maybeText, estimatedEndTime: maybeText, id: int, reportIndex: text,
+    reportType: text, status: int, title: maybeText,
+  },
+  ReportDetailData: 'ReportSummaryData & { answerContent: unknown }',
+  ReportProgressData: {
+    elapsedSeconds: maybeInt, estimatedEndTime: maybeText, progressPercentage: int, remainingSeconds: maybeInt, status: int,
+  },
+  ReportGenerationData: { estimatedEndTime: maybeText, reportId: int },
+  BaziReportPageData: { items: 'ReportSummaryData[]', limit: int, page: int, total: int, totalPages: int },
+  BaziReportDaYunInput: { endYear: int, ganZhi: text, startAge: int, startYear: int },
+  BaziReportLiuNianInput: { ganZhi: text, year: int },
+  BaziReportLiuYueInput: { dateTime: text, ganZhi: text, name: text },
+  BaziReportLiuRiInput: { day: int, month: int, year: int, zhu: text },
+  BaziReportUserSnapshotInput: {
+    bazi: text, birth_time: text, currentDayun: 'BaziReportDaYunInput', currentLiuNian: 'BaziReportLiuNianInput',
+    currentLiuRi: 'BaziReportLiuRiInput', currentLiuYue: 'BaziReportLiuYueInput', daYunArray: 'BaziReportDaYunInput[]',
+    gender: text, is_solar_time: 'boolean', nick_name: text,
+  },
+  BaziGenerateReportInput: { baziId: int, reportIndex: text, reportType: text, user: 'BaziReportUserSnapshotInput' },
+  BaziGenerateDailyReportInput: { ganZhi: text, reportDate: text, user: 'BaziReportUserSnapshotInput' },
+  BaziPredictionNoteCreateInput: {
+    baziId: int, dayun: text, endDate: text, feedbackContent: text, feedbackJudgment: int, liunian: text, liuri: text,
+    liuyue: text, predictionContent: text, predictionJudgment: int, startDate: text,
+  },
+  BaziPredictionNoteUpdateInput: {
+    'feedbackContent?': maybeText, 'feedbackJudgment?': maybeInt, predictionContent: text, predictionJudgment: int,
+  },
+  BaziPredictionNoteData: {
+    baziId: int, createdAt: maybeText, dayun: maybeText, endDate: text, feedbackContent: maybeText,
+    feedbackJudgment: maybeInt, id: int, liunian: maybeText, liuri: maybeText, liuyue: maybeText,
+    predictionContent: text, predictionJudgment: int, startDate: text, updatedAt: maybeText,
+  },
+  BaziPredictionNotePage: {
+    hasMore: 'boolean', items: 'BaziPredictionNoteData[]', lastId: maybeInt, limit: int, total: int,
+  },
+  RegionCountryData: { geonameid: int, iso: text, name: text },
+  RegionCityData: {
+    alternatenames: text, asciiname: text, countryCode: text, geonameid: int, latitude: int, longitude: int,
+    name: text, timezone: text,
+  },
+
+  // Divination
+  'DivinationListPage<T>': { hasMore: 'boolean', items: 'T[]', lastId: maybeInt, limit: int, total: int },
+  DivinationDeleteResult: { archived: 'number[]', deleted: 'number[]', notFound: 'number[]', skipped: 'number[]' },
+  LiuyaoLineInput: { kind: text, moving: 'boolean', value: int },
+  LiuyaoLineData: { kind: text, moving: 'boolean', value: int },
+  LiuyaoSaveInput: {
+    baseBinary: text, baseName: text, baseNumber: int, categoryKey: text, categoryName: text, changedBinary: text,
+    changedName: text, changedNumber: int, lines: 'LiuyaoLineInput[]', lowerName: text, matter: text, method: int,
+    'numbers?': '[number, number, number] | null', qikeTime: text, upperName: text, userMessage: text,
+  },
+  LiuyaoRecordData: {
+    'answerContent?': 'unknown', categoryKey: maybeText, categoryName: maybeText, createdAt: maybeText,
+    estimatedEndTime: maybeText, id: int, 'lines?': 'LiuyaoLineData[]', matter: text, method: int,
+    numbers: '[number, number, number] | null', qikeTime: text, status: int, updatedAt: maybeText,
+  },
+  MeihuaSaveInput: {
+    categoryKey: text, lowerGua: text, matter: text, method: int, movingYao: int, number1: int, number2: int,
+    qikeTime: text, result: text, upperGua: text, useTimeForYao: 'boolean',
+  },
+  MeihuaRecordData: {
+    'answerContent?': 'unknown', categoryKey: maybeText, createdAt: maybeText, estimatedEndTime: maybeText, id: int,
+    lowerGua: maybeText, matter: text, method: int, movingYao: maybeInt, number1: maybeInt, number2: maybeInt,
+    qikeTime: text, result: text, status: int, updatedAt: maybeText, upperGua: maybeText,
+  },
+  QimenSaveInput: {
+    categoryKey: text, clientRef: text, divineAt: text, lateZiSect: int, matter: text, pan: 'unknown', purpose: text,
+  },
+  QimenRecordData: {
+    'answerContent?': 'unknown', categoryKey: maybeText, clientRef: text, createdAt: maybeText, divineAt: text,
+    estimatedEndTime: maybeText, id: int, lateZiSect: int, matter: text, pan: 'Record<string, unknown>',
+    purpose: maybeText, status: int, updatedAt: maybeText,
+  },
+  XiaoLiuRenSaveInput: {
+    categoryKey: text, 'heartNumber?': maybeInt, matter: text, method: int, qikeTime: text, result: text,
+  },
+  XiaoLiuRenRecordData: {
+    'answerContent?': 'unknown', categoryKey: maybeText, createdAt: maybeText, estimatedEndTime: maybeText,
+    heartNumber: maybeInt, id: int, matter: text, method: int, qikeTime: text, result: text, status: int,
+    updatedAt: maybeText,
+  },
+  DailyHexagramAnalysisData: { analysis: text, answerContent: text, fullName: text, hexagramNumber: int, id: text },
+  HexagramAspectsData: {
+    career: maybeText, fortune: maybeText, health: maybeText, ji: maybeText, position: maybeText,
+    relationship: maybeText, summary: maybeText, wealth: maybeText,
+  },
+  HexagramJiexiData: { explain: maybeText, items: 'string[]', keXiang: maybeText, tuZhong: maybeText },
+  HexagramZhanduanData: { gua: 'HexagramAspectsData | null', yao: 'HexagramAspectsData[]' },
+  HexagramContentData: {
+    baihua: maybeText, fallback: 'boolean', imageFolk: maybeText, imageGuaxiang: maybeText,
+    jiexi: 'HexagramJiexiData | null', name: text, number: int, quanjie: maybeText, requestedLang: maybeText,
+    source: text, yunshi: maybeText, zhanduan: maybeText, zhanduanData: 'HexagramZhanduanData | null',
+  },
+  HexagramImageData: { dataUrl: text },
+
+  // Ziwei
+  ZiweiBirthInfoInput: {
+    day: int, dayDivide: text, gender: text, hour: int, isUnknownTime: 'boolean', 'longitude?': maybeInt, month: int,
+    name: text, year: int,
+  },
+  ZiweiGenerateReportInput: {
+    baziId: int, 'birthInfo?': 'ZiweiBirthInfoInput | null', dayDivide: text, reportIndex: text, reportType: text,
+  },
+  ZiweiPalaceReadingInput: { baziId: int, 'birthInfo?': 'ZiweiBirthInfoInput | null', palace: text },
+  ReportData: 'ReportSummaryData & { answerContent: unknown }',
+  ZiweiReportPageData: { items: 'ReportSummaryData[]', limit: int, page: int, total: int, totalPages: int },
+
+  // Lingji tools
+  'LingjiRecordPageData<T>': { hasMore: 'boolean', items: 'T[]', lastId: maybeInt, limit: int, total: int },
+  LingjiListInput: {
+    'endDate?': maybeText, 'lastId?': maybeInt, 'limit?': maybeInt, 'startDate?': maybeText, 'status?': maybeInt,
+  },
+  HehunListInput: 'LingjiListInput',
+  HehuoListInput: 'LingjiListInput',
+  TaohuaListInput: 'LingjiListInput',
+  DreamListInput: 'LingjiListInput',
+  HaomaListInput: 'LingjiListInput',
+  QimingListInput: 'LingjiListInput & { namingType?: string | null }',
+  BiometricListInput: {
+    'endDate?': maybeText, 'lastId?': maybeInt, 'limit?': maybeInt, module: text, 'startDate?': maybeText,
+    'status?': maybeText,
+  },
+  // `status`: status codes separated by commas.
+  KlineListInput: { 'lastId?': maybeInt, 'limit?': maybeInt, 'status?': maybeText },
+  PersonInfoInput: {
+    bazi: text, 'baziId?': maybeInt, birthTime: text, gender: text, nickname: text,
+  },
+  QimingPersonInfoInput: 'PersonInfoInput',
+  HaomaPersonInfoInput: 'PersonInfoInput',
+  HehunPersonInfoInput: 'PersonInfoInput & { isSolarTime: boolean; mingGong: string }',
+  HehuoPersonInfoInput:
+    'PersonInfoInput & { birthLocation?: string | null; birthTimezone?: string | null; isSolarTime: boolean; mingGong: string }',
+  TaohuaPersonInfoInput: 'PersonInfoInput & { isSolarTime: boolean; mingGong: string }',
+  TaohuaLiuNianInput: { ganZhi: text, xiaoYun: text, year: int },
+  TaohuaDayunInput: {
+    age: int, endYear: int, ganZhi: text, liuNianList: 'TaohuaLiuNianInput[]', startYear: int, year: int,
+  },
+  QimingSaveInput: {
+    avoidChars: 'string[]', brandValues: 'string[]', 'companyIndustry?': maybeText, 'nameType?': maybeText,
+    namingType: text, needRecommendation: 'boolean', 'personInfo?': 'QimingPersonInfoInput | null',
+    positioning: 'string[]', 'productCategory?': maybeText, 'surname?': maybeText, 'targetAudience?': maybeText,
+  },
+  QimingRecordData: {
+    'analysisResult?': 'unknown', 'answerContent?': 'unknown', avoidChars: 'string[]', baziId: maybeInt,
+    baziInfo: maybeText, birthTime: maybeText, brandValues: 'string[]', category: maybeText, createdAt: text,
+    estimatedEndTime: maybeText, gender: maybeText, id: int, industry: maybeText, nameType: maybeText,
+    namingType: text, nickname: maybeText, positioning: 'string[]', recommendEnabled: 'boolean',
+    selectedNames: 'string[]', status: int, surname: maybeText, targetAudience: maybeText, updatedAt: maybeText,
+  },
+  TaohuaSaveInput: {
+    dayunList: 'TaohuaDayunInput[]', personInfo: 'TaohuaPersonInfoInput', 'userMessage?': maybeText,
+  },
+  TaohuaRecordData: {
+    'analysisResult?': 'unknown', 'answerContent?': 'unknown', baziId: maybeInt, createdAt: text,
+    dayunList: 'TaohuaDayunInput[]', estimatedEndTime: maybeText, id: int, personBazi: 'string[]',
+    personBirthTime: text, personGender: text, personMingGong: maybeText, personName: text, status: int,
+    updatedAt: maybeText, userMessage: maybeText,
+  },
+  HehunSaveInput: { person1: 'HehunPersonInfoInput', person2: 'HehunPersonInfoInput' },
+  HehunPersonData: {
+    bazi: text, baziId: maybeInt, birthTime: text, gender: text, isSolarTime: 'boolean', mingGong: text, nickname: text,
+  },
+  HehunRecordData: {
+    id: int, status: int, person1: 'HehunPersonData', person2: 'HehunPersonData', matchType: text,
+    compatibilityType: text, matchLevel: text, matchScore: int, scoreAlgoVersion: int, 'analysisResult?': 'unknown',
+    'answerContent?': 'unknown', createdAt: text, estimatedEndTime: maybeText, updatedAt: maybeText,
+  },
+  HehuoSaveInput: { partnershipType: text, persons: 'HehuoPersonInfoInput[]' },
+  HehuoPersonData: {
+    bazi: text, baziId: maybeInt, birthLocation: maybeText, birthTime: text, birthTimezone: maybeText, gender: text,
+    isSolarTime: 'boolean', mingGong: text, nickname: text,
+  },
+  HehuoRecordData: {
+    id: int, status: int, partnershipType: text, persons: 'HehuoPersonData[]', matchScore: int,
+    'analysisResult?': 'unknown', 'answerContent?': 'unknown', userMessage: maybeText, createdAt: text,
+    estimatedEndTime: maybeText, updatedAt: maybeText,
+  },
+  DreamSaveInput: { dreamContent: text, dreamDate: text },
+  DreamRecordData: {
+    'answerContent?': 'unknown', createdAt: text, dreamContent: text, estimatedEndTime: maybeText, id: int, status: int,
+    updatedAt: maybeText,
+  },
+  HaomaSaveInput: { 'personInfo?': 'HaomaPersonInfoInput | null', phoneNumbers: 'string[]' },
+  HaomaRecordData: {
+    'analysisResult?': 'unknown', 'answerContent?': 'unknown', baziId: maybeInt, baziInfo: maybeText,
+    birthTime: maybeText, createdAt: text, estimatedEndTime: maybeText, gender: maybeText, id: int,
+    nickname: maybeText, phoneNumbers: 'string[]', status: int, updatedAt: maybeText,
+  },
+  KlineSaveInput: { dayunList: 'TaohuaDayunInput[]', personInfo: 'TaohuaPersonInfoInput' },
+  KlineRecordData: {
+    'answerContent?': 'unknown', baziId: maybeInt, createdAt: text, dayunList: 'TaohuaDayunInput[]',
+    estimatedEndTime: maybeText, id: int, personBazi: text, personBirthTime: text, personGender: text,
+    personMingGong: maybeText, personName: text, status: int, updatedAt: maybeText,
+  },
+  KlineReportData: { 'answerContent?': 'unknown', estimatedEndTime: maybeText, recordId: int, status: int },
+  BiometricBaziSnapshotData: {
+    bazi: maybeText, birthTime: maybeText, birthTimezone: maybeText, gender: maybeText, name: maybeText,
+  },
+  BiometricRecordData: {
+    baziId: maybeInt, baziSnapshot: 'BiometricBaziSnapshotData | null', createdAt: text, endTime: maybeText,
+    estimatedEndTime: maybeText, hasImage: 'boolean', id: int, imageDeletedAt: maybeText, language: maybeText,
+    'narrativeMarkdown?': text, startTime: maybeText, status: int, updatedAt: maybeText, userMessage: maybeText,
+  },
+  BiometricProgressData: {
+    endTime: maybeText, estimatedEndTime: maybeText, progress: int, recordId: int, startTime: maybeText, status: int,
+  },
+  BiometricUploadInput: { aiConsent: 'boolean', 'baziId?': maybeInt, module: text, 'userMessage?': maybeText },
+  BiometricUploadData: { cancelled: 'boolean', previewDataUrl: maybeText, record: 'BiometricRecordData | null' },
+
+  // Academy and news
+  AcademyBooksInput: {
+    'category?': maybeText, 'keyword?': maybeText, 'lastId?': maybeInt, 'recommendedOnly?': 'boolean | null',
+  },
+  AcademyBookCategoryData: { key: text, name: text, description: maybeText },
+  AcademyBookData: {
+    id: int, title: text, description: maybeText, category: maybeText, coverImage: maybeText,
+    isBasicKnowledge: 'boolean', isRecommended: 'boolean', totalChapters: maybeInt,
+  },
+  AcademyBookListData: { items: 'AcademyBookData[]', hasMore: 'boolean', lastId: maybeInt, total: maybeInt },
+  AcademyChapterData: { id: int, bookId: int, chapterNumber: int, chapterName: text, fileAvailable: 'boolean' },
+  AcademyChapterListData: {
+    items: 'AcademyChapterData[]', hasMore: 'boolean', lastChapterNumber: maybeInt, total: maybeInt,
+  },
+  AcademyChapterContentData: { chapter: 'AcademyChapterData', content: text, originalContent: maybeText },
+  AcademyCoursesInput: { 'categoryId?': maybeInt, 'keyword?': maybeText, 'lastId?': maybeInt },
+  AcademyCourseCategoryData: { id: int, key: text, name: text },
+  AcademyCourseData: {
+    id: int, title: text, subtitle: maybeText, description: maybeText, categoryId: maybeInt, categoryName: maybeText,
+    coverImage: maybeText, instructor: maybeText, totalDuration: maybeInt, totalLessons: maybeInt,
+    freePreviewCount: maybeInt,
+  },
+  AcademyCourseListData: { items: 'AcademyCourseData[]', hasMore: 'boolean', lastId: maybeInt, total: maybeInt },
+  AcademyLessonData: {
+    id: int, courseId: int, lessonNumber: int, title: text, description: maybeText, thumbnailUrl: maybeText,
+    duration: maybeInt, isFreePreview: 'boolean', isFree: 'boolean',
+  },
+  AcademyLessonListData: { items: 'AcademyLessonData[]', hasMore: 'boolean', lastId: maybeInt, total: maybeInt },
+  NewsArticlesInput: { 'categorySlug?': maybeText, 'keyword?': maybeText, 'lastId?': maybeInt },
+  NewsCategoryData: { id: int, slug: text, name: text },
+  NewsArticleData: {
+    id: int, title: text, summary: maybeText, coverImage: maybeText, authorName: maybeText, publishedAt: maybeText,
+    language: maybeText, isPinned: 'boolean',
+  },
+  NewsArticleListData: { items: 'NewsArticleData[]', hasMore: 'boolean', lastId: maybeInt, total: maybeInt },
+  NewsArticleDetailData: { article: 'NewsArticleData', content: text, categories: 'NewsCategoryData[]' },
+
+  // Feedback, notifications and report chat
+  FeedbackCreateInput: {
+    feedbackType: text, title: text, description: text, 'contact?': maybeText, uploadHandles: 'number[]',
+  },
+  FeedbackListInput: {
+    'lastId?': maybeInt, 'limit?': maybeInt, 'status?': maybeInt, 'feedbackType?': maybeText, 'keyword?': maybeText,
+  },
+  FeedbackTicketData: {
+    id: int, feedbackType: text, status: int, title: text, description: text, contact: maybeText,
+    adminReply: maybeText, screenshotCount: int, createdAt: text, updatedAt: maybeText,
+  },
+  FeedbackTicketListData: { items: 'FeedbackTicketData[]', total: int, lastId: maybeInt, hasMore: 'boolean' },
+  FeedbackMessageInput: { content: text, uploadHandles: 'number[]' },
+  FeedbackMessageData: {
+    id: int, senderType: text, senderName: maybeText, content: text, imageCount: int, createdAt: text,
+  },
+  FeedbackMessageListData: { items: 'FeedbackMessageData[]', lastId: maybeInt, hasMore: 'boolean' },
+  FeedbackUploadData: { cancelled: 'boolean', handle: maybeInt, previewDataUrl: maybeText },
+  NotificationListInput: {
+    'category?': maybeText, 'cursor?': maybeText, 'limit?': maybeInt, 'unreadOnly?': 'boolean | null',
+  },
+  NotificationItemData: {
+    actionKind: text, actionRefId: maybeInt, actionRefType: maybeText, category: text, content: text, createdAt: text,
+    eventKey: text, id: text, isRead: 'boolean', readAt: maybeText, title: text, uuid: text,
+  },
+  NotificationListData: { cursor: maybeText, hasMore: 'boolean', items: 'NotificationItemData[]', limit: int },
+  NotificationUnreadCountsData: { byCategory: 'Record<string, number>', total: int },
+  NotificationReadAllData: { updated: maybeInt },
+  CreateReportChatSessionInput: { refId: int, refType: text, title: text },
+  SendReportChatMessageInput: { clientMsgId: text, content: text, sessionId: int },
+  ReportChatSessionData: { id: int, refId: int, refType: text, title: maybeText },
+  ReportChatSessionOpenData: { reused: 'boolean', session: 'ReportChatSessionData' },
+  ReportChatMessageData: { content: text, createdAt: maybeText, id: int, role: text },
+  ReportChatMessageListData: { items: 'ReportChatMessageData[]', session: 'ReportChatSessionData' },
+  ReportChatExchangeData: { assistantMessage: 'ReportChatMessageData', userMessage: 'ReportChatMessageData' },
+};
+
+const commands = [
+  // Shell
+  { name: 'open_legal_document', mode: 'local', args: { document: 'string', locale: 'opt_string' }, custom: true, answer: 'null' },
+  { name: 'print_webview', mode: 'local', args: { orientation: 'orientation' }, custom: true, answer: 'null' },
+  { name: 'save_png_export', mode: 'task', args: { input: 'SavePngExportInput' }, custom: true, answer: 'PngExportResult' },
+  // Server access and session
+  { name: 'check_api_health', mode: 'task', args: {}, answer: 'ApiHealth' },
+  { name: 'has_saved_session', mode: 'local', args: {}, states: 'auth', wrapper: false, answer: 'boolean' },
+  { name: 'runtime_info', mode: 'local', args: {}, custom: true, answer: 'RuntimeInfo' },
+  // Sign-in and account
+  { name: 'begin_qr_login', mode: 'task', args: { locale: 'opt_string' }, states: 'auth', custom: true, answer: 'QrLoginBeginData' },
+  { name: 'cancel_account_closure', mode: 'task', args: { locale: 'opt_string' }, states: 'auth', answer: 'AccountProfileData' },
+  { name: 'cancel_qr_login', mode: 'task', args: {}, states: 'auth', answer: 'null' },
+  { name: 'close_account', mode: 'task', args: { confirmation: 'string', locale: 'opt_string' }, states: 'auth', answer: 'AccountProfileData' },
+  { name: 'desktop_auth_capabilities', mode: 'task', args: {}, answer: 'AuthCapabilitiesData' },
+  { name: 'ensure_session', mode: 'task', args: { locale: 'opt_string' }, states: 'auth', custom: true, answer: 'SessionRefreshData' },
+  { name: 'get_account_profile', mode: 'task', args: { locale: 'opt_string' }, states: 'auth', retry: true, answer: 'AccountProfileData' },
+  { name: 'load_account_avatar', mode: 'task', args: { locale: 'opt_string' }, states: 'auth', retry: true, answer: 'AccountAvatarData' },
+  { name: 'login_with_code', mode: 'task', args: { code: 'string', destination: 'string', locale: 'opt_string', method: 'string' }, states: 'auth', answer: 'LoginResultData' },
+  { name: 'poll_qr_login', mode: 'task', args: {}, states: 'auth', answer: 'QrLoginPollData' },
+  { name: 'send_account_binding_code', mode: 'task', args: { destination: 'string', locale: 'opt_string', method: 'string' }, states: 'auth', answer: 'CodeDispatchData' },
+  { name: 'send_login_code', mode: 'task', args: { destination: 'string', locale: 'opt_string', method: 'string' }, states: 'auth', answer: 'CodeDispatchData' },
+  { name: 'sign_in_with_apple', mode: 'task', args: {}, states: 'auth', wrapper: false, answer: 'never' },
+  { name: 'sign_out', mode: 'local', args: {}, states: 'auth', answer: 'null' },
+  { name: 'update_account_avatar', mode: 'task', args: { locale: 'opt_string' }, states: 'auth', answer: 'AccountAvatarUpdateData' },
+  { name: 'update_account_binding', mode: 'task', args: { input: 'AccountBindingInput', locale: 'opt_string' }, states: 'auth', answer: 'AccountProfileData' },
+  { name: 'update_account_profile', mode: 'task', args: { input: 'AccountProfileUpdateInput', locale: 'opt_string' }, states: 'auth', answer: 'AccountProfileData' },
+  // Local state, preferences, almanac and calendar notes
+  { name: 'clear_almanac_favorites', mode: 'local', args: {}, states: 'local', custom: true, answer: 'DesktopAlmanacState' },
+  { name: 'delete_calendar_note', mode: 'task', args: { locale: 'opt_string', uuid: 'string' }, states: 'auth', answer: 'null' },
+  { name: 'get_daily_hexagram_state', mode: 'local', args: {}, states: 'local', custom: true, answer: 'DesktopDailyHexagramState | null' },
+  { name: 'get_desktop_almanac_state', mode: 'local', args: {}, states: 'local', custom: true, answer: 'DesktopAlmanacState' },
+  { name: 'get_desktop_preferences', mode: 'local', args: {}, custom: true, answer: 'DesktopPreferences' },
+  { name: 'list_calendar_notes', mode: 'task', args: { endAt: 'string', locale: 'opt_string', startAt: 'string' }, states: 'auth', custom: true, answer: 'CalendarNoteData[]' },
+  { name: 'record_almanac_query', mode: 'local', args: { activityKey: 'string', type: 'uint8' }, states: 'local', custom: true, answer: 'DesktopAlmanacState' },
+  { name: 'record_desktop_profile_birthday_mutation', mode: 'local', args: { dateKey: 'string' }, custom: true, answer: 'DesktopPreferences' },
+  { name: 'save_calendar_note', mode: 'task', args: { input: 'CalendarNoteMutationInput', locale: 'opt_string' }, states: 'auth', answer: 'CalendarNoteSaveData' },
+  { name: 'save_daily_hexagram_state', mode: 'local', args: { input: 'DesktopDailyHexagramState' }, states: 'local', custom: true, answer: 'DesktopDailyHexagramState' },
+  { name: 'set_desktop_bazi_inspector_preferences', mode: 'local', args: { collapsed: 'boolean', width: 'uint16' }, custom: true, answer: 'DesktopPreferences' },
+  { name: 'set_desktop_bazi_preferences', mode: 'local', args: { isMangPai: 'boolean', lateZiSect: 'boolean', reverseZhuOrder: 'boolean', showLiuShi: 'boolean', showShenSha: 'boolean', showTmsZhu: 'boolean' }, custom: true, answer: 'DesktopPreferences' },
+  { name: 'set_desktop_coin_code', mode: 'local', args: { coinCode: 'string' }, custom: true, answer: 'DesktopPreferences' },
+  { name: 'set_desktop_divination_tool', mode: 'local', args: { divinationTool: 'string' }, custom: true, answer: 'DesktopPreferences' },
+  { name: 'set_desktop_qimen_preferences', mode: 'local', args: { dingJuMethod: 'string', showAnGan: 'boolean', trueSolarEnabled: 'boolean', trueSolarCity: 'string', trueSolarLongitude: 'opt_number' }, custom: true, answer: 'DesktopPreferences' },
+  { name: 'set_desktop_ziwei_day_divide', mode: 'local', args: { ziweiDayDivide: 'string' }, custom: true, answer: 'DesktopPreferences' },
+  { name: 'toggle_almanac_favorite', mode: 'local', args: { activityKey: 'string', dateKey: 'string', type: 'uint8' }, states: 'local', custom: true, answer: 'AlmanacFavoriteToggleResult' },
+  // Bazi
+  { name: 'create_bazi_prediction_note', mode: 'task', args: { input: 'BaziPredictionNoteCreateInput', locale: 'opt_string' }, states: 'auth', answer: 'BaziPredictionNoteData' },
+  { name: 'delete_bazi_prediction_note', mode: 'task', args: { id: 'int64', locale: 'opt_string' }, states: 'auth', answer: 'null' },
+  { name: 'delete_bazi_record', mode: 'task', args: { id: 'string', locale: 'opt_string' }, states: 'auth', answer: 'null' },
+  { name: 'generate_bazi_daily_report', mode: 'task', args: { input: 'BaziGenerateDailyReportInput', locale: 'opt_string' }, states: 'auth', answer: 'ReportGenerationData' },
+  { name: 'generate_bazi_report', mode: 'task', args: { input: 'BaziGenerateReportInput', locale: 'opt_string' }, states: 'auth', answer: 'ReportGenerationData' },
+  { name: 'get_bazi_report', mode: 'task', args: { baziId: 'int64', reportId: 'int64', reportType: 'string', locale: 'opt_string' }, states: 'auth', retry: true, answer: 'ReportDetailData' },
+  { name: 'get_bazi_report_progress', mode: 'task', args: { reportId: 'int64', reportType: 'string', locale: 'opt_string' }, states: 'auth', retry: true, answer: 'ReportProgressData' },
+  { name: 'list_bazi_prediction_notes', mode: 'task', args: { baziId: 'int64', lastId: 'opt_int64', limit: 'opt_uint32', locale: 'opt_string' }, states: 'auth', custom: true, answer: 'BaziPredictionNotePage' },
+  { name: 'list_bazi_records', mode: 'task', args: { category: 'opt_string', limit: 'opt_uint32', locale: 'opt_string', page: 'opt_uint32', searchQuery: 'opt_string' }, states: 'auth', custom: true, answer: 'BaziRecordPageData' },
+  { name: 'list_bazi_reports', mode: 'task', args: { baziId: 'int64', locale: 'opt_string' }, states: 'auth', retry: true, answer: 'ReportSummaryData[]' },
+  { name: 'list_bazi_reports_by_type', mode: 'task', args: { reportType: 'string', limit: 'opt_uint32', locale: 'opt_string', page: 'opt_uint32' }, states: 'auth', custom: true, answer: 'BaziReportPageData' },
+  { name: 'list_region_cities', mode: 'task', args: { countryCode: 'string', locale: 'opt_string' }, answer: 'RegionCityData[]' },
+  { name: 'list_region_countries', mode: 'task', args: { locale: 'opt_string' }, answer: 'RegionCountryData[]' },
+  { name: 'save_bazi_record', mode: 'task', args: { input: 'BaziRecordMutationInput', locale: 'opt_string' }, states: 'auth', answer: 'BaziRecordSaveData' },
+  { name: 'search_region_cities', mode: 'task', args: { countryCode: 'string', locale: 'opt_string', query: 'string' }, answer: 'RegionCityData[]' },
+  { name: 'update_bazi_prediction_note', mode: 'task', args: { id: 'int64', input: 'BaziPredictionNoteUpdateInput', locale: 'opt_string' }, states: 'auth', answer: 'BaziPredictionNoteData' },
+  // Divination
+  { name: 'delete_liuyao_record', mode: 'task', args: { recordId: 'int64', locale: 'opt_string' }, states: 'auth', answer: 'DivinationDeleteResult' },
+  { name: 'delete_meihua_record', mode: 'task', args: { recordId: 'int64', locale: 'opt_string' }, states: 'auth', answer: 'DivinationDeleteResult' },
+  { name: 'delete_qimen_record', mode: 'task', args: { recordId: 'int64', locale: 'opt_string' }, states: 'auth', answer: 'DivinationDeleteResult' },
+  { name: 'delete_xiao_liu_ren_record', mode: 'task', args: { recordId: 'int64', locale: 'opt_string' }, states: 'auth', answer: 'DivinationDeleteResult' },
+  { name: 'generate_liuyao_report', mode: 'task', args: { recordId: 'int64', locale: 'opt_string' }, states: 'auth', answer: 'RecordReportGenerationData' },
+  { name: 'generate_meihua_report', mode: 'task', args: { recordId: 'int64', locale: 'opt_string' }, states: 'auth', answer: 'RecordReportGenerationData' },
+  { name: 'generate_qimen_report', mode: 'task', args: { recordId: 'int64', locale: 'opt_string' }, states: 'auth', answer: 'RecordReportGenerationData' },
+  { name: 'generate_xiao_liu_ren_report', mode: 'task', args: { recordId: 'int64', locale: 'opt_string' }, states: 'auth', answer: 'RecordReportGenerationData' },
+  { name: 'get_daily_hexagram_analysis', mode: 'task', args: { locale: 'opt_string', yinYangString: 'string' }, states: 'auth', answer: 'DailyHexagramAnalysisData' },
+  { name: 'get_hexagram_content', mode: 'task', args: { locale: 'opt_string', number: 'uint8' }, answer: 'HexagramContentData' },
+  { name: 'get_hexagram_image', mode: 'task', args: { kind: 'string', number: 'uint8' }, answer: 'HexagramImageData' },
+  { name: 'get_liuyao_record', mode: 'task', args: { recordId: 'int64', locale: 'opt_string' }, states: 'auth', retry: true, answer: 'LiuyaoRecordData' },
+  { name: 'get_meihua_record', mode: 'task', args: { recordId: 'int64', locale: 'opt_string' }, states: 'auth', retry: true, answer: 'MeihuaRecordData' },
+  { name: 'get_qimen_record', mode: 'task', args: { recordId: 'int64', locale: 'opt_string' }, states: 'auth', retry: true, answer: 'QimenRecordData' },
+  { name: 'get_qimen_report', mode: 'task', args: { recordId: 'int64', locale: 'opt_string' }, states: 'auth', retry: true, answer: 'QimenRecordData' },
+  { name: 'get_xiao_liu_ren_record', mode: 'task', args: { recordId: 'int64', locale: 'opt_string' }, states: 'auth', retry: true, answer: 'XiaoLiuRenRecordData' },
+  { name: 'list_liuyao_records', mode: 'task', args: { lastId: 'opt_int64', limit: 'opt_uint32', locale: 'opt_string', status: 'opt_int8' }, states: 'auth', custom: true, answer: 'DivinationListPage<LiuyaoRecordData>' },
+  { name: 'list_meihua_records', mode: 'task', args: { lastId: 'opt_int64', limit: 'opt_uint32', locale: 'opt_string' }, states: 'auth', custom: true, answer: 'DivinationListPage<MeihuaRecordData>' },
+  { name: 'list_qimen_records', mode: 'task', args: { lastId: 'opt_int64', limit: 'opt_uint32', locale: 'opt_string' }, states: 'auth', custom: true, answer: 'DivinationListPage<QimenRecordData>' },
+  { name: 'list_xiao_liu_ren_records', mode: 'task', args: { lastId: 'opt_int64', limit: 'opt_uint32', locale: 'opt_string' }, states: 'auth', custom: true, answer: 'DivinationListPage<XiaoLiuRenRecordData>' },
+  { name: 'save_liuyao_record', mode: 'task', args: { input: 'LiuyaoSaveInput', locale: 'opt_string' }, states: 'auth', answer: 'LiuyaoRecordData' },
+  { name: 'save_meihua_record', mode: 'task', args: { input: 'MeihuaSaveInput', locale: 'opt_string' }, states: 'auth', answer: 'MeihuaRecordData' },
+  { name: 'save_qimen_record', mode: 'task', args: { input: 'QimenSaveInput', locale: 'opt_string' }, states: 'auth', answer: 'QimenRecordData' },
+  { name: 'save_xiao_liu_ren_record', mode: 'task', args: { input: 'XiaoLiuRenSaveInput', locale: 'opt_string' }, states: 'auth', answer: 'XiaoLiuRenRecordData' },
+  // Ziwei
+  { name: 'generate_ziwei_report', mode: 'task', args: { input: 'ZiweiGenerateReportInput', locale: 'opt_string' }, states: 'auth', answer: 'ReportGenerationData' },
+  { name: 'get_ziwei_palace_reading', mode: 'task', args: { input: 'ZiweiPalaceReadingInput', locale: 'opt_string' }, states: 'auth', answer: 'string' },
+  { name: 'get_ziwei_report', mode: 'task', args: { reportId: 'int64', locale: 'opt_string' }, states: 'auth', retry: true, answer: 'ReportData' },
+  { name: 'get_ziwei_report_progress', mode: 'task', args: { reportId: 'int64', locale: 'opt_string' }, states: 'auth', retry: true, answer: 'ReportProgressData' },
+  { name: 'list_ziwei_reports', mode: 'task', args: { reportType: 'string', limit: 'opt_uint32', locale: 'opt_string', page: 'opt_uint32' }, states: 'auth', custom: true, answer: 'ZiweiReportPageData' },
+  // Lingji tools, first half
+  { name: 'delete_hehun_records', mode: 'task', args: { ids: 'int64_list', locale: 'opt_string' }, states: 'auth', answer: 'null' },
+  { name: 'delete_hehuo_records', mode: 'task', args: { ids: 'int64_list', locale: 'opt_string' }, states: 'auth', answer: 'null' },
+  { name: 'delete_qiming_records', mode: 'task', args: { ids: 'int64_list', locale: 'opt_string' }, states: 'auth', answer: 'null' },
+  { name: 'delete_taohua_records', mode: 'task', args: { ids: 'int64_list', locale: 'opt_string' }, states: 'auth', answer: 'null' },
+  { name: 'generate_hehun_report', mode: 'task', args: { recordId: 'int64', locale: 'opt_string' }, states: 'auth', answer: 'RecordReportGenerationData' },
+  { name: 'generate_hehuo_report', mode: 'task', args: { recordId: 'int64', locale: 'opt_string' }, states: 'auth', answer: 'RecordReportGenerationData' },
+  { name: 'generate_qiming_report', mode: 'task', args: { recordId: 'int64', locale: 'opt_string' }, states: 'auth', answer: 'RecordReportGenerationData' },
+  { name: 'generate_taohua_report', mode: 'task', args: { recordId: 'int64', locale: 'opt_string' }, states: 'auth', answer: 'RecordReportGenerationData' },
+  { name: 'get_hehun_report', mode: 'task', args: { recordId: 'int64', locale: 'opt_string' }, states: 'auth', retry: true, answer: 'HehunRecordData' },
+  { name: 'get_hehuo_report', mode: 'task', args: { recordId: 'int64', locale: 'opt_string' }, states: 'auth', retry: true, answer: 'HehuoRecordData' },
+  { name: 'get_qiming_report', mode: 'task', args: { recordId: 'int64', locale: 'opt_string' }, states: 'auth', retry: true, answer: 'QimingRecordData' },
+  { name: 'get_taohua_report', mode: 'task', args: { recordId: 'int64', locale: 'opt_string' }, states: 'auth', retry: true, answer: 'TaohuaRecordData' },
+  { name: 'list_hehun_records', mode: 'task', args: { locale: 'opt_string', query: 'HehunListInput' }, states: 'auth', custom: true, answer: 'LingjiRecordPageData<HehunRecordData>' },
+  { name: 'list_hehuo_records', mode: 'task', args: { locale: 'opt_string', query: 'HehuoListInput' }, states: 'auth', custom: true, answer: 'LingjiRecordPageData<HehuoRecordData>' },
+  { name: 'list_qiming_records', mode: 'task', args: { locale: 'opt_string', query: 'QimingListInput' }, states: 'auth', custom: true, answer: 'LingjiRecordPageData<QimingRecordData>' },
+  { name: 'list_taohua_records', mode: 'task', args: { locale: 'opt_string', query: 'TaohuaListInput' }, states: 'auth', custom: true, answer: 'LingjiRecordPageData<TaohuaRecordData>' },
+  { name: 'save_hehun_record', mode: 'task', args: { input: 'HehunSaveInput', locale: 'opt_string' }, states: 'auth', answer: 'HehunRecordData' },
+  { name: 'save_hehuo_record', mode: 'task', args: { input: 'HehuoSaveInput', locale: 'opt_string' }, states: 'auth', answer: 'HehuoRecordData' },
+  { name: 'save_qiming_record', mode: 'task', args: { input: 'QimingSaveInput', locale: 'opt_string' }, states: 'auth', answer: 'QimingRecordData' },
+  { name: 'save_taohua_record', mode: 'task', args: { input: 'TaohuaSaveInput', locale: 'opt_string' }, states: 'auth', answer: 'TaohuaRecordData' },
+  // Lingji tools, second half
+  { name: 'delete_biometric_records', mode: 'task', args: { module: 'string', ids: 'int64_list', locale: 'opt_string' }, states: 'auth', answer: 'null' },
+  { name: 'delete_dream_records', mode: 'task', args: { ids: 'int64_list', locale: 'opt_string' }, states: 'auth', answer: 'null' },
+  { name: 'delete_haoma_records', mode: 'task', args: { ids: 'int64_list', locale: 'opt_string' }, states: 'auth', answer: 'null' },
+  { name: 'delete_kline_records', mode: 'task', args: { ids: 'int64_list', locale: 'opt_string' }, states: 'auth', answer: 'null' },
+  { name: 'generate_biometric_report', mode: 'task', args: { module: 'string', recordId: 'int64', locale: 'opt_string' }, states: 'auth', answer: 'RecordReportGenerationData' },
+  { name: 'generate_dream_report', mode: 'task', args: { recordId: 'int64', locale: 'opt_string' }, states: 'auth', answer: 'RecordReportGenerationData' },
+  { name: 'generate_haoma_report', mode: 'task', args: { recordId: 'int64', locale: 'opt_string' }, states: 'auth', answer: 'RecordReportGenerationData' },
+  { name: 'generate_kline_report', mode: 'task', args: { recordId: 'int64', locale: 'opt_string' }, states: 'auth', answer: 'RecordReportGenerationData' },
+  { name: 'get_biometric_progress', mode: 'task', args: { module: 'string', recordId: 'int64', locale: 'opt_string' }, states: 'auth', retry: true, answer: 'BiometricProgressData' },
+  { name: 'get_biometric_report', mode: 'task', args: { module: 'string', recordId: 'int64', locale: 'opt_string' }, states: 'auth', retry: true, answer: 'BiometricRecordData' },
+  { name: 'get_dream_report', mode: 'task', args: { recordId: 'int64', locale: 'opt_string' }, states: 'auth', retry: true, answer: 'DreamRecordData' },
+  { name: 'get_haoma_report', mode: 'task', args: { recordId: 'int64', locale: 'opt_string' }, states: 'auth', retry: true, answer: 'HaomaRecordData' },
+  { name: 'get_kline_report', mode: 'task', args: { recordId: 'int64', locale: 'opt_string' }, states: 'auth', retry: true, answer: 'KlineReportData' },
+  { name: 'list_biometric_records', mode: 'task', args: { locale: 'opt_string', query: 'BiometricListInput' }, states: 'auth', custom: true, answer: 'LingjiRecordPageData<BiometricRecordData>' },
+  { name: 'list_dream_records', mode: 'task', args: { locale: 'opt_string', query: 'DreamListInput' }, states: 'auth', custom: true, answer: 'LingjiRecordPageData<DreamRecordData>' },
+  { name: 'list_haoma_records', mode: 'task', args: { locale: 'opt_string', query: 'HaomaListInput' }, states: 'auth', custom: true, answer: 'LingjiRecordPageData<HaomaRecordData>' },
+  { name: 'list_kline_records', mode: 'task', args: { locale: 'opt_string', query: 'KlineListInput' }, states: 'auth', custom: true, answer: 'LingjiRecordPageData<KlineRecordData>' },
+  { name: 'load_biometric_image', mode: 'task', args: { module: 'string', recordId: 'int64', locale: 'opt_string' }, states: 'auth', retry: true, answer: 'ImageDataUrlData' },
+  { name: 'save_dream_record', mode: 'task', args: { input: 'DreamSaveInput', locale: 'opt_string' }, states: 'auth', answer: 'DreamRecordData' },
+  { name: 'save_haoma_record', mode: 'task', args: { input: 'HaomaSaveInput', locale: 'opt_string' }, states: 'auth', answer: 'HaomaRecordData' },
+  { name: 'save_kline_record', mode: 'task', args: { input: 'KlineSaveInput', locale: 'opt_string' }, states: 'auth', answer: 'KlineRecordData' },
+  { name: 'upload_biometric_image', mode: 'task', args: { input: 'BiometricUploadInput', locale: 'opt_string' }, states: 'auth', answer: 'BiometricUploadData' },
+  // Academy, news and course video
+  { name: 'get_academy_book', mode: 'task', args: { bookId: 'int64', locale: 'opt_string' }, answer: 'AcademyBookData' },
+  { name: 'get_academy_chapter_content', mode: 'task', args: { bookId: 'int64', chapterId: 'int64', locale: 'opt_string' }, answer: 'AcademyChapterContentData' },
+  { name: 'get_academy_course', mode: 'task', args: { courseId: 'int64', locale: 'opt_string' }, answer: 'AcademyCourseData' },
+  { name: 'get_academy_video_source', mode: 'local', args: { lessonId: 'int64', locale: 'opt_string', preview: 'boolean' }, answer: 'string' },
+  { name: 'get_news_article', mode: 'task', args: { articleId: 'int64', locale: 'opt_string' }, answer: 'NewsArticleDetailData' },
+  { name: 'list_academy_books', mode: 'task', args: { input: 'AcademyBooksInput', locale: 'opt_string' }, answer: 'AcademyBookListData' },
+  { name: 'list_academy_categories', mode: 'task', args: { locale: 'opt_string' }, answer: 'AcademyBookCategoryData[]' },
+  { name: 'list_academy_chapters', mode: 'task', args: { bookId: 'int64', lastChapterNumber: 'opt_uint32', locale: 'opt_string' }, answer: 'AcademyChapterListData' },
+  { name: 'list_academy_course_categories', mode: 'task', args: { locale: 'opt_string' }, answer: 'AcademyCourseCategoryData[]' },
+  { name: 'list_academy_courses', mode: 'task', args: { input: 'AcademyCoursesInput', locale: 'opt_string' }, answer: 'AcademyCourseListData' },
+  { name: 'list_academy_lessons', mode: 'task', args: { courseId: 'int64', lastId: 'opt_int64', locale: 'opt_string' }, answer: 'AcademyLessonListData' },
+  { name: 'list_news_articles', mode: 'task', args: { input: 'NewsArticlesInput', locale: 'opt_string' }, answer: 'NewsArticleListData' },
+  { name: 'list_news_categories', mode: 'task', args: { locale: 'opt_string' }, answer: 'NewsCategoryData[]' },
+  // Feedback, notifications and report chat
+  { name: 'create_feedback', mode: 'task', args: { input: 'FeedbackCreateInput', locale: 'opt_string' }, states: 'auth uploads', answer: 'FeedbackTicketData' },
+  { name: 'create_report_chat_session', mode: 'task', args: { input: 'CreateReportChatSessionInput', locale: 'opt_string' }, states: 'auth', custom: true, answer: 'ReportChatSessionOpenData' },
+  { name: 'delete_feedback', mode: 'task', args: { id: 'int64', locale: 'opt_string' }, states: 'auth', answer: 'null' },
+  { name: 'discard_feedback_upload', mode: 'local', args: { handle: 'uint64' }, states: 'auth uploads', answer: 'null' },
+  { name: 'get_feedback_detail', mode: 'task', args: { id: 'int64', locale: 'opt_string' }, states: 'auth', retry: true, answer: 'FeedbackTicketData' },
+  { name: 'get_notification_unread_counts', mode: 'task', args: { locale: 'opt_string' }, states: 'auth', retry: true, answer: 'NotificationUnreadCountsData' },
+  { name: 'list_feedback', mode: 'task', args: { input: 'FeedbackListInput', locale: 'opt_string' }, states: 'auth', retry: true, answer: 'FeedbackTicketListData' },
+  { name: 'list_feedback_messages', mode: 'task', args: { id: 'int64', lastId: 'opt_int64', limit: 'opt_uint8', locale: 'opt_string' }, states: 'auth', custom: true, answer: 'FeedbackMessageListData' },
+  { name: 'list_notifications', mode: 'task', args: { locale: 'opt_string', query: 'NotificationListInput' }, states: 'auth', custom: true, answer: 'NotificationListData' },
+  { name: 'list_report_chat_messages', mode: 'task', args: { sessionId: 'int64', locale: 'opt_string' }, states: 'auth', retry: true, answer: 'ReportChatMessageListData' },
+  { name: 'load_feedback_image', mode: 'task', args: { feedbackId: 'int64', messageId: 'opt_int64', index: 'uint8', locale: 'opt_string' }, states: 'auth', retry: true, answer: 'ImageDataUrlData' },
+  { name: 'mark_all_notifications_read', mode: 'task', args: { category: 'opt_string', locale: 'opt_string' }, states: 'auth', answer: 'NotificationReadAllData' },
+  { name: 'mark_notification_read', mode: 'task', args: { locale: 'opt_string', uuid: 'string' }, states: 'auth', answer: 'null' },
+  { name: 'send_feedback_message', mode: 'task', args: { id: 'int64', input: 'FeedbackMessageInput', locale: 'opt_string' }, states: 'auth uploads', answer: 'FeedbackMessageData' },
+  { name: 'send_report_chat_message', mode: 'task', args: { input: 'SendReportChatMessageInput', locale: 'opt_string' }, states: 'auth', custom: true, answer: 'ReportChatExchangeData' },
+  { name: 'upload_feedback_image', mode: 'task', args: { locale: 'opt_string' }, states: 'auth uploads', answer: 'FeedbackUploadData' },
+];
+
+export const table = { types, commands };
