@@ -78,8 +78,10 @@ const types = {
     qimenDingJuMethod: text, qimenShowAnGan: 'boolean', qimenTrueSolarCity: text, qimenTrueSolarEnabled: 'boolean',
     qimenTrueSolarLongitude: maybeInt, version: int, ziweiDayDivide: text,
   },
-  AlmanacFavorite: { activityKey: text, dateKey: text, type: int, '[key: string]': 'unknown' },
-  DesktopAlmanacState: { favorites: 'AlmanacFavorite[]', recentQueries: 'unknown[]', version: int },
+  // `timestamp`: milliseconds since 1970; `type`: 0 the day favours the activity, 1 it warns against it.
+  AlmanacFavorite: { activityKey: text, dateKey: text, timestamp: int, type: int },
+  AlmanacRecentQuery: { activityKey: text, timestamp: int, type: int },
+  DesktopAlmanacState: { favorites: 'AlmanacFavorite[]', recentQueries: 'AlmanacRecentQuery[]', version: int },
   AlmanacFavoriteToggleResult: { favorited: 'boolean', state: 'DesktopAlmanacState' },
   DesktopDailyHexagramState: {
     accountAnalysis: maybeText, accountInterpretation: maybeText, accountLocale: maybeText, accountName: maybeText,

@@ -83,7 +83,7 @@ describe('searchActivities', () => {
 
 describe('favourites and recent queries', () => {
   it('matches a favourite only on the exact triple', () => {
-    const s = state({ favorites: [{ activityKey: '嫁娶', dateKey: '2025-05-01', type: 0 }] });
+    const s = state({ favorites: [{ activityKey: '嫁娶', dateKey: '2025-05-01', timestamp: 1, type: 0 }] });
     expect(isFavorited(s, '2025-05-01', '嫁娶', 0)).toBe(true);
     expect(isFavorited(s, '2025-05-01', '嫁娶', 1)).toBe(false);
     expect(isFavorited(s, '2025-05-02', '嫁娶', 0)).toBe(false);
