@@ -14,8 +14,8 @@ void register_commands(BodyRegistry& registry) {
   registry.add("runtime_info", [](CommandContext&, const CommandArgs&) -> CommandAnswer {
     return to_json(runtime_info());
   });
-  registry.add("check_api_health", [](CommandContext& ctx, const CommandArgs&) -> CommandAnswer {
-    return to_json(check_api_health(ctx.services));
+  registry.add_async("check_api_health", [](CommandContext ctx, CommandArgs) -> Async<CommandAnswer> {
+    co_return to_json(co_await check_api_health(ctx.services));
   });
   registry.add("has_saved_session", [](CommandContext& ctx, const CommandArgs&) -> CommandAnswer {
     auto saved = has_saved_session(ctx.auth, secret_store_of(ctx));

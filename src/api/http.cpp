@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include "api/curl_request.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -13,23 +15,6 @@
 namespace kestrane::api {
 namespace {
 
-struct EasyCleanup {
-  void operator()(CURL* h) const { curl_easy_cleanup(h); }
-};
-struct MultiCleanup {
-  void operator()(CURLM* h) const { curl_multi_cleanup(h); }
-};
-struct SlistFree {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-struct MimeFree {
-  void operator()(curl_mime* m) const { curl_mime_free(m); }
-};
-using EasyPtr = std::unique_ptr<CURL, EasyCleanup>;
-using MultiPtr = std::unique_ptr<CURLM, MultiCleanup>;
-using SlistPtr = std::unique_ptr<curl_slist, SlistFree>;
-using MimePtr = std::unique_ptr<curl_mime, MimeFree>;
-
 constexpr const char* kClientFailure = "无法初始化安全网络连接: ";
 constexpr const char* kSystemCaPath = "/etc/ssl/certs";
 
@@ -39,12 +24,14 @@ bool iequals(std::string_view a, std::string_view b) {
          });
 }
 
-void global_init() {
+void global_init() { curl_global_once(); }
+
+}  // namespace
+
+void curl_global_once() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
-
-}  // namespace
 
 bool ApiRequest::has_header(std::string_view name) const {
   return std::any_of(headers.begin(), headers.end(), [&](const Header& h) { return iequals(h.name, name); });
@@ -55,9 +42,7 @@ bool ApiRequest::has_header(std::string_view name) const {
 struct Transfer {
   MultiPtr multi;
   EasyPtr easy;
-  SlistPtr header_list;
-  MimePtr mime;
-  std::string request_body;
+  EasyParts parts;
 
   int status = 0;
   std::vector<std::pair<std::string, std::string>> headers;
@@ -149,6 +134,69 @@ struct Transfer {
   }
 };
 
+Result<Unit> prepare_easy(CURL* h, const ApiRequest& request, std::chrono::milliseconds total_timeout,
+                          const std::string& extra_ca_file, EasyParts& parts) {
+  curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(h, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(kConnectTimeout.count()));
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(total_timeout.count()));
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  if (!extra_ca_file.empty()) {
+    curl_easy_setopt(h, CURLOPT_CAINFO, extra_ca_file.c_str());
+    curl_easy_setopt(h, CURLOPT_CAPATH, kSystemCaPath);
+  }
+
+  curl_slist* list = nullptr;
+  auto append = [&](const std::string& line) {
+    curl_slist* next = curl_slist_append(list, line.c_str());
+    if (!next) return false;
+    list = next;
+    return true;
+  };
+  bool ok = true;
+  for (const auto& header : request.headers) ok = ok && append(header.name + ": " + header.value);
+  if (!request.has_header("accept")) ok = ok && append("accept: */*");
+  // Keep libcurl from adding a form content type or an Expect handshake of
+  // its own to bodies.
+  if (!request.form.empty() || (request.body && !request.has_header("content-type"))) {
+    if (request.form.empty()) ok = ok && append("Content-Type:");
+  }
+  ok = ok && append("Expect:");
+  parts.header_list.reset(list);
+  if (!ok) return err("could not build the request headers");
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, list);
+
+  const std::string& method = request.method;
+  if (!request.form.empty()) {
+    parts.mime.reset(curl_mime_init(h));
+    for (const auto& part : request.form) {
+      curl_mimepart* p = curl_mime_addpart(parts.mime.get());
+      curl_mime_name(p, part.name.c_str());
+      curl_mime_data(p, part.data.data(), part.data.size());
+      if (!part.file_name.empty()) curl_mime_filename(p, part.file_name.c_str());
+      if (!part.content_type.empty()) curl_mime_type(p, part.content_type.c_str());
+    }
+    curl_easy_setopt(h, CURLOPT_MIMEPOST, parts.mime.get());
+    if (method != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+  } else if (request.body || method == "POST") {
+    parts.body = request.body.value_or(std::string());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(parts.body.size()));
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, parts.body.data());
+    if (method != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+  } else if (method == "HEAD") {
+    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+  } else if (method != "GET") {
+    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+  }
+
+  return Unit{};
+}
+
 Result<ApiClient> build_api_client(std::chrono::milliseconds total_timeout) {
   global_init();
   const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
@@ -210,67 +258,13 @@ Result<ApiResponse> send_attempt(const ApiClient& client, const ApiRequest& requ
   if (!t->multi || !t->easy) return err("could not create a transfer");
   CURL* h = t->easy.get();
 
-  curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(h, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(kConnectTimeout.count()));
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(client.total_timeout().count()));
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  if (!client.extra_ca_file().empty()) {
-    curl_easy_setopt(h, CURLOPT_CAINFO, client.extra_ca_file().c_str());
-    curl_easy_setopt(h, CURLOPT_CAPATH, kSystemCaPath);
+  if (auto prepared = prepare_easy(h, request, client.total_timeout(), client.extra_ca_file(), t->parts); !prepared) {
+    return err(prepared.error());
   }
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, t.get());
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, t.get());
-
-  curl_slist* list = nullptr;
-  auto append = [&](const std::string& line) {
-    curl_slist* next = curl_slist_append(list, line.c_str());
-    if (!next) return false;
-    list = next;
-    return true;
-  };
-  bool ok = true;
-  for (const auto& header : request.headers) ok = ok && append(header.name + ": " + header.value);
-  if (!request.has_header("accept")) ok = ok && append("accept: */*");
-  // Keep libcurl from adding a form content type or an Expect handshake of
-  // its own to bodies.
-  if (!request.form.empty() || (request.body && !request.has_header("content-type"))) {
-    if (request.form.empty()) ok = ok && append("Content-Type:");
-  }
-  ok = ok && append("Expect:");
-  t->header_list.reset(list);
-  if (!ok) return err("could not build the request headers");
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, list);
-
-  const std::string& method = request.method;
-  if (!request.form.empty()) {
-    t->mime.reset(curl_mime_init(h));
-    for (const auto& part : request.form) {
-      curl_mimepart* p = curl_mime_addpart(t->mime.get());
-      curl_mime_name(p, part.name.c_str());
-      curl_mime_data(p, part.data.data(), part.data.size());
-      if (!part.file_name.empty()) curl_mime_filename(p, part.file_name.c_str());
-      if (!part.content_type.empty()) curl_mime_type(p, part.content_type.c_str());
-    }
-    curl_easy_setopt(h, CURLOPT_MIMEPOST, t->mime.get());
-    if (method != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
-  } else if (request.body || method == "POST") {
-    t->request_body = request.body.value_or(std::string());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->request_body.size()));
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, t->request_body.data());
-    if (method != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
-  } else if (method == "HEAD") {
-    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
-  } else if (method != "GET") {
-    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
-  }
 
   if (curl_multi_add_handle(t->multi.get(), h) != CURLM_OK) return err("could not start the transfer");
   Transfer* raw = t.get();

@@ -187,14 +187,25 @@ std::string unavailable_text(std::string_view label, int status) {
   return std::string(label) + "暂不可用（" + std::to_string(status) + "）";
 }
 
+Result<ApiEnvelope> read_api_envelope(int status, std::string_view body, std::string_view label) {
+  if (!is_success(status)) return failed_status(body, label, status);
+  auto envelope = decode_api_envelope(body);
+  if (!envelope) return err(unrecognised_text(label));
+  return std::move(*envelope);
+}
+
+Result<LoginResponse> read_login_record(int status, std::string_view body, std::string_view label) {
+  if (!is_success(status)) return failed_status(body, label, status);
+  auto login = decode_login_response(body);
+  if (!login) return err(unrecognised_text(label));
+  return std::move(*login);
+}
+
 Result<ApiEnvelope> read_api_response(ApiResponse& response, std::string_view label, std::size_t limit) {
   const int status = response.status();
   auto body = receive(response, label, limit);
   if (!body) return err(body.error());
-  if (!is_success(status)) return failed_status(*body, label, status);
-  auto envelope = decode_api_envelope(*body);
-  if (!envelope) return err(unrecognised_text(label));
-  return std::move(*envelope);
+  return read_api_envelope(status, *body, label);
 }
 
 Result<ApiEnvelope> read_api_response_default(ApiResponse& response, std::string_view label) {
@@ -205,10 +216,7 @@ Result<LoginResponse> read_api_response_login(ApiResponse& response, std::string
   const int status = response.status();
   auto body = receive(response, label, kDefaultBodyLimit);
   if (!body) return err(body.error());
-  if (!is_success(status)) return failed_status(*body, label, status);
-  auto login = decode_login_response(*body);
-  if (!login) return err(unrecognised_text(label));
-  return std::move(*login);
+  return read_login_record(status, *body, label);
 }
 
 Result<json> read_api_response_json(ApiResponse& response, std::string_view label, std::size_t limit) {

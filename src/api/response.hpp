@@ -52,6 +52,10 @@ std::string too_long_text(std::string_view label);
 std::string unrecognised_text(std::string_view label);
 std::string unavailable_text(std::string_view label, int status);
 
+// The rules of the readers below applied to a body that arrived whole.
+Result<ApiEnvelope> read_api_envelope(int status, std::string_view body, std::string_view label);
+Result<LoginResponse> read_login_record(int status, std::string_view body, std::string_view label);
+
 Result<ApiEnvelope> read_api_response(ApiResponse& response, std::string_view label, std::size_t limit);
 Result<ApiEnvelope> read_api_response_default(ApiResponse& response, std::string_view label);
 Result<LoginResponse> read_api_response_login(ApiResponse& response, std::string_view label);

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "api/http.hpp"
+#include "api/road.hpp"
 #include "api/request_headers.hpp"
 #include "api/settings.hpp"
 #include "build_config.hpp"
@@ -15,30 +16,27 @@ RuntimeInfo runtime_info() {
                      build::platform, app_version_text()};
 }
 
-ApiHealth check_api_health(platform::Services* app) {
+Async<ApiHealth> check_api_health(platform::Services* app) {
   const auto start = std::chrono::steady_clock::now();
   auto elapsed = [&] {
     return static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
   };
   ApiHealth health;
-  auto client = build_api_client(kDefaultTotalTimeout);
-  if (!client) {
-    health.latency_ms = elapsed();
-    return health;
-  }
-  ApiRequest request;
-  request.method = "GET";
-  request.url = api_root_url();
-  apply_standard_headers(request, app);
+  // The health check needs no session state.
+  static AuthState no_session;
+  ServerCommand command;
+  command.method = "GET";
+  command.root = true;
   // Sent once; the body is never awaited: the head is the answer.
-  auto response = send_attempt(*client, request);
+  command.head_only = true;
+  auto outcome = co_await exchange(no_session, app, std::move(command));
   health.latency_ms = elapsed();
-  if (response) {
+  if (outcome && outcome->head) {
     health.reachable = true;
-    health.status_code = static_cast<std::uint16_t>(response->status());
+    health.status_code = static_cast<std::uint16_t>(outcome->status);
   }
-  return health;
+  co_return health;
 }
 
 nlohmann::ordered_json to_json(const RuntimeInfo& info) {

@@ -7,11 +7,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/async.hpp"
+
 namespace kestrane::platform {
 struct Services;
 }
 
 namespace kestrane::api {
+
+struct AuthState;
 
 struct RuntimeInfo {
   std::string api_origin;
@@ -28,7 +32,7 @@ struct ApiHealth {
 };
 
 RuntimeInfo runtime_info();
-ApiHealth check_api_health(platform::Services* app);
+Async<ApiHealth> check_api_health(platform::Services* app);
 
 nlohmann::ordered_json to_json(const RuntimeInfo& info);
 nlohmann::ordered_json to_json(const ApiHealth& health);

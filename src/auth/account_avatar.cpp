@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "api/json_readers.hpp"
+#include "api/road.hpp"
 #include "api/request_headers.hpp"
 #include "api/response.hpp"
 #include "api/session.hpp"
@@ -63,12 +64,15 @@ bool looks_like_url(std::string_view text) {
 
 }  // namespace
 
-api::ApiRequest avatar_download_request(const api::ParsedUrl& url, const std::string& token) {
-  api::ApiRequest request;
-  request.method = "GET";
-  request.url = url.href();
-  if (is_api_origin(url)) api::add_bearer(request, token);
-  return request;
+api::ServerCommand avatar_download_request(const api::ParsedUrl& url, const std::string& token) {
+  api::ServerCommand command;
+  command.method = "GET";
+  command.url = url.href();
+  if (is_api_origin(url)) command.headers.push_back(api::Header{"authorization", "Bearer " + token, true});
+  command.timeout = kDownloadTimeout;
+  command.byte_limit = kMaxAvatarBytes;
+  command.network_code = "ACCOUNT_AVATAR_NETWORK_ERROR";
+  return command;
 }
 
 Result<fs::path> avatar_choice_path(const fs::path& choice) {
@@ -111,66 +115,64 @@ Result<std::string> read_avatar_file(const fs::path& path) {
   return api::make_data_url(type->mime, bytes);
 }
 
-CommandAnswer load_account_avatar(api::AuthState& state, platform::Services* services,
+api::Async<CommandAnswer> load_account_avatar(api::AuthState& state, platform::Services* services,
                                  const std::optional<std::string>& locale) {
-  auto fetched = fetch_account_profile(state, services, api::normalize_locale(locale));
-  if (!fetched) return err(fetched.error());
+  auto fetched = co_await fetch_account_profile(state, services, api::normalize_locale(locale));
+  if (!fetched) co_return err(fetched.error());
   auto address = api::json_first_string(fetched->data, {"avatar"}, 500);
-  if (!address) return avatar_answer(std::nullopt);
+  if (!address) co_return avatar_answer(std::nullopt);
   auto url = validate_avatar_url(*address);
-  if (!url) return err("ACCOUNT_AVATAR_URL_REJECTED");
+  if (!url) co_return err("ACCOUNT_AVATAR_URL_REJECTED");
 
-  auto client = api::build_api_client(kDownloadTimeout);
-  if (!client) return err(client.error());
-  auto response =
-      api::send_once(*client, avatar_download_request(*url, fetched->token), "ACCOUNT_AVATAR_NETWORK_ERROR");
-  if (!response) return err(response.error());
-  const int status = response->status();
-  if (status == 403 || status == 404 || status == 410) return avatar_answer(std::nullopt);
-  if (status < 200 || status > 299) return err("ACCOUNT_AVATAR_LOAD_FAILED");
-  if (auto declared = response->content_length(); declared && *declared > kMaxAvatarBytes) {
-    return err("ACCOUNT_AVATAR_LOAD_FAILED");
+  auto response = co_await api::send(state, services, avatar_download_request(*url, fetched->token));
+  if (!response) co_return err(response.error());
+  const int status = response->status;
+  if (status == 403 || status == 404 || status == 410) co_return avatar_answer(std::nullopt);
+  if (status < 200 || status > 299) co_return err("ACCOUNT_AVATAR_LOAD_FAILED");
+  switch (response->outcome.body_state) {
+    case api::Outcome::Body::complete: break;
+    case api::Outcome::Body::too_long: co_return err("ACCOUNT_AVATAR_INVALID_SIZE");
+    case api::Outcome::Body::declared_too_long:
+    case api::Outcome::Body::failed:
+    case api::Outcome::Body::not_read: co_return err("ACCOUNT_AVATAR_LOAD_FAILED");
   }
-  auto body = response->read_body(kMaxAvatarBytes);
-  if (auto* failure = std::get_if<api::ApiResponse::BodyError>(&body)) {
-    return err(*failure == api::ApiResponse::BodyError::too_long ? "ACCOUNT_AVATAR_INVALID_SIZE"
-                                                                 : "ACCOUNT_AVATAR_LOAD_FAILED");
-  }
-  const std::string& bytes = std::get<std::string>(body);
+  const std::string& bytes = response->outcome.body;
   if (bytes.size() < kMinAvatarBytes || bytes.size() > kMaxAvatarBytes)
-    return err("ACCOUNT_AVATAR_INVALID_SIZE");
+    co_return err("ACCOUNT_AVATAR_INVALID_SIZE");
   auto type = api::sniff_image_type(std::string_view(bytes));
-  if (!type) return err("ACCOUNT_AVATAR_INVALID_TYPE");
-  return avatar_answer(api::make_data_url(type->mime, bytes));
+  if (!type) co_return err("ACCOUNT_AVATAR_INVALID_TYPE");
+  co_return avatar_answer(api::make_data_url(type->mime, bytes));
 }
 
-CommandAnswer update_account_avatar(api::AuthState& state, platform::Services* services,
+api::Async<CommandAnswer> update_account_avatar(api::AuthState& state, platform::Services* services,
                                    const std::optional<std::string>& locale) {
   platform::SecretStore* store = secret_store(services);
   auto session = api::read_session_token(state, store);
-  if (!session) return err(session.error());
-  if (!services || !services->dialogs) return err("ACCOUNT_AVATAR_READ_FAILED");
+  if (!session) co_return err(session.error());
+  if (!services || !services->dialogs) co_return err("ACCOUNT_AVATAR_READ_FAILED");
   auto choice = services->dialogs->open_file(
       "", {platform::FileFilter{kFilterName, {"*.jpg", "*.jpeg", "*.png", "*.webp"}}});
-  if (!choice) return AnswerJson{{"cancelled", true}, {"dataUrl", nullptr}};
+  if (!choice) co_return AnswerJson{{"cancelled", true}, {"dataUrl", nullptr}};
   auto path = avatar_choice_path(*choice);
-  if (!path) return err(path.error());
+  if (!path) co_return err(path.error());
   auto data_url = read_avatar_file(*path);
-  if (!data_url) return err(data_url.error());
+  if (!data_url) co_return err(data_url.error());
 
-  auto client = api::build_api_client(kUploadTimeout);
-  if (!client) return err(client.error());
-  auto request = api_request("POST", "users/update_user", services);
-  api::add_bearer(request, session->token);
-  api::add_locale(request, locale);
-  set_json_body(request, json{{"avatar", *data_url}});
-  auto response = send_signed(state, store, session->generation, *client, request,
-                              "ACCOUNT_AVATAR_UPDATE_NETWORK_ERROR", false);
-  if (!response) return err(response.error());
-  auto envelope = api::read_api_response(*response, "头像更新", api::kDefaultBodyLimit);
-  if (!envelope) return err(envelope.error());
-  if (envelope->error != 0) return err(capped_server_message(*envelope, "ACCOUNT_AVATAR_UPDATE_FAILED"));
-  return AnswerJson{{"cancelled", false}, {"dataUrl", std::move(*data_url)}};
+  api::ServerCommand command;
+  command.method = "POST";
+  command.path = "users/update_user";
+  command.signed_in = true;
+  command.session = *session;
+  command.timeout = kUploadTimeout;
+  command.label = "头像更新";
+  command.network_code = "ACCOUNT_AVATAR_UPDATE_NETWORK_ERROR";
+  command.send_locale = true;
+  command.locale = locale;
+  command.json_body = json{{"avatar", *data_url}};
+  auto envelope = co_await api::call_envelope(state, services, std::move(command));
+  if (!envelope) co_return err(envelope.error());
+  if (envelope->error != 0) co_return err(capped_server_message(*envelope, "ACCOUNT_AVATAR_UPDATE_FAILED"));
+  co_return AnswerJson{{"cancelled", false}, {"dataUrl", std::move(*data_url)}};
 }
 
 }  // namespace kestrane::auth

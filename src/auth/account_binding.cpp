@@ -1,6 +1,7 @@
 #include "auth/account_binding.hpp"
 
-#include "api/http.hpp"
+#include "api/road.hpp"
+
 #include "api/request_headers.hpp"
 #include "api/response.hpp"
 #include "api/text.hpp"
@@ -48,85 +49,87 @@ bool is_binding_code_current(const std::optional<api::PendingAccountBinding>& pe
   return elapsed <= kBindingCodeWindowSeconds;
 }
 
-CommandAnswer send_account_binding_code(api::AuthState& state, platform::Services* services,
+api::Async<CommandAnswer> send_account_binding_code(api::AuthState& state, platform::Services* services,
                                        const std::string& destination,
                                        const std::optional<std::string>& locale, const std::string& method,
                                        api::UnixClock clock) {
   api::BusyFlag busy(state.code_dispatch_busy);
-  if (!busy.taken()) return err("CODE_DISPATCH_IN_PROGRESS");
+  if (!busy.taken()) co_return err("CODE_DISPATCH_IN_PROGRESS");
   auto session = api::read_session_token(state, secret_store(services));
-  if (!session) return err(session.error());
+  if (!session) co_return err(session.error());
   const auto kind = binding_method(method);
-  if (!kind) return err("INVALID_ACCOUNT_BIND_METHOD");
+  if (!kind) co_return err("INVALID_ACCOUNT_BIND_METHOD");
   const bool phone = *kind == api::BindingMethod::phone;
   auto target = validate_login_destination(destination, phone);
-  if (!target) return err(target.error());
+  if (!target) co_return err(target.error());
 
   json body = json::object();
   body[phone ? "phoneNumber" : "email"] = *target;
   body["type"] = "bind";
-  auto client = api::build_api_client(api::kDefaultTotalTimeout);
-  if (!client) return err(client.error());
-  auto request = api_request("POST", phone ? "sms/send" : "email/send", services);
-  api::add_locale(request, locale);
-  set_json_body(request, body);
-  auto response = api::send_once(*client, request, "ACCOUNT_BIND_CODE_NETWORK_ERROR");
-  if (!response) return err(response.error());
-  auto envelope = api::read_api_response(*response, "账号验证码发送", api::kDefaultBodyLimit);
-  if (!envelope) return err(envelope.error());
-  if (envelope->error != 0) return err(capped_server_message(*envelope, "ACCOUNT_BIND_CODE_FAILED"));
+  api::ServerCommand command;
+  command.method = "POST";
+  command.path = phone ? "sms/send" : "email/send";
+  command.label = "账号验证码发送";
+  command.network_code = "ACCOUNT_BIND_CODE_NETWORK_ERROR";
+  command.send_locale = true;
+  command.locale = locale;
+  command.json_body = std::move(body);
+  auto envelope = co_await api::call_envelope(state, services, std::move(command));
+  if (!envelope) co_return err(envelope.error());
+  if (envelope->error != 0) co_return err(capped_server_message(*envelope, "ACCOUNT_BIND_CODE_FAILED"));
   const auto now = clock();
-  if (!now) return err(std::string(kClockUnavailable));
+  if (!now) co_return err(std::string(kClockUnavailable));
   if (!state.pending_binding.with([&](std::optional<api::PendingAccountBinding>& slot) {
         slot = api::PendingAccountBinding{*target, session->generation, *now, *kind};
       })) {
-    return err(api::kBindingStateUnavailable);
+    co_return err(api::kBindingStateUnavailable);
   }
-  return code_dispatch_data();
+  co_return code_dispatch_data();
 }
 
-CommandAnswer update_account_binding(api::AuthState& state, platform::Services* services,
+api::Async<CommandAnswer> update_account_binding(api::AuthState& state, platform::Services* services,
                                     AccountBindingInput input, const std::optional<std::string>& locale,
                                     api::UnixClock clock) {
   const auto kind = binding_method(api::trim_white_space(input.method));
-  if (!kind) return err("INVALID_ACCOUNT_BIND_METHOD");
+  if (!kind) co_return err("INVALID_ACCOUNT_BIND_METHOD");
   const bool phone = *kind == api::BindingMethod::phone;
   auto target = validate_login_destination(input.destination, phone);
-  if (!target) return err(target.error());
+  if (!target) co_return err(target.error());
   auto code = validate_verification_code(input.code);
-  if (!code) return err(code.error());
+  if (!code) co_return err(code.error());
   platform::SecretStore* store = secret_store(services);
   auto session = api::read_session_token(state, store);
-  if (!session) return err(session.error());
+  if (!session) co_return err(session.error());
   const auto now = clock();
-  if (!now) return err(std::string(kClockUnavailable));
+  if (!now) co_return err(std::string(kClockUnavailable));
   auto pending =
       state.pending_binding.with([](std::optional<api::PendingAccountBinding>& slot) { return slot; });
-  if (!pending) return err(api::kBindingStateUnavailable);
+  if (!pending) co_return err(api::kBindingStateUnavailable);
   if (!is_binding_code_current(*pending, BindingCheck{*target, *kind, session->generation, *now})) {
-    return err("ACCOUNT_BIND_CODE_REQUIRED");
+    co_return err("ACCOUNT_BIND_CODE_REQUIRED");
   }
 
   json body = json::object();
   body["code"] = *code;
   body[phone ? "phoneNumber" : "email"] = *target;
   const std::string lang = api::normalize_locale(locale);
-  auto client = api::build_api_client(api::kDefaultTotalTimeout);
-  if (!client) return err(client.error());
-  auto request = api_request("POST", phone ? "users/change_phone" : "users/change_email", services);
-  api::add_bearer(request, session->token);
-  api::add_locale(request, lang);
-  set_json_body(request, body);
-  auto response =
-      send_signed(state, store, session->generation, *client, request, "ACCOUNT_BIND_NETWORK_ERROR", false);
-  if (!response) return err(response.error());
-  auto envelope = api::read_api_response(*response, "账号绑定更新", api::kDefaultBodyLimit);
-  if (!envelope) return err(envelope.error());
-  if (envelope->error != 0) return err(capped_server_message(*envelope, "ACCOUNT_BIND_FAILED"));
+  api::ServerCommand command;
+  command.method = "POST";
+  command.path = phone ? "users/change_phone" : "users/change_email";
+  command.signed_in = true;
+  command.session = *session;
+  command.label = "账号绑定更新";
+  command.network_code = "ACCOUNT_BIND_NETWORK_ERROR";
+  command.send_locale = true;
+  command.locale = lang;
+  command.json_body = std::move(body);
+  auto envelope = co_await api::call_envelope(state, services, std::move(command));
+  if (!envelope) co_return err(envelope.error());
+  if (envelope->error != 0) co_return err(capped_server_message(*envelope, "ACCOUNT_BIND_FAILED"));
   if (!state.pending_binding.with([](std::optional<api::PendingAccountBinding>& slot) { slot.reset(); })) {
-    return err(api::kBindingStateUnavailable);
+    co_return err(api::kBindingStateUnavailable);
   }
-  return load_profile_answer(state, services, lang);
+  co_return co_await load_profile_answer(state, services, lang);
 }
 
 }  // namespace kestrane::auth

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/async.hpp"
 #include "api/auth_state.hpp"
 #include "api/session.hpp"
 #include "shell/answer.hpp"
@@ -44,12 +45,12 @@ Result<AccountBindingInput> read_account_binding_input(const json& record);
 bool is_binding_code_current(const std::optional<api::PendingAccountBinding>& pending,
                              const BindingCheck& request);
 
-CommandAnswer send_account_binding_code(api::AuthState& state, platform::Services* services,
+api::Async<CommandAnswer> send_account_binding_code(api::AuthState& state, platform::Services* services,
                                        const std::string& destination,
                                        const std::optional<std::string>& locale, const std::string& method,
                                        api::UnixClock clock = api::unix_now);
 
-CommandAnswer update_account_binding(api::AuthState& state, platform::Services* services,
+api::Async<CommandAnswer> update_account_binding(api::AuthState& state, platform::Services* services,
                                     AccountBindingInput input, const std::optional<std::string>& locale,
                                     api::UnixClock clock = api::unix_now);
 

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/async.hpp"
 #include "api/auth_state.hpp"
 #include "shell/answer.hpp"
 #include "shell/result.hpp"
@@ -19,9 +20,9 @@ namespace kestrane::auth {
 
 using nlohmann::json;
 
-CommandAnswer close_account(api::AuthState& state, platform::Services* services,
+api::Async<CommandAnswer> close_account(api::AuthState& state, platform::Services* services,
                            const std::string& confirmation, const std::optional<std::string>& locale);
-CommandAnswer cancel_account_closure(api::AuthState& state, platform::Services* services,
+api::Async<CommandAnswer> cancel_account_closure(api::AuthState& state, platform::Services* services,
                                     const std::optional<std::string>& locale);
 
 }  // namespace kestrane::auth

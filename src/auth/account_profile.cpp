@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "api/http.hpp"
+#include "api/road.hpp"
 #include "api/json_readers.hpp"
 #include "api/request_headers.hpp"
 #include "api/response.hpp"
@@ -248,60 +248,64 @@ std::optional<api::ParsedUrl> validate_avatar_url(std::string_view text) {
   return api::validate_image_url(text, policy);
 }
 
-Result<FetchedProfile> fetch_account_profile(api::AuthState& state, platform::Services* services,
+api::Async<Result<FetchedProfile>> fetch_account_profile(api::AuthState& state, platform::Services* services,
                                              const std::string& locale) {
   platform::SecretStore* store = secret_store(services);
   auto session = api::read_session_token(state, store);
-  if (!session) return err(session.error());
-  auto client = api::build_api_client(api::kDefaultTotalTimeout);
-  if (!client) return err(client.error());
-  auto request = api_request("GET", "users/get_user_info", services);
-  api::add_bearer(request, session->token);
-  api::add_locale(request, locale);
-  auto response =
-      send_signed(state, store, session->generation, *client, request, "ACCOUNT_PROFILE_NETWORK_ERROR", true);
-  if (!response) return err(response.error());
-  auto envelope = api::read_api_response(*response, "账号资料", api::kDefaultBodyLimit);
-  if (!envelope) return err(envelope.error());
-  if (envelope->error != 0) return err(capped_server_message(*envelope, "ACCOUNT_PROFILE_LOAD_FAILED"));
-  if (!envelope->data) return err("ACCOUNT_PROFILE_INVALID_RESPONSE");
-  return FetchedProfile{std::move(*envelope->data), std::move(session->token)};
+  if (!session) co_return err(session.error());
+  api::ServerCommand command;
+  command.method = "GET";
+  command.path = "users/get_user_info";
+  command.signed_in = true;
+  command.session = *session;
+  command.retry = true;
+  command.label = "账号资料";
+  command.network_code = "ACCOUNT_PROFILE_NETWORK_ERROR";
+  command.send_locale = true;
+  command.locale = locale;
+  auto envelope = co_await api::call_envelope(state, services, std::move(command));
+  if (!envelope) co_return err(envelope.error());
+  if (envelope->error != 0) co_return err(capped_server_message(*envelope, "ACCOUNT_PROFILE_LOAD_FAILED"));
+  if (!envelope->data) co_return err("ACCOUNT_PROFILE_INVALID_RESPONSE");
+  co_return FetchedProfile{std::move(*envelope->data), std::move(session->token)};
 }
 
-CommandAnswer load_profile_answer(api::AuthState& state, platform::Services* services,
+api::Async<CommandAnswer> load_profile_answer(api::AuthState& state, platform::Services* services,
                                  const std::string& locale) {
-  auto fetched = fetch_account_profile(state, services, locale);
-  if (!fetched) return err(fetched.error());
-  return serialize_account_profile(normalize_account_profile(fetched->data));
+  auto fetched = co_await fetch_account_profile(state, services, locale);
+  if (!fetched) co_return err(fetched.error());
+  co_return serialize_account_profile(normalize_account_profile(fetched->data));
 }
 
-CommandAnswer get_account_profile(api::AuthState& state, platform::Services* services,
+api::Async<CommandAnswer> get_account_profile(api::AuthState& state, platform::Services* services,
                                  const std::optional<std::string>& locale) {
-  return load_profile_answer(state, services, api::normalize_locale(locale));
+  co_return co_await load_profile_answer(state, services, api::normalize_locale(locale));
 }
 
-CommandAnswer update_account_profile(api::AuthState& state, platform::Services* services,
+api::Async<CommandAnswer> update_account_profile(api::AuthState& state, platform::Services* services,
                                     AccountProfileUpdateInput input,
                                     const std::optional<std::string>& locale) {
   auto clean = validate_account_profile_update(std::move(input));
-  if (!clean) return err(clean.error());
+  if (!clean) co_return err(clean.error());
   platform::SecretStore* store = secret_store(services);
   auto session = api::read_session_token(state, store);
-  if (!session) return err(session.error());
+  if (!session) co_return err(session.error());
   const std::string lang = api::normalize_locale(locale);
-  auto client = api::build_api_client(kUpdateTimeout);
-  if (!client) return err(client.error());
-  auto request = api_request("POST", "users/update_user", services);
-  api::add_bearer(request, session->token);
-  api::add_locale(request, lang);
-  set_json_body(request, build_account_profile_update_body(*clean));
-  auto response = send_signed(state, store, session->generation, *client, request,
-                              "ACCOUNT_PROFILE_UPDATE_NETWORK_ERROR", false);
-  if (!response) return err(response.error());
-  auto envelope = api::read_api_response(*response, "账号资料更新", api::kDefaultBodyLimit);
-  if (!envelope) return err(envelope.error());
-  if (envelope->error != 0) return err(capped_server_message(*envelope, "ACCOUNT_PROFILE_UPDATE_FAILED"));
-  return load_profile_answer(state, services, lang);
+  api::ServerCommand command;
+  command.method = "POST";
+  command.path = "users/update_user";
+  command.signed_in = true;
+  command.session = *session;
+  command.timeout = kUpdateTimeout;
+  command.label = "账号资料更新";
+  command.network_code = "ACCOUNT_PROFILE_UPDATE_NETWORK_ERROR";
+  command.send_locale = true;
+  command.locale = lang;
+  command.json_body = build_account_profile_update_body(*clean);
+  auto envelope = co_await api::call_envelope(state, services, std::move(command));
+  if (!envelope) co_return err(envelope.error());
+  if (envelope->error != 0) co_return err(capped_server_message(*envelope, "ACCOUNT_PROFILE_UPDATE_FAILED"));
+  co_return co_await load_profile_answer(state, services, lang);
 }
 
 }  // namespace kestrane::auth

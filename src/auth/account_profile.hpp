@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/async.hpp"
 #include "api/auth_state.hpp"
 #include "api/images.hpp"
 #include "shell/answer.hpp"
@@ -90,16 +91,16 @@ struct FetchedProfile {
 };
 
 // The server's profile `data` and the token of the session that read it.
-Result<FetchedProfile> fetch_account_profile(api::AuthState& state, platform::Services* services,
+api::Async<Result<FetchedProfile>> fetch_account_profile(api::AuthState& state, platform::Services* services,
                                              const std::string& locale);
 
 // fetch, normalise and write: what every account command answers.
-CommandAnswer load_profile_answer(api::AuthState& state, platform::Services* services,
+api::Async<CommandAnswer> load_profile_answer(api::AuthState& state, platform::Services* services,
                                  const std::string& locale);
 
-CommandAnswer get_account_profile(api::AuthState& state, platform::Services* services,
+api::Async<CommandAnswer> get_account_profile(api::AuthState& state, platform::Services* services,
                                  const std::optional<std::string>& locale);
-CommandAnswer update_account_profile(api::AuthState& state, platform::Services* services,
+api::Async<CommandAnswer> update_account_profile(api::AuthState& state, platform::Services* services,
                                     AccountProfileUpdateInput input,
                                     const std::optional<std::string>& locale);
 

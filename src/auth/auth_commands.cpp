@@ -21,57 +21,60 @@ void register_commands(BodyRegistry& r) {
     if (!done) return err(done.error());
     return AnswerJson(nullptr);
   });
-  r.add("send_login_code", [](CommandContext& ctx, const CommandArgs& a) {
-    return send_login_code(ctx.auth, ctx.services, a.str("destination"), a.str("method"),
-                           a.opt_str("locale"));
+  r.add_async("send_login_code", [](CommandContext ctx, CommandArgs a) -> api::Async<CommandAnswer> {
+    co_return co_await send_login_code(ctx.auth, ctx.services, a.str("destination"), a.str("method"),
+                                       a.opt_str("locale"));
   });
-  r.add("login_with_code", [](CommandContext& ctx, const CommandArgs& a) {
-    return login_with_code(ctx.auth, ctx.services, a.str("code"), a.str("destination"), a.str("method"),
-                           a.opt_str("locale"));
+  r.add_async("login_with_code", [](CommandContext ctx, CommandArgs a) -> api::Async<CommandAnswer> {
+    co_return co_await login_with_code(ctx.auth, ctx.services, a.str("code"), a.str("destination"),
+                                       a.str("method"), a.opt_str("locale"));
   });
-  r.add("begin_qr_login", [](CommandContext& ctx, const CommandArgs& a) {
-    return begin_qr_login(ctx.auth, ctx.services, a.opt_str("locale"));
+  r.add_async("begin_qr_login", [](CommandContext ctx, CommandArgs a) -> api::Async<CommandAnswer> {
+    co_return co_await begin_qr_login(ctx.auth, ctx.services, a.opt_str("locale"));
   });
-  r.add("poll_qr_login",
-        [](CommandContext& ctx, const CommandArgs&) { return poll_qr_login(ctx.auth, ctx.services); });
-  r.add("cancel_qr_login",
-        [](CommandContext& ctx, const CommandArgs&) { return cancel_qr_login(ctx.auth, ctx.services); });
-  r.add("ensure_session", [](CommandContext& ctx, const CommandArgs& a) {
-    return ensure_session(ctx.auth, ctx.services, a.opt_str("locale"));
+  r.add_async("poll_qr_login", [](CommandContext ctx, CommandArgs) -> api::Async<CommandAnswer> {
+    co_return co_await poll_qr_login(ctx.auth, ctx.services);
   });
-  r.add("desktop_auth_capabilities",
-        [](CommandContext& ctx, const CommandArgs&) { return desktop_auth_capabilities(ctx.services); });
+  r.add_async("cancel_qr_login", [](CommandContext ctx, CommandArgs) -> api::Async<CommandAnswer> {
+    co_return co_await cancel_qr_login(ctx.auth, ctx.services);
+  });
+  r.add_async("ensure_session", [](CommandContext ctx, CommandArgs a) -> api::Async<CommandAnswer> {
+    co_return co_await ensure_session(ctx.auth, ctx.services, a.opt_str("locale"));
+  });
+  r.add_async("desktop_auth_capabilities", [](CommandContext ctx, CommandArgs) -> api::Async<CommandAnswer> {
+    co_return co_await desktop_auth_capabilities(ctx.auth, ctx.services);
+  });
   r.add("sign_in_with_apple",
         [](CommandContext& ctx, const CommandArgs&) { return sign_in_with_apple(ctx.auth); });
 
-  r.add("get_account_profile", [](CommandContext& ctx, const CommandArgs& a) {
-    return get_account_profile(ctx.auth, ctx.services, a.opt_str("locale"));
+  r.add_async("get_account_profile", [](CommandContext ctx, CommandArgs a) -> api::Async<CommandAnswer> {
+    co_return co_await get_account_profile(ctx.auth, ctx.services, a.opt_str("locale"));
   });
-  r.add("update_account_profile", [](CommandContext& ctx, const CommandArgs& a) -> CommandAnswer {
+  r.add_async("update_account_profile", [](CommandContext ctx, CommandArgs a) -> api::Async<CommandAnswer> {
     auto input = read_account_profile_update_input(a.record("input"));
-    if (!input) return err("invalid args `input` for command `update_account_profile`: " + input.error());
-    return update_account_profile(ctx.auth, ctx.services, std::move(*input), a.opt_str("locale"));
+    if (!input) co_return err("invalid args `input` for command `update_account_profile`: " + input.error());
+    co_return co_await update_account_profile(ctx.auth, ctx.services, std::move(*input), a.opt_str("locale"));
   });
-  r.add("load_account_avatar", [](CommandContext& ctx, const CommandArgs& a) {
-    return load_account_avatar(ctx.auth, ctx.services, a.opt_str("locale"));
+  r.add_async("load_account_avatar", [](CommandContext ctx, CommandArgs a) -> api::Async<CommandAnswer> {
+    co_return co_await load_account_avatar(ctx.auth, ctx.services, a.opt_str("locale"));
   });
-  r.add("update_account_avatar", [](CommandContext& ctx, const CommandArgs& a) {
-    return update_account_avatar(ctx.auth, ctx.services, a.opt_str("locale"));
+  r.add_async("update_account_avatar", [](CommandContext ctx, CommandArgs a) -> api::Async<CommandAnswer> {
+    co_return co_await update_account_avatar(ctx.auth, ctx.services, a.opt_str("locale"));
   });
-  r.add("send_account_binding_code", [](CommandContext& ctx, const CommandArgs& a) {
-    return send_account_binding_code(ctx.auth, ctx.services, a.str("destination"), a.opt_str("locale"),
-                                     a.str("method"));
+  r.add_async("send_account_binding_code", [](CommandContext ctx, CommandArgs a) -> api::Async<CommandAnswer> {
+    co_return co_await send_account_binding_code(ctx.auth, ctx.services, a.str("destination"),
+                                                 a.opt_str("locale"), a.str("method"));
   });
-  r.add("update_account_binding", [](CommandContext& ctx, const CommandArgs& a) -> CommandAnswer {
+  r.add_async("update_account_binding", [](CommandContext ctx, CommandArgs a) -> api::Async<CommandAnswer> {
     auto input = read_account_binding_input(a.record("input"));
-    if (!input) return err("invalid args `input` for command `update_account_binding`: " + input.error());
-    return update_account_binding(ctx.auth, ctx.services, std::move(*input), a.opt_str("locale"));
+    if (!input) co_return err("invalid args `input` for command `update_account_binding`: " + input.error());
+    co_return co_await update_account_binding(ctx.auth, ctx.services, std::move(*input), a.opt_str("locale"));
   });
-  r.add("close_account", [](CommandContext& ctx, const CommandArgs& a) {
-    return close_account(ctx.auth, ctx.services, a.str("confirmation"), a.opt_str("locale"));
+  r.add_async("close_account", [](CommandContext ctx, CommandArgs a) -> api::Async<CommandAnswer> {
+    co_return co_await close_account(ctx.auth, ctx.services, a.str("confirmation"), a.opt_str("locale"));
   });
-  r.add("cancel_account_closure", [](CommandContext& ctx, const CommandArgs& a) {
-    return cancel_account_closure(ctx.auth, ctx.services, a.opt_str("locale"));
+  r.add_async("cancel_account_closure", [](CommandContext ctx, CommandArgs a) -> api::Async<CommandAnswer> {
+    co_return co_await cancel_account_closure(ctx.auth, ctx.services, a.opt_str("locale"));
   });
 }
 

@@ -3,7 +3,7 @@
 #include <locale.h>
 #include <wctype.h>
 
-#include "api/http.hpp"
+#include "api/road.hpp"
 #include "api/request_headers.hpp"
 #include "api/response.hpp"
 #include "api/text.hpp"
@@ -104,43 +104,44 @@ AnswerJson code_dispatch_data() {
   return AnswerJson{{"cooldownSeconds", kCodeCooldownSeconds}};
 }
 
-CommandAnswer send_login_code(api::AuthState& state, platform::Services* services,
+api::Async<CommandAnswer> send_login_code(api::AuthState& state, platform::Services* services,
                              const std::string& destination, const std::string& method,
                              const std::optional<std::string>& locale) {
   api::BusyFlag busy(state.code_dispatch_busy);
-  if (!busy.taken()) return err("CODE_DISPATCH_IN_PROGRESS");
-  if (method != "email" && method != "phone") return err("INVALID_LOGIN_METHOD");
+  if (!busy.taken()) co_return err("CODE_DISPATCH_IN_PROGRESS");
+  if (method != "email" && method != "phone") co_return err("INVALID_LOGIN_METHOD");
   const bool phone = method == "phone";
   auto target = validate_login_destination(destination, phone);
-  if (!target) return err(target.error());
+  if (!target) co_return err(target.error());
 
   json body = json::object();
   body[phone ? "phoneNumber" : "email"] = *target;
   body["type"] = "login";
-  auto client = api::build_api_client(api::kDefaultTotalTimeout);
-  if (!client) return err(client.error());
-  auto request = api_request("POST", phone ? "sms/send" : "email/send", services);
-  api::add_locale(request, locale);
-  set_json_body(request, body);
-  auto response = api::send_once(*client, request, "CODE_DISPATCH_NETWORK_ERROR");
-  if (!response) return err(response.error());
-  auto envelope = api::read_api_response_default(*response, "验证码发送");
-  if (!envelope) return err(envelope.error());
-  if (envelope->error != 0) return err(server_message(envelope->message, "CODE_DISPATCH_FAILED"));
-  return code_dispatch_data();
+  api::ServerCommand command;
+  command.method = "POST";
+  command.path = phone ? "sms/send" : "email/send";
+  command.label = "验证码发送";
+  command.network_code = "CODE_DISPATCH_NETWORK_ERROR";
+  command.send_locale = true;
+  command.locale = locale;
+  command.json_body = std::move(body);
+  auto envelope = co_await api::call_envelope(state, services, std::move(command));
+  if (!envelope) co_return err(envelope.error());
+  if (envelope->error != 0) co_return err(server_message(envelope->message, "CODE_DISPATCH_FAILED"));
+  co_return code_dispatch_data();
 }
 
-CommandAnswer login_with_code(api::AuthState& state, platform::Services* services, const std::string& code,
+api::Async<CommandAnswer> login_with_code(api::AuthState& state, platform::Services* services, const std::string& code,
                              const std::string& destination, const std::string& method,
                              const std::optional<std::string>& locale) {
   api::BusyFlag busy(state.sign_in_busy);
-  if (!busy.taken()) return err("LOGIN_IN_PROGRESS");
-  if (method != "email" && method != "phone") return err("INVALID_LOGIN_METHOD");
+  if (!busy.taken()) co_return err("LOGIN_IN_PROGRESS");
+  if (method != "email" && method != "phone") co_return err("INVALID_LOGIN_METHOD");
   const bool phone = method == "phone";
   auto target = validate_login_destination(destination, phone);
-  if (!target) return err(target.error());
+  if (!target) co_return err(target.error());
   auto clean_code = validate_verification_code(code);
-  if (!clean_code) return err(clean_code.error());
+  if (!clean_code) co_return err(clean_code.error());
 
   json body = json::object();
   body["code"] = *clean_code;
@@ -149,21 +150,22 @@ CommandAnswer login_with_code(api::AuthState& state, platform::Services* service
   body["login_type"] = phone ? "phone_login" : "email_login";
   body["register_distribution_channel"] = std::string(api::kDistributionChannel);
   body["register_platform"] = build::platform;
-  auto client = api::build_api_client(api::kDefaultTotalTimeout);
-  if (!client) return err(client.error());
-  auto request = api_request("POST", "auth/login", services);
-  api::add_locale(request, locale);
-  set_json_body(request, body);
-  auto response = api::send_once(*client, request, "LOGIN_NETWORK_ERROR");
-  if (!response) return err(response.error());
-  auto login = api::read_api_response_login(*response, "登录");
-  if (!login) return err(login.error());
-  if (login->error != 0) return err(server_message(login->message, "LOGIN_FAILED"));
-  if (!login->access_token) return err("LOGIN_INVALID_RESPONSE");
+  api::ServerCommand command;
+  command.method = "POST";
+  command.path = "auth/login";
+  command.label = "登录";
+  command.network_code = "LOGIN_NETWORK_ERROR";
+  command.send_locale = true;
+  command.locale = locale;
+  command.json_body = std::move(body);
+  auto login = co_await api::call_login(state, services, std::move(command));
+  if (!login) co_return err(login.error());
+  if (login->error != 0) co_return err(server_message(login->message, "LOGIN_FAILED"));
+  if (!login->access_token) co_return err("LOGIN_INVALID_RESPONSE");
   auto stored = store_login_session(state, secret_store(services), *login->access_token, login->expires_in);
-  if (!stored) return err(stored.error());
+  if (!stored) co_return err(stored.error());
   const auto name = read_display_name(login->user);
-  return AnswerJson{{"displayName", name ? AnswerJson(*name) : AnswerJson(nullptr)}, {"signedIn", true}};
+  co_return AnswerJson{{"displayName", name ? AnswerJson(*name) : AnswerJson(nullptr)}, {"signedIn", true}};
 }
 
 }  // namespace kestrane::auth

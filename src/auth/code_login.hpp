@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/async.hpp"
 #include "api/auth_state.hpp"
 #include "shell/answer.hpp"
 #include "shell/result.hpp"
@@ -39,11 +40,11 @@ std::string to_lower_unicode(std::string_view text);
 // {"cooldownSeconds":60}
 AnswerJson code_dispatch_data();
 
-CommandAnswer send_login_code(api::AuthState& state, platform::Services* services,
+api::Async<CommandAnswer> send_login_code(api::AuthState& state, platform::Services* services,
                              const std::string& destination, const std::string& method,
                              const std::optional<std::string>& locale);
 
-CommandAnswer login_with_code(api::AuthState& state, platform::Services* services, const std::string& code,
+api::Async<CommandAnswer> login_with_code(api::AuthState& state, platform::Services* services, const std::string& code,
                              const std::string& destination, const std::string& method,
                              const std::optional<std::string>& locale);
 

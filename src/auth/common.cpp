@@ -12,32 +12,8 @@ platform::SecretStore* secret_store(platform::Services* services) {
   return services ? services->secrets : nullptr;
 }
 
-api::ApiRequest api_request(std::string method, std::string_view path, platform::Services* services) {
-  api::ApiRequest request;
-  request.method = std::move(method);
-  request.url = api::api_url(path);
-  api::apply_standard_headers(request, services);
-  return request;
-}
-
 std::string compact_json(const json& value) {
   return value.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
-void set_json_body(api::ApiRequest& request, const json& body) {
-  request.add_header("content-type", "application/json");
-  request.body = compact_json(body);
-}
-
-Result<api::ApiResponse> send_signed(api::AuthState& state, platform::SecretStore* store,
-                                     std::uint64_t generation, const api::ApiClient& client,
-                                     const api::ApiRequest& request, std::string_view network_code,
-                                     bool retry) {
-  auto response = retry ? api::send_with_retry(client, request, network_code)
-                        : api::send_once(client, request, network_code);
-  if (!response) return err(response.error());
-  if (response->status() == 401) return err(api::unauthorized_answer(state, store, generation));
-  return response;
 }
 
 std::string capped_server_message(const api::ApiEnvelope& envelope, std::string_view code) {

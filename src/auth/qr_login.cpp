@@ -1,6 +1,6 @@
 #include "auth/qr_login.hpp"
 
-#include "api/http.hpp"
+#include "api/road.hpp"
 #include "api/request_headers.hpp"
 #include "api/response.hpp"
 #include "auth/code_login.hpp"
@@ -34,11 +34,14 @@ const json* member(const json& object, const char* key) {
   return it == object.end() ? nullptr : &*it;
 }
 
-api::ApiRequest qr_request(std::string method, std::string_view path, const api::PendingQrLogin& login,
-                           platform::Services* services) {
-  auto request = api_request(std::move(method), path, services);
-  request.add_header(std::string(kSecretHeader), login.browser_secret, true);
-  return request;
+// A request about one pending session: it carries the session's browser
+// secret after the standard headers.
+api::ServerCommand qr_command(std::string method, std::string path, const api::PendingQrLogin& login) {
+  api::ServerCommand command;
+  command.method = std::move(method);
+  command.path = std::move(path);
+  command.headers.push_back(api::Header{std::string(kSecretHeader), login.browser_secret, true});
+  return command;
 }
 
 std::string session_path(const api::PendingQrLogin& login) {
@@ -134,121 +137,118 @@ Result<Unit> clear_qr_login(api::AuthState& state, std::string_view session_id) 
   return Unit{};
 }
 
-CommandAnswer begin_qr_login(api::AuthState& state, platform::Services* services,
+api::Async<CommandAnswer> begin_qr_login(api::AuthState& state, platform::Services* services,
                             const std::optional<std::string>& locale) {
   api::BusyFlag busy(state.sign_in_busy);
-  if (!busy.taken()) return err("正在创建登录会话，请稍候");
+  if (!busy.taken()) co_return err("正在创建登录会话，请稍候");
 
   auto taken = state.pending_qr_login.with([](std::optional<api::PendingQrLogin>& slot) {
     auto old = std::move(slot);
     slot.reset();
     return old;
   });
-  if (!taken) return qr_state_unavailable();
+  if (!taken) co_return qr_state_unavailable();
   if (*taken) {
     // The old session is withdrawn on the server as a courtesy; whatever
     // happens to that request, it is gone from here.
-    auto client = api::build_api_client(api::kDefaultTotalTimeout);
-    if (!client) return err(client.error());
     const auto& old = **taken;
-    (void)api::send_attempt(*client, qr_request("DELETE", session_path(old), old, services));
+    auto withdraw = qr_command("DELETE", session_path(old), old);
+    withdraw.head_only = true;
+    (void)co_await api::exchange(state, services, std::move(withdraw));
   }
 
   json body = json::object();
   body["deviceLabel"] = qr_device_label();
   body["locale"] = api::normalize_locale(locale);
-  auto client = api::build_api_client(api::kDefaultTotalTimeout);
-  if (!client) return err(client.error());
-  auto request = api_request("POST", "auth/qr/sessions", services);
-  set_json_body(request, body);
-  auto response = api::send_once(*client, request, "无法连接扫码登录服务，请检查网络后重试");
-  if (!response) return err(response.error());
   constexpr std::string_view label = "扫码登录";
-  auto envelope = api::read_api_response(*response, label, api::kDefaultBodyLimit);
-  if (!envelope) return err(envelope.error());
+  api::ServerCommand command;
+  command.method = "POST";
+  command.path = "auth/qr/sessions";
+  command.label = label;
+  command.network_code = "无法连接扫码登录服务，请检查网络后重试";
+  command.json_body = std::move(body);
+  auto envelope = co_await api::call_envelope(state, services, std::move(command));
+  if (!envelope) co_return err(envelope.error());
   std::optional<QrLoginSessionData> data;
   if (envelope->data) {
     data = decode_qr_session_data(*envelope->data);
-    if (!data) return err(api::unrecognised_text(label));
+    if (!data) co_return err(api::unrecognised_text(label));
   }
-  if (envelope->error != 0) return err(server_message(envelope->message, "无法创建扫码登录会话"));
-  if (!data) return err("扫码登录服务未返回会话");
-  if (!is_acceptable_qr_session(*data)) return err(std::string(kQrInvalidSession));
+  if (envelope->error != 0) co_return err(server_message(envelope->message, "无法创建扫码登录会话"));
+  if (!data) co_return err("扫码登录服务未返回会话");
+  if (!is_acceptable_qr_session(*data)) co_return err(std::string(kQrInvalidSession));
 
   if (!state.pending_qr_login.with([&](std::optional<api::PendingQrLogin>& slot) {
         slot = api::PendingQrLogin{data->session_id, data->browser_secret};
       })) {
-    return qr_state_unavailable();
+    co_return qr_state_unavailable();
   }
-  return AnswerJson{{"expiresAt", data->expires_at},
+  co_return AnswerJson{{"expiresAt", data->expires_at},
               {"pollIntervalMs", data->poll_interval_ms},
               {"qrPayload", data->qr_payload},
               {"sessionId", data->session_id}};
 }
 
-CommandAnswer poll_qr_login(api::AuthState& state, platform::Services* services) {
+api::Async<CommandAnswer> poll_qr_login(api::AuthState& state, platform::Services* services) {
   auto login = current_qr_login(state);
-  if (!login) return err(login.error());
+  if (!login) co_return err(login.error());
 
-  auto client = api::build_api_client(api::kDefaultTotalTimeout);
-  if (!client) return err(client.error());
-  auto response = api::send_with_retry(*client, qr_request("GET", session_path(*login), *login, services),
-                                       "扫码状态读取失败，请检查网络");
-  if (!response) return err(response.error());
   constexpr std::string_view label = "扫码状态读取";
-  auto envelope = api::read_api_response(*response, label, api::kDefaultBodyLimit);
-  if (!envelope) return err(envelope.error());
+  auto poll = qr_command("GET", session_path(*login), *login);
+  poll.retry = true;
+  poll.label = label;
+  poll.network_code = "扫码状态读取失败，请检查网络";
+  auto envelope = co_await api::call_envelope(state, services, std::move(poll));
+  if (!envelope) co_return err(envelope.error());
   std::optional<QrStatus> status;
   if (envelope->data) {
     status = decode_status(*envelope->data);
-    if (!status) return err(api::unrecognised_text(label));
+    if (!status) co_return err(api::unrecognised_text(label));
   }
-  if (envelope->error != 0) return err(server_message(envelope->message, "扫码状态读取失败"));
-  if (!status) return err("扫码状态响应不完整");
+  if (envelope->error != 0) co_return err(server_message(envelope->message, "扫码状态读取失败"));
+  if (!status) co_return err("扫码状态响应不完整");
 
   if (status->status == "pending" || status->status == "scanned") {
-    return poll_answer(std::nullopt, status->expires_at, false, status->status);
+    co_return poll_answer(std::nullopt, status->expires_at, false, status->status);
   }
   if (is_final_status(status->status)) {
     auto cleared = clear_qr_login(state, login->session_id);
-    if (!cleared) return err(cleared.error());
-    return poll_answer(std::nullopt, status->expires_at, false, status->status);
+    if (!cleared) co_return err(cleared.error());
+    co_return poll_answer(std::nullopt, status->expires_at, false, status->status);
   }
-  if (status->status != "approved") return err("扫码登录服务返回了未知状态");
+  if (status->status != "approved") co_return err("扫码登录服务返回了未知状态");
 
-  auto consume_client = api::build_api_client(api::kDefaultTotalTimeout);
-  if (!consume_client) return err(consume_client.error());
-  auto consumed =
-      api::send_once(*consume_client, qr_request("POST", session_path(*login) + "/consume", *login, services),
-                     "登录确认读取失败，请重试");
-  if (!consumed) return err(consumed.error());
-  auto answer = api::read_api_response_login(*consumed, "登录确认");
-  if (!answer) return err(answer.error());
-  if (answer->error != 0) return err(server_message(answer->message, "扫码登录失败"));
-  if (!answer->access_token) return err("登录服务未返回会话");
+  auto consume = qr_command("POST", session_path(*login) + "/consume", *login);
+  consume.label = "登录确认";
+  consume.network_code = "登录确认读取失败，请重试";
+  auto answer = co_await api::call_login(state, services, std::move(consume));
+  if (!answer) co_return err(answer.error());
+  if (answer->error != 0) co_return err(server_message(answer->message, "扫码登录失败"));
+  if (!answer->access_token) co_return err("登录服务未返回会话");
   auto stored = store_login_session(state, secret_store(services), *answer->access_token, answer->expires_in);
-  if (!stored) return err(stored.error());
+  if (!stored) co_return err(stored.error());
   auto cleared = clear_qr_login(state, login->session_id);
-  if (!cleared) return err(cleared.error());
-  return poll_answer(read_display_name(answer->user), status->expires_at, true, "consumed");
+  if (!cleared) co_return err(cleared.error());
+  co_return poll_answer(read_display_name(answer->user), status->expires_at, true, "consumed");
 }
 
-CommandAnswer cancel_qr_login(api::AuthState& state, platform::Services* services) {
+api::Async<CommandAnswer> cancel_qr_login(api::AuthState& state, platform::Services* services) {
   auto taken = state.pending_qr_login.with([](std::optional<api::PendingQrLogin>& slot) {
     auto old = std::move(slot);
     slot.reset();
     return old;
   });
-  if (!taken) return qr_state_unavailable();
-  if (!*taken) return AnswerJson(nullptr);
+  if (!taken) co_return qr_state_unavailable();
+  if (!*taken) co_return AnswerJson(nullptr);
   const auto& login = **taken;
-  auto client = api::build_api_client(api::kDefaultTotalTimeout);
-  if (!client) return err(client.error());
-  auto response = api::send_once(*client, qr_request("DELETE", session_path(login), login, services),
-                                 "无法取消扫码登录会话");
-  if (!response) return err(response.error());
-  if (response->status() < 200 || response->status() > 299) return err("扫码登录会话取消失败");
-  return AnswerJson(nullptr);
+  auto withdraw = qr_command("DELETE", session_path(login), login);
+  withdraw.network_code = "无法取消扫码登录会话";
+  // Only the status counts: the body is not read.
+  withdraw.head_only = true;
+  auto response = co_await api::send(state, services, std::move(withdraw));
+  if (!response) co_return err(response.error());
+  if (response->status < 200 || response->status > 299) co_return err("扫码登录会话取消失败");
+  co_return AnswerJson(nullptr);
 }
 
 }  // namespace kestrane::auth

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/async.hpp"
 #include "api/auth_state.hpp"
 #include "api/session.hpp"
 #include "shell/answer.hpp"
@@ -33,10 +34,10 @@ struct SessionRefreshData {
 
 AnswerJson to_json(const SessionRefreshData& data);
 
-CommandAnswer ensure_session(api::AuthState& state, platform::Services* services,
+api::Async<CommandAnswer> ensure_session(api::AuthState& state, platform::Services* services,
                             const std::optional<std::string>& locale, api::UnixClock clock = api::unix_now);
 
-CommandAnswer desktop_auth_capabilities(platform::Services* services);
+api::Async<CommandAnswer> desktop_auth_capabilities(api::AuthState& state, platform::Services* services);
 
 // Apple ID sign-in is not offered by this build: always an error text.
 CommandAnswer sign_in_with_apple(api::AuthState& state);

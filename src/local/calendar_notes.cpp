@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "api/http.hpp"
+#include "api/road.hpp"
 #include "api/json_readers.hpp"
 #include "api/request_headers.hpp"
 #include "api/response.hpp"
@@ -41,38 +41,20 @@ bool within(std::string_view text, std::size_t min, std::size_t max) {
   return n >= min && n <= max;
 }
 
-// The common road of the three requests: session, client, headers, one send,
-// the 401 rule and the envelope under the body limit.
-struct NoteRequest {
-  std::string method;
-  std::string path;  // below /v1/
-  std::optional<std::string> body;
-  std::string_view label;
-  std::size_t limit;
-  std::string_view network_code;
-};
-
-Result<api::ApiEnvelope> send_note_request(api::AuthState& auth, platform::Services* services,
-                                           const std::optional<std::string>& locale, const NoteRequest& r) {
-  platform::SecretStore* store = services ? services->secrets : nullptr;
-  auto session = api::read_session_token(auth, store);
-  if (!session) return err(session.error());
-  auto client = api::build_api_client(kNoteTimeout);
-  if (!client) return err(client.error());
-  api::ApiRequest request;
-  request.method = r.method;
-  request.url = api::api_url(r.path);
-  api::apply_standard_headers(request, services);
-  api::add_bearer(request, session->token);
-  api::add_locale(request, locale);
-  if (r.body) {
-    request.add_header("content-type", "application/json");
-    request.body = *r.body;
-  }
-  auto response = api::send_once(*client, request, r.network_code);
-  if (!response) return err(response.error());
-  if (response->status() == 401) return err(api::unauthorized_answer(auth, store, session->generation));
-  return api::read_api_response(*response, r.label, r.limit);
+// What the three requests share: signed in, one send, the note timeout.
+api::ServerCommand note_command(std::string method, std::string path, std::string_view label, std::size_t limit,
+                                std::string_view network_code, const std::optional<std::string>& locale) {
+  api::ServerCommand command;
+  command.method = std::move(method);
+  command.path = std::move(path);
+  command.signed_in = true;
+  command.timeout = kNoteTimeout;
+  command.label = label;
+  command.byte_limit = limit;
+  command.network_code = network_code;
+  command.send_locale = true;
+  command.locale = locale;
+  return command;
 }
 
 // A failed envelope answers the server's message when it is usable, else the code.
@@ -258,55 +240,57 @@ std::string calendar_note_save_body(const CalendarNoteMutationInput& in) {
   return body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-CommandAnswer list_calendar_notes(api::AuthState& auth, platform::Services* services,
+api::Async<CommandAnswer> list_calendar_notes(api::AuthState& auth, platform::Services* services,
                                  std::string_view start_at, std::string_view end_at,
                                  const std::optional<std::string>& locale) {
   // Two valid timestamps of the same form compare chronologically as bytes.
   if (!is_iso_utc_timestamp(start_at) || !is_iso_utc_timestamp(end_at) || start_at > end_at)
-    return err("INVALID_CALENDAR_NOTE_DATE_RANGE");
-  auto envelope =
-      send_note_request(auth, services, locale,
-                        {"POST", "note/get_note_by_date", calendar_note_list_body(start_at, end_at),
-                         "日历笔记", kListLimit, "CALENDAR_NOTES_NETWORK_ERROR"});
-  if (!envelope) return err(envelope.error());
-  if (envelope->error != 0) return envelope_failure(std::move(*envelope), "CALENDAR_NOTES_LOAD_FAILED");
+    co_return err("INVALID_CALENDAR_NOTE_DATE_RANGE");
+  auto command = note_command("POST", "note/get_note_by_date", "日历笔记", kListLimit,
+                              "CALENDAR_NOTES_NETWORK_ERROR", locale);
+  command.json_text = calendar_note_list_body(start_at, end_at);
+  auto envelope = co_await api::call_envelope(auth, services, std::move(command));
+  if (!envelope) co_return err(envelope.error());
+  if (envelope->error != 0) co_return envelope_failure(std::move(*envelope), "CALENDAR_NOTES_LOAD_FAILED");
   AnswerJson notes = AnswerJson::array();
   for (const auto& item : calendar_note_items(envelope->data)) {
     if (auto note = normalize_calendar_note(item)) notes.push_back(std::move(*note));
   }
-  return notes;
+  co_return notes;
 }
 
-CommandAnswer save_calendar_note(api::AuthState& auth, platform::Services* services,
+api::Async<CommandAnswer> save_calendar_note(api::AuthState& auth, platform::Services* services,
                                 CalendarNoteMutationInput input, const std::optional<std::string>& locale) {
   auto clean = validate_calendar_note_input(std::move(input));
-  if (!clean) return err(clean.error());
+  if (!clean) co_return err(clean.error());
   const std::string action = clean->uuid ? "update" : "create";
-  auto envelope = send_note_request(auth, services, locale,
-                                    {"POST", "note/" + action, calendar_note_save_body(*clean),
-                                     "日历笔记保存", kSaveLimit, "CALENDAR_NOTE_SAVE_NETWORK_ERROR"});
-  if (!envelope) return err(envelope.error());
-  if (envelope->error != 0) return envelope_failure(std::move(*envelope), "CALENDAR_NOTE_SAVE_FAILED");
+  auto command = note_command("POST", "note/" + action, "日历笔记保存", kSaveLimit,
+                              "CALENDAR_NOTE_SAVE_NETWORK_ERROR", locale);
+  command.json_text = calendar_note_save_body(*clean);
+  auto envelope = co_await api::call_envelope(auth, services, std::move(command));
+  if (!envelope) co_return err(envelope.error());
+  if (envelope->error != 0) co_return envelope_failure(std::move(*envelope), "CALENDAR_NOTE_SAVE_FAILED");
   std::optional<std::string> uuid;
   if (envelope->data) {
     auto answered = api::json_first_string(*envelope->data, {"uuid"}, 255);
     if (answered && is_valid_note_uuid(*answered)) uuid = std::move(answered);
   }
   if (!uuid) uuid = clean->uuid;
-  if (!uuid) return err("CALENDAR_NOTE_INVALID_RESPONSE");
-  return AnswerJson{{"uuid", *uuid}};
+  if (!uuid) co_return err("CALENDAR_NOTE_INVALID_RESPONSE");
+  co_return AnswerJson{{"uuid", *uuid}};
 }
 
-CommandAnswer delete_calendar_note(api::AuthState& auth, platform::Services* services, std::string_view uuid,
+api::Async<CommandAnswer> delete_calendar_note(api::AuthState& auth, platform::Services* services, std::string_view uuid,
                                   const std::optional<std::string>& locale) {
   const std::string trimmed = trim_white_space(uuid);
-  if (!is_valid_note_uuid(trimmed)) return err("INVALID_CALENDAR_NOTE_ID");
-  auto envelope = send_note_request(auth, services, locale,
-                                    {"DELETE", "note/" + trimmed, std::nullopt, "日历笔记删除", kDeleteLimit,
-                                     "CALENDAR_NOTE_DELETE_NETWORK_ERROR"});
-  if (!envelope) return err(envelope.error());
-  if (envelope->error != 0) return envelope_failure(std::move(*envelope), "CALENDAR_NOTE_DELETE_FAILED");
-  return AnswerJson(nullptr);
+  if (!is_valid_note_uuid(trimmed)) co_return err("INVALID_CALENDAR_NOTE_ID");
+  auto envelope = co_await api::call_envelope(
+      auth, services,
+      note_command("DELETE", "note/" + trimmed, "日历笔记删除", kDeleteLimit, "CALENDAR_NOTE_DELETE_NETWORK_ERROR",
+                   locale));
+  if (!envelope) co_return err(envelope.error());
+  if (envelope->error != 0) co_return envelope_failure(std::move(*envelope), "CALENDAR_NOTE_DELETE_FAILED");
+  co_return AnswerJson(nullptr);
 }
 
 }  // namespace kestrane::local

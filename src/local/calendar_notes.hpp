@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/async.hpp"
 #include "shell/answer.hpp"
 #include "shell/result.hpp"
 
@@ -61,12 +62,12 @@ std::string calendar_note_list_body(std::string_view start_at, std::string_view 
 std::string calendar_note_save_body(const CalendarNoteMutationInput& input);
 
 // The commands. `services` gives the credential store and the installation id.
-CommandAnswer list_calendar_notes(api::AuthState& auth, platform::Services* services,
+api::Async<CommandAnswer> list_calendar_notes(api::AuthState& auth, platform::Services* services,
                                  std::string_view start_at, std::string_view end_at,
                                  const std::optional<std::string>& locale);
-CommandAnswer save_calendar_note(api::AuthState& auth, platform::Services* services,
+api::Async<CommandAnswer> save_calendar_note(api::AuthState& auth, platform::Services* services,
                                 CalendarNoteMutationInput input, const std::optional<std::string>& locale);
-CommandAnswer delete_calendar_note(api::AuthState& auth, platform::Services* services, std::string_view uuid,
+api::Async<CommandAnswer> delete_calendar_note(api::AuthState& auth, platform::Services* services, std::string_view uuid,
                                   const std::optional<std::string>& locale);
 
 }  // namespace kestrane::local

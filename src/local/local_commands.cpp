@@ -83,16 +83,18 @@ void register_commands(BodyRegistry& r) {
     return save_daily_hexagram_state(ctx.local, app_data(ctx), std::move(*input));
   });
 
-  r.add("list_calendar_notes", [](CommandContext& ctx, const CommandArgs& a) {
-    return list_calendar_notes(ctx.auth, ctx.services, a.str("startAt"), a.str("endAt"), a.opt_str("locale"));
+  // Server commands: they await the network without holding a task thread.
+  r.add_async("list_calendar_notes", [](CommandContext ctx, CommandArgs a) -> api::Async<CommandAnswer> {
+    co_return co_await list_calendar_notes(ctx.auth, ctx.services, a.str("startAt"), a.str("endAt"),
+                                           a.opt_str("locale"));
   });
-  r.add("save_calendar_note", [](CommandContext& ctx, const CommandArgs& a) -> CommandAnswer {
+  r.add_async("save_calendar_note", [](CommandContext ctx, CommandArgs a) -> api::Async<CommandAnswer> {
     auto input = read_calendar_note_input(a.record("input"));
-    if (!input) return err("invalid args `input` for command `save_calendar_note`: " + input.error());
-    return save_calendar_note(ctx.auth, ctx.services, std::move(*input), a.opt_str("locale"));
+    if (!input) co_return err("invalid args `input` for command `save_calendar_note`: " + input.error());
+    co_return co_await save_calendar_note(ctx.auth, ctx.services, std::move(*input), a.opt_str("locale"));
   });
-  r.add("delete_calendar_note", [](CommandContext& ctx, const CommandArgs& a) {
-    return delete_calendar_note(ctx.auth, ctx.services, a.str("uuid"), a.opt_str("locale"));
+  r.add_async("delete_calendar_note", [](CommandContext ctx, CommandArgs a) -> api::Async<CommandAnswer> {
+    co_return co_await delete_calendar_note(ctx.auth, ctx.services, a.str("uuid"), a.opt_str("locale"));
   });
 }
 

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/async.hpp"
 #include "shell/answer.hpp"
 #include "shell/result.hpp"
 
@@ -111,7 +112,16 @@ struct CommandContext {
   platform::WebWindow* window = nullptr;
 };
 
-using CommandBody = std::function<CommandAnswer(CommandContext&, const CommandArgs&)>;
+// A body answers at once, or (a server command) awaits the network and
+// answers later: such a body takes its context and arguments by value, since
+// it outlives the call that started it.
+using SyncBody = std::function<CommandAnswer(CommandContext&, const CommandArgs&)>;
+using AsyncBody = std::function<api::Async<CommandAnswer>(CommandContext, CommandArgs)>;
+
+struct CommandBody {
+  SyncBody sync;
+  AsyncBody async;
+};
 
 // Record argument kinds name their fields in declaration order, so a record
 // may arrive as an array of field values. Each subsystem registers the field

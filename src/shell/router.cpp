@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "api/road.hpp"
 #include "shell/json_strict.hpp"
 
 namespace kestrane {
@@ -203,6 +204,14 @@ Result<CommandArgs> extract_arguments(const CommandSpec& entry, const Payload& p
   return args;
 }
 
+void BodyRegistry::add(std::string_view name, SyncBody body) {
+  bodies_[std::string(name)] = CommandBody{std::move(body), {}};
+}
+
+void BodyRegistry::add_async(std::string_view name, AsyncBody body) {
+  bodies_[std::string(name)] = CommandBody{{}, std::move(body)};
+}
+
 void BodyRegistry::add(std::string_view name, CommandBody body) { bodies_[std::string(name)] = std::move(body); }
 
 const CommandBody* BodyRegistry::find(std::string_view name) const {
@@ -210,7 +219,16 @@ const CommandBody* BodyRegistry::find(std::string_view name) const {
   return it == bodies_.end() ? nullptr : &it->second;
 }
 
-CommandAnswer CommandRouter::run_body(const CommandSpec& entry, const CommandBody& body, const Payload& payload,
+Result<Unit> read_payload_text(std::string_view command, Payload& payload) {
+  if (!payload.text) return Unit{};
+  auto parsed = parse_strict(*payload.text);
+  payload.text.reset();
+  if (!parsed) return err("invalid args for command `" + error_excerpt(command) + "`: " + parsed.error());
+  payload.value = std::move(*parsed);
+  return Unit{};
+}
+
+CommandAnswer CommandRouter::run_body(const CommandSpec& entry, const SyncBody& body, const Payload& payload,
                                       platform::WebWindow* window) {
   auto args = extract_arguments(entry, payload);
   if (!args) return err(args.error());
@@ -226,23 +244,73 @@ CommandAnswer CommandRouter::run_body(const CommandSpec& entry, const CommandBod
   }
 }
 
+// Runs on the pool. A server body suspends while its request is out and
+// continues on the pool again; whichever way it ends, its one answer goes to
+// the main thread.
+void CommandRouter::run_task(const CommandSpec& entry, const CommandBody& body,
+                             std::shared_ptr<CommandMessage> message) {
+  Dispatcher* dispatcher = &dispatcher_;
+  auto answer_on_main = [dispatcher, message](CommandAnswer answer) {
+    auto shared = std::make_shared<CommandAnswer>(std::move(answer));
+    dispatcher->post_main([message, shared] { message->reply(*shared); });
+  };
+  if (auto read = read_payload_text(message->name, message->payload); !read) {
+    answer_on_main(err(read.error()));
+    return;
+  }
+  if (body.sync) {
+    answer_on_main(run_body(entry, body.sync, message->payload, message->window));
+    return;
+  }
+  auto args = extract_arguments(entry, message->payload);
+  if (!args) {
+    answer_on_main(err(args.error()));
+    return;
+  }
+  CommandContext ctx{states_.auth, states_.local, states_.uploads, services_, message->window};
+  auto resumer = std::make_shared<const api::Resumer>(
+      [dispatcher](std::function<void()> step) { dispatcher->spawn(std::move(step)); });
+  api::ResumerScope scope(resumer);
+  try {
+    body.async(ctx, std::move(*args)).start([answer_on_main](std::optional<CommandAnswer> answer) {
+      answer_on_main(answer ? std::move(*answer) : CommandAnswer(err("INTERNAL_ERROR")));
+    });
+  } catch (...) {
+    // The body could not even be created.
+    answer_on_main(err("INTERNAL_ERROR"));
+  }
+}
+
 bool CommandRouter::invoke_handler(CommandMessage message) {
   // The lookup compares whole names already; a NUL is refused outright so that
   // no later change to the lookup can make a prefix match.
   if (message.name.find('\0') != std::string::npos) return false;
   const CommandSpec* entry = find_command(message.name);
   const CommandBody* body = entry ? bodies_.find(entry->name) : nullptr;
-  if (!entry || !body) return false;
-  if (entry->mode == RunMode::local) {
-    auto answer = run_body(*entry, *body, message.payload, message.window);
+  if (!entry || !body) {
+    // Arguments the page could not even send as JSON are refused as such,
+    // whatever the name.
+    if (auto read = read_payload_text(message.name, message.payload); !read) {
+      message.reply(err(read.error()));
+      return true;
+    }
+    return false;
+  }
+  if (entry->mode == RunMode::local || (!body->async && !body->sync)) {
+    if (auto read = read_payload_text(message.name, message.payload); !read) {
+      message.reply(err(read.error()));
+      return true;
+    }
+    if (!body->sync) {
+      message.reply(err("INTERNAL_ERROR"));
+      return true;
+    }
+    auto answer = run_body(*entry, body->sync, message.payload, message.window);
     message.reply(answer);
     return true;
   }
   auto shared = std::make_shared<CommandMessage>(std::move(message));
-  dispatcher_.spawn([this, entry, body, shared] {
-    auto answer = std::make_shared<CommandAnswer>(run_body(*entry, *body, shared->payload, shared->window));
-    dispatcher_.post_main([shared, answer] { shared->reply(*answer); });
-  });
+  dispatcher_.spawn([this, entry, body, shared] { run_task(*entry, *body, shared); });
   return true;
 }
 
@@ -251,5 +319,7 @@ void CommandRouter::dispatch(CommandMessage message) {
   std::string name = message.name;
   if (!invoke_handler(std::move(message))) reply(err(not_found_text(name)));
 }
+
+void CommandRouter::shutdown() { api::cancel_all_requests(); }
 
 }  // namespace kestrane

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,7 +17,15 @@ namespace kestrane {
 struct Payload {
   bool bytes = false;  // the page sent raw bytes instead of a JSON value
   json value;          // the argument record (an object, normally)
+  // The record as JSON text, not yet read: a task command's is read on the
+  // pool so a large payload does not hold the main thread. When set, it
+  // replaces `value`.
+  std::optional<std::string> text;
 };
+
+// Reads `payload.text` into `payload.value` (strictly); the refusal names the
+// command.
+Result<Unit> read_payload_text(std::string_view command, Payload& payload);
 
 using Reply = std::function<void(const CommandAnswer&)>;
 
@@ -40,6 +49,8 @@ class Dispatcher {
 // body is not registered is answered like an unknown name.
 class BodyRegistry {
  public:
+  void add(std::string_view name, SyncBody body);
+  void add_async(std::string_view name, AsyncBody body);
   void add(std::string_view name, CommandBody body);
   const CommandBody* find(std::string_view name) const;
   std::size_t size() const { return bodies_.size(); }
@@ -90,9 +101,14 @@ class CommandRouter {
   // Routes and, for unknown names, answers the not-found text itself.
   void dispatch(CommandMessage message);
 
+  // Ends every server request in flight and stops the network thread (the
+  // window is closing). Their commands answer errors nobody reads.
+  void shutdown();
+
  private:
-  CommandAnswer run_body(const CommandSpec& entry, const CommandBody& body, const Payload& payload,
+  CommandAnswer run_body(const CommandSpec& entry, const SyncBody& body, const Payload& payload,
                          platform::WebWindow* window);
+  void run_task(const CommandSpec& entry, const CommandBody& body, std::shared_ptr<CommandMessage> message);
 
   const BodyRegistry& bodies_;
   AppStates states_;

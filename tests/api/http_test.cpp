@@ -265,12 +265,12 @@ TEST(Timeouts, ABodySlowerThanTheTotalTimeoutFailsWhileBeingRead) {
 
 TEST(ApiHealth, ReportsAnyAnswerAsReachableWithItsStatus) {
   StandinProcess standin;
-  auto healthy = check_api_health(nullptr);
+  auto healthy = testing::run_to_end(check_api_health(nullptr));
   EXPECT_TRUE(healthy.reachable);
   EXPECT_EQ(healthy.status_code, 200);
   for (int status : {404, 401, 503, 301}) {
     standin.fault({{"path", "/"}, {"status", status}});
-    auto health = check_api_health(nullptr);
+    auto health = testing::run_to_end(check_api_health(nullptr));
     EXPECT_TRUE(health.reachable);
     EXPECT_EQ(health.status_code, status);
   }
@@ -286,7 +286,7 @@ TEST(ApiHealth, ReportsAnyAnswerAsReachableWithItsStatus) {
 TEST(ApiHealth, DoesNotWaitForTheBody) {
   StandinProcess standin;
   standin.fault({{"path", "/"}, {"bodySize", 20000}, {"slowBodyMs", 1000}});
-  auto health = check_api_health(nullptr);
+  auto health = testing::run_to_end(check_api_health(nullptr));
   EXPECT_TRUE(health.reachable);
   EXPECT_EQ(health.status_code, 200);
 }
@@ -294,7 +294,7 @@ TEST(ApiHealth, DoesNotWaitForTheBody) {
 TEST(ApiHealth, NoAnswerIsUnreachableWithNoStatus) {
   StandinProcess standin;
   standin.fault({{"path", "/"}, {"drop", "before_head"}});
-  auto health = check_api_health(nullptr);
+  auto health = testing::run_to_end(check_api_health(nullptr));
   EXPECT_FALSE(health.reachable);
   EXPECT_FALSE(health.status_code.has_value());
   const std::string text = to_json(health).dump();

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -32,7 +33,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "api/async.hpp"
 #include "api/settings.hpp"
+#include "shell/answer.hpp"
 
 extern char** environ;
 
@@ -40,6 +43,52 @@ namespace kestrane::testing {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+
+// The one answer of a command message, which a server command gives from
+// another thread after dispatch has returned.
+class OneAnswer {
+ public:
+  void put(const kestrane::CommandAnswer& answer) {
+    std::lock_guard lock(mutex_);
+    ++count_;
+    if (!answer_) answer_ = answer;
+    changed_.notify_all();
+  }
+  kestrane::CommandAnswer wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return answer_.has_value(); });
+    return *answer_;
+  }
+  int count() const {
+    std::lock_guard lock(mutex_);
+    return count_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::optional<kestrane::CommandAnswer> answer_;
+  int count_ = 0;
+};
+
+// Runs a server body to its end and answers its value.
+template <class T>
+T run_to_end(kestrane::api::Async<T> body) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::optional<T> value;
+  bool done = false;
+  std::move(body).start([&](std::optional<T> v) {
+    std::lock_guard lock(mutex);
+    value = std::move(v);
+    done = true;
+    changed.notify_all();
+  });
+  std::unique_lock lock(mutex);
+  changed.wait(lock, [&] { return done; });
+  if (!value) throw std::runtime_error("the body ended with an exception");
+  return std::move(*value);
+}
 
 inline fs::path fresh_temp_dir(const std::string& prefix) {
   std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();

@@ -79,10 +79,12 @@ struct AuthCommands {
 
   CommandAnswer call(const std::string& name, json payload = json::object()) {
     CommandRouter router(bodies, AppStates{auth, local, uploads}, &services, dispatcher);
-    std::optional<CommandAnswer> answer;
+    // A server command answers from the network thread once its request is
+    // done; the one answer is awaited here.
+    kestrane::testing::OneAnswer answer;
     router.dispatch(CommandMessage{name, Payload{false, std::move(payload)},
-                                   [&](const CommandAnswer& a) { answer = a; }, nullptr});
-    CommandAnswer out = answer ? *answer : CommandAnswer(err("no answer"));
+                                   [&](const CommandAnswer& a) { answer.put(a); }, nullptr});
+    CommandAnswer out = answer.wait();
     std::lock_guard lock(answers_mutex);
     answers += out.ok() ? out->dump() : out.error();
     answers += '\n';

@@ -3,6 +3,10 @@
 // command bodies.
 #pragma once
 
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -84,10 +88,21 @@ struct LocalCommands {
 
   CommandAnswer call(const std::string& name, json payload = json::object()) {
     CommandRouter router(bodies, AppStates{auth, local, uploads}, &services, dispatcher);
+    // A server command answers from the network thread after dispatch has
+    // returned: its one answer is awaited.
+    std::mutex mutex;
+    std::condition_variable answered;
     std::optional<CommandAnswer> answer;
     router.dispatch(CommandMessage{name, Payload{false, std::move(payload)},
-                                   [&](const CommandAnswer& a) { answer = a; }, nullptr});
-    return answer ? *answer : CommandAnswer(err("no answer"));
+                                   [&](const CommandAnswer& a) {
+                                     std::lock_guard lock(mutex);
+                                     answer = a;
+                                     answered.notify_all();
+                                   },
+                                   nullptr});
+    std::unique_lock lock(mutex);
+    answered.wait(lock, [&] { return answer.has_value(); });
+    return *answer;
   }
 
   // The answer's value, failing the test on an error answer.
