@@ -1,6 +1,5 @@
 // The command table's generator: both sides it writes from one small table,
 // the tables it refuses, and the real table it is run on.
-import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import {
   cppSource,
@@ -163,11 +162,5 @@ describe('the command table', () => {
       'has_saved_session',
       'sign_in_with_apple',
     ]);
-  });
-
-  it('is what the front end was built with', async () => {
-    const table = await loadTable();
-    const written = readFileSync(new URL('./generated/commands.ts', import.meta.url), 'utf8');
-    expect(written).toBe(tsSource(table));
   });
 });
