@@ -174,7 +174,7 @@ const types = {
   MeihuaRecordData: {
     'answerContent?': 'unknown', categoryKey: maybeText, createdAt: maybeText, estimatedEndTime: maybeText, id: int,
     lowerGua: maybeText, matter: text, method: int, movingYao: maybeInt, number1: maybeInt, number2: maybeInt,
-    qikeTime: text, result: text, status: int, updatedAt: maybeText, upperGua: maybeText,
+    qikeTime: text, result: text, status: int, updatedAt: maybeText, upperGua: maybeText, useTimeForYao: 'boolean',
   },
   QimenSaveInput: {
     categoryKey: text, clientRef: text, divineAt: text, lateZiSect: int, matter: text, pan: 'unknown', purpose: text,
@@ -252,6 +252,7 @@ const types = {
     avoidChars: 'string[]', brandValues: 'string[]', 'companyIndustry?': maybeText, 'nameType?': maybeText,
     namingType: text, needRecommendation: 'boolean', 'personInfo?': 'QimingPersonInfoInput | null',
     positioning: 'string[]', 'productCategory?': maybeText, 'surname?': maybeText, 'targetAudience?': maybeText,
+    userNames: 'string[]',
   },
   QimingRecordData: {
     'analysisResult?': 'unknown', 'answerContent?': 'unknown', avoidChars: 'string[]', baziId: maybeInt,
@@ -275,7 +276,8 @@ const types = {
   },
   HehunRecordData: {
     id: int, status: int, person1: 'HehunPersonData', person2: 'HehunPersonData', matchType: text,
-    compatibilityType: text, matchLevel: text, matchScore: int, scoreAlgoVersion: int, 'analysisResult?': 'unknown',
+    compatibilityType: maybeText, matchLevel: maybeText, matchScore: maybeInt, scoreAlgoVersion: maybeInt,
+    'analysisResult?': 'unknown',
     'answerContent?': 'unknown', createdAt: text, estimatedEndTime: maybeText, updatedAt: maybeText,
   },
   HehuoSaveInput: { partnershipType: text, persons: 'HehuoPersonInfoInput[]' },
@@ -284,7 +286,7 @@ const types = {
     isSolarTime: 'boolean', mingGong: text, nickname: text,
   },
   HehuoRecordData: {
-    id: int, status: int, partnershipType: text, persons: 'HehuoPersonData[]', matchScore: int,
+    id: int, status: int, partnershipType: text, persons: 'HehuoPersonData[]', matchScore: maybeInt,
     'analysisResult?': 'unknown', 'answerContent?': 'unknown', userMessage: maybeText, createdAt: text,
     estimatedEndTime: maybeText, updatedAt: maybeText,
   },
