@@ -31,7 +31,7 @@ test-cpp:
 	ctest --preset dev -j $(JOBS)
 
 test-web:
-	cd web && npm run typecheck && npx vitest run
+	cd web && npm run typecheck && npm run lint && npx vitest run
 
 test-integration:
 	@if [ -x scripts/run-keyring-tests ]; then scripts/run-keyring-tests; else echo "no integration tests"; fi

@@ -106,6 +106,7 @@ export function isDraftDirty(profile: AccountProfileData | null, draft: ProfileD
 }
 
 // Control characters other than tab, line feed and carriage return.
+// oxlint-disable-next-line no-control-regex -- matching control characters is this pattern's whole purpose
 const CONTROL_CHARACTER = /[\u0000-\u0008\u000B\u000C\u000E-\u001F\u007F]/;
 
 const codePoints = (text: string): number => [...text].length;

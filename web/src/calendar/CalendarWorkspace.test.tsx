@@ -44,6 +44,25 @@ const cell = (key: string) => document.querySelector<HTMLButtonElement>(`[data-d
 const dateField = () => screen.getByLabelText('Choose date') as HTMLInputElement;
 
 describe('CalendarWorkspace', () => {
+  it('reports a failed local load once, in the language shown when it fails', async () => {
+    let failLoad: (error: Error) => void = () => {};
+    handler = async (name) =>
+      name === 'get_desktop_almanac_state'
+        ? new Promise((_, reject) => {
+            failLoad = reject;
+          })
+        : name === 'list_calendar_notes'
+          ? []
+          : null;
+    const { onNotify } = show();
+    await waitFor(() => expect(calls.map((c) => c.name)).toContain('get_desktop_almanac_state'));
+    await act(() => store.changeLanguage('es'));
+    await act(async () => failLoad(new Error('disk')));
+    await waitFor(() => expect(onNotify).toHaveBeenCalled());
+    expect(onNotify.mock.calls).toEqual([['No se pudieron cargar los datos locales del buscador de fechas.']]);
+    expect(calls.filter((c) => c.name === 'get_desktop_almanac_state')).toHaveLength(1);
+  });
+
   it('opens on today with the day almanac and moves the selection', async () => {
     const { onRequireAuth } = show();
     await waitFor(() => expect(calls.map((c) => c.name)).toContain('get_desktop_almanac_state'));

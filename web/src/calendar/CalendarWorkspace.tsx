@@ -1,7 +1,7 @@
 // The almanac calendar: the month grid with lunar dates and festivals, the
 // day's almanac, its thirteen two-hour periods, the date finder and the notes.
 
-import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { useCallback, useEffect, useEffectEvent, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import {
   NONE_MARKER,
   buildDayAlmanac,
@@ -64,6 +64,10 @@ export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessi
   const todayKey = toDateKey(new Date());
   const lunarText = LUNAR_TEXT_LANGUAGES.includes(language);
 
+  // Reads the language and the notifier of the moment the load fails, without
+  // making them a reason to load again.
+  const notifyStateLoadFailed = useEffectEvent(() => onNotify(tx('almanac.planner.localLoadFailed')));
+  // Once, when the workspace opens.
   useEffect(() => {
     let open = true;
     getDesktopAlmanacState().then(
@@ -71,13 +75,12 @@ export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessi
         if (open) setAlmanacState(state);
       },
       () => {
-        if (open) onNotify(tx('almanac.planner.localLoadFailed'));
+        if (open) notifyStateLoadFailed();
       },
     );
     return () => {
       open = false;
     };
-    // Once, when the workspace opens.
   }, []);
 
   const selectDate = useCallback((date: Date) => {
@@ -98,12 +101,11 @@ export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessi
     [selectDate],
   );
 
-  const visibleKey = toDateKey(visibleMonth);
-  const grid = useMemo(
-    () => buildMonthGrid(visibleMonth.getFullYear(), visibleMonth.getMonth(), mode),
-    // The grid follows the mode and the month shown.
-    [mode, visibleKey],
-  );
+  // The grid follows the mode and the month shown, not the Date object that
+  // holds the month (a new one on every selection).
+  const visibleYear = visibleMonth.getFullYear();
+  const visibleMonthIndex = visibleMonth.getMonth();
+  const grid = useMemo(() => buildMonthGrid(visibleYear, visibleMonthIndex, mode), [visibleYear, visibleMonthIndex, mode]);
   const gridRows = useMemo(() => Array.from({ length: grid.length / 7 }, (_, i) => grid.slice(i * 7, i * 7 + 7)), [grid]);
 
   // Keys on the grid move the selection; focus follows it into the cell it
@@ -127,8 +129,12 @@ export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessi
   }, [selectedKey]);
 
   // The detail and the hours depend on the calendar day only, not on the time the selection carries.
-  const day = useMemo(() => buildDayAlmanac(selected), [selectedKey]);
-  const hours = useMemo(() => buildHourAlmanacs(selected), [selectedKey]);
+  const selectedYear = selected.getFullYear();
+  const selectedMonth = selected.getMonth();
+  const selectedDate = selected.getDate();
+  const selectedDay = useMemo(() => noonDate(selectedYear, selectedMonth, selectedDate), [selectedYear, selectedMonth, selectedDate]);
+  const day = useMemo(() => buildDayAlmanac(selectedDay), [selectedDay]);
+  const hours = useMemo(() => buildHourAlmanacs(selectedDay), [selectedDay]);
   const hour = hours.find((h) => h.key === slot) ?? hours[0]!;
 
   const { notes, loading, failed, reload, errorText } = useDayNotes({

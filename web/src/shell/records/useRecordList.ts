@@ -199,12 +199,8 @@ export function useRecordList(host: RecordListHost) {
     return () => clearTimeout(timer);
   }, [host.hasSession, host.locale, query, category, loadRecords]);
 
-  const now = Date.now();
-  const visible = useMemo(
-    () => visibleRecords(records, category, query, view, now),
-    // `now` moves on every render; the narrowing follows the inputs only.
-    [records, category, query, view],
-  );
+  // The clock is read when the inputs change; its moving on is no reason to narrow again.
+  const visible = useMemo(() => visibleRecords(records, category, query, view, Date.now()), [records, category, query, view]);
   const selectedRecord = useMemo(
     () => records.find((r) => r.id === selection) ?? records[0] ?? null,
     [records, selection],
