@@ -34,6 +34,12 @@ inline std::string_view as_text(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }
 
+// A printable ASCII character other than the space.
+inline bool is_visible_ascii(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte > 0x20 && byte < 0x7F;
+}
+
 // A folder made once per process, in memory (/dev/shm) when the machine has
 // it so that the many small writes do not wear a disk, and removed at exit.
 class ScratchAppDataDir final : public platform::AppDataDir {

@@ -31,14 +31,16 @@ bool same(const ParsedUrl& a, const ParsedUrl& b) {
 void check_parsed(const ParsedUrl& url) {
   FUZZ_CHECK(url.scheme == "https" || url.scheme == "http", "only http(s) addresses parse: " + url.scheme);
   FUZZ_CHECK(!url.host.empty(), "a parsed address has a host");
-  for (unsigned char c : url.host) {
-    FUZZ_CHECK(c > 0x20 && c < 0x7F && !(c >= 'A' && c <= 'Z') && !std::strchr("/\\?#@:[]%<>^|", c),
+  for (char c : url.host) {
+    const bool plain = kestrane::fuzzing::is_visible_ascii(c) && !(c >= 'A' && c <= 'Z');
+    FUZZ_CHECK(plain && !std::strchr("/\\?#@:[]%<>^|", c),
                "a host is lower-case ASCII with no delimiter: " + url.host);
   }
   FUZZ_CHECK(!url.port || *url.port != (url.scheme == "https" ? 443 : 80), "a default port is dropped");
   FUZZ_CHECK(url.path_query_fragment.starts_with("/"), "the path starts with a slash");
-  for (unsigned char c : url.path_query_fragment)
-    FUZZ_CHECK(c > 0x20 && c < 0x7F, "path, query and fragment are safe to send: " + url.path_query_fragment);
+  for (char c : url.path_query_fragment)
+    FUZZ_CHECK(kestrane::fuzzing::is_visible_ascii(c),
+               "path, query and fragment are safe to send: " + url.path_query_fragment);
 
   const std::string href = url.href();
   auto again = kestrane::api::parse_url(href);

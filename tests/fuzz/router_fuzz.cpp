@@ -10,8 +10,8 @@
 // Input layout: byte 0 chooses how the name is made. Odd: byte 1 picks a
 // command of the table. Even: byte 1 is a length and that many bytes follow
 // as the name. Bit 1 of byte 0 sends a bytes payload instead of JSON; the
-// rest of the input is the payload's JSON text (none: an empty object, as
-// the window sends for an absent payload).
+// rest of the input is the payload's JSON text, any bytes (none: an empty
+// object, as the window sends for an absent payload).
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -230,16 +230,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     at += length;
   }
   Payload payload;
-  payload.bytes = (how & 2) != 0;
+  const bool payload_bytes = (how & 2) != 0;
+  payload.bytes = payload_bytes;
   const auto text = fuzzing::as_text(data + at, size - at);
-  if (text.empty()) {
-    payload.value = json::object();
-  } else {
-    // The window refuses a payload that is not strict JSON before routing.
-    auto parsed = parse_strict(text);
-    if (!parsed) return 0;
-    payload.value = std::move(*parsed);
-  }
+  // As the window hands it over: the JSON text unread, for the router to read
+  // (a task command's on the pool).
+  if (text.empty()) payload.value = json::object();
+  else if (!payload.bytes) payload.text = std::string(text);
+  const bool readable = text.empty() || payload.bytes || parse_strict(text).ok();
 
   s.dir.clear();
   api::AuthState auth;
@@ -268,12 +266,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(answers.size() == 1, "every message is answered exactly once, got " + std::to_string(answers.size()));
 
   const CommandAnswer& answer = answers.front();
-  if (!entry) {
+  // A name with a NUL is refused as unknown before anything else is looked at.
+  const bool has_nul = name.find('\0') != std::string::npos;
+  if (!readable && !has_nul) {
+    FUZZ_CHECK(!answer.ok() && answer.error().starts_with("invalid args for command `"),
+               "a payload that is not strict JSON is refused as such");
+  }
+  if (!entry && (readable || has_nul)) {
     FUZZ_CHECK(!answer.ok() && answer.error() == not_found_text(name), "an unknown name is answered not-found");
-    FUZZ_CHECK(answer.error().size() <= kMaxErrorBytes, "a not-found text repeats only an excerpt of the name");
+  }
+  if (!entry) {
+    FUZZ_CHECK(!answer.ok() && answer.error().size() <= kMaxErrorBytes,
+               "a refusal repeats only an excerpt of the name");
     return 0;
   }
-  if ((how & 2) && !entry->args.empty()) {
+  if (payload_bytes && !entry->args.empty()) {
     FUZZ_CHECK(!answer.ok() && answer.error().starts_with("invalid args `"),
                "a bytes payload is refused by a command that takes arguments");
   }
