@@ -20,7 +20,7 @@ struct Payload {
   // The record as JSON text, not yet read: a task command's is read on the
   // pool so a large payload does not hold the main thread. When set, it
   // replaces `value`.
-  std::optional<std::string> text;
+  std::optional<std::string> text = std::nullopt;
 };
 
 // Reads `payload.text` into `payload.value` (strictly); the refusal names the

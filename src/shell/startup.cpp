@@ -69,6 +69,9 @@ int run_desktop_app(DesktopFramework& framework, ProcessState& state, const asse
     return kExitFatal;
   }
   auto ran = framework.run(std::move(*context));
+  // The window is closed: requests still out are ended, and the network
+  // thread stops before the pool and the services go.
+  router.shutdown();
   if (!ran) {
     fatal_out("error while running Kestrane Desktop: " + ran.error());
     return kExitFatal;

@@ -216,6 +216,17 @@ class StandinProcess {
     return out;
   }
 
+  // Ends the stand-in at once, even with requests it is still holding
+  // (a delayed request keeps a worker asleep until its delay is over).
+  void kill_now() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      int status = 0;
+      waitpid(pid_, &status, 0);
+      pid_ = 0;
+    }
+  }
+
  private:
   void stop() {
     if (pid_ > 0) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <coroutine>
+#include <memory>
+
 #include <algorithm>
 #include <cctype>
 #include <deque>
@@ -540,5 +543,95 @@ TEST(Guarded, PoisonsWhenAHolderThrows) {
   EXPECT_FALSE(g.with([](int& v) { v = 3; }).has_value());
 }
 
+
+// A wait the test ends by hand, standing in for a request on the network.
+struct Gate {
+  std::coroutine_handle<> waiting;
+  std::shared_ptr<const api::Resumer> resumer;
+  void open() { api::resume_through(resumer, std::exchange(waiting, {})); }
+
+  // What the body awaits; it may be copied, the gate stays where it is.
+  struct Wait {
+    Gate* gate;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) {
+      gate->waiting = h;
+      gate->resumer = api::current_resumer();
+    }
+    void await_resume() const noexcept {}
+  };
+  Wait wait() { return Wait{this}; }
+};
+
+TEST_F(Fixture, AnAsyncBodyAnswersOnceWhenItsWaitEndsAndContinuesOnThePool) {
+  auto gate = std::make_shared<Gate>();
+  bodies.add_async("check_api_health", [gate](CommandContext, CommandArgs) -> api::Async<CommandAnswer> {
+    co_await gate->wait();
+    co_return AnswerJson("done");
+  });
+  auto r = router();
+  r.dispatch(CommandMessage{"check_api_health", Payload{}, [this](const CommandAnswer& a) { answers.push_back(a); },
+                            nullptr});
+  EXPECT_TRUE(answers.empty());
+  dispatcher.drain();
+  // The body waits without a task: nothing queued, nothing answered.
+  EXPECT_TRUE(answers.empty());
+  EXPECT_TRUE(dispatcher.tasks.empty());
+  ASSERT_TRUE(gate->waiting);
+  gate->open();
+  // The rest of the body is a task on the pool again.
+  EXPECT_TRUE(answers.empty());
+  EXPECT_EQ(dispatcher.tasks.size(), 1u);
+  dispatcher.drain();
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(*answers[0], "done");
+}
+
+TEST_F(Fixture, AnExceptionInAnAsyncBodyIsAnInternalError) {
+  auto gate = std::make_shared<Gate>();
+  bodies.add_async("check_api_health", [gate](CommandContext, CommandArgs) -> api::Async<CommandAnswer> {
+    co_await gate->wait();
+    throw std::runtime_error("secret detail");
+  });
+  auto r = router();
+  r.dispatch(CommandMessage{"check_api_health", Payload{}, [this](const CommandAnswer& a) { answers.push_back(a); },
+                            nullptr});
+  dispatcher.drain();
+  gate->open();
+  dispatcher.drain();
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].error(), "INTERNAL_ERROR");
+}
+
+TEST_F(Fixture, PayloadTextIsReadAtOnceForLocalCommandsAndOnThePoolForTasks) {
+  struct Case {
+    const char* command;
+    const char* text;
+    bool answered_before_the_pool;
+    const char* expected;  // error text, or nothing for an answer
+  };
+  const Case cases[] = {
+      {"runtime_info", "{\"a\":1,\"a\":2}", true, "invalid args for command `runtime_info`: "},
+      {"runtime_info", "{}", true, nullptr},
+      {"check_api_health", "{\"a\":1,\"a\":2}", false, "invalid args for command `check_api_health`: "},
+      {"check_api_health", "{}", false, nullptr},
+      {"no_such_command_here", "[1,", true, "invalid args for command `no_such_command_here`: "},
+  };
+  for (const auto& c : cases) {
+    answers.clear();
+    auto r = router();
+    r.dispatch(CommandMessage{c.command, Payload{false, json(), std::string(c.text)},
+                              [this](const CommandAnswer& a) { answers.push_back(a); }, nullptr});
+    EXPECT_EQ(answers.size(), c.answered_before_the_pool ? 1u : 0u) << c.command << " " << c.text;
+    dispatcher.drain();
+    ASSERT_EQ(answers.size(), 1u) << c.command << " " << c.text;
+    if (c.expected) {
+      ASSERT_FALSE(answers[0].ok()) << c.command << " " << c.text;
+      EXPECT_EQ(answers[0].error().rfind(c.expected, 0), 0u) << answers[0].error();
+    } else {
+      EXPECT_TRUE(answers[0].ok()) << c.command << " " << c.text;
+    }
+  }
+}
 }  // namespace
 }  // namespace kestrane

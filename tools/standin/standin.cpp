@@ -131,6 +131,9 @@ Standin::Standin(const Options& options) : options_(options), started_(std::chro
   db_->exec(
       "CREATE TABLE IF NOT EXISTS sessions (token_digest TEXT PRIMARY KEY, user_id INTEGER NOT NULL, "
       "created_at INTEGER NOT NULL DEFAULT (strftime('%s','now')))");
+  // Enough workers to hold many delayed requests and still answer the
+  // others, as a real server would.
+  server_->new_task_queue = [] { return new httplib::ThreadPool(96); };
   server_->set_pre_routing_handler([this](const Request& req, Response& res) { return before_route(req, res); });
   if (!options_.quiet) {
     server_->set_logger([](const Request& req, const Response& res) {

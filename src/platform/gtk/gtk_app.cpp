@@ -381,19 +381,23 @@ class GtkFramework final : public DesktopFramework {
         message.payload.value = json::object();
       } else {
         GCharPtr text(jsc_value_to_json(payload, 0));
-        auto parsed = text ? parse_strict(text.get()) : Result<nlohmann::json>(err("not JSON"));
-        if (!parsed) {
+        if (!text) {
           g_object_unref(payload);
-          const std::string why =
-              "invalid args for command `" + error_excerpt(message.name) + "`: " + parsed.error();
+          const std::string why = "invalid args for command `" + error_excerpt(message.name) + "`: not JSON";
           webkit_script_message_reply_return_error_message(reply, why.c_str());
           return TRUE;
         }
-        message.payload.value = std::move(*parsed);
+        // Read by the router: a task command's arguments on the pool, so a
+        // large payload does not hold the main thread.
+        message.payload.text = std::string(text.get());
       }
       g_object_unref(payload);
     }
     if (message.name.empty()) {
+      if (auto read = read_payload_text(message.name, message.payload); !read) {
+        webkit_script_message_reply_return_error_message(reply, read.error().c_str());
+        return TRUE;
+      }
       webkit_script_message_reply_return_error_message(reply, "Command  not found");
       return TRUE;
     }
