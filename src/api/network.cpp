@@ -298,7 +298,9 @@ struct Network::Impl {
   }
 };
 
-Network::Network() : impl_(std::make_unique<Impl>()) {}
+// libcurl (and OpenSSL under it) is set up first, so the program's network
+// is torn down at exit before the TLS library cleans up after itself.
+Network::Network() : impl_(std::make_unique<Impl>()) { curl_global_once(); }
 
 Network::~Network() { shutdown(); }
 
