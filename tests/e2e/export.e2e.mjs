@@ -9,7 +9,7 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, mkdirSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -47,11 +47,17 @@ async function bundleExportModule() {
   const web = resolve(root, 'web');
   const require = createRequire(resolve(web, 'package.json'));
   const { build } = await import(require.resolve('vite'));
+  // The shell's settings module reads the site the front end was built for;
+  // the bundle takes the same one as the packaged page.
+  const page = readFileSync(resolve(web, 'dist/index.html'), 'utf8');
+  const site = /<meta name="kestrane-site-origin" content="([^"]+)"/.exec(page)?.[1];
+  assert.ok(site, 'web/dist/index.html names no site: build the front end first');
   const result = await build({
     configFile: false,
     root: web,
     logLevel: 'warn',
     mode: 'production',
+    define: { __KESTRANE_SITE_ORIGIN__: JSON.stringify(site) },
     build: {
       write: false,
       minify: false,

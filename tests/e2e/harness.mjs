@@ -4,8 +4,9 @@
 // starts from empty local storage.
 import { spawn } from 'node:child_process';
 import { createServer } from 'node:net';
-import { existsSync, mkdirSync } from 'node:fs';
-import { dirname, resolve } from 'node:path';
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, readFileSync, readdirSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createRequire } from 'node:module';
 
@@ -94,4 +95,42 @@ export async function command(driver, name, payload = {}) {
     name,
     payload,
   );
+}
+
+const LOCALE_KEY = 'pirl.desktop.locale';
+
+// The page keeps its language in local storage, which WebKit writes to a
+// database under the data folder a moment after the page set it; a window
+// closed before that loses the choice. Waits until the database holds the
+// entry with `code`: a row is the key as text, then the value as UTF-16 (the
+// key's index entry is followed by a row number instead). Rows written since
+// the last checkpoint are appended to the write-ahead log, so there the last
+// row is the current one.
+export async function waitStored(driver, code) {
+  const dataHome = process.env.XDG_DATA_HOME;
+  assert.ok(dataHome, 'run through scripts/run-e2e');
+  const key = Buffer.from(LOCALE_KEY, 'utf8');
+  const files = (dir) =>
+    readdirSync(dir, { withFileTypes: true }).flatMap((e) =>
+      e.isDirectory() ? files(join(dir, e.name)) : e.isFile() && /localstorage(-wal)?$/.test(e.name) ? [join(dir, e.name)] : [],
+    );
+  // The values of the rows in `bytes`, in file order.
+  const rows = (bytes) => {
+    const values = [];
+    for (let at = bytes.indexOf(key); at >= 0; at = bytes.indexOf(key, at + 1)) {
+      let value = '';
+      for (let i = at + key.length; i + 1 < bytes.length && bytes[i + 1] === 0 && /[A-Za-z-]/.test(String.fromCharCode(bytes[i])); i += 2) {
+        value += String.fromCharCode(bytes[i]);
+      }
+      if (value.length >= 2) values.push(value);
+    }
+    return values;
+  };
+  const stored = () => {
+    const found = files(join(dataHome, 'kestrane'));
+    const logged = found.filter((f) => f.endsWith('-wal')).map((f) => rows(readFileSync(f))).filter((v) => v.length > 0);
+    if (logged.length > 0) return logged.some((values) => values[values.length - 1] === code);
+    return found.some((f) => !f.endsWith('-wal') && rows(readFileSync(f)).includes(code));
+  };
+  await driver.wait(async () => existsSync(join(dataHome, 'kestrane')) && stored(), 10000, `the language ${code} never reached the disk`);
 }

@@ -5,7 +5,7 @@ import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
-import { openApp, root } from './harness.mjs';
+import { openApp, root, waitStored } from './harness.mjs';
 import { click, screenshot, waitFor } from './signin.mjs';
 
 const LANGUAGES = ['zh-Hans', 'zh-Hant', 'en', 'es', 'ja', 'ko', 'th'];
@@ -42,13 +42,23 @@ async function switchTo(driver, code) {
 
 describe('navigation rail at 1080 px', () => {
   let app;
+  let startLanguage;
   before(async () => {
     app = await openApp();
+    startLanguage = await app.driver.executeScript(`return document.querySelector('.language-switcher select').value;`);
     await app.driver.manage().window().setRect({ width: 1080, height: 760 });
     await waitFor(app.driver, 'return window.innerWidth <= 1080;', 'the window did not narrow to 1080 px');
   });
+  // Leave the next tests the language they started with.
   after(async () => {
-    await app?.close();
+    try {
+      if (app && startLanguage) {
+        await switchTo(app.driver, startLanguage);
+        await waitStored(app.driver, startLanguage);
+      }
+    } finally {
+      await app?.close();
+    }
   });
 
   for (const code of LANGUAGES) {
