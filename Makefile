@@ -3,7 +3,7 @@ SHELL := /bin/bash
 .DEFAULT_GOAL := run
 JOBS ?= $(shell nproc)
 
-.PHONY: deps web build build-asan run test test-cpp test-asan test-web test-integration test-e2e test-fuzz bench clean
+.PHONY: deps web build build-asan build-tsan run test test-cpp test-asan test-tsan check-format test-web test-integration test-e2e test-fuzz bench clean
 
 deps:
 	@scripts/install-deps
@@ -19,13 +19,19 @@ build-asan: web
 	cmake --preset asan >/dev/null
 	cmake --build build/asan -j $(JOBS)
 
+# The ThreadSanitizer tree builds the unit tests alone (and the stand-in they
+# start), which keeps it affordable on a small machine.
+build-tsan: web
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan -j $(JOBS)
+
 # Installs what is missing, builds, starts the stand-in API server on loopback
 # and opens the window against it.
 run: build
 	scripts/run-dev
 
 test: build
-	$(MAKE) --no-print-directory test-cpp test-web test-integration test-e2e test-asan test-fuzz
+	$(MAKE) --no-print-directory check-format test-cpp test-web test-integration test-e2e test-asan test-tsan test-fuzz
 
 test-cpp:
 	ctest --preset dev -j $(JOBS)
@@ -42,6 +48,15 @@ test-e2e:
 test-asan: build-asan
 	ASAN_OPTIONS=detect_leaks=1 ctest --preset asan -j $(JOBS)
 	scripts/run-e2e --asan tests/e2e/late-answer.e2e.mjs
+
+# The tests that run threads side by side (router, sign-in races, local
+# state, session changes, the network thread), under ThreadSanitizer; the
+# preset names them and points at tests/tsan.supp.
+test-tsan: build-tsan
+	ctest --preset tsan -j $(JOBS)
+
+check-format:
+	scripts/check-format
 
 test-fuzz:
 	@if [ -x scripts/run-fuzz ]; then scripts/run-fuzz 30; else echo "no fuzz targets"; fi

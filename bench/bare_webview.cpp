@@ -9,10 +9,12 @@
 namespace {
 const char* kPage =
     "<!doctype html><html><head><meta charset=utf-8><title>bare</title></head>"
-    "<body><div id=root>bare</div><script>window.webkit.messageHandlers.probe.postMessage('up');</script></body></html>";
+    "<body><div id=root>bare</div>"
+    "<script>window.webkit.messageHandlers.probe.postMessage('up');</script></body></html>";
 
 void on_scheme(WebKitURISchemeRequest* request, gpointer) {
-  GInputStream* stream = g_memory_input_stream_new_from_data(kPage, static_cast<gssize>(std::strlen(kPage)), nullptr);
+  GInputStream* stream =
+      g_memory_input_stream_new_from_data(kPage, static_cast<gssize>(std::strlen(kPage)), nullptr);
   webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(std::strlen(kPage)), "text/html");
   g_object_unref(stream);
 }
@@ -30,7 +32,8 @@ int main() {
   WebKitUserContentManager* ucm = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler(ucm, "probe");
   g_signal_connect(ucm, "script-message-received::probe", G_CALLBACK(on_message), nullptr);
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", ucm, nullptr));
+  GtkWidget* view = GTK_WIDGET(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", ucm, nullptr));
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1440, 900);
   gtk_container_add(GTK_CONTAINER(window), view);

@@ -58,9 +58,9 @@ class [[nodiscard]] Async {
         if (p.continuation) return p.continuation;
         // A started (top-level) body: hand over the outcome and free the frame.
         auto done = std::move(p.on_done);
-        std::optional<T> value = p.exception ? std::nullopt : std::move(p.value);
+        std::optional<T> outcome = p.exception ? std::nullopt : std::move(p.value);
         h.destroy();
-        if (done) done(std::move(value));
+        if (done) done(std::move(outcome));
         return std::noop_coroutine();
       }
       void await_resume() noexcept {}

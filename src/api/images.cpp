@@ -65,7 +65,7 @@ std::optional<std::uint64_t> ipv4_number(std::string_view part) {
   for (char c : part) {
     int d = hex_value(c);
     if (d < 0 || d >= radix) return std::nullopt;
-    v = v * radix + d;
+    v = v * static_cast<std::uint64_t>(radix) + static_cast<std::uint64_t>(d);
     if (v > 0xFFFFFFFFull * 256) return std::nullopt;  // already far too large
   }
   return v;
@@ -117,7 +117,7 @@ std::optional<std::string> parse_ipv4(std::string_view host) {
 
 std::optional<std::string> domain_to_ascii(const std::string& decoded) {
   bool ascii = true;
-  for (unsigned char c : decoded) ascii = ascii && c < 0x80;
+  for (const char c : decoded) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
   if (ascii) return lower(decoded);
   char* out = nullptr;
   if (idn2_to_ascii_8z(decoded.c_str(), &out, IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT) != IDN2_OK || !out) {
@@ -130,7 +130,8 @@ std::optional<std::string> domain_to_ascii(const std::string& decoded) {
 
 void percent_encode_into(std::string& out, std::string_view part, const char* also) {
   static constexpr char hex[] = "0123456789ABCDEF";
-  for (unsigned char c : part) {
+  for (const char ch : part) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c <= 0x20 || c >= 0x7F || std::strchr(also, static_cast<char>(c))) {
       out += '%';
       out += hex[c >> 4];
@@ -243,7 +244,7 @@ std::optional<ParsedUrl> parse_url(std::string_view input) {
       std::uint64_t port = 0;
       for (char c : port_text) {
         if (c < '0' || c > '9') return std::nullopt;
-        port = port * 10 + (c - '0');
+        port = port * 10 + static_cast<std::uint64_t>(c - '0');
         if (port > 65535) return std::nullopt;
       }
       const std::uint64_t default_port = url.scheme == "https" ? 443 : 80;
@@ -253,8 +254,8 @@ std::optional<ParsedUrl> parse_url(std::string_view input) {
   if (host_text.empty()) return std::nullopt;
   auto host = domain_to_ascii(percent_decode(host_text));
   if (!host || host->empty()) return std::nullopt;
-  for (unsigned char c : *host) {
-    if (is_forbidden_domain_byte(c)) return std::nullopt;
+  for (const char c : *host) {
+    if (is_forbidden_domain_byte(static_cast<unsigned char>(c))) return std::nullopt;
   }
   if (ends_in_number(*host)) {
     auto v4 = parse_ipv4(*host);

@@ -159,7 +159,9 @@ std::string serialize_almanac_state(const DesktopAlmanacState& state) {
   return ordered(state).dump();
 }
 
-AnswerJson almanac_state_json(const DesktopAlmanacState& state) { return ordered(state); }
+AnswerJson almanac_state_json(const DesktopAlmanacState& state) {
+  return ordered(state);
+}
 
 Result<DesktopAlmanacState> load_almanac_state(platform::AppDataDir* folder) {
   auto path = local_file_path(folder, kAlmanacFile);
@@ -213,8 +215,8 @@ CommandAnswer get_desktop_almanac_state(DesktopLocalState& local, platform::AppD
 }
 
 CommandAnswer record_almanac_query(DesktopLocalState& local, platform::AppDataDir* folder,
-                                  std::string_view activity_key, std::uint8_t type,
-                                  const AlmanacClock& clock) {
+                                   std::string_view activity_key, std::uint8_t type,
+                                   const AlmanacClock& clock) {
   auto key = validate_almanac_activity_key(activity_key);
   if (!key) return err(key.error());
   if (type > 1) return err("INVALID_ALMANAC_TYPE");
@@ -235,8 +237,8 @@ CommandAnswer record_almanac_query(DesktopLocalState& local, platform::AppDataDi
 }
 
 CommandAnswer toggle_almanac_favorite(DesktopLocalState& local, platform::AppDataDir* folder,
-                                     std::string_view activity_key, std::string_view date_key,
-                                     std::uint8_t type, const AlmanacClock& clock) {
+                                      std::string_view activity_key, std::string_view date_key,
+                                      std::uint8_t type, const AlmanacClock& clock) {
   auto key = validate_almanac_activity_key(activity_key);
   if (!key) return err(key.error());
   auto date = validate_iso_date(date_key);

@@ -65,11 +65,11 @@ Result<std::uint64_t> almanac_system_clock();
 
 CommandAnswer get_desktop_almanac_state(DesktopLocalState& local, platform::AppDataDir* folder);
 CommandAnswer record_almanac_query(DesktopLocalState& local, platform::AppDataDir* folder,
-                                  std::string_view activity_key, std::uint8_t type,
-                                  const AlmanacClock& clock = almanac_system_clock);
+                                   std::string_view activity_key, std::uint8_t type,
+                                   const AlmanacClock& clock = almanac_system_clock);
 CommandAnswer toggle_almanac_favorite(DesktopLocalState& local, platform::AppDataDir* folder,
-                                     std::string_view activity_key, std::string_view date_key,
-                                     std::uint8_t type, const AlmanacClock& clock = almanac_system_clock);
+                                      std::string_view activity_key, std::string_view date_key,
+                                      std::uint8_t type, const AlmanacClock& clock = almanac_system_clock);
 CommandAnswer clear_almanac_favorites(DesktopLocalState& local, platform::AppDataDir* folder);
 
 }  // namespace kestrane::local

@@ -16,7 +16,9 @@ const std::vector<std::string_view> kFields = {"accountAnalysis", "accountInterp
                                                "dateKey",         "lines",
                                                "startTime",       "version"};
 
-Error invalid_type(const json& v, std::string_view expected) { return err(invalid_type_text(v, expected)); }
+Error invalid_type(const json& v, std::string_view expected) {
+  return err(invalid_type_text(v, expected));
+}
 
 Result<std::string> text_field(const json& v) {
   if (!v.is_string()) return invalid_type(v, "a string");
@@ -151,7 +153,9 @@ std::string serialize_daily_hexagram_state(const DesktopDailyHexagramState& s) {
   return ordered(s).dump();
 }
 
-AnswerJson daily_hexagram_state_json(const DesktopDailyHexagramState& s) { return ordered(s); }
+AnswerJson daily_hexagram_state_json(const DesktopDailyHexagramState& s) {
+  return ordered(s);
+}
 
 CommandAnswer get_daily_hexagram_state(DesktopLocalState& local, platform::AppDataDir* folder) {
   auto answer = local.daily_hexagram_lock.with([&]() -> CommandAnswer {
@@ -173,7 +177,7 @@ CommandAnswer get_daily_hexagram_state(DesktopLocalState& local, platform::AppDa
 }
 
 CommandAnswer save_daily_hexagram_state(DesktopLocalState& local, platform::AppDataDir* folder,
-                                       DesktopDailyHexagramState input) {
+                                        DesktopDailyHexagramState input) {
   auto valid = validate_daily_hexagram_state(std::move(input));
   if (!valid) return err(valid.error());
   auto answer = local.daily_hexagram_lock.with([&]() -> CommandAnswer {

@@ -58,6 +58,6 @@ AnswerJson daily_hexagram_state_json(const DesktopDailyHexagramState& state);
 // valid record is stored.
 CommandAnswer get_daily_hexagram_state(DesktopLocalState& local, platform::AppDataDir* folder);
 CommandAnswer save_daily_hexagram_state(DesktopLocalState& local, platform::AppDataDir* folder,
-                                       DesktopDailyHexagramState input);
+                                        DesktopDailyHexagramState input);
 
 }  // namespace kestrane::local

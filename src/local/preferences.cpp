@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #include "local/local_files.hpp"
@@ -120,7 +121,7 @@ Result<std::string> validate_preference_date(std::string_view text) {
   std::string t = trim_white_space(text);
   const auto digit = [&](std::size_t i) { return t[i] >= '0' && t[i] <= '9'; };
   if (t.size() != 10 || t[4] != '-' || t[7] != '-') return err("INVALID_PREFERENCE_DATE");
-  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+  for (const std::size_t i : std::initializer_list<std::size_t>{0, 1, 2, 3, 5, 6, 8, 9})
     if (!digit(i)) return err("INVALID_PREFERENCE_DATE");
   const int year = std::stoi(t.substr(0, 4));
   const int month = std::stoi(t.substr(5, 2));
@@ -227,7 +228,9 @@ std::string serialize_desktop_preferences(const DesktopPreferences& p) {
   return ordered(p).dump();
 }
 
-AnswerJson desktop_preferences_json(const DesktopPreferences& p) { return ordered(p); }
+AnswerJson desktop_preferences_json(const DesktopPreferences& p) {
+  return ordered(p);
+}
 
 Result<DesktopPreferences> load_desktop_preferences(platform::AppDataDir* folder) {
   auto path = local_file_path(folder, kPreferencesFile);

@@ -51,7 +51,8 @@ struct FileFilter {
 class FileDialogs {
  public:
   virtual ~FileDialogs() = default;
-  virtual std::optional<std::filesystem::path> save_file(const std::string& title, const std::string& suggested_name,
+  virtual std::optional<std::filesystem::path> save_file(const std::string& title,
+                                                         const std::string& suggested_name,
                                                          const std::vector<FileFilter>& filters) = 0;
   virtual std::optional<std::filesystem::path> open_file(const std::string& title,
                                                          const std::vector<FileFilter>& filters) = 0;

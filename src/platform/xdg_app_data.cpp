@@ -21,6 +21,8 @@ std::filesystem::path xdg_app_data_path() {
 
 // Only answers where the folder is: reading must not create it, and each
 // writer creates it right before its first write.
-Result<std::filesystem::path> XdgAppDataDir::path() { return xdg_app_data_path(); }
+Result<std::filesystem::path> XdgAppDataDir::path() {
+  return xdg_app_data_path();
+}
 
 }  // namespace kestrane::platform

@@ -44,7 +44,8 @@ std::optional<std::vector<std::uint8_t>> brotli_decode(std::span<const std::uint
     if (result == BROTLI_DECODER_RESULT_SUCCESS || result == BROTLI_DECODER_RESULT_ERROR) break;
   }
   BrotliDecoderDestroyInstance(state);
-  if (result != BROTLI_DECODER_RESULT_SUCCESS || avail_in != 0 || offset != compressed.size()) return std::nullopt;
+  if (result != BROTLI_DECODER_RESULT_SUCCESS || avail_in != 0 || offset != compressed.size())
+    return std::nullopt;
   return out;
 }
 
@@ -54,7 +55,8 @@ std::optional<std::vector<std::uint8_t>> lookup(const AssetTable& table, std::st
                              [](const AssetEntry& e, std::string_view p) { return e.path < p; });
   if (it == table.entries.end() || it->path != path) {
     // Fixture tables in tests need not be sorted.
-    it = std::find_if(table.entries.begin(), table.entries.end(), [&](const AssetEntry& e) { return e.path == path; });
+    it = std::find_if(table.entries.begin(), table.entries.end(),
+                      [&](const AssetEntry& e) { return e.path == path; });
     if (it == table.entries.end()) return std::nullopt;
   }
   return brotli_decode({it->data, it->size});
@@ -66,7 +68,9 @@ bool starts_with(std::span<const std::uint8_t> bytes, std::string_view magic) {
   return bytes.size() >= magic.size() && std::memcmp(bytes.data(), magic.data(), magic.size()) == 0;
 }
 
-bool is_ws(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+bool is_ws(std::uint8_t c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
 
 // Recognises the leading bytes the packaged assets can start with. Text that
 // is not HTML answers nothing so the extension decides.
@@ -80,7 +84,8 @@ std::string sniff(std::span<const std::uint8_t> bytes) {
   if (starts_with(bytes, "\xef\xbb\xbf")) i = 3;
   while (i < bytes.size() && is_ws(bytes[i])) ++i;
   auto rest = bytes.subspan(i);
-  static constexpr std::array<std::string_view, 4> html_starts = {"<!doctype html", "<html", "<head", "<body"};
+  static constexpr std::array<std::string_view, 4> html_starts = {"<!doctype html", "<html", "<head",
+                                                                  "<body"};
   for (auto tag : html_starts) {
     if (rest.size() < tag.size()) continue;
     bool match = true;
@@ -102,14 +107,21 @@ std::string by_extension(std::string_view path) {
   if (dot == std::string_view::npos) return "application/octet-stream";
   const std::string_view ext = path.substr(dot + 1);
   static const std::unordered_map<std::string_view, std::string_view> types = {
-      {"css", "text/css"},         {"less", "text/css"},
-      {"sass", "text/css"},        {"styl", "text/css"},
-      {"csv", "text/csv"},         {"html", "text/html"},
+      {"css", "text/css"},
+      {"less", "text/css"},
+      {"sass", "text/css"},
+      {"styl", "text/css"},
+      {"csv", "text/csv"},
+      {"html", "text/html"},
       {"ico", "image/vnd.microsoft.icon"},
-      {"js", "text/javascript"},   {"mjs", "text/javascript"},
-      {"json", "application/json"}, {"jsonld", "application/ld+json"},
-      {"mp4", "video/mp4"},        {"rtf", "application/rtf"},
-      {"svg", "image/svg+xml"},    {"txt", "text/plain"},
+      {"js", "text/javascript"},
+      {"mjs", "text/javascript"},
+      {"json", "application/json"},
+      {"jsonld", "application/ld+json"},
+      {"mp4", "video/mp4"},
+      {"rtf", "application/rtf"},
+      {"svg", "image/svg+xml"},
+      {"txt", "text/plain"},
       {"bin", "application/octet-stream"},
   };
   auto it = types.find(ext);
@@ -194,7 +206,8 @@ std::string request_path(std::string_view address) {
 
 std::string base64_encode(std::span<const std::uint8_t> bytes) {
   std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(), static_cast<int>(bytes.size()));
+  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(),
+                                static_cast<int>(bytes.size()));
   out.resize(static_cast<std::size_t>(n));
   return out;
 }
@@ -208,7 +221,8 @@ std::string sha256_source(std::span<const std::uint8_t> bytes) {
 HttpAnswer serve(const AssetTable& table, std::string_view address, std::string_view origin,
                  const std::function<std::string(std::string_view)>& policy_for_page) {
   const std::string path = request_path(address);
-  const std::string candidates[] = {"/" + path, "/" + path + ".html", "/" + path + "/index.html", "/index.html"};
+  const std::string candidates[] = {"/" + path, "/" + path + ".html", "/" + path + "/index.html",
+                                    "/index.html"};
   for (const auto& key : candidates) {
     auto bytes = lookup(table, key);
     if (!bytes) continue;

@@ -79,7 +79,9 @@ const CommandSpec* find_command(std::string_view name);
 // so the accessors below do not fail for keys the command declares.
 class CommandArgs {
  public:
-  void set(std::string_view key, std::optional<json> value) { values_.emplace_back(std::string(key), std::move(value)); }
+  void set(std::string_view key, std::optional<json> value) {
+    values_.emplace_back(std::string(key), std::move(value));
+  }
 
   const std::optional<json>& get(std::string_view key) const;
   bool has(std::string_view key) const { return get(key).has_value(); }

@@ -20,8 +20,8 @@ class Guarded {
   // Runs `f(T&)` under the lock. Answers nothing (std::nullopt) when the lock
   // is poisoned; a void `f` is answered with `true`.
   template <class F>
-  auto with(F&& f) -> std::optional<std::conditional_t<std::is_void_v<std::invoke_result_t<F, T&>>, bool,
-                                                       std::invoke_result_t<F, T&>>> {
+  auto with(F&& f) -> std::optional<
+      std::conditional_t<std::is_void_v<std::invoke_result_t<F, T&>>, bool, std::invoke_result_t<F, T&>>> {
     std::lock_guard lock(mutex_);
     if (poisoned_) return std::nullopt;
     PoisonOnThrow guard{poisoned_};

@@ -74,7 +74,8 @@ class StrictBuilder : public nlohmann::json_sax<json> {
 
  private:
   bool enter() {
-    if (++depth_ > options_.max_depth) return fail("nesting deeper than " + std::to_string(options_.max_depth));
+    if (++depth_ > options_.max_depth)
+      return fail("nesting deeper than " + std::to_string(options_.max_depth));
     return true;
   }
   bool put(json&& v) {
@@ -113,7 +114,8 @@ Result<json> parse_strict(std::string_view text, const StrictOptions& options) {
   StrictBuilder builder(options);
   bool ok = false;
   try {
-    ok = json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json, true, false);
+    ok = json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json, true,
+                         false);
   } catch (const std::exception&) {
     ok = false;
   }
@@ -121,20 +123,31 @@ Result<json> parse_strict(std::string_view text, const StrictOptions& options) {
   return builder.take();
 }
 
-std::string dump_json(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+std::string dump_json(const json& value) {
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
 
 std::string describe_json_value(const json& v) {
   switch (v.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
-    case json::value_t::number_integer: return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
-    case json::value_t::number_unsigned: return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
-    case json::value_t::number_float: return "floating point `" + v.dump() + "`";
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+    case json::value_t::number_integer:
+      return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
+    case json::value_t::number_unsigned:
+      return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
+    case json::value_t::number_float:
+      return "floating point `" + v.dump() + "`";
     // Only an excerpt: the text may be anything the page sent, of any size.
-    case json::value_t::string: return "string " + dump_json(json(error_excerpt(v.get_ref<const std::string&>())));
-    case json::value_t::array: return "sequence";
-    case json::value_t::object: return "map";
-    default: return "value";
+    case json::value_t::string:
+      return "string " + dump_json(json(error_excerpt(v.get_ref<const std::string&>())));
+    case json::value_t::array:
+      return "sequence";
+    case json::value_t::object:
+      return "map";
+    default:
+      return "value";
   }
 }
 

@@ -36,7 +36,7 @@ std::vector<char32_t> decode_utf8(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const auto c = static_cast<unsigned char>(text[i]);
-    int extra = 0;
+    std::size_t extra = 0;
     char32_t cp = 0;
     if (c < 0x80) {
       cp = c;
@@ -54,11 +54,13 @@ std::vector<char32_t> decode_utf8(std::string_view text) {
       ++i;
       continue;
     }
-    bool ok = i + static_cast<std::size_t>(extra) < text.size();
-    for (int k = 1; ok && k <= extra; ++k) {
+    bool ok = i + extra < text.size();
+    for (std::size_t k = 1; ok && k <= extra; ++k) {
       const auto cc = static_cast<unsigned char>(text[i + k]);
-      if ((cc & 0xC0) != 0x80) ok = false;
-      else cp = (cp << 6) | (cc & 0x3F);
+      if ((cc & 0xC0) != 0x80)
+        ok = false;
+      else
+        cp = (cp << 6) | (cc & 0x3F);
     }
     static constexpr std::array<char32_t, 4> kMin{0, 0x80, 0x800, 0x10000};
     if (!ok || cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
@@ -92,7 +94,8 @@ void append_utf8(std::string& out, char32_t cp) {
 
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 bool is_name_separator(char32_t c) {
@@ -108,12 +111,16 @@ bool is_name_separator(char32_t c) {
     case U'>':
     case U'?':
     case U'\\':
-    case U'|': return true;
-    default: return false;
+    case U'|':
+      return true;
+    default:
+      return false;
   }
 }
 
-char32_t ascii_lower(char32_t c) { return c >= U'A' && c <= U'Z' ? c + 32 : c; }
+char32_t ascii_lower(char32_t c) {
+  return c >= U'A' && c <= U'Z' ? c + 32 : c;
+}
 
 std::string file_name_text(const std::filesystem::path& path) {
   const std::string raw = path.filename().string();
@@ -132,7 +139,7 @@ std::optional<std::vector<std::uint8_t>> decode_base64_strict(std::string_view t
     const bool last = i + 4 == text.size();
     int v[4];
     int pad = 0;
-    for (int k = 0; k < 4; ++k) {
+    for (std::size_t k = 0; k < 4; ++k) {
       const auto c = static_cast<unsigned char>(text[i + k]);
       if (c == '=') {
         // Padding only at the very end, in the last one or two places.
@@ -145,8 +152,8 @@ std::optional<std::vector<std::uint8_t>> decode_base64_strict(std::string_view t
       v[k] = base64_value(c);
       if (v[k] < 0) return std::nullopt;
     }
-    const std::uint32_t n = (std::uint32_t(v[0]) << 18) | (std::uint32_t(v[1]) << 12) | (std::uint32_t(v[2]) << 6) |
-                            std::uint32_t(v[3]);
+    const std::uint32_t n = (std::uint32_t(v[0]) << 18) | (std::uint32_t(v[1]) << 12) |
+                            (std::uint32_t(v[2]) << 6) | std::uint32_t(v[3]);
     out.push_back(static_cast<std::uint8_t>(n >> 16));
     if (pad == 2) {
       if (v[1] & 0x0F) return std::nullopt;
@@ -175,7 +182,8 @@ Result<std::vector<std::uint8_t>> decode_png_export(std::string_view png_base64)
   }
   const std::uint32_t width = read_be32(bytes, 16);
   const std::uint32_t height = read_be32(bytes, 20);
-  if (width < 1 || width > kPngMaxSide || height < 1 || height > kPngMaxSide) return err("PNG_EXPORT_INVALID_DATA");
+  if (width < 1 || width > kPngMaxSide || height < 1 || height > kPngMaxSide)
+    return err("PNG_EXPORT_INVALID_DATA");
   if (std::uint64_t{width} * height > kPngMaxArea) return err("PNG_EXPORT_INVALID_DATA");
   return std::move(bytes);
 }
@@ -216,7 +224,8 @@ std::string clean_export_file_name(std::string_view suggested) {
   return out;
 }
 
-Result<Unit> write_file_atomically(const std::filesystem::path& destination, const std::vector<std::uint8_t>& bytes) {
+Result<Unit> write_file_atomically(const std::filesystem::path& destination,
+                                   const std::vector<std::uint8_t>& bytes) {
   const std::filesystem::path folder = destination.has_parent_path() ? destination.parent_path() : ".";
   std::string pattern = (folder / ("." + destination.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(pattern.data());
@@ -262,8 +271,10 @@ Result<nlohmann::json> save_png_export(platform::FileDialogs* dialogs, std::stri
 
   answer["bytesWritten"] = bytes->size();
   answer["cancelled"] = false;
-  if (chosen->has_filename()) answer["fileName"] = file_name_text(*chosen);
-  else answer["fileName"] = nullptr;
+  if (chosen->has_filename())
+    answer["fileName"] = file_name_text(*chosen);
+  else
+    answer["fileName"] = nullptr;
   return answer;
 }
 

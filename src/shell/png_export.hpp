@@ -40,7 +40,8 @@ std::string clean_export_file_name(std::string_view suggested);
 
 // Writes the bytes next to the destination under a temporary name, flushes
 // them and renames the file over the destination.
-Result<Unit> write_file_atomically(const std::filesystem::path& destination, const std::vector<std::uint8_t>& bytes);
+Result<Unit> write_file_atomically(const std::filesystem::path& destination,
+                                   const std::vector<std::uint8_t>& bytes);
 
 // The whole command after argument checks: decode, ask, write, answer.
 Result<nlohmann::json> save_png_export(platform::FileDialogs* dialogs, std::string_view png_base64,

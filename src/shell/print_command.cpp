@@ -6,7 +6,8 @@ namespace kestrane::shell {
 
 CommandAnswer print_webview(platform::WebWindow* window, const std::string& orientation) {
   if (!window) return err("current webview is not a WebviewWindow");
-  const auto which = orientation == "portrait" ? platform::Orientation::portrait : platform::Orientation::landscape;
+  const auto which =
+      orientation == "portrait" ? platform::Orientation::portrait : platform::Orientation::landscape;
   if (!window->print(which)) return err("PRINT_DIALOG_FAILED");
   return AnswerJson(nullptr);
 }

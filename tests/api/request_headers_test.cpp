@@ -59,7 +59,7 @@ TEST_F(InstallationId, AnUpperCaseIdWithALineEndIsReadAndLeftAlone) {
 }
 
 TEST_F(InstallationId, ADamagedFileIsReplaced) {
-  for (const std::string damaged : {std::string(65, 'a'), std::string("0f8fad5bd9cb469fa16570867728950e"),
+  for (const std::string& damaged : {std::string(65, 'a'), std::string("0f8fad5bd9cb469fa16570867728950e"),
                                     std::string("{0f8fad5b-d9cb-469f-a165-70867728950e}"), std::string("\xFF\xFE"),
                                     std::string("")}) {
     write_file(root / "installation-id", damaged);
@@ -115,7 +115,9 @@ TEST_F(InstallationId, AnUnreadableFileIsLeftUntouchedAndTriedAgain) {
     InstallationIdCache cache;
     EXPECT_FALSE(cache.load_from(root));
     EXPECT_EQ(fs::symlink_status(file).type(), before) << "left where it was";
-    if (!link.empty()) EXPECT_EQ(fs::read_symlink(file), link);
+    if (!link.empty()) {
+      EXPECT_EQ(fs::read_symlink(file), link);
+    }
     c.undo(file);
     EXPECT_EQ(read_file(file), "keep me") << "nothing was written over it";
     auto id = cache.load_from(root);

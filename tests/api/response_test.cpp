@@ -36,7 +36,9 @@ TEST_P(BodyLimit, ExactlyTheLimitIsReadAndOneByteMoreIsRefused) {
   standin.fault({{"path", "/v1/probe"}, {"bodySize", c.size}, {"chunked", c.chunked}});
   auto response = get_probe();
   ASSERT_TRUE(response.ok());
-  if (c.chunked) EXPECT_FALSE(response->content_length().has_value());
+  if (c.chunked) {
+    EXPECT_FALSE(response->content_length().has_value());
+  }
   auto read = read_api_response(*response, kLabel, kLimit);
   if (c.ok) {
     ASSERT_TRUE(read.ok()) << read.error();
@@ -52,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Read, BodyLimit,
                                            LimitCase{"chunked_at_limit", 40000, true, true},
                                            LimitCase{"chunked_over", 40001, true, false},
                                            LimitCase{"chunked_far_over", 3'000'000, true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(Read, ADeclaredLengthOverTheLimitIsRefusedBeforeTheBodyIsRead) {
   StandinProcess standin;
@@ -111,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"oversized_error_page",
                  {{"status", 502}, {"bodySize", 1'048'577}},
                  "奇门遁甲档案返回内容异常"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(Read, JsonReaderAnswersABareArray) {
   StandinProcess standin;
@@ -171,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EnvelopeCase{R"("text")", false}));
 
 TEST(Envelope, NestingBeyondTheDecoderDepthIsRefused) {
-  auto nested = [](int depth) {
+  auto nested = [](std::size_t depth) {
     return R"({"error":0,"data":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
   };
   EXPECT_TRUE(decode_api_envelope(nested(126)).has_value());
@@ -219,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnwrapCase{"no_message", json(1), 3, std::nullopt, false, "QIMEN_SAVE_FAILED"},
         UnwrapCase{"blank_message", nullptr, 3, "\xE3\x80\x80 ", false, "QIMEN_SAVE_FAILED"},
         UnwrapCase{"negative_error", nullptr, -1, " 失败 ", false, " 失败 "}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(JsonValueRule, ErrorsMessagesAndData) {
   EXPECT_EQ(unwrap_json_value(json::parse(R"({"error":"2","message":" 坏 "})"), "F").error(), "坏");

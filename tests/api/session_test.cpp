@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                    std::nullopt},
         StoredCase{"empty", "", false, "", std::nullopt},
         StoredCase{"blank", "   ", false, "", std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(ReadSessionToken, ASecondReadComesFromMemory) {
   AuthState state;
@@ -286,7 +286,9 @@ TEST(HasSavedSession, ExpiryDecides) {
     ASSERT_TRUE(saved.ok()) << c.secret;
     EXPECT_EQ(*saved, c.expected) << c.secret;
     EXPECT_EQ(state.session_generation, c.cleared ? 1u : 0u) << c.secret;
-    if (c.cleared) EXPECT_FALSE(store.peek().has_value());
+    if (c.cleared) {
+      EXPECT_FALSE(store.peek().has_value());
+    }
   }
 }
 

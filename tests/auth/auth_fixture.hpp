@@ -82,7 +82,7 @@ struct AuthCommands {
     // A server command answers from the network thread once its request is
     // done; the one answer is awaited here.
     kestrane::testing::OneAnswer answer;
-    router.dispatch(CommandMessage{name, Payload{false, std::move(payload)},
+    router.dispatch(CommandMessage{name, Payload{false, std::move(payload), std::nullopt},
                                    [&](const CommandAnswer& a) { answer.put(a); }, nullptr});
     CommandAnswer out = answer.wait();
     std::lock_guard lock(answers_mutex);

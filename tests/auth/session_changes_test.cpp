@@ -56,7 +56,7 @@ TEST(StoreLoginSession, ExpiryFromExpiresIn) {
 TEST(StoreLoginSession, RefusedTokensKeepThePreviousSession) {
   testing::AuthCommands app;
   ASSERT_TRUE(store_login_session(app.auth, &app.store, kToken, 3600, fixed_clock).ok());
-  for (const std::string bad : {std::string(""), std::string("   "), std::string(23, 't'),
+  for (const std::string& bad : {std::string(""), std::string("   "), std::string(23, 't'),
                                 std::string(12, 't') + " " + std::string(12, 't'), std::string(8193, 't')}) {
     auto r = store_login_session(app.auth, &app.store, bad, 3600, fixed_clock);
     ASSERT_FALSE(r.ok());

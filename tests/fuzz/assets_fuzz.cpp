@@ -26,9 +26,9 @@ constexpr std::string_view kDamagedKey = "/assets/damaged.js";
 std::vector<std::uint8_t> compress(std::string_view plain) {
   std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(plain.size()) + 16);
   std::size_t size = out.size();
-  const bool ok = BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
-                                        plain.size(), reinterpret_cast<const std::uint8_t*>(plain.data()), &size,
-                                        out.data());
+  const bool ok =
+      BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, plain.size(),
+                            reinterpret_cast<const std::uint8_t*>(plain.data()), &size, out.data());
   FUZZ_CHECK(ok, "the fixture compresses");
   out.resize(size);
   return out;
@@ -72,7 +72,9 @@ Fixture& fixture() {
   return f;
 }
 
-std::string policy(std::string_view key) { return "policy for " + std::string(key); }
+std::string policy(std::string_view key) {
+  return "policy for " + std::string(key);
+}
 
 void check_answer(const Fixture& f, const HttpAnswer& answer, std::string_view address, bool has_index) {
   const std::string path = request_path(address);
@@ -96,8 +98,10 @@ void check_answer(const Fixture& f, const HttpAnswer& answer, std::string_view a
   const std::string* cors = answer.header("Access-Control-Allow-Origin");
   FUZZ_CHECK(cors && *cors == kOrigin, "the answer names the shell's origin");
   const std::string* csp = answer.header("Content-Security-Policy");
-  if (key.ends_with(".html")) FUZZ_CHECK(csp && *csp == policy(key), "a page carries its own policy");
-  else FUZZ_CHECK(!csp, "only pages carry a policy");
+  if (key.ends_with(".html"))
+    FUZZ_CHECK(csp && *csp == policy(key), "a page carries its own policy");
+  else
+    FUZZ_CHECK(!csp, "only pages carry a policy");
 }
 
 }  // namespace

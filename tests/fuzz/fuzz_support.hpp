@@ -19,13 +19,13 @@
 
 // A property that must hold for every input. Unlike assert() it stays on in
 // every build type, and it says which property broke.
-#define FUZZ_CHECK(condition, what)                                                      \
-  do {                                                                                   \
-    if (!(condition)) {                                                                  \
+#define FUZZ_CHECK(condition, what)                                                   \
+  do {                                                                                \
+    if (!(condition)) {                                                               \
       std::fprintf(stderr, "fuzz property broken at %s:%d: %s\n", __FILE__, __LINE__, \
-                   std::string(what).c_str());                                           \
-      std::abort();                                                                      \
-    }                                                                                    \
+                   std::string(what).c_str());                                        \
+      std::abort();                                                                   \
+    }                                                                                 \
   } while (0)
 
 namespace kestrane::fuzzing {

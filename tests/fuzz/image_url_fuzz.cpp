@@ -68,14 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                "an image address is https on its default port without credentials");
     FUZZ_CHECK(allowed_host(image->host), "an image address is on an allowed host: " + image->host);
     auto again = kestrane::api::validate_image_url(image->href(), policy());
-    FUZZ_CHECK(again && same(*again, *image), "an allowed address stays allowed once written: " + image->href());
+    FUZZ_CHECK(again && same(*again, *image),
+               "an allowed address stays allowed once written: " + image->href());
   }
 
   if (auto avatar = kestrane::auth::validate_avatar_url(text)) {
     FUZZ_CHECK(avatar->scheme == "https" && avatar->username.empty() && avatar->password.empty(),
                "an avatar address is https without credentials");
     auto again = kestrane::auth::validate_avatar_url(avatar->href());
-    FUZZ_CHECK(again && same(*again, *avatar), "an avatar address stays allowed once written: " + avatar->href());
+    FUZZ_CHECK(again && same(*again, *avatar),
+               "an avatar address stays allowed once written: " + avatar->href());
   }
 
   // The same bytes as an image: the data URL carries exactly these bytes.

@@ -133,18 +133,32 @@ void check_arguments(const CommandSpec& entry, const CommandArgs& args) {
   for (const auto& arg : entry.args) {
     const std::string what = std::string(entry.name) + "." + std::string(arg.key);
     switch (arg.kind) {
-      case ArgKind::string: (void)args.str(arg.key); break;
-      case ArgKind::opt_string: (void)args.opt_str(arg.key); break;
-      case ArgKind::int64: (void)args.i64(arg.key); break;
-      case ArgKind::opt_int64: (void)args.opt_i64(arg.key); break;
-      case ArgKind::uint64: (void)args.u64(arg.key); break;
+      case ArgKind::string:
+        (void)args.str(arg.key);
+        break;
+      case ArgKind::opt_string:
+        (void)args.opt_str(arg.key);
+        break;
+      case ArgKind::int64:
+        (void)args.i64(arg.key);
+        break;
+      case ArgKind::opt_int64:
+        (void)args.opt_i64(arg.key);
+        break;
+      case ArgKind::uint64:
+        (void)args.u64(arg.key);
+        break;
       case ArgKind::opt_uint32: {
         auto v = args.opt_u64(arg.key);
         FUZZ_CHECK(!v || *v <= std::numeric_limits<std::uint32_t>::max(), what + " is a u32");
         break;
       }
-      case ArgKind::uint16: FUZZ_CHECK(args.u64(arg.key) <= 0xFFFF, what + " is a u16"); break;
-      case ArgKind::uint8: FUZZ_CHECK(args.u64(arg.key) <= 0xFF, what + " is a u8"); break;
+      case ArgKind::uint16:
+        FUZZ_CHECK(args.u64(arg.key) <= 0xFFFF, what + " is a u16");
+        break;
+      case ArgKind::uint8:
+        FUZZ_CHECK(args.u64(arg.key) <= 0xFF, what + " is a u8");
+        break;
       case ArgKind::opt_uint8: {
         auto v = args.opt_u64(arg.key);
         FUZZ_CHECK(!v || *v <= 0xFF, what + " is a u8");
@@ -155,9 +169,15 @@ void check_arguments(const CommandSpec& entry, const CommandArgs& args) {
         FUZZ_CHECK(!v || fits<std::int8_t>(*v), what + " is an i8");
         break;
       }
-      case ArgKind::boolean: (void)args.boolean(arg.key); break;
-      case ArgKind::opt_number: (void)args.opt_number(arg.key); break;
-      case ArgKind::int64_list: (void)args.i64_list(arg.key); break;
+      case ArgKind::boolean:
+        (void)args.boolean(arg.key);
+        break;
+      case ArgKind::opt_number:
+        (void)args.opt_number(arg.key);
+        break;
+      case ArgKind::int64_list:
+        (void)args.i64_list(arg.key);
+        break;
       case ArgKind::orientation: {
         const auto v = args.str(arg.key);
         FUZZ_CHECK(v == "landscape" || v == "portrait", what + " is an orientation");
@@ -235,8 +255,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto text = fuzzing::as_text(data + at, size - at);
   // As the window hands it over: the JSON text unread, for the router to read
   // (a task command's on the pool).
-  if (text.empty()) payload.value = json::object();
-  else if (!payload.bytes) payload.text = std::string(text);
+  if (text.empty())
+    payload.value = json::object();
+  else if (!payload.bytes)
+    payload.text = std::string(text);
   const bool readable = text.empty() || payload.bytes || parse_strict(text).ok();
 
   s.dir.clear();
@@ -254,16 +276,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CommandRouter router(s.bodies, AppStates{auth, local, uploads}, &services, dispatcher);
 
   std::vector<CommandAnswer> answers;
-  router.dispatch(CommandMessage{name, std::move(payload), [&](const CommandAnswer& a) { answers.push_back(a); },
-                                 &s.window});
+  router.dispatch(CommandMessage{name, std::move(payload),
+                                 [&](const CommandAnswer& a) { answers.push_back(a); }, &s.window});
 
   const CommandSpec* entry = find_command(name);
   const bool task = entry && entry->mode == RunMode::task;
-  FUZZ_CHECK(answers.size() == (task ? 0u : 1u),
-             "answers before dispatch returns: " + std::to_string(answers.size()) + " for " + dump_json(json(name)));
+  FUZZ_CHECK(
+      answers.size() == (task ? 0u : 1u),
+      "answers before dispatch returns: " + std::to_string(answers.size()) + " for " + dump_json(json(name)));
   dispatcher.drain();
   dispatcher.drain();
-  FUZZ_CHECK(answers.size() == 1, "every message is answered exactly once, got " + std::to_string(answers.size()));
+  FUZZ_CHECK(answers.size() == 1,
+             "every message is answered exactly once, got " + std::to_string(answers.size()));
 
   const CommandAnswer& answer = answers.front();
   // A name with a NUL is refused as unknown before anything else is looked at.
@@ -273,7 +297,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                "a payload that is not strict JSON is refused as such");
   }
   if (!entry && (readable || has_nul)) {
-    FUZZ_CHECK(!answer.ok() && answer.error() == not_found_text(name), "an unknown name is answered not-found");
+    FUZZ_CHECK(!answer.ok() && answer.error() == not_found_text(name),
+               "an unknown name is answered not-found");
   }
   if (!entry) {
     FUZZ_CHECK(!answer.ok() && answer.error().size() <= kMaxErrorBytes,

@@ -26,7 +26,9 @@ namespace {
 using namespace kestrane;
 using api::json;
 
-std::size_t scalars(const std::string& text) { return api::scalar_count(text); }
+std::size_t scalars(const std::string& text) {
+  return api::scalar_count(text);
+}
 
 std::string text_of(const json& value) {
   try {
@@ -102,7 +104,8 @@ void qr_session(const json& value) {
   if (!data || !auth::is_acceptable_qr_session(*data)) return;
   // Both go into a request path and a header.
   for (const std::string* text : {&data->session_id, &data->browser_secret})
-    for (char c : *text) FUZZ_CHECK(fuzzing::is_visible_ascii(c), "QR session id and secret are visible ASCII");
+    for (char c : *text)
+      FUZZ_CHECK(fuzzing::is_visible_ascii(c), "QR session id and secret are visible ASCII");
   for (char c : auth::qr_session_path(data->session_id)) {
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                        c == '-' || c == '.' || c == '_' || c == '~' || c == '%';

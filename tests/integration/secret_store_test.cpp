@@ -21,10 +21,17 @@ std::optional<std::string> lookup_by_attributes() {
                                    {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
                                     {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
                                     {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-                                   0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+                                   0,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr};
   GError* error = nullptr;
-  gchar* secret = secret_password_lookup_sync(&any, nullptr, &error, "service", "org.bellwarth.native.app.pirl",
-                                              "account", "access-token", nullptr);
+  gchar* secret = secret_password_lookup_sync(
+      &any, nullptr, &error, "service", "org.bellwarth.native.app.pirl", "account", "access-token", nullptr);
   if (error) g_error_free(error);
   if (!secret) return std::nullopt;
   std::string out = secret;

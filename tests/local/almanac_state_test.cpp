@@ -55,9 +55,11 @@ TEST(AlmanacNormalisation, KeepsTheNewestOfEachDuplicateAndTheFirstOfEqualTimest
 
 TEST(AlmanacNormalisation, CapsFavoritesAtAHundredAndQueriesAtNinePerType) {
   DesktopAlmanacState s;
-  for (int i = 0; i < 101; ++i) s.favorites.push_back(fav("k" + std::to_string(i), "2025-05-01", 1000 + i));
-  for (int i = 0; i < 10; ++i) s.recent_queries.push_back(query("q" + std::to_string(i), 100 + i, 0));
-  for (int i = 0; i < 3; ++i) s.recent_queries.push_back(query("j" + std::to_string(i), 50 + i, 1));
+  for (std::uint64_t i = 0; i < 101; ++i)
+    s.favorites.push_back(fav("k" + std::to_string(i), "2025-05-01", 1000 + i));
+  for (std::uint64_t i = 0; i < 10; ++i)
+    s.recent_queries.push_back(query("q" + std::to_string(i), 100 + i, 0));
+  for (std::uint64_t i = 0; i < 3; ++i) s.recent_queries.push_back(query("j" + std::to_string(i), 50 + i, 1));
   auto n = normalize_almanac_state(s);
   ASSERT_EQ(n.favorites.size(), 100u);
   EXPECT_EQ(n.favorites.back().activity_key, "k1") << "k0, the oldest, is dropped";
@@ -224,7 +226,9 @@ TEST(AlmanacCommands, ConcurrentReadModifyWritesLoseNoUpdate) {
         auto r = toggle_almanac_favorite(app.local, &app.dir,
                                          "t" + std::to_string(t) + "-" + std::to_string(i), "2025-05-01", 0);
         if (!r.ok() || !(*r)["favorited"].get<bool>()) ++failures;
-        if (i % 3 == 0 && !record_almanac_query(app.local, &app.dir, "q" + std::to_string(t), t % 2).ok())
+        if (i % 3 == 0 && !record_almanac_query(app.local, &app.dir, "q" + std::to_string(t),
+                                                static_cast<std::uint8_t>(t % 2))
+                               .ok())
           ++failures;
       }
     });

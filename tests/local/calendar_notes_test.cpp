@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                     in.tags.push_back(chars(33));
                   },
                   nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(NoteInput, CleansTextsAndTags) {
   auto in = note_input();
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
         ServerNote{"times_snake",
                    server_note({{"created_at", "c"}, {"updated_at", "u"}, {"fortune", "大吉"}}),
                    {{"createdAt", "c"}, {"updatedAt", "u"}, {"fortune", "大吉"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(NoteFromServer, ItemsOfTheListAnswer) {
   const json note = server_note({});

@@ -90,16 +90,17 @@ TEST(LocalFilesCrash, AKilledWriterLeavesWholeRecords) {
     // The kill lands somewhere in the writing after the first complete pair:
     // a few more complete pairs, then a random point inside the next ones
     // (whatever the machine's load, both files then exist).
-    const bool wrote = await_reports(pipe_fds[0], 1 + rng() % 3);
+    const bool wrote = await_reports(pipe_fds[0], 1 + static_cast<unsigned>(rng() % 3));
     if (wrote) {
-      volatile unsigned spin = rng() % 20000;
+      volatile unsigned spin = static_cast<unsigned>(rng() % 20000);
       while (spin > 0) spin = spin - 1;
     }
     ::kill(child, SIGKILL);
     ::close(pipe_fds[0]);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(wrote) << "round " << round << ": the writer stopped before a complete write, status " << status;
+    ASSERT_TRUE(wrote) << "round " << round << ": the writer stopped before a complete write, status "
+                       << status;
     ASSERT_TRUE(WIFSIGNALED(status));
 
     ASSERT_TRUE(dir.exists("preferences.json")) << "round " << round;

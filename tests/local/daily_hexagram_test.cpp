@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"accountInterpretation", nullptr},
                    {"accountLocale", nullptr},
                    {"accountName", nullptr}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(DailyHexagram, TheArgumentReaderRefusesMalformedRecords) {
   LocalCommands app;

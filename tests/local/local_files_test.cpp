@@ -50,8 +50,8 @@ std::string padded(const std::string& record, std::size_t size) {
 
 class EachFile : public ::testing::TestWithParam<FileCase> {};
 
-INSTANTIATE_TEST_SUITE_P(LocalFiles, EachFile, ::testing::ValuesIn(file_cases()), [](const auto& info) {
-  std::string n = info.param.name;
+INSTANTIATE_TEST_SUITE_P(LocalFiles, EachFile, ::testing::ValuesIn(file_cases()), [](const auto& case_info) {
+  std::string n = case_info.param.name;
   std::replace(n.begin(), n.end(), ' ', '_');
   return n;
 });

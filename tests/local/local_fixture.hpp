@@ -93,7 +93,7 @@ struct LocalCommands {
     std::mutex mutex;
     std::condition_variable answered;
     std::optional<CommandAnswer> answer;
-    router.dispatch(CommandMessage{name, Payload{false, std::move(payload)},
+    router.dispatch(CommandMessage{name, Payload{false, std::move(payload), std::nullopt},
                                    [&](const CommandAnswer& a) {
                                      std::lock_guard lock(mutex);
                                      answer = a;

@@ -44,8 +44,10 @@ const Keys kPreferences = {"baziInspectorCollapsed",
                            "ziweiDayDivide",
                            "version"};
 const Keys kAlmanacState = {"favorites", "recentQueries", "version"};
-const Keys kDailyHexagram = {"accountAnalysis", "accountInterpretation", "accountLocale", "accountName",
-                             "dateKey",         "lines",                 "startTime",     "version"};
+const Keys kDailyHexagram = {"accountAnalysis", "accountInterpretation",
+                             "accountLocale",   "accountName",
+                             "dateKey",         "lines",
+                             "startTime",       "version"};
 const Keys kSession = {"expiresAtUnixSeconds", "refreshDeferred", "refreshed", "signedIn"};
 
 Keys keys_of(const AnswerJson& value) {
@@ -79,12 +81,12 @@ TEST_F(AnswersInOrder, EveryRecordKeepsTheKeyOrderOfItsDefinition) {
   // Shell and server access.
   keep("runtime_info", "runtime_info");
   keep("check_api_health", "check_api_health");
-  keep("save_png_export",
-       "save_png_export",
-       {{"input",
-         {{"pngBase64",
-           "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg=="},
-          {"suggestedName", "chart.png"}}}});
+  keep(
+      "save_png_export", "save_png_export",
+      {{"input",
+        {{"pngBase64",
+          "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg=="},
+         {"suggestedName", "chart.png"}}}});
 
   // Local state.
   keep("get_desktop_preferences", "get_desktop_preferences");
@@ -115,7 +117,9 @@ TEST_F(AnswersInOrder, EveryRecordKeepsTheKeyOrderOfItsDefinition) {
   keep("desktop_auth_capabilities", "desktop_auth_capabilities");
   keep("send_login_code", "send_login_code", {{"destination", "order@example.com"}, {"method", "email"}});
   keep("login_with_code", "login_with_code",
-       {{"code", server.code_for("order@example.com")}, {"destination", "order@example.com"}, {"method", "email"}});
+       {{"code", server.code_for("order@example.com")},
+        {"destination", "order@example.com"},
+        {"method", "email"}});
   keep("ensure_session", "ensure_session");
 
   // The account.
@@ -126,7 +130,9 @@ TEST_F(AnswersInOrder, EveryRecordKeepsTheKeyOrderOfItsDefinition) {
        {{"destination", "bound@example.com"}, {"method", "email"}});
   keep("update_account_binding", "update_account_binding",
        {{"input",
-         {{"code", server.code_for("bound@example.com")}, {"destination", "bound@example.com"}, {"method", "email"}}}});
+         {{"code", server.code_for("bound@example.com")},
+          {"destination", "bound@example.com"},
+          {"method", "email"}}}});
   keep("close_account", "close_account", {{"confirmation", "CONFIRM"}});
   keep("cancel_account_closure", "cancel_account_closure");
 
@@ -186,11 +192,13 @@ TEST_F(AnswersInOrder, EveryRecordKeepsTheKeyOrderOfItsDefinition) {
     ASSERT_TRUE(answers.count(row.label)) << row.label;
     const AnswerJson& answer = answers.at(row.label);
     const auto pointer = AnswerJson::json_pointer(row.pointer);
-    ASSERT_TRUE(answer.contains(pointer)) << row.label << " has nothing at " << row.pointer << ": " << answer.dump();
+    ASSERT_TRUE(answer.contains(pointer))
+        << row.label << " has nothing at " << row.pointer << ": " << answer.dump();
     EXPECT_EQ(keys_of(answer.at(pointer)), row.keys) << row.label << row.pointer;
   }
   // The text the page receives has the same order.
-  EXPECT_EQ(dump_json(answers.at("get_desktop_preferences")).rfind("{\"baziInspectorCollapsed\":false,", 0), 0u);
+  EXPECT_EQ(dump_json(answers.at("get_desktop_preferences")).rfind("{\"baziInspectorCollapsed\":false,", 0),
+            0u);
   const std::string prefs = dump_json(answers.at("get_desktop_preferences"));
   EXPECT_LT(prefs.find("\"ziweiDayDivide\""), prefs.find("\"version\""));
 }

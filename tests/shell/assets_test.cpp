@@ -14,8 +14,8 @@ namespace {
 std::vector<std::uint8_t> compress(const std::string& s) {
   std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(s.size()) + 16);
   std::size_t size = out.size();
-  BrotliEncoderCompress(5, 22, BROTLI_MODE_GENERIC, s.size(), reinterpret_cast<const std::uint8_t*>(s.data()), &size,
-                        out.data());
+  BrotliEncoderCompress(5, 22, BROTLI_MODE_GENERIC, s.size(), reinterpret_cast<const std::uint8_t*>(s.data()),
+                        &size, out.data());
   out.resize(size);
   return out;
 }
@@ -67,8 +67,8 @@ struct ServeCase {
 };
 
 TEST_F(AssetFixture, PathFormsAndFallbacks) {
-  const std::map<std::string, std::string> bodies = {{"page", kPage}, {"entry", kEntry}, {"png", kPng},
-                                                     {"docs", "<html><body>docs</body></html>"}};
+  const std::map<std::string, std::string> bodies = {
+      {"page", kPage}, {"entry", kEntry}, {"png", kPng}, {"docs", "<html><body>docs</body></html>"}};
   const ServeCase cases[] = {
       {"app://localhost/", "page", "text/html", true},
       {"app://localhost", "page", "text/html", true},
@@ -107,7 +107,8 @@ TEST_F(AssetFixture, ContentTypes) {
 TEST_F(AssetFixture, PolicyCarriesEveryScriptDigestOnce) {
   auto a = get("app://localhost/");
   const std::string policy = *a.header("Content-Security-Policy");
-  EXPECT_EQ(policy.find("default-src 'self'; connect-src 'self' ipc: http://ipc.localhost; img-src"), 0u) << policy;
+  EXPECT_EQ(policy.find("default-src 'self'; connect-src 'self' ipc: http://ipc.localhost; img-src"), 0u)
+      << policy;
   const auto script = policy.substr(policy.find("script-src"));
   const auto script_dir = script.substr(0, script.find(';'));
   EXPECT_EQ(script_dir, "script-src 'self' " + digests[0] + " " + digests[1]);
@@ -121,7 +122,8 @@ TEST_F(AssetFixture, PolicyCarriesEveryScriptDigestOnce) {
 TEST(Policy, DevelopmentVariant) {
   auto d = base_policy(true, "https://docs.example");
   const auto rendered = render_policy(d, {});
-  EXPECT_NE(rendered.find("connect-src 'self' ipc: http://ipc.localhost http://localhost:1430 ws://localhost:1430;"),
+  EXPECT_NE(rendered.find(
+                "connect-src 'self' ipc: http://ipc.localhost http://localhost:1430 ws://localhost:1430;"),
             std::string::npos);
   EXPECT_NE(rendered.find("script-src 'self' 'unsafe-eval';"), std::string::npos);
 }
@@ -130,13 +132,15 @@ TEST(Policy, DevelopmentVariant) {
 TEST(Policy, ImagesComeFromTheAppDataUrlsAndTheDocsSite) {
   for (bool development : {false, true}) {
     const auto rendered = render_policy(base_policy(development, "https://docs.example"), {});
-    EXPECT_NE(rendered.find("; img-src 'self' asset: data: https://docs.example;"), std::string::npos) << rendered;
+    EXPECT_NE(rendered.find("; img-src 'self' asset: data: https://docs.example;"), std::string::npos)
+        << rendered;
   }
 }
 
 TEST(Assets, MissingPageIs500) {
   AssetTable empty{};
-  auto a = serve(empty, "app://localhost/some/where", kAppOrigin, [](std::string_view) { return std::string(); });
+  auto a =
+      serve(empty, "app://localhost/some/where", kAppOrigin, [](std::string_view) { return std::string(); });
   EXPECT_EQ(a.status, 500);
   EXPECT_EQ(std::string(a.body.begin(), a.body.end()), "asset not found: some/where");
 }

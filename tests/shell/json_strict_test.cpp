@@ -14,7 +14,9 @@ struct Case {
   const char* error_part;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class StrictJsonTest : public ::testing::TestWithParam<Case> {};
 
@@ -22,7 +24,9 @@ TEST_P(StrictJsonTest, AcceptsOrRefuses) {
   const auto& c = GetParam();
   auto r = parse_strict(c.text);
   EXPECT_EQ(r.ok(), c.ok) << c.text;
-  if (!c.ok && c.error_part) EXPECT_NE(r.error().find(c.error_part), std::string::npos) << r.error();
+  if (!c.ok && c.error_part) {
+    EXPECT_NE(r.error().find(c.error_part), std::string::npos) << r.error();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -34,13 +38,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"duplicate_key_nested", R"({"x":{"k":1,"k":1}})", false, "duplicate key"},
                       Case{"same_key_in_sibling_objects", R"([{"k":1},{"k":2}])", true, nullptr},
                       Case{"trailing_text", R"({"a":1} x)", false, "trailing"},
-                      Case{"two_values", "1 2", false, "trailing"},
-                      Case{"empty", "", false, nullptr},
+                      Case{"two_values", "1 2", false, "trailing"}, Case{"empty", "", false, nullptr},
                       Case{"truncated", R"({"a":)", false, "syntax"},
                       Case{"depth_at_limit", std::string(128, '[') + std::string(128, ']'), true, nullptr},
-                      Case{"depth_over_limit", std::string(129, '[') + std::string(129, ']'), false, "nesting"},
+                      Case{"depth_over_limit", std::string(129, '[') + std::string(129, ']'), false,
+                           "nesting"},
                       Case{"very_deep", std::string(100000, '['), false, "nesting"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(StrictJson, KeepsIntegerKinds) {
   auto r = parse_strict(R"({"i":-5,"u":18446744073709551615,"f":12.0,"e":1e2})");

@@ -263,7 +263,7 @@ TEST_F(Fixture, ANameMatchesOnlyWhole) {
     ++ran;
     return AnswerJson("ran");
   });
-  for (const std::string name : {std::string("runtime_info\0garbage", 20), std::string("runtime_info\0", 13),
+  for (const std::string& name : {std::string("runtime_info\0garbage", 20), std::string("runtime_info\0", 13),
                                  std::string("\0runtime_info", 13), std::string("runtime_inf\0o", 13)}) {
     auto a = call(name, json::object());
     ASSERT_FALSE(a.ok()) << a->dump();
@@ -396,7 +396,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "invalid args `status` for command `list_liuyao_records`: invalid value*"},
         RefusalCase{"record_kind", "save_png_export", R"({"input":"x"})",
                     "invalid args `input` for command `save_png_export`: invalid type*"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(Fixture, BytesPayloadRefusesEveryKey) {
   auto a = call("get_qimen_record", json(), true);

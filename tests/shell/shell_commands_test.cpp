@@ -25,17 +25,18 @@ std::string base64(const std::vector<std::uint8_t>& bytes, bool pad = true) {
   std::string out;
   std::size_t i = 0;
   for (; i + 3 <= bytes.size(); i += 3) {
-    const std::uint32_t n = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+    const std::uint32_t n =
+        (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
     for (int s = 18; s >= 0; s -= 6) out += abc[(n >> s) & 63];
   }
   const std::size_t rest = bytes.size() - i;
   if (rest == 1) {
-    const std::uint32_t n = bytes[i] << 16;
+    const std::uint32_t n = std::uint32_t{bytes[i]} << 16;
     out += abc[(n >> 18) & 63];
     out += abc[(n >> 12) & 63];
     if (pad) out += "==";
   } else if (rest == 2) {
-    const std::uint32_t n = (bytes[i] << 16) | (bytes[i + 1] << 8);
+    const std::uint32_t n = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8);
     out += abc[(n >> 18) & 63];
     out += abc[(n >> 12) & 63];
     out += abc[(n >> 6) & 63];
@@ -47,7 +48,8 @@ std::string base64(const std::vector<std::uint8_t>& bytes, bool pad = true) {
 // The head of a PNG file: signature, header chunk with the given sides, and
 // `extra` further bytes.
 std::vector<std::uint8_t> png(std::uint32_t width, std::uint32_t height, std::size_t extra = 9) {
-  std::vector<std::uint8_t> b{0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  std::vector<std::uint8_t> b{0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A,
+                              0,    0,    0,    13,   'I',  'H',  'D',  'R'};
   for (const auto v : {width, height}) {
     for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<std::uint8_t>(v >> s));
   }
@@ -128,7 +130,7 @@ struct ShellCommands : ::testing::Test {
   CommandAnswer call(const std::string& name, json payload, platform::WebWindow* from = nullptr) {
     std::vector<CommandAnswer> answers;
     CommandRouter router(bodies, AppStates{auth, local, uploads}, &services, dispatcher);
-    router.dispatch(CommandMessage{name, Payload{false, std::move(payload)},
+    router.dispatch(CommandMessage{name, Payload{false, std::move(payload), std::nullopt},
                                    [&](const CommandAnswer& a) { answers.push_back(a); }, from});
     EXPECT_EQ(answers.size(), 1u);
     return answers.empty() ? CommandAnswer(err("no answer")) : answers.front();
@@ -206,7 +208,8 @@ TEST_F(ShellCommands, PrintWebviewQueuesTheCallingWindowsPrint) {
 
   EXPECT_EQ(call("print_webview", {{"orientation", "landscape"}}, nullptr).error(),
             "current webview is not a WebviewWindow");
-  for (const json& bad : {json{{"orientation", "Landscape"}}, json{{"orientation", "upside"}}, json::object()}) {
+  for (const json& bad :
+       {json{{"orientation", "Landscape"}}, json{{"orientation", "upside"}}, json::object()}) {
     const auto answer = call("print_webview", bad, &window);
     ASSERT_FALSE(answer.ok());
     EXPECT_EQ(answer.error().rfind("invalid args `orientation` for command `print_webview`", 0), 0u) << bad;
@@ -292,7 +295,9 @@ struct NameCase {
 
 class ExportName : public ::testing::TestWithParam<NameCase> {};
 
-TEST_P(ExportName, IsCleaned) { EXPECT_EQ(shell::clean_export_file_name(GetParam().suggested), GetParam().expected); }
+TEST_P(ExportName, IsCleaned) {
+  EXPECT_EQ(shell::clean_export_file_name(GetParam().suggested), GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ExportName,
@@ -300,7 +305,10 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"  chart.PNG  ", "chart.png"}, NameCase{"chart.Png.png", "chart-Png.png"},
                       NameCase{"", "Kestrane-chart.png"}, NameCase{" /.:*? ", "Kestrane-chart.png"},
                       NameCase{".png", "Kestrane-chart.png"}, NameCase{"a b//c..d", "a-b-c-d.png"},
-                      NameCase{"--a--", "a.png"}, NameCase{"a\tb\x01" "c", "a-b-c.png"},
+                      NameCase{"--a--", "a.png"},
+                      NameCase{"a\tb\x01"
+                               "c",
+                               "a-b-c.png"},
                       NameCase{"命盘 张三", "命盘-张三.png"}, NameCase{"a\"b<c>d|e\\f", "a-b-c-d-e-f.png"},
                       NameCase{"\u3000名\u00a0字\u3000", "名-字.png"}));
 
@@ -322,7 +330,8 @@ TEST(ExportName, KeepsAtMostSeventyTwoCharactersBeforeCleaning) {
 TEST_F(ShellCommands, SavePngExportWritesTheChosenFile) {
   const auto bytes = png(640, 480, 200);
   dialogs.answer = dir / "chart.png";
-  const auto answer = call("save_png_export", {{"input", {{"pngBase64", base64(bytes)}, {"suggestedName", "a b.PNG"}}}});
+  const auto answer =
+      call("save_png_export", {{"input", {{"pngBase64", base64(bytes)}, {"suggestedName", "a b.PNG"}}}});
   ASSERT_TRUE(answer.ok()) << answer.error();
   EXPECT_EQ(answer->dump(), R"({"bytesWritten":224,"cancelled":false,"fileName":"chart.png"})");
   EXPECT_EQ(dialogs.proposed, "a-b.png");
@@ -330,7 +339,8 @@ TEST_F(ShellCommands, SavePngExportWritesTheChosenFile) {
   EXPECT_EQ(dialogs.filters[0].name, "PNG image");
   EXPECT_EQ(fs::file_size(dir / "chart.png"), bytes.size());
   std::ifstream in(dir / "chart.png", std::ios::binary);
-  const std::vector<std::uint8_t> back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<std::uint8_t> back((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
   EXPECT_EQ(back, bytes);
   // Only the file itself is left in the folder: the temporary name was renamed.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
@@ -345,7 +355,8 @@ TEST_F(ShellCommands, SavePngExportReplacesAnExistingFile) {
 }
 
 TEST_F(ShellCommands, SavePngExportCancelledAnswersNothingWritten) {
-  const auto answer = call("save_png_export", {{"input", {{"pngBase64", base64(png(1, 1))}, {"suggestedName", ""}}}});
+  const auto answer =
+      call("save_png_export", {{"input", {{"pngBase64", base64(png(1, 1))}, {"suggestedName", ""}}}});
   ASSERT_TRUE(answer.ok());
   EXPECT_EQ(answer->dump(), R"({"bytesWritten":0,"cancelled":true,"fileName":null})");
   EXPECT_EQ(dialogs.proposed, "Kestrane-chart.png");
@@ -353,10 +364,12 @@ TEST_F(ShellCommands, SavePngExportCancelledAnswersNothingWritten) {
 
 TEST_F(ShellCommands, SavePngExportFailuresWriteNothing) {
   dialogs.answer = dir / "missing-folder" / "x.png";
-  EXPECT_EQ(call("save_png_export", {{"input", {{"pngBase64", base64(png(1, 1))}, {"suggestedName", "x"}}}}).error(),
+  EXPECT_EQ(call("save_png_export", {{"input", {{"pngBase64", base64(png(1, 1))}, {"suggestedName", "x"}}}})
+                .error(),
             "PNG_EXPORT_WRITE_FAILED");
   dialogs.answer = fs::path("relative.png");
-  EXPECT_EQ(call("save_png_export", {{"input", {{"pngBase64", base64(png(1, 1))}, {"suggestedName", "x"}}}}).error(),
+  EXPECT_EQ(call("save_png_export", {{"input", {{"pngBase64", base64(png(1, 1))}, {"suggestedName", "x"}}}})
+                .error(),
             "PNG_EXPORT_INVALID_DESTINATION");
   const int shown = dialogs.shown;
   EXPECT_EQ(call("save_png_export", {{"input", {{"pngBase64", "AAAA"}, {"suggestedName", "x"}}}}).error(),

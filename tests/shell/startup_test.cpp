@@ -15,7 +15,9 @@ class InlineDispatcher : public Dispatcher {
 
 class RecordingFramework : public DesktopFramework {
  public:
-  void register_uri_scheme(std::string_view scheme) override { steps.push_back("scheme:" + std::string(scheme)); }
+  void register_uri_scheme(std::string_view scheme) override {
+    steps.push_back("scheme:" + std::string(scheme));
+  }
   void manage_state(std::string_view type) override { steps.push_back("state:" + std::string(type)); }
   void add_dialogs() override { steps.push_back("dialogs"); }
   void add_url_opener(bool links) override { steps.push_back(links ? "opener:links" : "opener"); }
@@ -39,12 +41,18 @@ TEST(Startup, StepsRunInOrderOnce) {
   RecordingFramework fw;
   ProcessState state;
   std::vector<std::string> fatal;
-  const int code = run_desktop_app(fw, state, assets::AssetTable{}, [&](const std::string& t) { fatal.push_back(t); });
+  const int code =
+      run_desktop_app(fw, state, assets::AssetTable{}, [&](const std::string& t) { fatal.push_back(t); });
   EXPECT_EQ(code, kExitOk);
   EXPECT_TRUE(fatal.empty());
-  const std::vector<std::string> expected = {"scheme:pirl-media",        "state:AuthState", "state:DesktopLocalState",
-                                             "state:FeedbackUploadState", "dialogs",         "opener:links",
-                                             "handler",                  "run"};
+  const std::vector<std::string> expected = {"scheme:pirl-media",
+                                             "state:AuthState",
+                                             "state:DesktopLocalState",
+                                             "state:FeedbackUploadState",
+                                             "dialogs",
+                                             "opener:links",
+                                             "handler",
+                                             "run"};
   EXPECT_EQ(fw.steps, expected);
   EXPECT_EQ(fw.window_title, "Kestrane \xC2\xB7 Metaphysics Workspace");
 }
@@ -54,7 +62,8 @@ TEST(Startup, RunFailureIsFatal101) {
   fw.fail_run = true;
   ProcessState state;
   std::string text;
-  EXPECT_EQ(run_desktop_app(fw, state, assets::AssetTable{}, [&](const std::string& t) { text = t; }), kExitFatal);
+  EXPECT_EQ(run_desktop_app(fw, state, assets::AssetTable{}, [&](const std::string& t) { text = t; }),
+            kExitFatal);
   EXPECT_EQ(text, "error while running Kestrane Desktop: no display");
 }
 

@@ -20,19 +20,27 @@ constexpr const char* kLabel = "Kestrane sign-in (credential layer v1)";
 constexpr guint kTimeoutMs = 10000;
 
 const SecretSchema* session_schema() {
-  static const SecretSchema schema = {
-      "org.bellwarth.native.app.pirl.Session",
-      SECRET_SCHEMA_DONT_MATCH_NAME,
-      {
-          {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-          {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-          {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-      },
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static const SecretSchema schema = {"org.bellwarth.native.app.pirl.Session",
+                                      SECRET_SCHEMA_DONT_MATCH_NAME,
+                                      {
+                                          {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                          {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                          {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                      },
+                                      0,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr};
   return &schema;
 }
 
-std::string service_name() { return std::string(identity::identifier); }
+std::string service_name() {
+  return std::string(identity::identifier);
+}
 
 struct GMainContextUnref {
   void operator()(GMainContext* c) const {
@@ -124,8 +132,8 @@ Result<Unit> GtkSecretStore::save(const std::string& secret) {
   GError* error = nullptr;
   gboolean stored = run_with_timeout(
       [&](GCancellable* c, GAsyncReadyCallback cb, gpointer data) {
-        secret_password_store(session_schema(), SECRET_COLLECTION_DEFAULT, kLabel, secret.c_str(), c, cb, data,
-                              "service", service.c_str(), "account", kAccount, nullptr);
+        secret_password_store(session_schema(), SECRET_COLLECTION_DEFAULT, kLabel, secret.c_str(), c, cb,
+                              data, "service", service.c_str(), "account", kAccount, nullptr);
       },
       [&](GAsyncResult* result) { return secret_password_store_finish(result, &error); }, timed_out);
   GErrorPtr owned(error);

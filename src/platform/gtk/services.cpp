@@ -16,8 +16,9 @@ std::optional<std::filesystem::path> run_chooser(GtkFileChooserAction action, co
                                                  const std::vector<FileFilter>& filters) {
   std::optional<std::filesystem::path> chosen;
   run_on_main_and_wait([&] {
-    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-        title.c_str(), nullptr, action, action == GTK_FILE_CHOOSER_ACTION_SAVE ? "_Save" : "_Open", "_Cancel");
+    GtkFileChooserNative* chooser =
+        gtk_file_chooser_native_new(title.c_str(), nullptr, action,
+                                    action == GTK_FILE_CHOOSER_ACTION_SAVE ? "_Save" : "_Open", "_Cancel");
     GtkFileChooser* fc = GTK_FILE_CHOOSER(chooser);
     if (action == GTK_FILE_CHOOSER_ACTION_SAVE) gtk_file_chooser_set_do_overwrite_confirmation(fc, TRUE);
     if (suggested_name) gtk_file_chooser_set_current_name(fc, suggested_name->c_str());
@@ -68,8 +69,9 @@ GObjectPtr<GtkPageSetup> a4_page_setup(Orientation orientation) {
   GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
   gtk_page_setup_set_paper_size(setup.get(), a4);
   gtk_paper_size_free(a4);
-  gtk_page_setup_set_orientation(
-      setup.get(), orientation == Orientation::landscape ? GTK_PAGE_ORIENTATION_LANDSCAPE : GTK_PAGE_ORIENTATION_PORTRAIT);
+  gtk_page_setup_set_orientation(setup.get(), orientation == Orientation::landscape
+                                                  ? GTK_PAGE_ORIENTATION_LANDSCAPE
+                                                  : GTK_PAGE_ORIENTATION_PORTRAIT);
   return setup;
 }
 
@@ -109,7 +111,8 @@ gboolean run_print_request(gpointer data) {
   GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(request->view.get()));
   const WebKitPrintOperationResponse response =
       webkit_print_operation_run_dialog(op.get(), GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr);
-  if (response == WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL && !g_object_get_data(G_OBJECT(op.get()), kJobDone)) {
+  if (response == WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL &&
+      !g_object_get_data(G_OBJECT(op.get()), kJobDone)) {
     // No job was started, so no end will be reported.
     g_signal_handler_disconnect(op.get(), handler);
     g_object_unref(op.get());
