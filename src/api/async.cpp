@@ -7,13 +7,17 @@ thread_local std::shared_ptr<const Resumer> installed;
 
 }  // namespace
 
-std::shared_ptr<const Resumer> current_resumer() { return installed; }
+std::shared_ptr<const Resumer> current_resumer() {
+  return installed;
+}
 
 ResumerScope::ResumerScope(std::shared_ptr<const Resumer> resumer) : previous_(installed) {
   installed = std::move(resumer);
 }
 
-ResumerScope::~ResumerScope() { installed = std::move(previous_); }
+ResumerScope::~ResumerScope() {
+  installed = std::move(previous_);
+}
 
 void resume_through(std::shared_ptr<const Resumer> resumer, std::coroutine_handle<> handle) {
   if (!resumer || !*resumer) {

@@ -11,9 +11,8 @@ platform::SecretStore* secret_store_of(const CommandContext& ctx) {
 }
 
 void register_commands(BodyRegistry& registry) {
-  registry.add("runtime_info", [](CommandContext&, const CommandArgs&) -> CommandAnswer {
-    return to_json(runtime_info());
-  });
+  registry.add("runtime_info",
+               [](CommandContext&, const CommandArgs&) -> CommandAnswer { return to_json(runtime_info()); });
   registry.add_async("check_api_health", [](CommandContext ctx, CommandArgs) -> Async<CommandAnswer> {
     co_return to_json(co_await check_api_health(ctx.services));
   });

@@ -24,7 +24,9 @@ bool iequals(std::string_view a, std::string_view b) {
          });
 }
 
-void global_init() { curl_global_once(); }
+void global_init() {
+  curl_global_once();
+}
 
 }  // namespace
 
@@ -210,7 +212,8 @@ Result<ApiClient> build_api_client(std::chrono::milliseconds total_timeout) {
   auto settings = api_settings();
   if (!settings.extra_ca_file.empty()) {
     std::error_code ec;
-    if (std::filesystem::is_regular_file(settings.extra_ca_file, ec)) client.extra_ca_file_ = settings.extra_ca_file;
+    if (std::filesystem::is_regular_file(settings.extra_ca_file, ec))
+      client.extra_ca_file_ = settings.extra_ca_file;
   }
   return client;
 }
@@ -220,13 +223,18 @@ ApiResponse::ApiResponse(ApiResponse&&) noexcept = default;
 ApiResponse& ApiResponse::operator=(ApiResponse&&) noexcept = default;
 ApiResponse::~ApiResponse() = default;
 
-int ApiResponse::status() const { return t_->status; }
+int ApiResponse::status() const {
+  return t_->status;
+}
 
-const std::vector<std::pair<std::string, std::string>>& ApiResponse::headers() const { return t_->headers; }
+const std::vector<std::pair<std::string, std::string>>& ApiResponse::headers() const {
+  return t_->headers;
+}
 
 std::optional<std::uint64_t> ApiResponse::content_length() const {
   curl_off_t length = -1;
-  if (curl_easy_getinfo(t_->easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0) {
+  if (curl_easy_getinfo(t_->easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK ||
+      length < 0) {
     return std::nullopt;
   }
   return static_cast<std::uint64_t>(length);
@@ -258,7 +266,8 @@ Result<ApiResponse> send_attempt(const ApiClient& client, const ApiRequest& requ
   if (!t->multi || !t->easy) return err("could not create a transfer");
   CURL* h = t->easy.get();
 
-  if (auto prepared = prepare_easy(h, request, client.total_timeout(), client.extra_ca_file(), t->parts); !prepared) {
+  if (auto prepared = prepare_easy(h, request, client.total_timeout(), client.extra_ca_file(), t->parts);
+      !prepared) {
     return err(prepared.error());
   }
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
@@ -276,7 +285,8 @@ Result<ApiResponse> send_attempt(const ApiClient& client, const ApiRequest& requ
   return ApiResponse(std::move(t));
 }
 
-Result<ApiResponse> send_once(const ApiClient& client, const ApiRequest& request, std::string_view network_code) {
+Result<ApiResponse> send_once(const ApiClient& client, const ApiRequest& request,
+                              std::string_view network_code) {
   auto response = send_attempt(client, request);
   if (!response) return err(std::string(network_code));
   return response;

@@ -105,7 +105,8 @@ class ApiResponse {
 Result<ApiResponse> send_attempt(const ApiClient& client, const ApiRequest& request);
 
 // Sends once: a transport failure answers `network_code`.
-Result<ApiResponse> send_once(const ApiClient& client, const ApiRequest& request, std::string_view network_code);
+Result<ApiResponse> send_once(const ApiClient& client, const ApiRequest& request,
+                              std::string_view network_code);
 
 bool is_retryable_status(int status);
 

@@ -16,7 +16,9 @@
 namespace kestrane::api {
 namespace {
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char ascii_lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -91,7 +93,8 @@ bool ends_in_number(std::string_view host) {
   }
   std::string_view last = parts.back();
   if (!last.empty() && last.find_first_not_of("0123456789") == std::string_view::npos) return true;
-  return ipv4_number(last).has_value() && last.size() >= 2 && last[0] == '0' && (last[1] == 'x' || last[1] == 'X');
+  return ipv4_number(last).has_value() && last.size() >= 2 && last[0] == '0' &&
+         (last[1] == 'x' || last[1] == 'X');
 }
 
 // Answers the dotted form, or nothing when the host is not a valid IPv4.
@@ -145,9 +148,11 @@ void percent_encode_into(std::string& out, std::string_view part, const char* al
 }  // namespace
 
 std::optional<ImageType> sniff_image_type(std::span<const std::uint8_t> b) {
-  if (b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return ImageType{"image/jpeg", "photo.jpg"};
+  if (b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF)
+    return ImageType{"image/jpeg", "photo.jpg"};
   static constexpr std::array<std::uint8_t, 8> png = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-  if (b.size() >= 8 && std::equal(png.begin(), png.end(), b.begin())) return ImageType{"image/png", "photo.png"};
+  if (b.size() >= 8 && std::equal(png.begin(), png.end(), b.begin()))
+    return ImageType{"image/png", "photo.png"};
   if (b.size() >= 12 && std::memcmp(b.data(), "RIFF", 4) == 0 && std::memcmp(b.data() + 8, "WEBP", 4) == 0) {
     return ImageType{"image/webp", "photo.webp"};
   }
@@ -161,8 +166,9 @@ std::optional<ImageType> sniff_image_type(std::string_view bytes) {
 
 std::string make_data_url(std::string_view mime, std::string_view bytes) {
   std::string encoded(4 * ((bytes.size() + 2) / 3), '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()),
-                                reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+  const int n =
+      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()),
+                      reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
   encoded.resize(static_cast<std::size_t>(n));
   return "data:" + std::string(mime) + ";base64," + encoded;
 }
@@ -212,8 +218,8 @@ std::optional<ParsedUrl> parse_url(std::string_view input) {
   ParsedUrl url;
   std::size_t i = 0;
   if (text.empty() || !std::isalpha(static_cast<unsigned char>(text[0]))) return std::nullopt;
-  while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '+' || text[i] == '-' ||
-                             text[i] == '.')) {
+  while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '+' ||
+                             text[i] == '-' || text[i] == '.')) {
     ++i;
   }
   if (i >= text.size() || text[i] != ':') return std::nullopt;
@@ -291,7 +297,8 @@ std::optional<ParsedUrl> validate_image_url(std::string_view text, const ImageHo
     allowed = allowed || (host.size() > domain.size() + 1 && host.ends_with(domain) &&
                           host[host.size() - domain.size() - 1] == '.');
   }
-  if (!allowed || url->scheme != "https" || !url->username.empty() || !url->password.empty()) return std::nullopt;
+  if (!allowed || url->scheme != "https" || !url->username.empty() || !url->password.empty())
+    return std::nullopt;
   if (url->port && *url->port != 443) return std::nullopt;
   return url;
 }
@@ -305,8 +312,8 @@ std::string serialize_image_data_url(const ImageDataUrlData& data) {
 
 std::string serialize_record_report_generation(const RecordReportGenerationData& data) {
   nlohmann::ordered_json out;
-  out["estimatedEndTime"] =
-      data.estimated_end_time ? nlohmann::ordered_json(*data.estimated_end_time) : nlohmann::ordered_json(nullptr);
+  out["estimatedEndTime"] = data.estimated_end_time ? nlohmann::ordered_json(*data.estimated_end_time)
+                                                    : nlohmann::ordered_json(nullptr);
   out["recordId"] = data.record_id;
   out["status"] = static_cast<int>(data.status);
   return out.dump();

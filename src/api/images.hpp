@@ -39,7 +39,7 @@ struct ParsedUrl {
   std::string scheme;
   std::string username;
   std::string password;
-  std::string host;  // lower case, ASCII (IDNA), IPv4 in dotted form
+  std::string host;                   // lower case, ASCII (IDNA), IPv4 in dotted form
   std::optional<std::uint16_t> port;  // nothing when absent or the default
   std::string path_query_fragment;
   std::string href() const;

@@ -13,7 +13,9 @@
 namespace kestrane::api {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 bool iequals_ascii(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -85,7 +87,8 @@ std::optional<std::int64_t> parse_i64_text(std::string_view text) {
 std::optional<double> parse_f64_text(std::string_view text) {
   std::string_view t = trim_white_space(text);
   std::string_view unsigned_part = t;
-  if (!unsigned_part.empty() && (unsigned_part[0] == '+' || unsigned_part[0] == '-')) unsigned_part.remove_prefix(1);
+  if (!unsigned_part.empty() && (unsigned_part[0] == '+' || unsigned_part[0] == '-'))
+    unsigned_part.remove_prefix(1);
   // inf, infinity and nan are readable spellings, but never finite.
   if (iequals_ascii(unsigned_part, "inf") || iequals_ascii(unsigned_part, "infinity") ||
       iequals_ascii(unsigned_part, "nan")) {
@@ -154,7 +157,8 @@ std::optional<json> json_first_value(const json& value, Aliases aliases, bool en
   if (!enabled) return std::nullopt;
   const json* v = json_first_key(value, aliases);
   if (!v || v->is_null()) return std::nullopt;
-  if (v->dump(-1, ' ', false, json::error_handler_t::replace).size() > kEmbeddedJsonLimit) return std::nullopt;
+  if (v->dump(-1, ' ', false, json::error_handler_t::replace).size() > kEmbeddedJsonLimit)
+    return std::nullopt;
   return *v;
 }
 

@@ -20,7 +20,8 @@ bool iequals(std::string_view a, std::string_view b) {
          });
 }
 
-std::optional<std::uint64_t> declared_length(const std::vector<std::pair<std::string, std::string>>& headers) {
+std::optional<std::uint64_t> declared_length(
+    const std::vector<std::pair<std::string, std::string>>& headers) {
   for (const auto& [name, value] : headers) {
     if (!iequals(name, "content-length")) continue;
     std::uint64_t n = 0;
@@ -287,7 +288,8 @@ struct Network::Impl {
 
       long wait_ms = 1000;
       if (!waiting.empty()) {
-        const auto until = std::chrono::duration_cast<std::chrono::milliseconds>(waiting.begin()->first - Clock::now());
+        const auto until =
+            std::chrono::duration_cast<std::chrono::milliseconds>(waiting.begin()->first - Clock::now());
         wait_ms = std::clamp<long>(static_cast<long>(until.count()) + 1, 0, wait_ms);
       }
       long curl_ms = -1;
@@ -300,9 +302,13 @@ struct Network::Impl {
 
 // libcurl (and OpenSSL under it) is set up first, so the program's network
 // is torn down at exit before the TLS library cleans up after itself.
-Network::Network() : impl_(std::make_unique<Impl>()) { curl_global_once(); }
+Network::Network() : impl_(std::make_unique<Impl>()) {
+  curl_global_once();
+}
 
-Network::~Network() { shutdown(); }
+Network::~Network() {
+  shutdown();
+}
 
 Network& Network::shared() {
   static Network network;

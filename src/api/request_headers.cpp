@@ -17,7 +17,9 @@
 
 namespace kestrane::api {
 
-std::string app_version_text() { return std::string(identity::version); }
+std::string app_version_text() {
+  return std::string(identity::version);
+}
 
 ApiRequest& apply_standard_headers(ApiRequest& request, platform::Services* app) {
   const std::string version = app_version_text();
@@ -147,7 +149,8 @@ std::optional<std::string> InstallationIdCache::load(platform::Services* app) {
 }
 
 // The file work of `load`, without the cache (the caller holds the lock).
-std::optional<std::string> InstallationIdCache::load_from(const std::optional<std::filesystem::path>& folder) {
+std::optional<std::string> InstallationIdCache::load_from(
+    const std::optional<std::filesystem::path>& folder) {
   if (!folder) return std::nullopt;
   const auto file = *folder / std::string(kInstallationIdFile);
   std::string content;

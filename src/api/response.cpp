@@ -49,7 +49,9 @@ class RootKeyScanner : public nlohmann::json_sax<json> {
     --depth_;
     return true;
   }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
 
  private:
   std::set<std::string_view> fields_;
@@ -57,11 +59,14 @@ class RootKeyScanner : public nlohmann::json_sax<json> {
   int depth_ = 0;
 };
 
-bool has_bom(std::string_view body) { return body.starts_with("\xEF\xBB\xBF"); }
+bool has_bom(std::string_view body) {
+  return body.starts_with("\xEF\xBB\xBF");
+}
 
 }  // namespace
 
-std::optional<json> decode_json_record(std::string_view body, std::initializer_list<std::string_view> fields) {
+std::optional<json> decode_json_record(std::string_view body,
+                                       std::initializer_list<std::string_view> fields) {
   auto value = decode_json_value(body);
   if (!value || !value->is_object()) return value;
   RootKeyScanner scanner{std::set<std::string_view>(fields)};
@@ -99,7 +104,9 @@ const json* member(const json& object, const char* key) {
   return it == object.end() ? nullptr : &*it;
 }
 
-bool is_blank(const std::string& text) { return trim_white_space(text).empty(); }
+bool is_blank(const std::string& text) {
+  return trim_white_space(text).empty();
+}
 
 Result<std::string> receive(ApiResponse& response, std::string_view label, std::size_t limit) {
   auto body = response.read_body(limit);
@@ -109,12 +116,15 @@ Result<std::string> receive(ApiResponse& response, std::string_view label, std::
   return std::get<std::string>(std::move(body));
 }
 
-bool is_success(int status) { return status >= 200 && status <= 299; }
+bool is_success(int status) {
+  return status >= 200 && status <= 299;
+}
 
 // A failed status: the envelope's message when it has one that is not blank,
 // at any length; otherwise the unavailable text.
 Error failed_status(std::string_view body, std::string_view label, int status) {
-  if (auto envelope = decode_api_envelope(body); envelope && envelope->message && !is_blank(*envelope->message)) {
+  if (auto envelope = decode_api_envelope(body);
+      envelope && envelope->message && !is_blank(*envelope->message)) {
     return err(*envelope->message);
   }
   return err(unavailable_text(label, status));
@@ -180,9 +190,15 @@ std::optional<LoginResponse> decode_login_response(std::string_view body) {
   return login;
 }
 
-std::string read_failure_text(std::string_view label) { return "无法读取" + std::string(label) + "结果"; }
-std::string too_long_text(std::string_view label) { return std::string(label) + "返回内容异常"; }
-std::string unrecognised_text(std::string_view label) { return std::string(label) + "返回了无法识别的结果"; }
+std::string read_failure_text(std::string_view label) {
+  return "无法读取" + std::string(label) + "结果";
+}
+std::string too_long_text(std::string_view label) {
+  return std::string(label) + "返回内容异常";
+}
+std::string unrecognised_text(std::string_view label) {
+  return std::string(label) + "返回了无法识别的结果";
+}
 std::string unavailable_text(std::string_view label, int status) {
   return std::string(label) + "暂不可用（" + std::to_string(status) + "）";
 }
@@ -232,7 +248,8 @@ Result<json> read_api_response_json(ApiResponse& response, std::string_view labe
 Result<json> unwrap_api_envelope(ApiEnvelope envelope, std::string_view failure_code,
                                  std::string_view invalid_response_code) {
   if (envelope.error != 0) {
-    if (envelope.message && !is_blank(*envelope.message) && scalar_count(*envelope.message) <= kServerMessageCap) {
+    if (envelope.message && !is_blank(*envelope.message) &&
+        scalar_count(*envelope.message) <= kServerMessageCap) {
       return err(std::move(*envelope.message));
     }
     return err(std::string(failure_code));
@@ -243,7 +260,8 @@ Result<json> unwrap_api_envelope(ApiEnvelope envelope, std::string_view failure_
 
 Result<json> unwrap_json_value(json value, std::string_view failure_code) {
   if (auto error = json_first_i64(value, {"error"}); error && *error != 0) {
-    if (auto message = json_first_string(value, {"message"}, kServerMessageCap)) return err(std::move(*message));
+    if (auto message = json_first_string(value, {"message"}, kServerMessageCap))
+      return err(std::move(*message));
     return err(std::string(failure_code));
   }
   if (value.is_object()) {

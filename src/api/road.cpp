@@ -20,11 +20,10 @@ struct OnTheNetwork {
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> body) {
     auto resumer = current_resumer();
-    Network::shared().send(std::move(request), std::move(options),
-                           [this, body, resumer](Outcome out) {
-                             outcome = std::move(out);
-                             resume_through(resumer, body);
-                           });
+    Network::shared().send(std::move(request), std::move(options), [this, body, resumer](Outcome out) {
+      outcome = std::move(out);
+      resume_through(resumer, body);
+    });
   }
   Outcome await_resume() { return std::move(outcome); }
 };
@@ -103,16 +102,20 @@ Async<Result<ServerAnswer>> send(AuthState& auth, platform::Services* services, 
 
 Result<std::string> received_body(const Outcome& outcome, std::string_view label) {
   switch (outcome.body_state) {
-    case Outcome::Body::complete: return outcome.body;
+    case Outcome::Body::complete:
+      return outcome.body;
     case Outcome::Body::too_long:
-    case Outcome::Body::declared_too_long: return err(too_long_text(label));
+    case Outcome::Body::declared_too_long:
+      return err(too_long_text(label));
     case Outcome::Body::failed:
-    case Outcome::Body::not_read: break;
+    case Outcome::Body::not_read:
+      break;
   }
   return err(read_failure_text(label));
 }
 
-Async<Result<ApiEnvelope>> call_envelope(AuthState& auth, platform::Services* services, ServerCommand command) {
+Async<Result<ApiEnvelope>> call_envelope(AuthState& auth, platform::Services* services,
+                                         ServerCommand command) {
   const std::string label(command.label);
   auto answer = co_await send(auth, services, std::move(command));
   if (!answer) co_return err(answer.error());
@@ -121,7 +124,8 @@ Async<Result<ApiEnvelope>> call_envelope(AuthState& auth, platform::Services* se
   co_return read_api_envelope(answer->status, *body, label);
 }
 
-Async<Result<LoginResponse>> call_login(AuthState& auth, platform::Services* services, ServerCommand command) {
+Async<Result<LoginResponse>> call_login(AuthState& auth, platform::Services* services,
+                                        ServerCommand command) {
   const std::string label(command.label);
   auto answer = co_await send(auth, services, std::move(command));
   if (!answer) co_return err(answer.error());
@@ -130,6 +134,8 @@ Async<Result<LoginResponse>> call_login(AuthState& auth, platform::Services* ser
   co_return read_login_record(answer->status, *body, label);
 }
 
-void cancel_all_requests() { Network::shared().shutdown(); }
+void cancel_all_requests() {
+  Network::shared().shutdown();
+}
 
 }  // namespace kestrane::api

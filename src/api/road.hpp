@@ -87,7 +87,8 @@ struct ServerAnswer {
 Async<Result<ServerAnswer>> send(AuthState& auth, platform::Services* services, ServerCommand command);
 
 // send, then the body under the limit and the answer envelope.
-Async<Result<ApiEnvelope>> call_envelope(AuthState& auth, platform::Services* services, ServerCommand command);
+Async<Result<ApiEnvelope>> call_envelope(AuthState& auth, platform::Services* services,
+                                         ServerCommand command);
 
 // send, then the body under the limit and the login record.
 Async<Result<LoginResponse>> call_login(AuthState& auth, platform::Services* services, ServerCommand command);

@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "api/http.hpp"
-#include "api/road.hpp"
 #include "api/request_headers.hpp"
+#include "api/road.hpp"
 #include "api/settings.hpp"
 #include "build_config.hpp"
 #include "shell/config.hpp"
@@ -12,15 +12,16 @@
 namespace kestrane::api {
 
 RuntimeInfo runtime_info() {
-  return RuntimeInfo{api_settings().origin, std::string(kDistributionChannel), std::string(identity::product_name),
-                     build::platform, app_version_text()};
+  return RuntimeInfo{api_settings().origin, std::string(kDistributionChannel),
+                     std::string(identity::product_name), build::platform, app_version_text()};
 }
 
 Async<ApiHealth> check_api_health(platform::Services* app) {
   const auto start = std::chrono::steady_clock::now();
   auto elapsed = [&] {
     return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count());
   };
   ApiHealth health;
   // The health check needs no session state.
@@ -53,7 +54,8 @@ nlohmann::ordered_json to_json(const ApiHealth& health) {
   nlohmann::ordered_json out;
   out["latencyMs"] = health.latency_ms;
   out["reachable"] = health.reachable;
-  out["statusCode"] = health.status_code ? nlohmann::ordered_json(*health.status_code) : nlohmann::ordered_json(nullptr);
+  out["statusCode"] =
+      health.status_code ? nlohmann::ordered_json(*health.status_code) : nlohmann::ordered_json(nullptr);
   return out;
 }
 

@@ -22,7 +22,9 @@ constexpr const char* kCannotEncode = "无法准备登录会话";
 constexpr const char* kSecretTooLong =
     "Attribute 'password encoded as UTF-16' is longer than platform limit of 2560 chars";
 
-Error state_unavailable() { return err(kSessionStateUnavailable); }
+Error state_unavailable() {
+  return err(kSessionStateUnavailable);
+}
 
 SessionSnapshot snapshot_of(const StoredSession& s, std::uint64_t generation) {
   return SessionSnapshot{s.token, s.expires_at_unix_seconds, 1, generation};
@@ -85,17 +87,18 @@ std::optional<StoredSession> parse_stored_session(std::string_view text) {
 Result<SessionSnapshot> read_session_token(AuthState& state, platform::SecretStore* store) {
   auto outcome = state.store_lock.with([&]() -> Result<SessionSnapshot> {
     const std::uint64_t generation = state.session_generation.load();
-    auto inner = state.session_cache.with([&](std::optional<StoredSession>& cache) -> Result<SessionSnapshot> {
-      if (cache) return snapshot_of(*cache, generation);
-      if (!store) return err(std::string(kKeychainUnavailable) + kNoStore);
-      auto secret = store->load();
-      if (!secret) return err(kCouldNotRead + secret.error());
-      if (!*secret) return err(std::string(kAuthRequired));
-      auto session = parse_stored_session(**secret);
-      if (!session) return err(std::string(kAuthRequired));
-      cache = *session;
-      return snapshot_of(*session, generation);
-    });
+    auto inner =
+        state.session_cache.with([&](std::optional<StoredSession>& cache) -> Result<SessionSnapshot> {
+          if (cache) return snapshot_of(*cache, generation);
+          if (!store) return err(std::string(kKeychainUnavailable) + kNoStore);
+          auto secret = store->load();
+          if (!secret) return err(kCouldNotRead + secret.error());
+          if (!*secret) return err(std::string(kAuthRequired));
+          auto session = parse_stored_session(**secret);
+          if (!session) return err(std::string(kAuthRequired));
+          cache = *session;
+          return snapshot_of(*session, generation);
+        });
     if (!inner) return state_unavailable();
     return std::move(*inner);
   });
@@ -108,7 +111,8 @@ Result<StoredSession> save_session(platform::SecretStore* store, std::string_vie
   const std::string trimmed(trim_white_space(token));
   if (!is_valid_session_token(trimmed)) return err(kInvalidSession);
   std::uint64_t lifetime = kDefaultSessionLifetime;
-  if (expires_in && *expires_in >= kMinSessionLifetime && *expires_in <= kMaxSessionLifetime) lifetime = *expires_in;
+  if (expires_in && *expires_in >= kMinSessionLifetime && *expires_in <= kMaxSessionLifetime)
+    lifetime = *expires_in;
   const auto now = clock();
   if (!now) return err(kClockUnavailable);
   StoredSession session{*now + lifetime, trimmed, 1};

@@ -43,8 +43,12 @@ void override_api_settings(ApiSettings settings) {
   current() = std::move(settings);
 }
 
-std::string api_url(std::string_view path) { return api_settings().origin + "/v1/" + std::string(path); }
+std::string api_url(std::string_view path) {
+  return api_settings().origin + "/v1/" + std::string(path);
+}
 
-std::string api_root_url() { return api_settings().origin + "/"; }
+std::string api_root_url() {
+  return api_settings().origin + "/";
+}
 
 }  // namespace kestrane::api

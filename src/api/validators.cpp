@@ -8,7 +8,9 @@
 namespace kestrane::api {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 int digits_value(std::string_view text, std::size_t pos, std::size_t count) {
   int v = 0;
@@ -16,10 +18,13 @@ int digits_value(std::string_view text, std::size_t pos, std::size_t count) {
   return v;
 }
 
-bool is_leap_year(std::int32_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool is_leap_year(std::int32_t year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 constexpr char32_t kStems[] = {U'甲', U'乙', U'丙', U'丁', U'戊', U'己', U'庚', U'辛', U'壬', U'癸'};
-constexpr char32_t kBranches[] = {U'子', U'丑', U'寅', U'卯', U'辰', U'巳', U'午', U'未', U'申', U'酉', U'戌', U'亥'};
+constexpr char32_t kBranches[] = {U'子', U'丑', U'寅', U'卯', U'辰', U'巳',
+                                  U'午', U'未', U'申', U'酉', U'戌', U'亥'};
 
 }  // namespace
 
@@ -81,11 +86,14 @@ bool is_iso_utc_timestamp(std::string_view t) {
   const int month = digits_value(t, 5, 2);
   const int day = digits_value(t, 8, 2);
   if (month < 1 || month > 12) return false;
-  if (!is_valid_calendar_day(year, static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day))) return false;
+  if (!is_valid_calendar_day(year, static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day)))
+    return false;
   return digits_value(t, 11, 2) < 24 && digits_value(t, 14, 2) < 60 && digits_value(t, 17, 2) < 60;
 }
 
-bool is_heavenly_stem(char32_t c) { return std::find(std::begin(kStems), std::end(kStems), c) != std::end(kStems); }
+bool is_heavenly_stem(char32_t c) {
+  return std::find(std::begin(kStems), std::end(kStems), c) != std::end(kStems);
+}
 
 bool is_earthly_branch(char32_t c) {
   return std::find(std::begin(kBranches), std::end(kBranches), c) != std::end(kBranches);
@@ -101,7 +109,9 @@ bool is_valid_four_pillars(std::string_view text) {
   return true;
 }
 
-bool is_valid_four_pillars_or_empty(std::string_view text) { return text.empty() || is_valid_four_pillars(text); }
+bool is_valid_four_pillars_or_empty(std::string_view text) {
+  return text.empty() || is_valid_four_pillars(text);
+}
 
 bool is_valid_stem_branch(std::string_view text, bool empty_answer) {
   if (text.empty()) return empty_answer;
@@ -158,7 +168,8 @@ Result<std::optional<std::string>> normalize_status_filter(const std::optional<s
   std::size_t start = 0;
   while (true) {
     const std::size_t comma = t.find(',', start);
-    parts.push_back(t.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+    parts.push_back(
+        t.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
@@ -196,7 +207,9 @@ std::string normalize_newlines(std::string_view text, std::string_view sequence)
   return out;
 }
 
-std::vector<char32_t> collect_chars(std::string_view text) { return decode_scalars(text); }
+std::vector<char32_t> collect_chars(std::string_view text) {
+  return decode_scalars(text);
+}
 
 std::vector<std::string> split_chars_to_strings(std::string_view text) {
   std::vector<std::string> out;

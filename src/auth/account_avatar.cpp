@@ -6,9 +6,9 @@
 #include <variant>
 
 #include "api/json_readers.hpp"
-#include "api/road.hpp"
 #include "api/request_headers.hpp"
 #include "api/response.hpp"
+#include "api/road.hpp"
 #include "api/session.hpp"
 #include "auth/account_profile.hpp"
 #include "auth/common.hpp"
@@ -116,7 +116,7 @@ Result<std::string> read_avatar_file(const fs::path& path) {
 }
 
 api::Async<CommandAnswer> load_account_avatar(api::AuthState& state, platform::Services* services,
-                                 const std::optional<std::string>& locale) {
+                                              const std::optional<std::string>& locale) {
   auto fetched = co_await fetch_account_profile(state, services, api::normalize_locale(locale));
   if (!fetched) co_return err(fetched.error());
   auto address = api::json_first_string(fetched->data, {"avatar"}, 500);
@@ -130,11 +130,14 @@ api::Async<CommandAnswer> load_account_avatar(api::AuthState& state, platform::S
   if (status == 403 || status == 404 || status == 410) co_return avatar_answer(std::nullopt);
   if (status < 200 || status > 299) co_return err("ACCOUNT_AVATAR_LOAD_FAILED");
   switch (response->outcome.body_state) {
-    case api::Outcome::Body::complete: break;
-    case api::Outcome::Body::too_long: co_return err("ACCOUNT_AVATAR_INVALID_SIZE");
+    case api::Outcome::Body::complete:
+      break;
+    case api::Outcome::Body::too_long:
+      co_return err("ACCOUNT_AVATAR_INVALID_SIZE");
     case api::Outcome::Body::declared_too_long:
     case api::Outcome::Body::failed:
-    case api::Outcome::Body::not_read: co_return err("ACCOUNT_AVATAR_LOAD_FAILED");
+    case api::Outcome::Body::not_read:
+      co_return err("ACCOUNT_AVATAR_LOAD_FAILED");
   }
   const std::string& bytes = response->outcome.body;
   if (bytes.size() < kMinAvatarBytes || bytes.size() > kMaxAvatarBytes)
@@ -145,7 +148,7 @@ api::Async<CommandAnswer> load_account_avatar(api::AuthState& state, platform::S
 }
 
 api::Async<CommandAnswer> update_account_avatar(api::AuthState& state, platform::Services* services,
-                                   const std::optional<std::string>& locale) {
+                                                const std::optional<std::string>& locale) {
   platform::SecretStore* store = secret_store(services);
   auto session = api::read_session_token(state, store);
   if (!session) co_return err(session.error());

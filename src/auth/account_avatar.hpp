@@ -13,8 +13,8 @@
 #include "api/async.hpp"
 #include "api/auth_state.hpp"
 #include "api/http.hpp"
-#include "api/road.hpp"
 #include "api/images.hpp"
+#include "api/road.hpp"
 #include "shell/answer.hpp"
 #include "shell/result.hpp"
 
@@ -42,8 +42,8 @@ Result<std::filesystem::path> avatar_choice_path(const std::filesystem::path& ch
 Result<std::string> read_avatar_file(const std::filesystem::path& path);
 
 api::Async<CommandAnswer> load_account_avatar(api::AuthState& state, platform::Services* services,
-                                 const std::optional<std::string>& locale);
+                                              const std::optional<std::string>& locale);
 api::Async<CommandAnswer> update_account_avatar(api::AuthState& state, platform::Services* services,
-                                   const std::optional<std::string>& locale);
+                                                const std::optional<std::string>& locale);
 
 }  // namespace kestrane::auth

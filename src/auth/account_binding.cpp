@@ -50,9 +50,9 @@ bool is_binding_code_current(const std::optional<api::PendingAccountBinding>& pe
 }
 
 api::Async<CommandAnswer> send_account_binding_code(api::AuthState& state, platform::Services* services,
-                                       const std::string& destination,
-                                       const std::optional<std::string>& locale, const std::string& method,
-                                       api::UnixClock clock) {
+                                                    const std::string& destination,
+                                                    const std::optional<std::string>& locale,
+                                                    const std::string& method, api::UnixClock clock) {
   api::BusyFlag busy(state.code_dispatch_busy);
   if (!busy.taken()) co_return err("CODE_DISPATCH_IN_PROGRESS");
   auto session = api::read_session_token(state, secret_store(services));
@@ -88,8 +88,9 @@ api::Async<CommandAnswer> send_account_binding_code(api::AuthState& state, platf
 }
 
 api::Async<CommandAnswer> update_account_binding(api::AuthState& state, platform::Services* services,
-                                    AccountBindingInput input, const std::optional<std::string>& locale,
-                                    api::UnixClock clock) {
+                                                 AccountBindingInput input,
+                                                 const std::optional<std::string>& locale,
+                                                 api::UnixClock clock) {
   const auto kind = binding_method(api::trim_white_space(input.method));
   if (!kind) co_return err("INVALID_ACCOUNT_BIND_METHOD");
   const bool phone = *kind == api::BindingMethod::phone;

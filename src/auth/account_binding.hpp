@@ -46,12 +46,14 @@ bool is_binding_code_current(const std::optional<api::PendingAccountBinding>& pe
                              const BindingCheck& request);
 
 api::Async<CommandAnswer> send_account_binding_code(api::AuthState& state, platform::Services* services,
-                                       const std::string& destination,
-                                       const std::optional<std::string>& locale, const std::string& method,
-                                       api::UnixClock clock = api::unix_now);
+                                                    const std::string& destination,
+                                                    const std::optional<std::string>& locale,
+                                                    const std::string& method,
+                                                    api::UnixClock clock = api::unix_now);
 
 api::Async<CommandAnswer> update_account_binding(api::AuthState& state, platform::Services* services,
-                                    AccountBindingInput input, const std::optional<std::string>& locale,
-                                    api::UnixClock clock = api::unix_now);
+                                                 AccountBindingInput input,
+                                                 const std::optional<std::string>& locale,
+                                                 api::UnixClock clock = api::unix_now);
 
 }  // namespace kestrane::auth

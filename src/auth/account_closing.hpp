@@ -21,8 +21,9 @@ namespace kestrane::auth {
 using nlohmann::json;
 
 api::Async<CommandAnswer> close_account(api::AuthState& state, platform::Services* services,
-                           const std::string& confirmation, const std::optional<std::string>& locale);
+                                        const std::string& confirmation,
+                                        const std::optional<std::string>& locale);
 api::Async<CommandAnswer> cancel_account_closure(api::AuthState& state, platform::Services* services,
-                                    const std::optional<std::string>& locale);
+                                                 const std::optional<std::string>& locale);
 
 }  // namespace kestrane::auth

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include "api/road.hpp"
 #include "api/json_readers.hpp"
 #include "api/request_headers.hpp"
 #include "api/response.hpp"
+#include "api/road.hpp"
 #include "api/session.hpp"
 #include "api/settings.hpp"
 #include "api/text.hpp"
@@ -249,7 +249,7 @@ std::optional<api::ParsedUrl> validate_avatar_url(std::string_view text) {
 }
 
 api::Async<Result<FetchedProfile>> fetch_account_profile(api::AuthState& state, platform::Services* services,
-                                             const std::string& locale) {
+                                                         const std::string& locale) {
   platform::SecretStore* store = secret_store(services);
   auto session = api::read_session_token(state, store);
   if (!session) co_return err(session.error());
@@ -271,20 +271,20 @@ api::Async<Result<FetchedProfile>> fetch_account_profile(api::AuthState& state, 
 }
 
 api::Async<CommandAnswer> load_profile_answer(api::AuthState& state, platform::Services* services,
-                                 const std::string& locale) {
+                                              const std::string& locale) {
   auto fetched = co_await fetch_account_profile(state, services, locale);
   if (!fetched) co_return err(fetched.error());
   co_return serialize_account_profile(normalize_account_profile(fetched->data));
 }
 
 api::Async<CommandAnswer> get_account_profile(api::AuthState& state, platform::Services* services,
-                                 const std::optional<std::string>& locale) {
+                                              const std::optional<std::string>& locale) {
   co_return co_await load_profile_answer(state, services, api::normalize_locale(locale));
 }
 
 api::Async<CommandAnswer> update_account_profile(api::AuthState& state, platform::Services* services,
-                                    AccountProfileUpdateInput input,
-                                    const std::optional<std::string>& locale) {
+                                                 AccountProfileUpdateInput input,
+                                                 const std::optional<std::string>& locale) {
   auto clean = validate_account_profile_update(std::move(input));
   if (!clean) co_return err(clean.error());
   platform::SecretStore* store = secret_store(services);

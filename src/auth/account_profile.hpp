@@ -92,16 +92,16 @@ struct FetchedProfile {
 
 // The server's profile `data` and the token of the session that read it.
 api::Async<Result<FetchedProfile>> fetch_account_profile(api::AuthState& state, platform::Services* services,
-                                             const std::string& locale);
+                                                         const std::string& locale);
 
 // fetch, normalise and write: what every account command answers.
 api::Async<CommandAnswer> load_profile_answer(api::AuthState& state, platform::Services* services,
-                                 const std::string& locale);
+                                              const std::string& locale);
 
 api::Async<CommandAnswer> get_account_profile(api::AuthState& state, platform::Services* services,
-                                 const std::optional<std::string>& locale);
+                                              const std::optional<std::string>& locale);
 api::Async<CommandAnswer> update_account_profile(api::AuthState& state, platform::Services* services,
-                                    AccountProfileUpdateInput input,
-                                    const std::optional<std::string>& locale);
+                                                 AccountProfileUpdateInput input,
+                                                 const std::optional<std::string>& locale);
 
 }  // namespace kestrane::auth

@@ -61,10 +61,11 @@ void register_commands(BodyRegistry& r) {
   r.add_async("update_account_avatar", [](CommandContext ctx, CommandArgs a) -> api::Async<CommandAnswer> {
     co_return co_await update_account_avatar(ctx.auth, ctx.services, a.opt_str("locale"));
   });
-  r.add_async("send_account_binding_code", [](CommandContext ctx, CommandArgs a) -> api::Async<CommandAnswer> {
-    co_return co_await send_account_binding_code(ctx.auth, ctx.services, a.str("destination"),
-                                                 a.opt_str("locale"), a.str("method"));
-  });
+  r.add_async("send_account_binding_code",
+              [](CommandContext ctx, CommandArgs a) -> api::Async<CommandAnswer> {
+                co_return co_await send_account_binding_code(ctx.auth, ctx.services, a.str("destination"),
+                                                             a.opt_str("locale"), a.str("method"));
+              });
   r.add_async("update_account_binding", [](CommandContext ctx, CommandArgs a) -> api::Async<CommandAnswer> {
     auto input = read_account_binding_input(a.record("input"));
     if (!input) co_return err("invalid args `input` for command `update_account_binding`: " + input.error());

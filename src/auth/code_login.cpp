@@ -3,9 +3,9 @@
 #include <locale.h>
 #include <wctype.h>
 
-#include "api/road.hpp"
 #include "api/request_headers.hpp"
 #include "api/response.hpp"
+#include "api/road.hpp"
 #include "api/text.hpp"
 #include "auth/common.hpp"
 #include "auth/session_changes.hpp"
@@ -105,8 +105,8 @@ AnswerJson code_dispatch_data() {
 }
 
 api::Async<CommandAnswer> send_login_code(api::AuthState& state, platform::Services* services,
-                             const std::string& destination, const std::string& method,
-                             const std::optional<std::string>& locale) {
+                                          const std::string& destination, const std::string& method,
+                                          const std::optional<std::string>& locale) {
   api::BusyFlag busy(state.code_dispatch_busy);
   if (!busy.taken()) co_return err("CODE_DISPATCH_IN_PROGRESS");
   if (method != "email" && method != "phone") co_return err("INVALID_LOGIN_METHOD");
@@ -131,9 +131,10 @@ api::Async<CommandAnswer> send_login_code(api::AuthState& state, platform::Servi
   co_return code_dispatch_data();
 }
 
-api::Async<CommandAnswer> login_with_code(api::AuthState& state, platform::Services* services, const std::string& code,
-                             const std::string& destination, const std::string& method,
-                             const std::optional<std::string>& locale) {
+api::Async<CommandAnswer> login_with_code(api::AuthState& state, platform::Services* services,
+                                          const std::string& code, const std::string& destination,
+                                          const std::string& method,
+                                          const std::optional<std::string>& locale) {
   api::BusyFlag busy(state.sign_in_busy);
   if (!busy.taken()) co_return err("LOGIN_IN_PROGRESS");
   if (method != "email" && method != "phone") co_return err("INVALID_LOGIN_METHOD");

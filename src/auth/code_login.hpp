@@ -41,11 +41,12 @@ std::string to_lower_unicode(std::string_view text);
 AnswerJson code_dispatch_data();
 
 api::Async<CommandAnswer> send_login_code(api::AuthState& state, platform::Services* services,
-                             const std::string& destination, const std::string& method,
-                             const std::optional<std::string>& locale);
+                                          const std::string& destination, const std::string& method,
+                                          const std::optional<std::string>& locale);
 
-api::Async<CommandAnswer> login_with_code(api::AuthState& state, platform::Services* services, const std::string& code,
-                             const std::string& destination, const std::string& method,
-                             const std::optional<std::string>& locale);
+api::Async<CommandAnswer> login_with_code(api::AuthState& state, platform::Services* services,
+                                          const std::string& code, const std::string& destination,
+                                          const std::string& method,
+                                          const std::optional<std::string>& locale);
 
 }  // namespace kestrane::auth

@@ -1,8 +1,8 @@
 #include "auth/qr_login.hpp"
 
-#include "api/road.hpp"
 #include "api/request_headers.hpp"
 #include "api/response.hpp"
+#include "api/road.hpp"
 #include "auth/code_login.hpp"
 #include "auth/common.hpp"
 #include "auth/session_changes.hpp"
@@ -62,11 +62,11 @@ std::optional<QrStatus> decode_status(const json& data) {
 }
 
 AnswerJson poll_answer(const std::optional<std::string>& display_name, const std::string& expires_at,
-                 bool signed_in, const std::string& status) {
+                       bool signed_in, const std::string& status) {
   return AnswerJson{{"displayName", display_name ? AnswerJson(*display_name) : AnswerJson(nullptr)},
-              {"expiresAt", expires_at},
-              {"signedIn", signed_in},
-              {"status", status}};
+                    {"expiresAt", expires_at},
+                    {"signedIn", signed_in},
+                    {"status", status}};
 }
 
 bool is_final_status(std::string_view status) {
@@ -138,7 +138,7 @@ Result<Unit> clear_qr_login(api::AuthState& state, std::string_view session_id) 
 }
 
 api::Async<CommandAnswer> begin_qr_login(api::AuthState& state, platform::Services* services,
-                            const std::optional<std::string>& locale) {
+                                         const std::optional<std::string>& locale) {
   api::BusyFlag busy(state.sign_in_busy);
   if (!busy.taken()) co_return err("正在创建登录会话，请稍候");
 
@@ -184,9 +184,9 @@ api::Async<CommandAnswer> begin_qr_login(api::AuthState& state, platform::Servic
     co_return qr_state_unavailable();
   }
   co_return AnswerJson{{"expiresAt", data->expires_at},
-              {"pollIntervalMs", data->poll_interval_ms},
-              {"qrPayload", data->qr_payload},
-              {"sessionId", data->session_id}};
+                       {"pollIntervalMs", data->poll_interval_ms},
+                       {"qrPayload", data->qr_payload},
+                       {"sessionId", data->session_id}};
 }
 
 api::Async<CommandAnswer> poll_qr_login(api::AuthState& state, platform::Services* services) {

@@ -53,7 +53,7 @@ Result<api::PendingQrLogin> current_qr_login(api::AuthState& state);
 Result<Unit> clear_qr_login(api::AuthState& state, std::string_view session_id);
 
 api::Async<CommandAnswer> begin_qr_login(api::AuthState& state, platform::Services* services,
-                            const std::optional<std::string>& locale);
+                                         const std::optional<std::string>& locale);
 api::Async<CommandAnswer> poll_qr_login(api::AuthState& state, platform::Services* services);
 api::Async<CommandAnswer> cancel_qr_login(api::AuthState& state, platform::Services* services);
 

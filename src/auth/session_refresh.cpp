@@ -1,8 +1,8 @@
 #include "auth/session_refresh.hpp"
 
-#include "api/road.hpp"
 #include "api/request_headers.hpp"
 #include "api/response.hpp"
+#include "api/road.hpp"
 #include "auth/common.hpp"
 #include "auth/session_changes.hpp"
 
@@ -29,7 +29,8 @@ Result<SessionRefreshData> re_read(api::AuthState& state, platform::SecretStore*
 }
 
 api::Async<Result<SessionRefreshData>> refresh(api::AuthState& state, platform::Services* services,
-                                   const std::optional<std::string>& locale, api::UnixClock clock) {
+                                               const std::optional<std::string>& locale,
+                                               api::UnixClock clock) {
   platform::SecretStore* store = secret_store(services);
   auto snapshot = api::read_session_token(state, store);
   if (!snapshot) {
@@ -68,7 +69,8 @@ api::Async<Result<SessionRefreshData>> refresh(api::AuthState& state, platform::
     co_return re_read(state, store);
   }
   auto body = api::received_body(*response, "会话续期");
-  auto login = body ? api::read_login_record(response->status, *body, "会话续期") : Result<api::LoginResponse>(err(body.error()));
+  auto login = body ? api::read_login_record(response->status, *body, "会话续期")
+                    : Result<api::LoginResponse>(err(body.error()));
   if (!login || login->error != 0 || !login->access_token) co_return deferred(expiry);
   auto replaced = replace_session_if_current(state, store, snapshot->generation, *login->access_token,
                                              login->expires_in, clock);
@@ -82,15 +84,16 @@ api::Async<Result<SessionRefreshData>> refresh(api::AuthState& state, platform::
 }  // namespace
 
 AnswerJson to_json(const SessionRefreshData& data) {
-  return AnswerJson{{"expiresAtUnixSeconds",
-               data.expires_at_unix_seconds ? AnswerJson(*data.expires_at_unix_seconds) : AnswerJson(nullptr)},
-              {"refreshDeferred", data.refresh_deferred},
-              {"refreshed", data.refreshed},
-              {"signedIn", data.signed_in}};
+  return AnswerJson{
+      {"expiresAtUnixSeconds",
+       data.expires_at_unix_seconds ? AnswerJson(*data.expires_at_unix_seconds) : AnswerJson(nullptr)},
+      {"refreshDeferred", data.refresh_deferred},
+      {"refreshed", data.refreshed},
+      {"signedIn", data.signed_in}};
 }
 
 api::Async<CommandAnswer> ensure_session(api::AuthState& state, platform::Services* services,
-                            const std::optional<std::string>& locale, api::UnixClock clock) {
+                                         const std::optional<std::string>& locale, api::UnixClock clock) {
   auto outcome = co_await refresh(state, services, locale, clock);
   if (!outcome) co_return err(outcome.error());
   co_return to_json(*outcome);

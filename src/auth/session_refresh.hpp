@@ -35,7 +35,8 @@ struct SessionRefreshData {
 AnswerJson to_json(const SessionRefreshData& data);
 
 api::Async<CommandAnswer> ensure_session(api::AuthState& state, platform::Services* services,
-                            const std::optional<std::string>& locale, api::UnixClock clock = api::unix_now);
+                                         const std::optional<std::string>& locale,
+                                         api::UnixClock clock = api::unix_now);
 
 api::Async<CommandAnswer> desktop_auth_capabilities(api::AuthState& state, platform::Services* services);
 

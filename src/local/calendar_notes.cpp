@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <chrono>
 
-#include "api/road.hpp"
 #include "api/json_readers.hpp"
 #include "api/request_headers.hpp"
 #include "api/response.hpp"
+#include "api/road.hpp"
 #include "api/session.hpp"
 #include "api/settings.hpp"
 #include "local/text_rules.hpp"
@@ -22,7 +22,9 @@ constexpr std::size_t kSaveLimit = 2'097'152;
 constexpr std::size_t kDeleteLimit = 1'048'576;
 constexpr const char* kRecordName = "struct CalendarNoteMutationInput";
 
-Error invalid_type(const json& v, std::string_view expected) { return err(invalid_type_text(v, expected)); }
+Error invalid_type(const json& v, std::string_view expected) {
+  return err(invalid_type_text(v, expected));
+}
 
 Result<std::string> text_field(const json& record, const char* key) {
   auto it = record.find(key);
@@ -42,8 +44,9 @@ bool within(std::string_view text, std::size_t min, std::size_t max) {
 }
 
 // What the three requests share: signed in, one send, the note timeout.
-api::ServerCommand note_command(std::string method, std::string path, std::string_view label, std::size_t limit,
-                                std::string_view network_code, const std::optional<std::string>& locale) {
+api::ServerCommand note_command(std::string method, std::string path, std::string_view label,
+                                std::size_t limit, std::string_view network_code,
+                                const std::optional<std::string>& locale) {
   api::ServerCommand command;
   command.method = std::move(method);
   command.path = std::move(path);
@@ -241,8 +244,8 @@ std::string calendar_note_save_body(const CalendarNoteMutationInput& in) {
 }
 
 api::Async<CommandAnswer> list_calendar_notes(api::AuthState& auth, platform::Services* services,
-                                 std::string_view start_at, std::string_view end_at,
-                                 const std::optional<std::string>& locale) {
+                                              std::string_view start_at, std::string_view end_at,
+                                              const std::optional<std::string>& locale) {
   // Two valid timestamps of the same form compare chronologically as bytes.
   if (!is_iso_utc_timestamp(start_at) || !is_iso_utc_timestamp(end_at) || start_at > end_at)
     co_return err("INVALID_CALENDAR_NOTE_DATE_RANGE");
@@ -260,7 +263,8 @@ api::Async<CommandAnswer> list_calendar_notes(api::AuthState& auth, platform::Se
 }
 
 api::Async<CommandAnswer> save_calendar_note(api::AuthState& auth, platform::Services* services,
-                                CalendarNoteMutationInput input, const std::optional<std::string>& locale) {
+                                             CalendarNoteMutationInput input,
+                                             const std::optional<std::string>& locale) {
   auto clean = validate_calendar_note_input(std::move(input));
   if (!clean) co_return err(clean.error());
   const std::string action = clean->uuid ? "update" : "create";
@@ -280,14 +284,15 @@ api::Async<CommandAnswer> save_calendar_note(api::AuthState& auth, platform::Ser
   co_return AnswerJson{{"uuid", *uuid}};
 }
 
-api::Async<CommandAnswer> delete_calendar_note(api::AuthState& auth, platform::Services* services, std::string_view uuid,
-                                  const std::optional<std::string>& locale) {
+api::Async<CommandAnswer> delete_calendar_note(api::AuthState& auth, platform::Services* services,
+                                               std::string_view uuid,
+                                               const std::optional<std::string>& locale) {
   const std::string trimmed = trim_white_space(uuid);
   if (!is_valid_note_uuid(trimmed)) co_return err("INVALID_CALENDAR_NOTE_ID");
-  auto envelope = co_await api::call_envelope(
-      auth, services,
-      note_command("DELETE", "note/" + trimmed, "日历笔记删除", kDeleteLimit, "CALENDAR_NOTE_DELETE_NETWORK_ERROR",
-                   locale));
+  auto envelope =
+      co_await api::call_envelope(auth, services,
+                                  note_command("DELETE", "note/" + trimmed, "日历笔记删除", kDeleteLimit,
+                                               "CALENDAR_NOTE_DELETE_NETWORK_ERROR", locale));
   if (!envelope) co_return err(envelope.error());
   if (envelope->error != 0) co_return envelope_failure(std::move(*envelope), "CALENDAR_NOTE_DELETE_FAILED");
   co_return AnswerJson(nullptr);

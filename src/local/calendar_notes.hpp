@@ -63,11 +63,13 @@ std::string calendar_note_save_body(const CalendarNoteMutationInput& input);
 
 // The commands. `services` gives the credential store and the installation id.
 api::Async<CommandAnswer> list_calendar_notes(api::AuthState& auth, platform::Services* services,
-                                 std::string_view start_at, std::string_view end_at,
-                                 const std::optional<std::string>& locale);
+                                              std::string_view start_at, std::string_view end_at,
+                                              const std::optional<std::string>& locale);
 api::Async<CommandAnswer> save_calendar_note(api::AuthState& auth, platform::Services* services,
-                                CalendarNoteMutationInput input, const std::optional<std::string>& locale);
-api::Async<CommandAnswer> delete_calendar_note(api::AuthState& auth, platform::Services* services, std::string_view uuid,
-                                  const std::optional<std::string>& locale);
+                                             CalendarNoteMutationInput input,
+                                             const std::optional<std::string>& locale);
+api::Async<CommandAnswer> delete_calendar_note(api::AuthState& auth, platform::Services* services,
+                                               std::string_view uuid,
+                                               const std::optional<std::string>& locale);
 
 }  // namespace kestrane::local

@@ -1,9 +1,9 @@
 // Every command body the program has, registered by subsystem.
 #include "api/commands.hpp"
 #include "auth/auth_commands.hpp"
+#include "local/local_commands.hpp"
 #include "shell/router.hpp"
 #include "shell/shell_commands.hpp"
-#include "local/local_commands.hpp"
 
 namespace kestrane {
 

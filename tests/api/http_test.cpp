@@ -1,6 +1,6 @@
 // Request building and sending against real HTTPS servers on loopback.
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <sstream>
 
@@ -69,10 +69,19 @@ TEST(RequestOnTheWire, StandardHeadersThenBearerThenLocaleInOrder) {
   std::vector<std::pair<std::string, std::string>> ours;
   std::istringstream lines(head);
   std::string line;
-  const std::set<std::string> tracked = {"x-distribution-channel", "x-platform", "x-app-version",
-                                         "x-device-architecture", "x-device-model", "x-os-family",
-                                         "user-agent", "x-client-installation-id", "authorization",
-                                         "x-custom-lang", "accept", "accept-encoding", "cookie"};
+  const std::set<std::string> tracked = {"x-distribution-channel",
+                                         "x-platform",
+                                         "x-app-version",
+                                         "x-device-architecture",
+                                         "x-device-model",
+                                         "x-os-family",
+                                         "user-agent",
+                                         "x-client-installation-id",
+                                         "authorization",
+                                         "x-custom-lang",
+                                         "accept",
+                                         "accept-encoding",
+                                         "cookie"};
   while (std::getline(lines, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     auto colon = line.find(": ");
@@ -94,7 +103,8 @@ TEST(RequestOnTheWire, StandardHeadersThenBearerThenLocaleInOrder) {
   for (std::size_t i = 0; i < expected_start.size(); ++i) EXPECT_EQ(ours[i], expected_start[i]);
   EXPECT_EQ(ours[7].first, "x-client-installation-id");
   EXPECT_TRUE(parse_installation_id(ours[7].second).has_value());
-  EXPECT_EQ(ours[8], (std::pair<std::string, std::string>{"authorization", "Bearer tok_abcdefghijklmnopqrstuvwxyz"}));
+  EXPECT_EQ(ours[8],
+            (std::pair<std::string, std::string>{"authorization", "Bearer tok_abcdefghijklmnopqrstuvwxyz"}));
   EXPECT_EQ(ours[9], (std::pair<std::string, std::string>{"x-custom-lang", "zh-Hant"}));
   EXPECT_NE(head.find("accept: */*"), std::string::npos) << "the client's default accept header";
   std::string lower = head;
@@ -157,8 +167,8 @@ TEST(SendWithRetry, TwoRetryableAnswersGiveTheSecondToTheReader) {
 
 TEST(SendWithRetry, ATransportFailureIsRetriedAndA401AfterItIsAnswered) {
   StandinProcess standin;
-  standin.fault(json::array({{{"path", "/v1/probe"}, {"drop", "before_head"}},
-                             {{"path", "/v1/probe"}, {"unauthorized", true}}}));
+  standin.fault(json::array(
+      {{{"path", "/v1/probe"}, {"drop", "before_head"}}, {{"path", "/v1/probe"}, {"unauthorized", true}}}));
   auto response = send_with_retry(client(), probe_request(), kNetwork);
   ASSERT_TRUE(response.ok());
   EXPECT_EQ(response->status(), 401);

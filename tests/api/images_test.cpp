@@ -32,7 +32,8 @@ TEST(DataUrl, StandardPaddedBase64) {
   EXPECT_EQ(make_data_url("image/jpeg", "ab"), "data:image/jpeg;base64,YWI=");
 }
 
-const ImageHostPolicy kPolicy{{"api.kestrane.app", "api-test.kestrane.app", "cdn.kestrane.app"}, {"objects.example.com"}};
+const ImageHostPolicy kPolicy{{"api.kestrane.app", "api-test.kestrane.app", "cdn.kestrane.app"},
+                              {"objects.example.com"}};
 
 TEST(ValidateImageUrl, Table) {
   const std::vector<std::pair<std::string, bool>> cases = {
@@ -60,7 +61,8 @@ TEST(ValidateImageUrl, Table) {
       {"javascript:alert(1)", false},
       {"", false},
   };
-  for (const auto& [text, allowed] : cases) EXPECT_EQ(validate_image_url(text, kPolicy).has_value(), allowed) << text;
+  for (const auto& [text, allowed] : cases)
+    EXPECT_EQ(validate_image_url(text, kPolicy).has_value(), allowed) << text;
 }
 
 TEST(ValidateImageUrl, AnswersTheParsedAddress) {

@@ -6,7 +6,9 @@
 namespace kestrane::api {
 namespace {
 
-json rec(const char* text) { return json::parse(text); }
+json rec(const char* text) {
+  return json::parse(text);
+}
 
 TEST(JsonFirstKey, TheFirstPresentAliasWinsEvenWhenNull) {
   const json r = rec(R"({"items":null,"list":[1],"records":[2]})");
@@ -51,21 +53,30 @@ TEST(JsonFirstI64, Table) {
 
 TEST(JsonFirstF64, Table) {
   const std::vector<std::pair<const char*, std::optional<double>>> cases = {
-      {R"({"v":1.5})", 1.5},     {R"({"v":7})", 7.0},          {R"({"v":"1e3"})", 1000.0},
-      {R"({"v":" -2.5E-1 "})", -0.25}, {R"({"v":"5."})", 5.0},  {R"({"v":".5"})", 0.5},
-      {R"({"v":"."})", std::nullopt}, {R"({"v":"1e"})", std::nullopt}, {R"({"v":"nan"})", std::nullopt},
-      {R"({"v":"Infinity"})", std::nullopt}, {R"({"v":"-inf"})", std::nullopt}, {R"({"v":"1e999"})", std::nullopt},
-      {R"({"v":"0x10"})", std::nullopt}, {R"({"v":false})", std::nullopt},
+      {R"({"v":1.5})", 1.5},
+      {R"({"v":7})", 7.0},
+      {R"({"v":"1e3"})", 1000.0},
+      {R"({"v":" -2.5E-1 "})", -0.25},
+      {R"({"v":"5."})", 5.0},
+      {R"({"v":".5"})", 0.5},
+      {R"({"v":"."})", std::nullopt},
+      {R"({"v":"1e"})", std::nullopt},
+      {R"({"v":"nan"})", std::nullopt},
+      {R"({"v":"Infinity"})", std::nullopt},
+      {R"({"v":"-inf"})", std::nullopt},
+      {R"({"v":"1e999"})", std::nullopt},
+      {R"({"v":"0x10"})", std::nullopt},
+      {R"({"v":false})", std::nullopt},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(json_first_f64(rec(text), {"v"}), expected) << text;
 }
 
 TEST(JsonFirstBool, Table) {
   const std::vector<std::pair<const char*, bool>> cases = {
-      {R"({"v":true})", true},   {R"({"v":false})", false}, {R"({"v":2})", true},     {R"({"v":0})", false},
-      {R"({"v":"1"})", true},    {R"({"v":"-3"})", true},   {R"({"v":"0"})", false},  {R"({"v":"true"})", false},
-      {R"({"v":1.0})", false},   {R"({"v":null})", false},  {R"({"x":true})", false},
-      {R"({"v":18446744073709551615})", false},
+      {R"({"v":true})", true},  {R"({"v":false})", false},  {R"({"v":2})", true},
+      {R"({"v":0})", false},    {R"({"v":"1"})", true},     {R"({"v":"-3"})", true},
+      {R"({"v":"0"})", false},  {R"({"v":"true"})", false}, {R"({"v":1.0})", false},
+      {R"({"v":null})", false}, {R"({"x":true})", false},   {R"({"v":18446744073709551615})", false},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(json_first_bool(rec(text), {"v"}), expected) << text;
 }
@@ -94,7 +105,8 @@ TEST(JsonFirstValue, OnlyWhenEnabledAndNotNull) {
   EXPECT_FALSE(json_first_value(r, {"report"}, false));
   EXPECT_FALSE(json_first_value(r, {"empty"}, true));
   json big = {{"report", std::string(kEmbeddedJsonLimit, 'x')}};
-  EXPECT_FALSE(json_first_value(big, {"report"}, true)) << "its JSON text is two quotes longer than the limit";
+  EXPECT_FALSE(json_first_value(big, {"report"}, true))
+      << "its JSON text is two quotes longer than the limit";
 }
 
 TEST(ParseEmbeddedJson, Table) {

@@ -28,7 +28,8 @@ void write_file(const fs::path& p, const std::string& text) {
 }
 
 bool is_v4_text(const std::string& id) {
-  return std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}"));
+  return std::regex_match(id,
+                          std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}"));
 }
 
 class InstallationId : public ::testing::Test {
@@ -59,9 +60,9 @@ TEST_F(InstallationId, AnUpperCaseIdWithALineEndIsReadAndLeftAlone) {
 }
 
 TEST_F(InstallationId, ADamagedFileIsReplaced) {
-  for (const std::string& damaged : {std::string(65, 'a'), std::string("0f8fad5bd9cb469fa16570867728950e"),
-                                    std::string("{0f8fad5b-d9cb-469f-a165-70867728950e}"), std::string("\xFF\xFE"),
-                                    std::string("")}) {
+  for (const std::string& damaged :
+       {std::string(65, 'a'), std::string("0f8fad5bd9cb469fa16570867728950e"),
+        std::string("{0f8fad5b-d9cb-469f-a165-70867728950e}"), std::string("\xFF\xFE"), std::string("")}) {
     write_file(root / "installation-id", damaged);
     InstallationIdCache cache;
     auto id = cache.load_from(root);
@@ -96,7 +97,8 @@ TEST_F(InstallationId, AnUnreadableFileIsLeftUntouchedAndTriedAgain) {
          write_file(f, "keep me");
        }},
       // The name opens as a regular file, but reading it fails.
-      {"link to a file whose read fails", false, [](const fs::path& f) { fs::create_symlink("/proc/self/mem", f); },
+      {"link to a file whose read fails", false,
+       [](const fs::path& f) { fs::create_symlink("/proc/self/mem", f); },
        [](const fs::path& f) {
          fs::remove(f);
          write_file(f, "keep me");
@@ -173,8 +175,10 @@ TEST_F(InstallationId, ConcurrentFirstRequestsShareOneId) {
 }
 
 TEST(ParseInstallationId, HyphenatedFormOnly) {
-  EXPECT_EQ(parse_installation_id("  00000000-0000-0000-0000-000000000000\t"), "00000000-0000-0000-0000-000000000000");
-  EXPECT_EQ(parse_installation_id("\xE3\x80\x80" "0F8FAD5B-d9cb-469f-a165-70867728950e"),
+  EXPECT_EQ(parse_installation_id("  00000000-0000-0000-0000-000000000000\t"),
+            "00000000-0000-0000-0000-000000000000");
+  EXPECT_EQ(parse_installation_id("\xE3\x80\x80"
+                                  "0F8FAD5B-d9cb-469f-a165-70867728950e"),
             "0f8fad5b-d9cb-469f-a165-70867728950e");
   EXPECT_FALSE(parse_installation_id("urn:uuid:0f8fad5b-d9cb-469f-a165-70867728950e"));
   EXPECT_FALSE(parse_installation_id("0f8fad5b-d9cb-469f-a165-70867728950"));
@@ -184,14 +188,15 @@ TEST(ParseInstallationId, HyphenatedFormOnly) {
 
 TEST(NormalizeLocale, ShortLetterAndHyphenTextsPass) {
   const std::vector<std::pair<std::optional<std::string>, std::string>> cases = {
-      {std::nullopt, "zh-Hans"},      {std::string(""), "zh-Hans"},
+      {std::nullopt, "zh-Hans"},         {std::string(""), "zh-Hans"},
       {std::string(17, 'a'), "zh-Hans"}, {std::string(16, 'a'), std::string(16, 'a')},
-      {std::string("en"), "en"},      {std::string("zh-Hant"), "zh-Hant"},
-      {std::string("EN-us"), "EN-us"}, {std::string("-"), "-"},
+      {std::string("en"), "en"},         {std::string("zh-Hant"), "zh-Hant"},
+      {std::string("EN-us"), "EN-us"},   {std::string("-"), "-"},
       {std::string("pt_BR"), "zh-Hans"}, {std::string("zh Hant"), "zh-Hans"},
-      {std::string(" en"), "zh-Hans"}, {std::string("日本"), "zh-Hans"},
+      {std::string(" en"), "zh-Hans"},   {std::string("日本"), "zh-Hans"},
   };
-  for (const auto& [input, expected] : cases) EXPECT_EQ(normalize_locale(input), expected) << input.value_or("<none>");
+  for (const auto& [input, expected] : cases)
+    EXPECT_EQ(normalize_locale(input), expected) << input.value_or("<none>");
 }
 
 }  // namespace

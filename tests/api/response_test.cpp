@@ -110,9 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"untrimmed_message_409",
                  {{"status", 409}, {"body", R"({"error":1,"message":" 已存在 "})"}},
                  " 已存在 "},
-        TextCase{"oversized_error_page",
-                 {{"status", 502}, {"bodySize", 1'048'577}},
-                 "奇门遁甲档案返回内容异常"}),
+        TextCase{
+            "oversized_error_page", {{"status", 502}, {"bodySize", 1'048'577}}, "奇门遁甲档案返回内容异常"}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(Read, JsonReaderAnswersABareArray) {
@@ -166,11 +165,11 @@ INSTANTIATE_TEST_SUITE_P(
                       EnvelopeCase{R"({"error":null})", false}, EnvelopeCase{R"({"data":1})", false},
                       EnvelopeCase{R"({"error":0,"message":5})", false},
                       EnvelopeCase{R"({"error":0,"data":1,"data":2})", false},
-                      EnvelopeCase{R"({"error":0,"error":0})", false}, EnvelopeCase{R"({"error":0} x)", false},
-                      EnvelopeCase{R"({"error":0}{})", false}, EnvelopeCase{R"([null,0])", false},
-                      EnvelopeCase{R"([null,0,null,1])", false}, EnvelopeCase{"", false},
-                      EnvelopeCase{"\xEF\xBB\xBF{\"error\":0}", false}, EnvelopeCase{"null", false},
-                      EnvelopeCase{R"("text")", false}));
+                      EnvelopeCase{R"({"error":0,"error":0})", false},
+                      EnvelopeCase{R"({"error":0} x)", false}, EnvelopeCase{R"({"error":0}{})", false},
+                      EnvelopeCase{R"([null,0])", false}, EnvelopeCase{R"([null,0,null,1])", false},
+                      EnvelopeCase{"", false}, EnvelopeCase{"\xEF\xBB\xBF{\"error\":0}", false},
+                      EnvelopeCase{"null", false}, EnvelopeCase{R"("text")", false}));
 
 TEST(Envelope, NestingBeyondTheDecoderDepthIsRefused) {
   auto nested = [](std::size_t depth) {
@@ -210,17 +209,16 @@ std::string repeat(const std::string& s, int n) {
 
 INSTANTIATE_TEST_SUITE_P(
     Envelope, UnwrapRule,
-    ::testing::Values(
-        UnwrapCase{"data", json{{"id", 1}}, 0, std::nullopt, true, R"({"id":1})"},
-        UnwrapCase{"data_false", json(false), 0, std::nullopt, true, "false"},
-        UnwrapCase{"no_data", nullptr, 0, "ok", false, "QIMEN_RECORD_INVALID_RESPONSE"},
-        UnwrapCase{"message_240", nullptr, 3, repeat("档", 240), false, repeat("档", 240)},
-        UnwrapCase{"message_241", nullptr, 3, repeat("档", 241), false, "QIMEN_SAVE_FAILED"},
-        UnwrapCase{"message_240_astral", nullptr, 3, repeat("\xF0\x9F\x98\x80", 240), false,
-                   repeat("\xF0\x9F\x98\x80", 240)},
-        UnwrapCase{"no_message", json(1), 3, std::nullopt, false, "QIMEN_SAVE_FAILED"},
-        UnwrapCase{"blank_message", nullptr, 3, "\xE3\x80\x80 ", false, "QIMEN_SAVE_FAILED"},
-        UnwrapCase{"negative_error", nullptr, -1, " 失败 ", false, " 失败 "}),
+    ::testing::Values(UnwrapCase{"data", json{{"id", 1}}, 0, std::nullopt, true, R"({"id":1})"},
+                      UnwrapCase{"data_false", json(false), 0, std::nullopt, true, "false"},
+                      UnwrapCase{"no_data", nullptr, 0, "ok", false, "QIMEN_RECORD_INVALID_RESPONSE"},
+                      UnwrapCase{"message_240", nullptr, 3, repeat("档", 240), false, repeat("档", 240)},
+                      UnwrapCase{"message_241", nullptr, 3, repeat("档", 241), false, "QIMEN_SAVE_FAILED"},
+                      UnwrapCase{"message_240_astral", nullptr, 3, repeat("\xF0\x9F\x98\x80", 240), false,
+                                 repeat("\xF0\x9F\x98\x80", 240)},
+                      UnwrapCase{"no_message", json(1), 3, std::nullopt, false, "QIMEN_SAVE_FAILED"},
+                      UnwrapCase{"blank_message", nullptr, 3, "\xE3\x80\x80 ", false, "QIMEN_SAVE_FAILED"},
+                      UnwrapCase{"negative_error", nullptr, -1, " 失败 ", false, " 失败 "}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(JsonValueRule, ErrorsMessagesAndData) {

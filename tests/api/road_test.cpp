@@ -85,8 +85,8 @@ TEST(NetworkThread, StalledRequestsQueueNothingAndShutdownEndsThem) {
   Answers answers;
 
   auto send = [&](const std::string& name, const std::string& label) {
-    router.dispatch(CommandMessage{name, Payload{false, json::object(), std::nullopt}, answers.reply_for(label),
-                                   nullptr});
+    router.dispatch(CommandMessage{name, Payload{false, json::object(), std::nullopt},
+                                   answers.reply_for(label), nullptr});
   };
   for (std::size_t i = 0; i < kStalled; ++i) send("desktop_auth_capabilities", "stalled");
   // All 32 are with the server, each holding a connection. (Polling the
@@ -101,7 +101,8 @@ TEST(NetworkThread, StalledRequestsQueueNothingAndShutdownEndsThem) {
   send("sign_in_with_apple", "task");
   send("check_api_health", "healthy");
   // A task command's payload is read on the pool; a bad one is still refused.
-  router.dispatch(CommandMessage{"desktop_auth_capabilities", Payload{false, json(), std::string("{\"a\":1,\"a\":2}")},
+  router.dispatch(CommandMessage{"desktop_auth_capabilities",
+                                 Payload{false, json(), std::string("{\"a\":1,\"a\":2}")},
                                  answers.reply_for("bad payload"), nullptr});
   answers.wait_for("local");
   answers.wait_for("task");

@@ -16,8 +16,12 @@ namespace {
 
 const std::string kToken = "tok_0123456789abcdefghijkl";  // 26 bytes
 
-std::optional<std::uint64_t> fixed_now() { return 1'700'000'000; }
-std::optional<std::uint64_t> before_1970() { return std::nullopt; }
+std::optional<std::uint64_t> fixed_now() {
+  return 1'700'000'000;
+}
+std::optional<std::uint64_t> before_1970() {
+  return std::nullopt;
+}
 
 void poison(PoisonableLock& lock) {
   try {
@@ -60,15 +64,22 @@ const std::string k24(24, 'a'), k23(23, 'a'), k8192(8192, 'b'), k8193(8193, 'b')
 INSTANTIATE_TEST_SUITE_P(
     Session, StoredSessionRead,
     ::testing::Values(
-        StoredCase{"record", R"({"expiresAtUnixSeconds":1700000100,"token":")" + kToken + R"(","version":1})", true,
-                   kToken, 1700000100},
+        StoredCase{"record", R"({"expiresAtUnixSeconds":1700000100,"token":")" + kToken + R"(","version":1})",
+                   true, kToken, 1700000100},
         StoredCase{"keys_in_any_order_and_extra",
-                   R"({"version":1,"note":"x","token":")" + kToken + R"(","expiresAtUnixSeconds":5})", true, kToken, 5},
-        StoredCase{"white_space_around", " \n" R"({"token":")" + kToken + R"(","version":1})" "\t ", true, kToken,
+                   R"({"version":1,"note":"x","token":")" + kToken + R"(","expiresAtUnixSeconds":5})", true,
+                   kToken, 5},
+        StoredCase{"white_space_around",
+                   " \n"
+                   R"({"token":")" +
+                       kToken +
+                       R"(","version":1})"
+                       "\t ",
+                   true, kToken, std::nullopt},
+        StoredCase{"token_trimmed", R"({"token":"  )" + kToken + R"( ","version":1})", true, kToken,
                    std::nullopt},
-        StoredCase{"token_trimmed", R"({"token":"  )" + kToken + R"( ","version":1})", true, kToken, std::nullopt},
-        StoredCase{"expiry_null", R"({"expiresAtUnixSeconds":null,"token":")" + kToken + R"(","version":1})", true,
-                   kToken, std::nullopt},
+        StoredCase{"expiry_null", R"({"expiresAtUnixSeconds":null,"token":")" + kToken + R"(","version":1})",
+                   true, kToken, std::nullopt},
         StoredCase{"bare_token", kToken, true, kToken, std::nullopt},
         StoredCase{"bare_token_with_line_end", kToken + "\n", true, kToken, std::nullopt},
         StoredCase{"token_24", R"({"token":")" + k24 + R"(","version":1})", true, k24, std::nullopt},
@@ -85,16 +96,19 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"token_inner_tab", "abcdefghijkl\tmnopqrstuvwxyz", false, "", std::nullopt},
         StoredCase{"token_control", "abcdefghijkl\x7Fmnopqrstuvwxyz", false, "", std::nullopt},
         StoredCase{"not_json", "{" + kToken, false, "", std::nullopt},
-        StoredCase{"trailing_text", R"({"token":")" + kToken + R"(","version":1} x)", false, "", std::nullopt},
-        StoredCase{"repeated_key", R"({"token":")" + kToken + R"(","token":")" + kToken + R"(","version":1})", false,
-                   "", std::nullopt},
-        StoredCase{"negative_expiry", R"({"expiresAtUnixSeconds":-1,"token":")" + kToken + R"(","version":1})", false,
-                   "", std::nullopt},
-        StoredCase{"fractional_expiry", R"({"expiresAtUnixSeconds":1.5,"token":")" + kToken + R"(","version":1})",
-                   false, "", std::nullopt},
-        // Only a text that opens with "{" is a record; anything else is a bare token.
-        StoredCase{"array_text_is_a_bare_token", R"([5,")" + kToken + R"(",1])", true, R"([5,")" + kToken + R"(",1])",
+        StoredCase{"trailing_text", R"({"token":")" + kToken + R"(","version":1} x)", false, "",
                    std::nullopt},
+        StoredCase{"repeated_key", R"({"token":")" + kToken + R"(","token":")" + kToken + R"(","version":1})",
+                   false, "", std::nullopt},
+        StoredCase{"negative_expiry",
+                   R"({"expiresAtUnixSeconds":-1,"token":")" + kToken + R"(","version":1})", false, "",
+                   std::nullopt},
+        StoredCase{"fractional_expiry",
+                   R"({"expiresAtUnixSeconds":1.5,"token":")" + kToken + R"(","version":1})", false, "",
+                   std::nullopt},
+        // Only a text that opens with "{" is a record; anything else is a bare token.
+        StoredCase{"array_text_is_a_bare_token", R"([5,")" + kToken + R"(",1])", true,
+                   R"([5,")" + kToken + R"(",1])", std::nullopt},
         StoredCase{"empty", "", false, "", std::nullopt},
         StoredCase{"blank", "   ", false, "", std::nullopt}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
@@ -184,14 +198,17 @@ TEST_P(SaveSessionLifetime, IsBoundedToSixtySecondsToNinetyDays) {
   auto saved = save_session(&store, "  " + kToken + " ", GetParam().expires_in, fixed_now);
   ASSERT_TRUE(saved.ok()) << saved.error();
   EXPECT_EQ(saved->expires_at_unix_seconds, 1'700'000'000 + GetParam().lifetime);
-  EXPECT_EQ(store.peek(), R"({"expiresAtUnixSeconds":)" + std::to_string(1'700'000'000 + GetParam().lifetime) +
-                              R"(,"token":")" + kToken + R"(","version":1})");
+  EXPECT_EQ(store.peek(), R"({"expiresAtUnixSeconds":)" +
+                              std::to_string(1'700'000'000 + GetParam().lifetime) + R"(,"token":")" + kToken +
+                              R"(","version":1})");
 }
 
 INSTANTIATE_TEST_SUITE_P(Session, SaveSessionLifetime,
                          ::testing::Values(LifetimeCase{59, 1'209'600}, LifetimeCase{60, 60},
-                                           LifetimeCase{7'776'000, 7'776'000}, LifetimeCase{7'776'001, 1'209'600},
-                                           LifetimeCase{std::nullopt, 1'209'600}, LifetimeCase{0, 1'209'600}));
+                                           LifetimeCase{7'776'000, 7'776'000},
+                                           LifetimeCase{7'776'001, 1'209'600},
+                                           LifetimeCase{std::nullopt, 1'209'600},
+                                           LifetimeCase{0, 1'209'600}));
 
 TEST(SaveSession, FailuresLeaveTheEarlierCredential) {
   MemorySecretStore store;
@@ -199,7 +216,8 @@ TEST(SaveSession, FailuresLeaveTheEarlierCredential) {
   EXPECT_EQ(save_session(&store, "short", 60, fixed_now).error(), "服务器返回了无效会话");
   EXPECT_EQ(save_session(&store, kToken, 60, before_1970).error(), "系统时间不可用");
   EXPECT_EQ(save_session(&store, std::string(1300, 't'), 60, fixed_now).error(),
-            "无法安全保存登录会话: Attribute 'password encoded as UTF-16' is longer than platform limit of 2560 chars");
+            "无法安全保存登录会话: Attribute 'password encoded as UTF-16' is longer than platform limit of "
+            "2560 chars");
   store.fail_save = "Platform secure storage failure: locked";
   EXPECT_EQ(save_session(&store, kToken, 60, fixed_now).error(),
             "无法安全保存登录会话: Platform secure storage failure: locked");
@@ -273,8 +291,8 @@ TEST(HasSavedSession, ExpiryDecides) {
   };
   const std::uint64_t now = *fixed_now();
   auto record = [](std::optional<std::uint64_t> expiry) {
-    return R"({"expiresAtUnixSeconds":)" + (expiry ? std::to_string(*expiry) : "null") + R"(,"token":")" + kToken +
-           R"(","version":1})";
+    return R"({"expiresAtUnixSeconds":)" + (expiry ? std::to_string(*expiry) : "null") + R"(,"token":")" +
+           kToken + R"(","version":1})";
   };
   for (const auto& c : {Case{record(now), false, true}, Case{record(now - 1), false, true},
                         Case{record(now + 1), true, false}, Case{record(std::nullopt), true, false},
@@ -339,7 +357,8 @@ TEST(AuthenticatedRequest, A401OnTheCurrentGenerationExpiresTheSession) {
   EXPECT_EQ(call(), "AUTH_REQUIRED");
   EXPECT_EQ(standin.requests_to("/v1/probe/user").size(), 2u) << "a 401 is never sent again";
 
-  const std::string ours = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+  const std::string ours =
+      ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
   const std::string theirs = standin.output() + standin.requests().dump();
   for (const auto& token : {good, revoked}) {
     EXPECT_EQ(ours.find(token), std::string::npos);

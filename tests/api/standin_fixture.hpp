@@ -98,7 +98,9 @@ inline fs::path fresh_temp_dir(const std::string& prefix) {
 
 // Shared by every test process, so the CA is made once (the stand-in locks
 // the folder while it makes it).
-inline fs::path test_tls_dir() { return fs::path(KESTRANE_BINARY_DIR) / "standin-test-tls"; }
+inline fs::path test_tls_dir() {
+  return fs::path(KESTRANE_BINARY_DIR) / "standin-test-tls";
+}
 
 inline size_t collect_body(char* data, size_t size, size_t count, void* user) {
   static_cast<std::string*>(user)->append(data, size * count);
@@ -113,7 +115,8 @@ class StandinProcess {
     const std::string binary = std::string(KESTRANE_BINARY_DIR) + "/kestrane-standin";
     const std::string tls = test_tls_dir().string();
     const std::string out = output_.string();
-    std::vector<std::string> args = {binary, "--port", "0", "--tls-dir", tls, "--db", (dir_ / "standin.db").string()};
+    std::vector<std::string> args = {
+        binary, "--port", "0", "--tls-dir", tls, "--db", (dir_ / "standin.db").string()};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -27,10 +27,10 @@ TEST(IsValidCalendarDay, MonthLengthsAndLeapYears) {
 
 TEST(ValidateIsoDate, Table) {
   const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
-      {" 2024-02-29\t", "2024-02-29"}, {"1900-01-01", "1900-01-01"}, {"2200-12-31", "2200-12-31"},
-      {"2023-02-29", std::nullopt},   {"1899-12-31", std::nullopt}, {"2201-01-01", std::nullopt},
-      {"2024-2-29", std::nullopt},    {"2024-02-9", std::nullopt},  {"2024-+2-01", std::nullopt},
-      {"2024/02/01", std::nullopt},   {"２０２４-02-01", std::nullopt}, {"", std::nullopt},
+      {" 2024-02-29\t", "2024-02-29"}, {"1900-01-01", "1900-01-01"},     {"2200-12-31", "2200-12-31"},
+      {"2023-02-29", std::nullopt},    {"1899-12-31", std::nullopt},     {"2201-01-01", std::nullopt},
+      {"2024-2-29", std::nullopt},     {"2024-02-9", std::nullopt},      {"2024-+2-01", std::nullopt},
+      {"2024/02/01", std::nullopt},    {"２０２４-02-01", std::nullopt}, {"", std::nullopt},
   };
   for (const auto& [text, expected] : cases) {
     auto out = validate_iso_date(text);
@@ -97,7 +97,7 @@ TEST(ValidateTextField, CountsUtf16UnitsAndRefusesControls) {
 
 TEST(NormalizeStatusFilter, Table) {
   const std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> ok = {
-      {std::nullopt, std::nullopt}, {std::string("  "), std::nullopt}, {std::string(" 2 , -1 "), "2,-1"},
+      {std::nullopt, std::nullopt}, {std::string("  "), std::nullopt},     {std::string(" 2 , -1 "), "2,-1"},
       {std::string("+1"), "1"},     {std::string("0,1,2,-1"), "0,1,2,-1"}, {std::string("-01"), "-1"},
   };
   for (const auto& [input, expected] : ok) {
@@ -108,7 +108,8 @@ TEST(NormalizeStatusFilter, Table) {
   for (const char* bad : {"1,1", "1,,2", "1,", ",1", "3", "-2", "a", "128", "0,1,2,-1,0", "1 2"}) {
     EXPECT_EQ(normalize_status_filter(std::string(bad)).error(), "INVALID_HEHUN_STATUS") << bad;
   }
-  EXPECT_EQ(normalize_status_filter(std::string("9"), "INVALID_KLINE_STATUS").error(), "INVALID_KLINE_STATUS");
+  EXPECT_EQ(normalize_status_filter(std::string("9"), "INVALID_KLINE_STATUS").error(),
+            "INVALID_KLINE_STATUS");
 }
 
 TEST(StatusCodeHelpers, ReadAndWrite) {

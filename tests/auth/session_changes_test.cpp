@@ -57,7 +57,7 @@ TEST(StoreLoginSession, RefusedTokensKeepThePreviousSession) {
   testing::AuthCommands app;
   ASSERT_TRUE(store_login_session(app.auth, &app.store, kToken, 3600, fixed_clock).ok());
   for (const std::string& bad : {std::string(""), std::string("   "), std::string(23, 't'),
-                                std::string(12, 't') + " " + std::string(12, 't'), std::string(8193, 't')}) {
+                                 std::string(12, 't') + " " + std::string(12, 't'), std::string(8193, 't')}) {
     auto r = store_login_session(app.auth, &app.store, bad, 3600, fixed_clock);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), "服务器返回了无效会话");
@@ -222,7 +222,8 @@ TEST(EnsureSession, DecisionsWithoutARequest) {
   for (const auto& c : cases) {
     testing::AuthCommands app;
     if (c.present) app.put_session(kToken, c.expiry);
-    auto r = kestrane::testing::run_to_end(ensure_session(app.auth, &app.services, std::nullopt, fixed_clock));
+    auto r =
+        kestrane::testing::run_to_end(ensure_session(app.auth, &app.services, std::nullopt, fixed_clock));
     ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_EQ(*r, c.expected) << c.expiry.value_or(0);
     EXPECT_EQ(app.store.peek().has_value(), c.present && (!c.expiry || *c.expiry > kNow));
@@ -230,9 +231,13 @@ TEST(EnsureSession, DecisionsWithoutARequest) {
   }
   testing::AuthCommands app;
   app.put_session(kToken, kNow + 10);
-  EXPECT_EQ(kestrane::testing::run_to_end(ensure_session(app.auth, &app.services, std::nullopt, broken_clock)).error(), "系统时间不可用");
+  EXPECT_EQ(kestrane::testing::run_to_end(ensure_session(app.auth, &app.services, std::nullopt, broken_clock))
+                .error(),
+            "系统时间不可用");
   app.auth.refresh_busy = true;
-  EXPECT_EQ((*kestrane::testing::run_to_end(ensure_session(app.auth, &app.services, std::nullopt, fixed_clock)))["refreshDeferred"], false);
+  EXPECT_EQ((*kestrane::testing::run_to_end(
+                ensure_session(app.auth, &app.services, std::nullopt, fixed_clock)))["refreshDeferred"],
+            false);
   EXPECT_TRUE(app.auth.refresh_busy.load());
 }
 

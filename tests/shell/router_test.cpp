@@ -50,13 +50,16 @@ struct Fixture : ::testing::Test {
     for (const auto& entry : command_table()) {
       bodies.add(entry.name, [&entry](CommandContext&, const CommandArgs& args) -> CommandAnswer {
         AnswerJson out = AnswerJson::object();
-        for (const auto& a : entry.args) out[std::string(a.key)] = args.get(a.key) ? *args.get(a.key) : json(nullptr);
+        for (const auto& a : entry.args)
+          out[std::string(a.key)] = args.get(a.key) ? *args.get(a.key) : json(nullptr);
         return out;
       });
     }
   }
 
-  CommandRouter router() { return CommandRouter(bodies, AppStates{auth, local, uploads}, nullptr, dispatcher); }
+  CommandRouter router() {
+    return CommandRouter(bodies, AppStates{auth, local, uploads}, nullptr, dispatcher);
+  }
 
   CommandAnswer call(const std::string& name, json payload, bool bytes = false) {
     answers.clear();
@@ -95,8 +98,9 @@ TEST(CommandTable, EveryRegisteredBodyIsATableCommand) {
     if (registry.find(entry.name)) ++found;
   EXPECT_EQ(found, registry.size()) << "a body is registered under a name the table does not know";
   // The subsystems that are built answer their own commands.
-  for (const char* name : {"runtime_info", "get_desktop_preferences", "save_calendar_note", "get_account_profile",
-                           "save_png_export", "sign_out", "save_daily_hexagram_state"}) {
+  for (const char* name :
+       {"runtime_info", "get_desktop_preferences", "save_calendar_note", "get_account_profile",
+        "save_png_export", "sign_out", "save_daily_hexagram_state"}) {
     EXPECT_NE(registry.find(name), nullptr) << name;
   }
 }
@@ -108,21 +112,36 @@ TEST(CommandTable, EveryRegisteredBodyIsATableCommand) {
 
 const char* kind_name(ArgKind kind) {
   switch (kind) {
-    case ArgKind::string: return "string";
-    case ArgKind::opt_string: return "opt_string";
-    case ArgKind::int64: return "int64";
-    case ArgKind::opt_int64: return "opt_int64";
-    case ArgKind::uint64: return "uint64";
-    case ArgKind::opt_uint32: return "opt_uint32";
-    case ArgKind::uint16: return "uint16";
-    case ArgKind::uint8: return "uint8";
-    case ArgKind::opt_uint8: return "opt_uint8";
-    case ArgKind::opt_int8: return "opt_int8";
-    case ArgKind::boolean: return "boolean";
-    case ArgKind::opt_number: return "opt_number";
-    case ArgKind::int64_list: return "int64_list";
-    case ArgKind::orientation: return "orientation";
-    case ArgKind::record: return "record";
+    case ArgKind::string:
+      return "string";
+    case ArgKind::opt_string:
+      return "opt_string";
+    case ArgKind::int64:
+      return "int64";
+    case ArgKind::opt_int64:
+      return "opt_int64";
+    case ArgKind::uint64:
+      return "uint64";
+    case ArgKind::opt_uint32:
+      return "opt_uint32";
+    case ArgKind::uint16:
+      return "uint16";
+    case ArgKind::uint8:
+      return "uint8";
+    case ArgKind::opt_uint8:
+      return "opt_uint8";
+    case ArgKind::opt_int8:
+      return "opt_int8";
+    case ArgKind::boolean:
+      return "boolean";
+    case ArgKind::opt_number:
+      return "opt_number";
+    case ArgKind::int64_list:
+      return "int64_list";
+    case ArgKind::orientation:
+      return "orientation";
+    case ArgKind::record:
+      return "record";
   }
   return "?";
 }
@@ -184,7 +203,8 @@ std::string expected_kind(std::string_view command, std::string_view key) {
 TEST(CommandTable, EveryArgumentHasTheKindItsKeyIsReadAs) {
   for (const auto& entry : command_table()) {
     for (const auto& arg : entry.args) {
-      EXPECT_EQ(kind_name(arg.kind), expected_kind(entry.name, arg.key)) << entry.name << " `" << arg.key << "`";
+      EXPECT_EQ(kind_name(arg.kind), expected_kind(entry.name, arg.key))
+          << entry.name << " `" << arg.key << "`";
       if (arg.kind == ArgKind::record) {
         // Record types are named after their subject and end in Input, save
         // the daily hexagram state that is stored as it is sent.
@@ -240,7 +260,8 @@ TEST(CommandTable, IsTheTableFileWrittenOut) {
     const CommandSpec& entry = table[i];
     const json& listed = listing[i];
     ASSERT_EQ(listed.at("name").get<std::string>(), entry.name) << "command " << i;
-    EXPECT_EQ(listed.at("mode").get<std::string>(), entry.mode == RunMode::local ? "local" : "task") << entry.name;
+    EXPECT_EQ(listed.at("mode").get<std::string>(), entry.mode == RunMode::local ? "local" : "task")
+        << entry.name;
     const json& args = listed.at("args");
     ASSERT_EQ(args.size(), entry.args.size()) << entry.name;
     for (std::size_t a = 0; a < entry.args.size(); ++a) {
@@ -251,7 +272,10 @@ TEST(CommandTable, IsTheTableFileWrittenOut) {
     unsigned states = kNoState;
     for (const auto& state : listed.at("states")) {
       const std::string name = state.get<std::string>();
-      states |= name == "auth" ? kAuthState : name == "local" ? kLocalState : name == "uploads" ? kUploads : 0x80u;
+      states |= name == "auth"      ? kAuthState
+                : name == "local"   ? kLocalState
+                : name == "uploads" ? kUploads
+                                    : 0x80u;
     }
     EXPECT_EQ(states, entry.states) << entry.name;
   }
@@ -264,7 +288,7 @@ TEST_F(Fixture, ANameMatchesOnlyWhole) {
     return AnswerJson("ran");
   });
   for (const std::string& name : {std::string("runtime_info\0garbage", 20), std::string("runtime_info\0", 13),
-                                 std::string("\0runtime_info", 13), std::string("runtime_inf\0o", 13)}) {
+                                  std::string("\0runtime_info", 13), std::string("runtime_inf\0o", 13)}) {
     auto a = call(name, json::object());
     ASSERT_FALSE(a.ok()) << a->dump();
     std::string shown = name;
@@ -297,8 +321,8 @@ std::string repeat(const std::string& unit, std::size_t n) {
 
 TEST(ErrorExcerpt, CutsAtSixtyFourCodePointsWithoutSplittingOne) {
   const std::string ell = "\xE2\x80\xA6";
-  const std::string liu = "\xE5\x85\xAD";             // 六, three bytes
-  const std::string face = "\xF0\x9F\x98\x80";        // U+1F600, four bytes
+  const std::string liu = "\xE5\x85\xAD";       // 六, three bytes
+  const std::string face = "\xF0\x9F\x98\x80";  // U+1F600, four bytes
   const std::string replacement = "\xEF\xBF\xBD";
   const std::vector<ExcerptCase> cases = {
       {"empty", "", ""},
@@ -308,7 +332,8 @@ TEST(ErrorExcerpt, CutsAtSixtyFourCodePointsWithoutSplittingOne) {
       {"three-byte code points", repeat(liu, 70), repeat(liu, 64) + ell},
       {"64 three-byte code points", repeat(liu, 64), repeat(liu, 64)},
       {"four-byte code points", repeat(face, 65), repeat(face, 64) + ell},
-      {"mixed, cut after a multi-byte one", std::string(63, 'a') + liu + "b", std::string(63, 'a') + liu + ell},
+      {"mixed, cut after a multi-byte one", std::string(63, 'a') + liu + "b",
+       std::string(63, 'a') + liu + ell},
       {"NUL", std::string("a\0b", 3), "a" + replacement + "b"},
       {"stray continuation bytes count one each", std::string(70, '\x80'), std::string(64, '\x80') + ell},
       {"a sequence cut short", std::string(63, 'a') + "\xE5\x85", std::string(63, 'a') + "\xE5" + ell},
@@ -318,7 +343,8 @@ TEST(ErrorExcerpt, CutsAtSixtyFourCodePointsWithoutSplittingOne) {
 }
 
 TEST_F(Fixture, UnknownNamesAreRepeatedExactly) {
-  for (std::string name : {"nope", "Get_qimen_record", " get_qimen_record", "get_qimen_record ", "get_qimen_recor"}) {
+  for (std::string name :
+       {"nope", "Get_qimen_record", " get_qimen_record", "get_qimen_record ", "get_qimen_recor"}) {
     auto a = call(name, json::object());
     ASSERT_FALSE(a.ok());
     EXPECT_EQ(a.error(), "Command " + name + " not found");
@@ -341,7 +367,9 @@ struct RefusalCase {
   const char* expected;  // exact text, or prefix when it ends with '*'
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RefusalTest : public Fixture, public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -362,7 +390,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RefusalTest,
     ::testing::Values(
         RefusalCase{"missing_key", "get_qimen_record", R"({"locale":"en"})",
-                    "invalid args `recordId` for command `get_qimen_record`: command get_qimen_record missing required "
+                    "invalid args `recordId` for command `get_qimen_record`: command get_qimen_record "
+                    "missing required "
                     "key recordId"},
         RefusalCase{"string_for_int", "get_qimen_record", R"({"recordId":"12"})",
                     "invalid args `recordId` for command `get_qimen_record`: invalid type: string \"12\"*"},
@@ -374,20 +403,26 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"null_required", "get_qimen_record", R"({"recordId":null})",
                     "invalid args `recordId` for command `get_qimen_record`: invalid type: null*"},
         RefusalCase{"array_payload", "get_qimen_record", R"([12])",
-                    "invalid args `recordId` for command `get_qimen_record`: command get_qimen_record missing required "
+                    "invalid args `recordId` for command `get_qimen_record`: command get_qimen_record "
+                    "missing required "
                     "key recordId"},
-        RefusalCase{"first_in_table_order", "load_feedback_image", R"({"index":"x","messageId":"y","feedbackId":"z"})",
+        RefusalCase{"first_in_table_order", "load_feedback_image",
+                    R"({"index":"x","messageId":"y","feedbackId":"z"})",
                     "invalid args `feedbackId` for command `load_feedback_image`*"},
-        RefusalCase{"second_in_table_order", "load_feedback_image", R"({"index":"x","messageId":"y","feedbackId":1})",
+        RefusalCase{"second_in_table_order", "load_feedback_image",
+                    R"({"index":"x","messageId":"y","feedbackId":1})",
                     "invalid args `messageId` for command `load_feedback_image`*"},
-        RefusalCase{"width_too_big", "set_desktop_bazi_inspector_preferences", R"({"collapsed":true,"width":65536})",
-                    "invalid args `width` for command `set_desktop_bazi_inspector_preferences`: invalid value*"},
-        RefusalCase{"width_negative", "set_desktop_bazi_inspector_preferences", R"({"collapsed":true,"width":-1})",
-                    "invalid args `width` for command `set_desktop_bazi_inspector_preferences`: invalid value*"},
+        RefusalCase{
+            "width_too_big", "set_desktop_bazi_inspector_preferences", R"({"collapsed":true,"width":65536})",
+            "invalid args `width` for command `set_desktop_bazi_inspector_preferences`: invalid value*"},
+        RefusalCase{
+            "width_negative", "set_desktop_bazi_inspector_preferences", R"({"collapsed":true,"width":-1})",
+            "invalid args `width` for command `set_desktop_bazi_inspector_preferences`: invalid value*"},
         RefusalCase{"orientation_variant", "print_webview", R"({"orientation":"sideways"})",
                     "invalid args `orientation` for command `print_webview`: unknown variant \"sideways\"*"},
-        RefusalCase{"bool_kind", "set_desktop_bazi_inspector_preferences", R"({"collapsed":1,"width":3})",
-                    "invalid args `collapsed` for command `set_desktop_bazi_inspector_preferences`: invalid type*"},
+        RefusalCase{
+            "bool_kind", "set_desktop_bazi_inspector_preferences", R"({"collapsed":1,"width":3})",
+            "invalid args `collapsed` for command `set_desktop_bazi_inspector_preferences`: invalid type*"},
         RefusalCase{"list_element", "delete_dream_records", R"({"ids":[1,"2"]})",
                     "invalid args `ids` for command `delete_dream_records`: invalid type*"},
         RefusalCase{"u8_range", "get_hexagram_content", R"({"number":256})",
@@ -400,9 +435,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Fixture, BytesPayloadRefusesEveryKey) {
   auto a = call("get_qimen_record", json(), true);
-  EXPECT_EQ(a.error(),
-            "invalid args `recordId` for command `get_qimen_record`: command get_qimen_record expected a value for "
-            "key recordId but the IPC call used a bytes payload");
+  EXPECT_EQ(
+      a.error(),
+      "invalid args `recordId` for command `get_qimen_record`: command get_qimen_record expected a value for "
+      "key recordId but the IPC call used a bytes payload");
 }
 
 TEST_F(Fixture, OptionalsAndExtraMembers) {
@@ -411,13 +447,15 @@ TEST_F(Fixture, OptionalsAndExtraMembers) {
   EXPECT_EQ((*a)["recordId"], 12);
   EXPECT_TRUE((*a)["locale"].is_null());
 
-  a = call("set_desktop_qimen_preferences",
-           json::parse(R"({"dingJuMethod":"chaibu","showAnGan":false,"trueSolarEnabled":true,"trueSolarCity":"",
+  a = call(
+      "set_desktop_qimen_preferences",
+      json::parse(R"({"dingJuMethod":"chaibu","showAnGan":false,"trueSolarEnabled":true,"trueSolarCity":"",
                          "trueSolarLongitude":120.5})"));
   ASSERT_TRUE(a.ok()) << a.error();
   EXPECT_DOUBLE_EQ((*a)["trueSolarLongitude"].get<double>(), 120.5);
-  a = call("set_desktop_qimen_preferences",
-           json::parse(R"({"dingJuMethod":"chaibu","showAnGan":false,"trueSolarEnabled":true,"trueSolarCity":"",
+  a = call(
+      "set_desktop_qimen_preferences",
+      json::parse(R"({"dingJuMethod":"chaibu","showAnGan":false,"trueSolarEnabled":true,"trueSolarCity":"",
                          "trueSolarLongitude":120})"));
   ASSERT_TRUE(a.ok()) << a.error();
   a = call("list_liuyao_records", json::parse(R"({"status":null})"));
@@ -475,8 +513,8 @@ TEST_F(Fixture, ArrayRecordsHoldExactlyOneValuePerField) {
                              c.record + " with " + std::to_string(c.fields) + " elements");
     a = call(c.command, json{{"input", array_of(c.fields + 1)}});
     ASSERT_FALSE(a.ok()) << c.fields + 1 << " elements";
-    EXPECT_EQ(a.error(),
-              prefix + "invalid length " + std::to_string(c.fields + 1) + ", expected fewer elements in array");
+    EXPECT_EQ(a.error(), prefix + "invalid length " + std::to_string(c.fields + 1) +
+                             ", expected fewer elements in array");
     a = call(c.command, json{{"input", json::array()}});
     ASSERT_FALSE(a.ok());
     EXPECT_EQ(a.error(), prefix + "invalid length 0, expected struct " + std::string(c.record) + " with " +
@@ -543,7 +581,6 @@ TEST(Guarded, PoisonsWhenAHolderThrows) {
   EXPECT_FALSE(g.with([](int& v) { v = 3; }).has_value());
 }
 
-
 // A wait the test ends by hand, standing in for a request on the network.
 struct Gate {
   std::coroutine_handle<> waiting;
@@ -570,8 +607,8 @@ TEST_F(Fixture, AnAsyncBodyAnswersOnceWhenItsWaitEndsAndContinuesOnThePool) {
     co_return AnswerJson("done");
   });
   auto r = router();
-  r.dispatch(CommandMessage{"check_api_health", Payload{}, [this](const CommandAnswer& a) { answers.push_back(a); },
-                            nullptr});
+  r.dispatch(CommandMessage{"check_api_health", Payload{},
+                            [this](const CommandAnswer& a) { answers.push_back(a); }, nullptr});
   EXPECT_TRUE(answers.empty());
   dispatcher.drain();
   // The body waits without a task: nothing queued, nothing answered.
@@ -594,8 +631,8 @@ TEST_F(Fixture, AnExceptionInAnAsyncBodyIsAnInternalError) {
     throw std::runtime_error("secret detail");
   });
   auto r = router();
-  r.dispatch(CommandMessage{"check_api_health", Payload{}, [this](const CommandAnswer& a) { answers.push_back(a); },
-                            nullptr});
+  r.dispatch(CommandMessage{"check_api_health", Payload{},
+                            [this](const CommandAnswer& a) { answers.push_back(a); }, nullptr});
   dispatcher.drain();
   gate->open();
   dispatcher.drain();

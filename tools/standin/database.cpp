@@ -21,7 +21,9 @@ Database::Database(const std::string& path) {
   exec("PRAGMA foreign_keys=ON");
 }
 
-Database::~Database() { sqlite3_close(db_); }
+Database::~Database() {
+  sqlite3_close(db_);
+}
 
 std::vector<Row> Database::query(const std::string& sql, const std::vector<Value>& params) {
   std::lock_guard lock(mutex_);
@@ -64,7 +66,8 @@ std::vector<Row> Database::query(const std::string& sql, const std::vector<Value
           break;
         default: {
           const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-          row.emplace_back(std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, c))));
+          row.emplace_back(
+              std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, c))));
         }
       }
     }

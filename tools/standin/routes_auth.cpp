@@ -144,7 +144,8 @@ struct AuthArea {
   std::optional<json> body_object(const Request& req, Response& res) {
     json body = json::parse(req.body, nullptr, false);
     if (!body.is_object()) {
-      Standin::envelope(res, nullptr, kBadRequest, Standin::say(req, "请求内容无效", "The request is not valid."), 400);
+      Standin::envelope(res, nullptr, kBadRequest,
+                        Standin::say(req, "请求内容无效", "The request is not valid."), 400);
       return std::nullopt;
     }
     return body;
@@ -246,7 +247,8 @@ struct AuthArea {
         "SELECT id, secret_digest, status, expires_at, user_id FROM qr_sessions WHERE id = ?", {id});
     const std::string secret = req.get_header_value("x-qr-browser-secret");
     if (rows.empty() || secret.empty() || text_of(rows[0][1]) != digest(secret)) {
-      Standin::envelope(res, nullptr, kNotFound, Standin::say(req, "扫码会话不存在", "The QR sign-in session does not exist."), 404);
+      Standin::envelope(res, nullptr, kNotFound,
+                        Standin::say(req, "扫码会话不存在", "The QR sign-in session does not exist."), 404);
       return std::nullopt;
     }
     Row row = rows[0];
@@ -267,7 +269,8 @@ struct AuthArea {
     const json purpose = body->value("type", json());
     if (!destination.is_string() || destination.get<std::string>().empty() || !purpose.is_string() ||
         (purpose != "login" && purpose != "bind")) {
-      Standin::envelope(res, nullptr, kBadRequest, Standin::say(req, "验证码请求无效", "The verification code request is not valid."));
+      Standin::envelope(res, nullptr, kBadRequest,
+                        Standin::say(req, "验证码请求无效", "The verification code request is not valid."));
       return;
     }
     db().exec("INSERT INTO auth_codes (destination, purpose, code, created_at) VALUES (?, ?, ?, ?)",
@@ -284,17 +287,22 @@ struct AuthArea {
     const json destination = body->value(key, json());
     const json code = body->value("code", json());
     if (!destination.is_string() || !code.is_string()) {
-      Standin::envelope(res, nullptr, kBadRequest, Standin::say(req, "绑定请求无效", "The binding request is not valid."));
+      Standin::envelope(res, nullptr, kBadRequest,
+                        Standin::say(req, "绑定请求无效", "The binding request is not valid."));
       return;
     }
     if (!take_code(destination.get<std::string>(), "bind", code.get<std::string>())) {
-      Standin::envelope(res, nullptr, kBadRequest, Standin::say(req, "验证码错误或已过期", "The verification code is wrong or has expired."));
+      Standin::envelope(
+          res, nullptr, kBadRequest,
+          Standin::say(req, "验证码错误或已过期", "The verification code is wrong or has expired."));
       return;
     }
     auto taken = db().query(std::string("SELECT id FROM auth_users WHERE ") + column + " = ? AND id != ?",
                             {destination.get<std::string>(), *user});
     if (!taken.empty()) {
-      Standin::envelope(res, nullptr, kConflict, Standin::say(req, "该联系方式已绑定其他账号", "This contact is already bound to another account."));
+      Standin::envelope(
+          res, nullptr, kConflict,
+          Standin::say(req, "该联系方式已绑定其他账号", "This contact is already bound to another account."));
       return;
     }
     db().exec(std::string("UPDATE auth_users SET ") + column + " = ? WHERE id = ?",
@@ -347,14 +355,20 @@ void register_auth_routes(Standin& s) {
     const json code = body->value("code", json());
     if ((type != "phone_login" && type != "email_login") || !destination.is_string() || !code.is_string()) {
       res.set_content(
-          json{{"accessToken", nullptr}, {"error", kBadRequest}, {"message", Standin::say(req, "登录请求无效", "The sign-in request is not valid.")}}.dump(),
+          json{{"accessToken", nullptr},
+               {"error", kBadRequest},
+               {"message", Standin::say(req, "登录请求无效", "The sign-in request is not valid.")}}
+              .dump(),
           "application/json");
       return;
     }
     if (!area->take_code(destination.get<std::string>(), "login", code.get<std::string>())) {
-      res.set_content(
-          json{{"accessToken", nullptr}, {"error", 10010}, {"message", Standin::say(req, "验证码错误或已过期", "The verification code is wrong or has expired.")}}.dump(),
-          "application/json");
+      res.set_content(json{{"accessToken", nullptr},
+                           {"error", 10010},
+                           {"message", Standin::say(req, "验证码错误或已过期",
+                                                    "The verification code is wrong or has expired.")}}
+                          .dump(),
+                      "application/json");
       return;
     }
     const std::int64_t user =
@@ -386,7 +400,8 @@ void register_auth_routes(Standin& s) {
     const json label = body->value("deviceLabel", json());
     const json locale = body->value("locale", json());
     if (!label.is_string() || !locale.is_string()) {
-      Standin::envelope(res, nullptr, kBadRequest, Standin::say(req, "扫码会话请求无效", "The QR sign-in request is not valid."));
+      Standin::envelope(res, nullptr, kBadRequest,
+                        Standin::say(req, "扫码会话请求无效", "The QR sign-in request is not valid."));
       return;
     }
     const std::string id = random_hex(16), secret = random_hex(32);
@@ -413,9 +428,12 @@ void register_auth_routes(Standin& s) {
     auto row = area->qr_session(req, res);
     if (!row) return;
     if (text_of((*row)[2]) != "approved" || !int_of((*row)[4])) {
-      res.set_content(
-          json{{"accessToken", nullptr}, {"error", kConflict}, {"message", Standin::say(req, "扫码会话尚未确认", "The QR sign-in has not been confirmed yet.")}}.dump(),
-          "application/json");
+      res.set_content(json{{"accessToken", nullptr},
+                           {"error", kConflict},
+                           {"message", Standin::say(req, "扫码会话尚未确认",
+                                                    "The QR sign-in has not been confirmed yet.")}}
+                          .dump(),
+                      "application/json");
       return;
     }
     area->db().exec("UPDATE qr_sessions SET status = 'consumed' WHERE id = ?", {(*row)[0]});
@@ -456,7 +474,8 @@ void register_auth_routes(Standin& s) {
           text.rfind("data:", 0) == 0 && comma != std::string::npos ? text.substr(5, comma - 5) : "";
       auto bytes = mime.empty() ? std::nullopt : decode_base64(text.substr(comma + 8));
       if (!bytes || (mime != "image/png" && mime != "image/jpeg" && mime != "image/webp")) {
-        Standin::envelope(res, nullptr, kBadRequest, Standin::say(req, "头像格式无效", "The avatar format is not valid."));
+        Standin::envelope(res, nullptr, kBadRequest,
+                          Standin::say(req, "头像格式无效", "The avatar format is not valid."));
         return;
       }
       area->db().exec(
@@ -468,7 +487,8 @@ void register_auth_routes(Standin& s) {
     } else {
       const json nick = body->value("nick_name", json());
       if (!nick.is_string() || nick.get<std::string>().empty()) {
-        Standin::envelope(res, nullptr, kBadRequest, Standin::say(req, "昵称不能为空", "The nickname cannot be empty."));
+        Standin::envelope(res, nullptr, kBadRequest,
+                          Standin::say(req, "昵称不能为空", "The nickname cannot be empty."));
         return;
       }
       for (auto& [key, value] : body->items()) {
@@ -508,7 +528,8 @@ void register_auth_routes(Standin& s) {
     if (!user) return;
     json profile = area->stored_profile(*user);
     if (profile.value("status", 0) == 1) {
-      Standin::envelope(res, nullptr, kConflict, Standin::say(req, "账号已在注销流程中", "The account is already being closed."));
+      Standin::envelope(res, nullptr, kConflict,
+                        Standin::say(req, "账号已在注销流程中", "The account is already being closed."));
       return;
     }
     profile["status"] = 1;
@@ -522,7 +543,8 @@ void register_auth_routes(Standin& s) {
     if (!user) return;
     json profile = area->stored_profile(*user);
     if (profile.value("status", 0) != 1) {
-      Standin::envelope(res, nullptr, kConflict, Standin::say(req, "账号未处于注销流程", "The account is not being closed."));
+      Standin::envelope(res, nullptr, kConflict,
+                        Standin::say(req, "账号未处于注销流程", "The account is not being closed."));
       return;
     }
     profile["status"] = 0;

@@ -57,7 +57,8 @@ std::optional<json> note_body(const Request& req, Response& res) {
                   body.value("score", json(50)).is_number_integer() &&
                   body.value("tags", json::array()).is_array();
   if (!ok) {
-    Standin::envelope(res, nullptr, kBadRequest, Standin::say(req, "笔记内容不完整", "The note is incomplete."));
+    Standin::envelope(res, nullptr, kBadRequest,
+                      Standin::say(req, "笔记内容不完整", "The note is incomplete."));
     return std::nullopt;
   }
   return body;
@@ -80,7 +81,8 @@ void register_note_routes(Standin& s) {
     json body = json::parse(req.body, nullptr, false);
     if (!body.is_object() || !body.value("start_date", json()).is_string() ||
         !body.value("end_date", json()).is_string()) {
-      Standin::envelope(res, nullptr, kBadRequest, Standin::say(req, "日期范围无效", "The date range is not valid."));
+      Standin::envelope(res, nullptr, kBadRequest,
+                        Standin::say(req, "日期范围无效", "The date range is not valid."));
       return;
     }
     auto rows =
@@ -115,7 +117,8 @@ void register_note_routes(Standin& s) {
     if (!body) return;
     const json uuid = body->value("uuid", json());
     if (!uuid.is_string()) {
-      Standin::envelope(res, nullptr, kBadRequest, Standin::say(req, "缺少笔记编号", "The note ID is missing."));
+      Standin::envelope(res, nullptr, kBadRequest,
+                        Standin::say(req, "缺少笔记编号", "The note ID is missing."));
       return;
     }
     auto found = s.db().query("SELECT uuid FROM notes WHERE uuid = ? AND user_id = ?",

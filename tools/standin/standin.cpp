@@ -21,7 +21,9 @@ std::string sha256_hex(const std::string& text);
 
 }  // namespace
 
-std::string fingerprint(const std::string& secret) { return "sha256:" + sha256_hex(secret).substr(0, 16); }
+std::string fingerprint(const std::string& secret) {
+  return "sha256:" + sha256_hex(secret).substr(0, 16);
+}
 
 namespace {
 
@@ -91,7 +93,6 @@ void sleep_ms(int ms) {
 
 }  // namespace
 
-
 Fault Fault::from_json(const json& j) {
   Fault f;
   f.method = j.value("method", "");
@@ -119,8 +120,8 @@ Fault Fault::from_json(const json& j) {
 json LoggedRequest::to_json() const {
   json h = json::array();
   for (const auto& [name, value] : headers) h.push_back({name, value});
-  return {{"id", id}, {"atMs", at_ms}, {"method", method}, {"path", path},
-          {"target", target}, {"headers", h}, {"body", body}};
+  return {{"id", id},         {"atMs", at_ms}, {"method", method}, {"path", path},
+          {"target", target}, {"headers", h},  {"body", body}};
 }
 
 Standin::Standin(const Options& options) : options_(options), started_(std::chrono::steady_clock::now()) {
@@ -134,7 +135,8 @@ Standin::Standin(const Options& options) : options_(options), started_(std::chro
   // Enough workers to hold many delayed requests and still answer the
   // others, as a real server would.
   server_->new_task_queue = [] { return new httplib::ThreadPool(96); };
-  server_->set_pre_routing_handler([this](const Request& req, Response& res) { return before_route(req, res); });
+  server_->set_pre_routing_handler(
+      [this](const Request& req, Response& res) { return before_route(req, res); });
   if (!options_.quiet) {
     server_->set_logger([](const Request& req, const Response& res) {
       std::printf("%s %s -> %d\n", req.method.c_str(), req.path.c_str(), res.status);
@@ -144,7 +146,9 @@ Standin::Standin(const Options& options) : options_(options), started_(std::chro
   register_control_routes();
 }
 
-Standin::~Standin() { stop(); }
+Standin::~Standin() {
+  stop();
+}
 
 Handler Standin::wrap(Handler handler) {
   return [this, handler = std::move(handler)](const Request& req, Response& res) {
@@ -165,14 +169,24 @@ Handler Standin::wrap(Handler handler) {
   };
 }
 
-void Standin::get(const std::string& p, Handler h) { server_->Get(p, wrap(std::move(h))); }
-void Standin::post(const std::string& p, Handler h) { server_->Post(p, wrap(std::move(h))); }
-void Standin::put(const std::string& p, Handler h) { server_->Put(p, wrap(std::move(h))); }
-void Standin::patch(const std::string& p, Handler h) { server_->Patch(p, wrap(std::move(h))); }
-void Standin::del(const std::string& p, Handler h) { server_->Delete(p, wrap(std::move(h))); }
+void Standin::get(const std::string& p, Handler h) {
+  server_->Get(p, wrap(std::move(h)));
+}
+void Standin::post(const std::string& p, Handler h) {
+  server_->Post(p, wrap(std::move(h)));
+}
+void Standin::put(const std::string& p, Handler h) {
+  server_->Put(p, wrap(std::move(h)));
+}
+void Standin::patch(const std::string& p, Handler h) {
+  server_->Patch(p, wrap(std::move(h)));
+}
+void Standin::del(const std::string& p, Handler h) {
+  server_->Delete(p, wrap(std::move(h)));
+}
 
-void Standin::envelope(Response& res, const json& data, std::int64_t error, const std::optional<std::string>& message,
-                       int status) {
+void Standin::envelope(Response& res, const json& data, std::int64_t error,
+                       const std::optional<std::string>& message, int status) {
   json body = {{"data", data}, {"error", error}, {"message", message ? json(*message) : json(nullptr)}};
   res.status = status;
   res.set_content(body.dump(), "application/json");
@@ -210,10 +224,13 @@ std::optional<std::int64_t> Standin::require_user(const Request& req, Response& 
 }
 
 void Standin::add_session(const std::string& token, std::int64_t user_id) {
-  db_->exec("INSERT OR REPLACE INTO sessions (token_digest, user_id) VALUES (?, ?)", {sha256_hex(token), user_id});
+  db_->exec("INSERT OR REPLACE INTO sessions (token_digest, user_id) VALUES (?, ?)",
+            {sha256_hex(token), user_id});
 }
 
-void Standin::clear_sessions() { db_->exec("DELETE FROM sessions"); }
+void Standin::clear_sessions() {
+  db_->exec("DELETE FROM sessions");
+}
 
 void Standin::add_fault(Fault fault) {
   std::lock_guard lock(mutex_);
@@ -249,12 +266,14 @@ std::optional<Fault> Standin::take_fault(const std::string& method, const std::s
 void Standin::log_request(const Request& req) {
   LoggedRequest entry;
   entry.at_ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_).count();
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_)
+          .count();
   entry.method = req.method;
   entry.path = req.path;
   entry.target = req.target;
   for (const auto& [name, value] : req.headers) {
-    if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT") continue;
+    if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT")
+      continue;
     std::string shown = value;
     if (strcasecmp(name.c_str(), "authorization") == 0) {
       auto token = bearer_token(req);
@@ -273,7 +292,8 @@ void Standin::log_request(const Request& req) {
 httplib::Server::HandlerResponse Standin::before_route(const Request& req, Response& res) {
   using HR = httplib::Server::HandlerResponse;
   current_log_id = 0;
-  if (req.path.rfind(kControlPrefix, 0) == 0) return HR::Unhandled;  // control calls are neither logged nor faulted
+  if (req.path.rfind(kControlPrefix, 0) == 0)
+    return HR::Unhandled;  // control calls are neither logged nor faulted
   log_request(req);
   auto fault = take_fault(req.method, req.path);
   if (!fault) return HR::Unhandled;
@@ -288,7 +308,10 @@ httplib::Server::HandlerResponse Standin::before_route(const Request& req, Respo
   std::string body;
   if (fault->unauthorized) {
     status = 401;
-    body = json{{"data", nullptr}, {"error", 401}, {"message", say(req, kSessionExpiredChinese, kSessionExpiredEnglish)}}.dump();
+    body = json{{"data", nullptr},
+                {"error", 401},
+                {"message", say(req, kSessionExpiredChinese, kSessionExpiredEnglish)}}
+               .dump();
   } else if (fault->body) {
     body = *fault->body;
   } else if (fault->body_size >= 0) {
@@ -307,7 +330,8 @@ httplib::Server::HandlerResponse Standin::before_route(const Request& req, Respo
     res.set_chunked_content_provider(content_type, [body, pause](size_t, httplib::DataSink& sink) {
       for (std::size_t offset = 0; offset < body.size(); offset += 16384) {
         sleep_ms(pause);
-        if (!sink.write(body.data() + offset, std::min<std::size_t>(16384, body.size() - offset))) return false;
+        if (!sink.write(body.data() + offset, std::min<std::size_t>(16384, body.size() - offset)))
+          return false;
       }
       sink.done();
       return true;
@@ -379,7 +403,9 @@ int Standin::bind() {
   return server_->bind_to_port(options_.host, options_.port) ? options_.port : -1;
 }
 
-void Standin::run() { server_->listen_after_bind(); }
+void Standin::run() {
+  server_->listen_after_bind();
+}
 
 void Standin::stop() {
   if (server_) server_->stop();

@@ -34,8 +34,8 @@ struct Fault {
   std::string method;
   std::string path;
   int times = 1;
-  int delay_ms = 0;       // before anything is answered
-  int status = 0;         // answer this status instead of the route
+  int delay_ms = 0;                 // before anything is answered
+  int status = 0;                   // answer this status instead of the route
   std::optional<std::string> body;  // answer exactly this body
   std::string content_type = "application/json";
   long long body_size = -1;   // answer a well-formed envelope of exactly this many bytes
@@ -48,8 +48,8 @@ struct Fault {
 
   static Fault from_json(const json& j);
   bool answers() const {
-    return status != 0 || body || body_size >= 0 || malformed || chunked || !drop.empty() || slow_body_ms > 0 ||
-           unauthorized;
+    return status != 0 || body || body_size >= 0 || malformed || chunked || !drop.empty() ||
+           slow_body_ms > 0 || unauthorized;
   }
 };
 

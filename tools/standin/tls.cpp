@@ -32,7 +32,9 @@ using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyFree>;
 using X509Ptr = std::unique_ptr<X509, X509Free>;
 using BioPtr = std::unique_ptr<BIO, BioFree>;
 
-[[noreturn]] void fail(const std::string& what) { throw std::runtime_error("TLS set-up failed: " + what); }
+[[noreturn]] void fail(const std::string& what) {
+  throw std::runtime_error("TLS set-up failed: " + what);
+}
 
 PkeyPtr new_key() {
   PkeyPtr key(EVP_EC_gen("P-256"));
@@ -63,10 +65,10 @@ X509Ptr new_cert(EVP_PKEY* key, const char* common_name, X509* issuer, EVP_PKEY*
   X509_gmtime_adj(X509_getm_notAfter(cert.get()), 60L * 60 * 24 * 800);
   X509_set_pubkey(cert.get(), key);
   X509_NAME* name = X509_get_subject_name(cert.get());
-  X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Kestrane stand-in"), -1,
-                             -1, 0);
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name), -1, -1,
-                             0);
+  X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
+                             reinterpret_cast<const unsigned char*>("Kestrane stand-in"), -1, -1, 0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name),
+                             -1, -1, 0);
   X509* signer = issuer ? issuer : cert.get();
   X509_set_issuer_name(cert.get(), X509_get_subject_name(signer));
   if (ca) {
