@@ -250,9 +250,16 @@ CommandAnswer CommandRouter::run_body(const CommandSpec& entry, const SyncBody& 
 void CommandRouter::run_task(const CommandSpec& entry, const CommandBody& body,
                              std::shared_ptr<CommandMessage> message) {
   Dispatcher* dispatcher = &dispatcher_;
-  auto answer_on_main = [dispatcher, message](CommandAnswer answer) {
+  std::shared_ptr<Closing> closing = closing_;
+  // After stop() an answer goes nowhere: the page that asked is gone, and the
+  // reply may hold what the window owned. Checked again on the main thread
+  // for an answer posted just before.
+  auto answer_on_main = [dispatcher, closing, message](CommandAnswer answer) {
+    if (closing->answers.load()) return;
     auto shared = std::make_shared<CommandAnswer>(std::move(answer));
-    dispatcher->post_main([message, shared] { message->reply(*shared); });
+    dispatcher->post_main([closing, message, shared] {
+      if (!closing->answers.load()) message->reply(*shared);
+    });
   };
   if (auto read = read_payload_text(message->name, message->payload); !read) {
     answer_on_main(err(read.error()));
@@ -268,8 +275,12 @@ void CommandRouter::run_task(const CommandSpec& entry, const CommandBody& body,
     return;
   }
   CommandContext ctx{states_.auth, states_.local, states_.uploads, services_, message->window};
-  auto resumer = std::make_shared<const api::Resumer>(
-      [dispatcher](std::function<void()> step) { dispatcher->spawn(std::move(step)); });
+  // A request that a body started after stop() cancelled the others ends
+  // once the pool is joined; its step is dropped rather than queued on a pool
+  // that no longer runs anything.
+  auto resumer = std::make_shared<const api::Resumer>([dispatcher, closing](std::function<void()> step) {
+    if (!closing->pool.load()) dispatcher->spawn(std::move(step));
+  });
   api::ResumerScope scope(resumer);
   try {
     body.async(ctx, std::move(*args)).start([answer_on_main](std::optional<CommandAnswer> answer) {
@@ -321,5 +332,18 @@ void CommandRouter::dispatch(CommandMessage message) {
 }
 
 void CommandRouter::shutdown() { api::cancel_all_requests(); }
+
+void CommandRouter::stop() {
+  closing_->answers.store(true);
+  // Every request ends now, so every task still waiting on one resumes on the
+  // pool with an error and runs to its end; the join waits for that.
+  shutdown();
+  dispatcher_.join();
+  closing_->pool.store(true);
+  // A body that started another request while the first ones were being
+  // cancelled restarted the network thread: end that too, so no network
+  // callback outlives this call.
+  shutdown();
+}
 
 }  // namespace kestrane

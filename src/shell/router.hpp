@@ -3,6 +3,7 @@
 // once, task bodies on the pool. Every message is answered exactly once.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,6 +44,10 @@ class Dispatcher {
   virtual ~Dispatcher() = default;
   virtual void spawn(std::function<void()> task) = 0;
   virtual void post_main(std::function<void()> fn) = 0;
+  // Waits until every task spawned so far, and every task those spawn, has
+  // run; a pool takes no more work after it. A dispatcher that runs each task
+  // at once has nothing to wait for.
+  virtual void join() {}
 };
 
 // The bodies that are built, by command name. A command of the table whose
@@ -105,7 +110,22 @@ class CommandRouter {
   // window is closing). Their commands answer errors nobody reads.
   void shutdown();
 
+  // The window is gone and everything the router was given is about to go:
+  // from now on no answer reaches its reply (each reply is dropped unread),
+  // the requests in flight are ended, and this returns once the dispatcher's
+  // pool has run every task to its end and been joined. After it no task
+  // touches the states, the services, the window or the router. Called once,
+  // on the main thread, after the main loop.
+  void stop();
+
  private:
+  // Shared with the answers and resumers of tasks, which may outlive a call
+  // into the router.
+  struct Closing {
+    std::atomic<bool> answers{false};  // answers are dropped, not delivered
+    std::atomic<bool> pool{false};     // the pool is joined: steps are dropped
+  };
+
   CommandAnswer run_body(const CommandSpec& entry, const SyncBody& body, const Payload& payload,
                          platform::WebWindow* window);
   void run_task(const CommandSpec& entry, const CommandBody& body, std::shared_ptr<CommandMessage> message);
@@ -114,6 +134,7 @@ class CommandRouter {
   AppStates states_;
   platform::Services* services_;
   Dispatcher& dispatcher_;
+  std::shared_ptr<Closing> closing_ = std::make_shared<Closing>();
 };
 
 }  // namespace kestrane

@@ -69,9 +69,12 @@ int run_desktop_app(DesktopFramework& framework, ProcessState& state, const asse
     return kExitFatal;
   }
   auto ran = framework.run(std::move(*context));
-  // The window is closed: requests still out are ended, and the network
-  // thread stops before the pool and the services go.
-  router.shutdown();
+  // The window is closed. Shutting down runs in one fixed order, before
+  // anything a task uses goes away: answers are dropped, the requests in
+  // flight end, the pool runs its tasks to their end and is joined, and the
+  // network thread stops. Only then does the router (this frame) go, then the
+  // framework with its window and services (main), then the process state.
+  router.stop();
   if (!ran) {
     fatal_out("error while running Kestrane Desktop: " + ran.error());
     return kExitFatal;

@@ -43,6 +43,7 @@ class GtkDispatcher final : public Dispatcher {
   ~GtkDispatcher() override { pool_.join(); }
   void spawn(std::function<void()> task) override { asio::post(pool_, std::move(task)); }
   void post_main(std::function<void()> fn) override { post_to_main(std::move(fn)); }
+  void join() override { pool_.join(); }
 
  private:
   asio::thread_pool pool_;
@@ -523,7 +524,6 @@ class GtkFramework final : public DesktopFramework {
   AppContext context_;
   bool link_clicks_ = false;
   CommandRouter* router_ = nullptr;
-  GtkDispatcher dispatcher_;
   WebKitWebView* view_ = nullptr;
   GtkWidget* window_widget_ = nullptr;
   std::shared_ptr<std::atomic<bool>> alive_ptr_ = std::make_shared<std::atomic<bool>>(true);
@@ -533,6 +533,10 @@ class GtkFramework final : public DesktopFramework {
   GioUrlOpener urls_;
   GtkWebWindow window_;
   platform::Services services_;
+  // Tasks use the services and the window above. Start-up's router.stop()
+  // joins the pool after the main loop; declared last, the pool is in any
+  // case joined (members go in reverse order) before any of them is destroyed.
+  GtkDispatcher dispatcher_;
 };
 
 }  // namespace
