@@ -29,8 +29,10 @@ Result<json> integer_in_range(const json& v, std::string_view expected) {
                                                      : std::to_string(v.get<std::int64_t>());
     return err("invalid value: integer `" + found + "`, expected " + std::string(expected));
   }
-  if constexpr (std::is_signed_v<Int>) return json(static_cast<std::int64_t>(v.get<std::int64_t>()));
-  else return json(static_cast<std::uint64_t>(v.get<std::uint64_t>()));
+  if constexpr (std::is_signed_v<Int>)
+    return json(static_cast<std::int64_t>(v.get<std::int64_t>()));
+  else
+    return json(static_cast<std::uint64_t>(v.get<std::uint64_t>()));
 }
 
 Result<json> convert_record(const json& v, const ArgSpec& arg) {
@@ -75,13 +77,19 @@ Result<json> convert(const json& v, const ArgSpec& arg) {
       if (!v.is_string()) return err(invalid_type_text(v, "a string"));
       return v;
     case ArgKind::int64:
-    case ArgKind::opt_int64: return integer_in_range<std::int64_t>(v, "i64");
-    case ArgKind::uint64: return integer_in_range<std::uint64_t>(v, "u64");
-    case ArgKind::opt_uint32: return integer_in_range<std::uint32_t>(v, "u32");
-    case ArgKind::uint16: return integer_in_range<std::uint16_t>(v, "u16");
+    case ArgKind::opt_int64:
+      return integer_in_range<std::int64_t>(v, "i64");
+    case ArgKind::uint64:
+      return integer_in_range<std::uint64_t>(v, "u64");
+    case ArgKind::opt_uint32:
+      return integer_in_range<std::uint32_t>(v, "u32");
+    case ArgKind::uint16:
+      return integer_in_range<std::uint16_t>(v, "u16");
     case ArgKind::uint8:
-    case ArgKind::opt_uint8: return integer_in_range<std::uint8_t>(v, "u8");
-    case ArgKind::opt_int8: return integer_in_range<std::int8_t>(v, "i8");
+    case ArgKind::opt_uint8:
+      return integer_in_range<std::uint8_t>(v, "u8");
+    case ArgKind::opt_int8:
+      return integer_in_range<std::int8_t>(v, "i8");
     case ArgKind::boolean:
       if (!v.is_boolean()) return err(invalid_type_text(v, "a boolean"));
       return v;
@@ -104,7 +112,8 @@ Result<json> convert(const json& v, const ArgSpec& arg) {
         return err("unknown variant " + dump_json(json(error_excerpt(v.get_ref<const std::string&>()))) +
                    ", expected `landscape` or `portrait`");
       return v;
-    case ArgKind::record: return convert_record(v, arg);
+    case ArgKind::record:
+      return convert_record(v, arg);
   }
   return err("unsupported argument kind");
 }
@@ -116,8 +125,10 @@ bool is_optional(ArgKind kind) {
     case ArgKind::opt_uint32:
     case ArgKind::opt_uint8:
     case ArgKind::opt_int8:
-    case ArgKind::opt_number: return true;
-    default: return false;
+    case ArgKind::opt_number:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -142,9 +153,12 @@ std::string error_excerpt(std::string_view text, std::size_t max_code_points) {
     // The length of a well-formed sequence starting here; anything else is
     // taken one byte at a time.
     std::size_t len = 1;
-    if (lead >= 0xC2 && lead <= 0xDF) len = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) len = 3;
-    else if (lead >= 0xF0 && lead <= 0xF4) len = 4;
+    if (lead >= 0xC2 && lead <= 0xDF)
+      len = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+      len = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+      len = 4;
     if (i + len > text.size()) len = 1;
     for (std::size_t k = 1; k < len; ++k) {
       if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
@@ -156,8 +170,10 @@ std::string error_excerpt(std::string_view text, std::size_t max_code_points) {
       out += "\xE2\x80\xA6";  // …
       return out;
     }
-    if (lead == 0) out += "\xEF\xBF\xBD";  // U+FFFD
-    else out.append(text.substr(i, len));
+    if (lead == 0)
+      out += "\xEF\xBF\xBD";  // U+FFFD
+    else
+      out.append(text.substr(i, len));
     ++count;
     i += len;
   }
@@ -171,11 +187,12 @@ std::string not_found_text(std::string_view name) {
   return text;
 }
 
-Result<std::optional<json>> extract_argument(std::string_view command, const ArgSpec& arg, const Payload& payload) {
+Result<std::optional<json>> extract_argument(std::string_view command, const ArgSpec& arg,
+                                             const Payload& payload) {
   if (payload.bytes) {
     return err(refusal(command, arg.key,
-                       "command " + std::string(command) + " expected a value for key " + std::string(arg.key) +
-                           " but the IPC call used a bytes payload"));
+                       "command " + std::string(command) + " expected a value for key " +
+                           std::string(arg.key) + " but the IPC call used a bytes payload"));
   }
   const json* found = nullptr;
   if (payload.value.is_object()) {
@@ -212,7 +229,9 @@ void BodyRegistry::add_async(std::string_view name, AsyncBody body) {
   bodies_[std::string(name)] = CommandBody{{}, std::move(body)};
 }
 
-void BodyRegistry::add(std::string_view name, CommandBody body) { bodies_[std::string(name)] = std::move(body); }
+void BodyRegistry::add(std::string_view name, CommandBody body) {
+  bodies_[std::string(name)] = std::move(body);
+}
 
 const CommandBody* BodyRegistry::find(std::string_view name) const {
   auto it = bodies_.find(std::string(name));
@@ -331,7 +350,9 @@ void CommandRouter::dispatch(CommandMessage message) {
   if (!invoke_handler(std::move(message))) reply(err(not_found_text(name)));
 }
 
-void CommandRouter::shutdown() { api::cancel_all_requests(); }
+void CommandRouter::shutdown() {
+  api::cancel_all_requests();
+}
 
 void CommandRouter::stop() {
   closing_->answers.store(true);

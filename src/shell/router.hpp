@@ -87,14 +87,16 @@ std::string not_found_text(std::string_view name);
 
 // Extracts one argument; answers the value (nothing for an absent optional)
 // or the complete rejection text.
-Result<std::optional<json>> extract_argument(std::string_view command, const ArgSpec& arg, const Payload& payload);
+Result<std::optional<json>> extract_argument(std::string_view command, const ArgSpec& arg,
+                                             const Payload& payload);
 
 // Extracts every argument of `entry` in order, stopping at the first refusal.
 Result<CommandArgs> extract_arguments(const CommandSpec& entry, const Payload& payload);
 
 class CommandRouter {
  public:
-  CommandRouter(const BodyRegistry& bodies, AppStates states, platform::Services* services, Dispatcher& dispatcher)
+  CommandRouter(const BodyRegistry& bodies, AppStates states, platform::Services* services,
+                Dispatcher& dispatcher)
       : bodies_(bodies), states_(states), services_(services), dispatcher_(dispatcher) {}
 
   // True when the name is routed (the message is then answered by the router);

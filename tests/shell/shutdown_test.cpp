@@ -91,7 +91,9 @@ api::Async<CommandAnswer> stalled_body(CommandContext ctx, CommandArgs) {
   co_return AnswerJson{{"store", has_store}};
 }
 
-CommandAnswer quick_body(CommandContext&, const CommandArgs&) { return AnswerJson("quick"); }
+CommandAnswer quick_body(CommandContext&, const CommandArgs&) {
+  return AnswerJson("quick");
+}
 
 struct Replies {
   std::atomic<int> stalled{0};
@@ -122,14 +124,15 @@ TEST(Shutdown, StalledServerCommandEndsBeforeItsObjectsGoAndItsAnswerIsDropped) 
   auto secrets_stand_in = std::make_unique<int>(0);
   auto services = std::make_unique<platform::Services>();
   services->secrets = reinterpret_cast<platform::SecretStore*>(secrets_stand_in.get());
-  auto router = std::make_unique<CommandRouter>(bodies, AppStates{states->auth, states->local, states->uploads},
-                                                services.get(), *dispatcher);
+  auto router = std::make_unique<CommandRouter>(
+      bodies, AppStates{states->auth, states->local, states->uploads}, services.get(), *dispatcher);
   Replies replies;
 
   router->dispatch(message("desktop_auth_capabilities", replies.stalled));
   // Polling the server's log is the only way to see the request is held; the
   // test's time limit bounds it.
-  while (server.requests_to(kStalledPath).size() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  while (server.requests_to(kStalledPath).size() < 1)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
   // Answers reach the page while the window is open...
   router->dispatch(message("sign_in_with_apple", replies.quick));

@@ -30,11 +30,13 @@ gboolean run_function_once(gpointer data) {
   (*static_cast<std::function<void()>*>(data))();
   return G_SOURCE_REMOVE;
 }
-void delete_function(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+void delete_function(gpointer data) {
+  delete static_cast<std::function<void()>*>(data);
+}
 
 void post_to_main(std::function<void()> fn) {
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, &run_function_once, new std::function<void()>(std::move(fn)),
-                             &delete_function);
+  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, &run_function_once,
+                             new std::function<void()>(std::move(fn)), &delete_function);
 }
 
 class GtkDispatcher final : public Dispatcher {
@@ -98,7 +100,9 @@ constexpr const char* kDragRegionScript = R"JS(
 })();
 )JS";
 
-bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool starts_with(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
 
 // Start-up benchmark hook, in test and benchmark builds only: with
 // KESTRANE_STARTUP_PROBE set, the first answered command prints its monotonic
@@ -110,10 +114,12 @@ void startup_probe() {
   static const bool enabled = g_getenv("KESTRANE_STARTUP_PROBE") != nullptr;
   if (!enabled || fired.exchange(true)) return;
   g_printerr("kestrane-probe first-command %" G_GINT64_FORMAT "\n", g_get_monotonic_time());
-  g_idle_add([](gpointer) -> gboolean {
-    gtk_main_quit();
-    return G_SOURCE_REMOVE;
-  }, nullptr);
+  g_idle_add(
+      [](gpointer) -> gboolean {
+        gtk_main_quit();
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
 #endif
 }
 
@@ -156,7 +162,8 @@ struct PendingReply : std::enable_shared_from_this<PendingReply> {
 
   void send_late(std::string text) {
     auto* job = new LateAnswer{shared_from_this(), std::move(text)};
-    webkit_web_view_evaluate_javascript(view, "0", -1, kReplyWorld, nullptr, nullptr, &PendingReply::on_context, job);
+    webkit_web_view_evaluate_javascript(view, "0", -1, kReplyWorld, nullptr, nullptr,
+                                        &PendingReply::on_context, job);
   }
 
   WebKitScriptMessageReply* reply;
@@ -227,14 +234,16 @@ class GtkFramework final : public DesktopFramework {
 
     WebKitWebContext* web_context = webkit_web_context_get_default();
     const std::string scheme(kAppScheme);
-    webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), &GtkFramework::on_app_scheme, this, nullptr);
+    webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), &GtkFramework::on_app_scheme, this,
+                                           nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 #if KESTRANE_TEST_HOOKS
     if (options_.automation) {
       webkit_web_context_set_automation_allowed(web_context, TRUE);
-      g_signal_connect(web_context, "automation-started", G_CALLBACK(&GtkFramework::on_automation_started), this);
+      g_signal_connect(web_context, "automation-started", G_CALLBACK(&GtkFramework::on_automation_started),
+                       this);
     }
 #endif
 
@@ -269,8 +278,9 @@ class GtkFramework final : public DesktopFramework {
 #else
     const gboolean automated = FALSE;
 #endif
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", ucm,
-                                         "is-controlled-by-automation", automated, nullptr));
+    view_ =
+        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
+                                     ucm, "is-controlled-by-automation", automated, nullptr));
     g_object_unref(ucm);
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
@@ -308,7 +318,8 @@ class GtkFramework final : public DesktopFramework {
     auto png = assets::lookup(context_.assets, "/pirl-mark.png");
     if (!png) return;
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    if (gdk_pixbuf_loader_write(loader, png->data(), png->size(), nullptr) && gdk_pixbuf_loader_close(loader, nullptr)) {
+    if (gdk_pixbuf_loader_write(loader, png->data(), png->size(), nullptr) &&
+        gdk_pixbuf_loader_close(loader, nullptr)) {
       if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) {
         GdkPixbuf* scaled = gdk_pixbuf_scale_simple(pixbuf, 32, 32, GDK_INTERP_BILINEAR);
         gtk_window_set_icon(win, scaled);
@@ -451,8 +462,10 @@ class GtkFramework final : public DesktopFramework {
     const std::string request = s.get();
     GtkWindow* win = GTK_WINDOW(self->window_widget_);
     if (request == "toggle-maximize") {
-      if (gtk_window_is_maximized(win)) gtk_window_unmaximize(win);
-      else gtk_window_maximize(win);
+      if (gtk_window_is_maximized(win))
+        gtk_window_unmaximize(win);
+      else
+        gtk_window_maximize(win);
       return;
     }
     if (request != "drag") return;
@@ -469,8 +482,8 @@ class GtkFramework final : public DesktopFramework {
     gtk_window_begin_move_drag(win, 1, x, y, gtk_get_current_event_time());
   }
 
-  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                   gpointer data) {
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer data) {
     auto* self = static_cast<GtkFramework*>(data);
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
       webkit_policy_decision_ignore(decision);
@@ -491,7 +504,9 @@ class GtkFramework final : public DesktopFramework {
     return TRUE;
   }
 
-  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+    return nullptr;
+  }
 
   static void on_view_close(WebKitWebView*, gpointer data) {
     auto* self = static_cast<GtkFramework*>(data);
