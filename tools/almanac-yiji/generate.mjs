@@ -19,13 +19,16 @@
 //      spirit of the day, the ji those of the officer, of every inauspicious
 //      spirit and the two Peng Zu taboos of the day stem and branch.
 //   4. A day of great virtue (天德, 月德, 天德合, 月德合, 天愿, 天赦, 月恩) lifts the
-//      prohibitions of the lesser inauspicious spirits (LESSER below: 天贼, 九空,
-//      土符, 血忌, 月害, 归忌, 往亡); the greater ones (月厌, 月煞, 月刑, 劫煞, 灾煞),
-//      the officer's and Peng Zu's still hold. This is the rule of 协纪辨方书 卷十一
-//      (宜忌等第): 德 covers the minor 凶神 but not those that strike the month itself.
+//      prohibitions of the lesser inauspicious spirits (the black-road deity, 九空,
+//      土符, 血忌, 月害, 归忌, 往亡); the greater ones (月厌, 月煞, 月刑, 劫煞, 灾煞, and
+//      天贼, against which no virtue guards the granary and the goods),
+//      the officer's and Peng Zu's still hold. This is the rule of the 宜忌 and 公规
+//      chapters of 协纪辨方书 (宜忌等第): 德 covers the minor 凶神 but not those that
+//      strike the month itself.
 //   5. What is forbidden is never also favoured (ji wins); each list keeps first
-//      occurrences in spirit order (virtues first, then the other auspicious
-//      spirits, then the officer); at most DAY_YI_MAX yi and DAY_JI_MAX ji are
+//      occurrences in spirit order (virtues first, then the other auspicious month
+//      and season spirits, then the officer, then a yellow-road deity; for ji the
+//      officer, then the spirits, then Peng Zu); at most DAY_YI_MAX yi and DAY_JI_MAX ji are
 //      printed; an empty yi list prints 馀事勿取, an empty ji list 无.
 // Year spirits (岁德, 岁破, 太岁 ...) are keyed by the year's branch, which the
 // day table, keyed by the day and month pillars only, cannot carry; they are
@@ -34,15 +37,19 @@
 // THE TABLES AND THEIR SOURCES
 // Month tables are written from the first month (寅) to the twelfth (丑), as the
 // classical books print them. Unless noted, each table is the one of
-// 协纪辨方书 (钦定, 1739) 卷三 to 卷六 (月表 and 义例); the same tables stand in
+// 协纪辨方书 (钦定, 1739), chapters 义例 (each spirit, with what it favours and
+// forbids) and 月表 (the spirits of each month); the same tables stand in
 // 象吉通书 and 鳌头通书, which the 协纪 cites and corrects.
 //   天德 天德合 月德 月德合 月恩 天愿 天恩 天赦 母仓 四相 时德 天喜 天医 天马 驿马 月空
-//   五富 益后 续世 民日 官日 鸣吠 鸣吠对: 协纪辨方书 卷四 (月表) and 卷五 (义例, 吉神).
-//   天喜: 正月戌, 二月亥 ... 十二月酉 (always the month's 成 day: 协纪 卷五 天喜).
+//   五富 益后 续世 民日 官日 鸣吠 鸣吠对: 协纪辨方书, 义例 (吉神) and 月表.
+//   天喜: 正月戌, 二月亥 ... 十二月酉 (always the month's 成 day: 协纪, 义例 天喜).
 //   天贼: 正月辰, 二月酉, 三月寅, 四月未, 五月子, 六月巳, 七月戌, 八月卯, 九月申,
-//     十月丑, 十一月午, 十二月亥 (five branches on each month: 协纪 卷六 天贼).
-//   月厌 月煞 月刑 月害 劫煞 灾煞 血忌 土符 九空 归忌 往亡 四废: 协纪辨方书 卷六 (义例, 凶神).
-//   受死: 象吉通书 (协纪 卷三十六 records it as a popular spirit; the daily almanacs keep it).
+//     十月丑, 十一月午, 十二月亥 (five branches on each month: 协纪, 义例 天贼).
+//   月厌 月煞 月刑 月害 劫煞 灾煞 血忌 土符 九空 归忌 往亡 四废: 协纪辨方书, 义例 (凶神).
+//   黄道黑道 (青龙 ... 勾陈) by the month's starting branch: 协纪辨方书, 义例, and the
+//     通书 table of the twelve deities.
+//   受死: 象吉通书 (the 协纪's 辨伪 chapter records it as a popular spirit; the daily
+//     almanacs keep it).
 //   Officer uses: the verses of the twelve officers (建除) as 象吉通书 gives them.
 //   Peng Zu taboos: 彭祖百忌 (甲不开仓 ... 亥不嫁娶).
 //
@@ -81,8 +88,8 @@
 // never printed; 开井开池 is.
 //
 // THE HOUR TABLE (60 day pillars x their 12 hour pillars; hour stem by the
-// five-rat rule) follows the same method with the hour spirits of the 通书 hour
-// tables (协纪辨方书 卷九, 时辰吉凶):
+// five-rat rule) follows the same method with the hour spirits of 协纪辨方书
+// (义例, the spirits of the hours) and of the 通书 hour tables:
 //   1. 时破 (the hour clashing the day branch): no yi, ji 诸事不宜.
 //   2. The hour deity of the twelve (offset by the day branch): each deity carries
 //      its own yi and ji (HOUR_DEITY).
@@ -228,7 +235,7 @@ const SI_FEI = seasonTable('庚申辛酉 壬子癸亥 甲寅乙卯 丙午丁巳'
 
 // The twelve deities of the yellow and black roads (黄道黑道), counted from the
 // month's starting place (ZHI_TIAN_SHEN_OFFSET of the month branch): what each
-// favours or forbids on its day (协纪辨方书 卷五 and 卷六, 青龙 ... 勾陈).
+// favours or forbids on its day.
 const ZHI_TIAN_SHEN_OFFSET = [4, 2, 0, 10, 8, 6, 4, 2, 0, 10, 8, 6];
 const DAY_DEITY = [
   ['青龙', '黄道', '祈福 嫁娶 出行 移徙 开市', ''],
@@ -257,21 +264,21 @@ function daySpirits(dayIndex, mb) {
     if (on) out.push([name, kind, yi, ji]);
   };
   // Virtues.
-  add(TIAN_SHE[mb] === p, '天赦', 'virtue', '祭祀 祈福 解除 嫁娶 移徙 修造动土 竖柱上梁 安葬 入殓移柩 成除服 启攒 谢土 进人口 沐浴 捕捉');
-  add(TIAN_YUAN[mb] === p, '天愿', 'virtue', '嫁娶 纳采问名 进人口 安葬 成除服 启攒 谢土 入殓移柩 立券交易 沐浴');
-  add(meets(TIAN_DE[mb]), '天德', 'virtue', '祭祀 祈福 求嗣 斋醮 上官赴任 嫁娶 移徙 修造动土 疗病 造庙 开光 安葬');
-  add(meets(YUE_DE[mb]), '月德', 'virtue', '祭祀 祈福 求嗣 上官赴任 见贵 入学 嫁娶 移徙 修造动土 疗病 开市 栽种');
-  add(meets(TIAN_DE_HE[mb]), '天德合', 'virtue', '祭祀 祈福 斋醮 造庙 开光 雕刻 出火 结婚姻 纳采问名 修仓库');
-  add(meets(YUE_DE_HE[mb]), '月德合', 'virtue', '祭祀 祈福 斋醮 结婚姻 纳采问名 冠带 裁制 经络 酝酿 修置产室');
-  add(YUE_EN[mb] === s, '月恩', 'virtue', '祭祀 嫁娶 移徙 上官赴任 纳财 修造动土 入学 出火');
+  add(TIAN_SHE[mb] === p, '天赦', 'virtue', '解除 祭祀 祈福 沐浴 安葬');
+  add(TIAN_YUAN[mb] === p, '天愿', 'virtue', '嫁娶 纳采问名 进人口 立券交易');
+  add(meets(TIAN_DE[mb]), '天德', 'virtue', '祭祀 祈福 斋醮 造庙 疗病');
+  add(meets(YUE_DE[mb]), '月德', 'virtue', '祭祀 祈福 上官赴任 入学 修造动土');
+  add(meets(TIAN_DE_HE[mb]), '天德合', 'virtue', '祈福 开光 雕刻 出火 修仓库');
+  add(meets(YUE_DE_HE[mb]), '月德合', 'virtue', '结婚姻 纳采问名 冠带 裁制 经络 酝酿');
+  add(YUE_EN[mb] === s, '月恩', 'virtue', '嫁娶 移徙 纳财 出火');
   // Other auspicious spirits.
+  add(TIAN_XI[mb] === b, '天喜', 'good', '归宁 结婚姻 纳采问名 嫁娶 会亲友 进人口');
   add(TIAN_EN.has(p), '天恩', 'good', '祭祀 祈福 沐浴 会亲友 进人口 见贵');
-  add(TIAN_XI[mb] === b, '天喜', 'good', '结婚姻 纳采问名 嫁娶 会亲友 进人口 归宁');
   add(TIAN_YI[mb] === b, '天医', 'good', '疗病 针灸 求嗣');
   add(TIAN_MA[mb] === b, '天马', 'good', '出行 上官赴任 见贵 移徙 乘船渡水 造车器');
   add(YI_MA[mb] === b, '驿马', 'good', '出行 移徙 归宁 乘船渡水 造车器');
   add(YUE_KONG[mb] === s, '月空', 'good', '修造动土 开渠穿井 作陂放水 伐木 作灶 安门');
-  add(WU_FU[mb] === b, '五富', 'good', '经络 酝酿 开市 立券交易 纳财 开仓库出货财 修仓库 鼓铸 安碓磑');
+  add(WU_FU[mb] === b, '五富', 'good', '经络 酝酿 开市 立券交易 纳财 开仓库出货财 修仓库 修置产室 鼓铸 安碓磑');
   add(YI_HOU[mb] === b, '益后', 'good', '求嗣 嫁娶 盖屋 修饰垣墙 安床 作厕');
   add(XU_SHI[mb] === b, '续世', 'good', '祭祀 求嗣 归宁 寿器');
   add(MU_CANG[mb].includes(b), '母仓', 'good', '栽种 牧养纳畜 割蜜');
@@ -286,7 +293,7 @@ function daySpirits(dayIndex, mb) {
   add(MING_FEI_DUI.has(p), '鸣吠对', 'good', '破土 安葬 启攒 入殓移柩 寿器');
   // The day's deity of the yellow and black roads.
   const [deity, road, deityYi, deityJi] = DAY_DEITY[mod(dayIndex % 12 + ZHI_TIAN_SHEN_OFFSET[mb], 12)];
-  add(true, deity, road === '黄道' ? 'good' : 'lesser', deityYi, deityJi);
+  add(road === '黑道', deity, 'lesser', '', deityJi);
   // Inauspicious spirits.
   add(YUE_YAN[mb] === b, '月厌', 'greater', '', '嫁娶 移徙 出行 归宁 上官赴任 斋醮');
   add(YUE_SHA[mb] === b, '月煞', 'greater', '', '嫁娶 修造动土 盖屋 移徙 开市 纳财');
@@ -297,7 +304,7 @@ function daySpirits(dayIndex, mb) {
   add(XUE_JI[mb] === b, '血忌', 'lesser', '', '针灸 畋猎');
   add(TU_FU[mb] === b, '土符', 'lesser', '', '破土 开渠穿井 修造动土 筑堤 补垣塞穴');
   add(JIU_KONG[mb] === b, '九空', 'lesser', '', '开市 纳财 开仓库出货财 进人口 修仓库');
-  add(TIAN_ZEI[mb] === b, '天贼', 'lesser', '', '开仓库出货财 纳财 修造动土 出行');
+  add(TIAN_ZEI[mb] === b, '天贼', 'greater', '', '开仓库出货财 纳财 修造动土 出行');
   add(GUI_JI[mb] === b, '归忌', 'lesser', '', '移徙 归宁 出行');
   add(WANG_WANG[mb] === b, '往亡', 'lesser', '', '出行 上官赴任 嫁娶 移徙 捕捉 畋猎');
   return out;
@@ -306,7 +313,7 @@ function daySpirits(dayIndex, mb) {
 // The officers' own affairs: [yi, ji].
 const OFFICERS = [
   ['出行 上官赴任 见贵 祭祀 祈福 冠带', '修造动土 破土 开仓库出货财 乘船渡水'], // 建
-  ['解除 沐浴 扫舍宇 疗病 针灸 剃头 整容 破屋坏垣 祭祀 成除服', '嫁娶 上官赴任 移徙'], // 除
+  ['解除 破屋坏垣 沐浴 扫舍宇 疗病 针灸 剃头 整容 祭祀 成除服', '嫁娶 上官赴任 移徙'], // 除
   ['祭祀 祈福 开市 纳财 开仓库出货财 裁制 会亲友 修仓库', '安葬 上官赴任 栽种 疗病'], // 满
   ['平治道涂 修饰垣墙 祭祀 扫舍宇 补垣塞穴 作陂放水', '栽种 开渠穿井 嫁娶 移徙'], // 平
   ['冠带 嫁娶 结婚姻 纳采问名 牧养纳畜 立券交易 裁制 进人口 安门', '出行 词讼 疗病'], // 定
@@ -316,14 +323,14 @@ const OFFICERS = [
   ['开市 入学 嫁娶 移徙 立券交易 纳采问名 竖柱上梁 上官赴任 造船 作灶', '词讼'], // 成
   ['纳财 捕捉 畋猎 栽种 牧养纳畜 修仓库 割蜜 伐木 鼓铸 安碓磑', '安葬 出行 针灸 疗病'], // 收
   ['开市 开光 祭祀 祈福 求嗣 入学 出行 开渠穿井 作陂放水 安门 作厕 会亲友', '安葬 破土 伐木'], // 开
-  ['筑堤 补垣塞穴 安葬 启攒 伐木 作厕 寿器 归岫', '开市 出行 疗病 竖柱上梁 开光'], // 闭
+  ['筑堤 补垣塞穴 安葬 启攒 伐木 作厕 寿器 归岫', '开市 出行 嫁娶 疗病 竖柱上梁 开光'], // 闭
 ];
 const PO = 6;
 
 const PENGZU_STEM = words('开仓库出货财 栽种 作灶 剃头 修置产室 立券交易 经络 酝酿 作陂放水 词讼');
 const PENGZU_BRANCH = ['', '冠带', '祭祀', '开渠穿井', '安葬', '出行', '盖屋', '疗病', '安床', '会亲友', '', '嫁娶'];
 
-const DAY_YI_MAX = 18;
+const DAY_YI_MAX = 20;
 const DAY_JI_MAX = 10;
 
 function dayRecord(dayIndex, mb) {
@@ -338,11 +345,13 @@ function dayRecord(dayIndex, mb) {
   if (SHOU_SI[mb] === b) return [['畋猎', '捕捉', '馀事勿取'], ['诸事不宜']];
 
   const spirits = daySpirits(dayIndex, mb);
+  const [, , deityYi] = DAY_DEITY[mod(dayIndex % 12 + ZHI_TIAN_SHEN_OFFSET[mb], 12)];
   const virtue = spirits.some(([, kind]) => kind === 'virtue');
   const yi = [];
   for (const [, k, y] of spirits) if (k === 'virtue') yi.push(...printed(y));
+  for (const [, k, y] of spirits) if (k === 'good') yi.push(...printed(y));
   yi.push(...printed(OFFICERS[officer][0]));
-  for (const [, k, y] of spirits) if (k !== 'virtue') yi.push(...printed(y));
+  yi.push(...printed(deityYi));
   const ji = [...printed(OFFICERS[officer][1])];
   for (const [, kind, , j] of spirits) {
     if (kind === 'greater' || (kind === 'lesser' && !virtue)) ji.push(...printed(j));
@@ -370,7 +379,8 @@ const HOUR_NAMES = new Set(
 const TIAN_SHEN = DAY_DEITY.map(([name]) => name);
 // The twelve hour deities (黄道 and 黑道) with what each favours and forbids, as
 // the hour tables print them: the yellow road spirits favour, the black road
-// forbid, and 天刑 白虎 still serve the hunt and the sacrifice (协纪 卷九).
+// forbid; the black road still serves the sacrifice and the burial, and 朱雀
+// the bridge and the boat, as the hour tables print them.
 const HOUR_DEITY = {
   青龙: ['祈福 嫁娶 出行 求财 开市 移徙', ''],
   明堂: ['见贵 求嗣 订婚 安葬 入宅 赴任', ''],

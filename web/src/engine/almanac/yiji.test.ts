@@ -40,7 +40,10 @@ describe('the generated hour table', () => {
     const allowed = new Set(
       '上梁 乘船 交易 作灶 修造 入宅 入殓 出行 动土 合脊 嫁娶 安床 安葬 开仓 开光 开市 斋醮 求嗣 求财 盖屋 祈福 祭祀 移徙 见贵 订婚 词讼 诸事不宜 赴任 进人口 造庙 造桥 造船 酬神'.split(' '),
     );
-    for (const r of table.values()) for (const n of [...r.yi, ...r.ji]) expect(allowed).toContain(n);
+    const seen = new Set([...table.values()].flatMap((r) => [...r.yi, ...r.ji]));
+    for (const n of seen) expect(allowed).toContain(n);
+    // Every one of them is printed somewhere.
+    expect([...allowed].filter((n) => !seen.has(n))).toEqual([]);
   });
 
   it('keeps the printed records of a 甲子 day', () => {
