@@ -62,16 +62,24 @@ const TIAN_DI_CANG_DAYS = ['1-25', '3-20'];
 const LEI_ZHAI_DAYS = ['6-1', '6-24'];
 const YANG_GONG_DAYS = ['1-13', '2-11', '3-9', '4-7', '5-5', '6-3', '7-1', '7-29', '8-27', '9-25', '10-23', '11-21', '12-19'];
 const SI_TIAN_WANG_DAYS = [8, 14, 15, 23, 29, 30];
+// The Three Yuan descend on the eve and the morrow of each Yuan day as well;
+// the Yuan days themselves are listed in EXPLICIT.
+const SAN_YUAN_EVE_DAYS = ['1-14', '1-16', '7-14', '7-16', '10-14', '10-16'];
+// The Nine Stars of the Dipper descend from the first to the ninth of the ninth
+// month; the first carries the remark for all nine.
+const BEI_DOU: Entry = ['北斗九星降世', DUO_JI];
+const BEI_DOU_DAYS = ['9-2', '9-3', '9-4', '9-5', '9-6', '9-7', '9-8', '9-9'];
 
 // Feasts and precept days of particular dates, listed before the recurring ones.
 const SPECIFIC: Readonly<Record<string, readonly Entry[]>> = {
   '1-1': [['天腊，玉帝校世人神气禄命', XUE_LU]],
-  '1-3': [['万神都会', DUO_JI]],
+  '1-3': [['万神都会', DUO_JI], ['孙真人诞', DUO_JI]],
   '1-5': [['五虚忌', SUN_SHOU]],
   '1-6': [['六耗忌', SUN_SHOU]],
   '1-7': [['上会日', SUN_SHOU]],
   '1-8': [['五殿阎罗天子诞', DUO_JI]],
   '1-9': [['玉皇上帝诞', DUO_JI]],
+  '1-13': [['刘猛将军诞', DUO_JI]],
   '1-16': [['三官降', DUO_JI]],
   '1-19': [['长春真人诞', DUO_JI]],
   '2-1': [['一殿秦广王诞', DUO_JI]],
@@ -79,43 +87,63 @@ const SPECIFIC: Readonly<Record<string, readonly Entry[]>> = {
   '2-3': [['文昌帝君诞', XUE_LU]],
   '2-6': [['东华帝君诞', '犯者恶疾']],
   '2-8': [['三殿宋帝王诞', DUO_JI], ['张大帝诞', DUO_JI]],
+  '2-13': [['葛真君诞', DUO_JI]],
   '2-15': [['太上老君诞', XUE_LU]],
   '2-17': [['东方杜将军诞', '犯者得疾']],
   '2-18': [['四殿五官王诞', DUO_JI], ['至圣先师孔子讳辰', XUE_LU]],
   '2-19': [['观音大士诞', DUO_JI]],
   '2-21': [['普贤菩萨诞', DUO_JI]],
+  '2-25': [['玄天圣父明真帝诞', DUO_JI]],
   '3-1': [['二殿楚江王诞', DUO_JI]],
   '3-3': [['玄天上帝诞', DUO_JI]],
+  '3-6': [['眼光娘娘诞', '犯者失明']],
   '3-8': [['六殿卞城王诞', DUO_JI]],
+  '3-9': [['牛鬼神出', '犯者产恶胎']],
+  '3-12': [['中央五道诞', DUO_JI]],
   '3-15': [['昊天上帝诞', DUO_JI], ['玄坛诞', DUO_JI]],
   '3-16': [['准提菩萨诞', DUO_JI]],
   '3-19': [['中岳大帝诞', DUO_JI], ['后土娘娘诞', DUO_JI], ['三茅降', DUO_JI]],
+  '3-20': [['子孙娘娘诞', DUO_JI]],
+  '3-23': [['天后圣母诞', DUO_JI]],
   '3-27': [['七殿泰山王诞', DUO_JI]],
   '3-28': [['苍颉至圣先师诞', XUE_LU], ['东岳大帝诞', DUO_JI]],
   '4-1': [['八殿都市王诞', DUO_JI]],
   '4-4': [['万神善会', '犯者失瘼夭胎'], ['文殊菩萨诞', DUO_JI]],
   '4-8': [['释迦牟尼佛诞', DUO_JI], ['万神善会', '犯者失瘼夭胎'], ['善恶童子降', '犯者血死'], ['九殿平等王诞', DUO_JI]],
+  '4-10': [['何仙姑诞', DUO_JI]],
   '4-14': [['纯阳祖师诞', JIAN_SHOU]],
   '4-15': [['钟离祖师诞', DUO_JI]],
   '4-17': [['十殿转轮王诞', DUO_JI]],
-  '4-18': [['天妃娘娘诞', DUO_JI], ['紫徽大帝诞', DUO_JI]],
+  '4-18': [['天妃娘娘诞', DUO_JI], ['紫徽大帝诞', DUO_JI], ['华佗神医先师诞', DUO_JI]],
   '4-20': [['眼光圣母诞', '犯者失明']],
+  '4-28': [['神农先帝诞', DUO_JI]],
   '5-1': [['南极长生大帝诞', DUO_JI]],
   '5-5': [['地腊', XUE_LU], ['五帝校定生人官爵', XUE_LU]],
+  '5-11': [['天下都城隍诞', DUO_JI]],
+  '5-12': [['炳灵公诞', DUO_JI]],
   '5-13': [['关圣降', XUE_LU]],
+  '5-14': [['天地交泰', '犯者三年内夫妇俱亡']],
   '5-16': [['天地元气造化万物之辰', '犯者三年内夫妇俱亡']],
   '5-18': [['张天师诞', DUO_JI]],
   '5-22': [['孝娥神诞', DUO_JI]],
+  '5-29': [['许威显王诞', DUO_JI]],
   '6-4': [['南赡部洲转大法轮', SUN_SHOU]],
+  '6-6': [['崔府君诞', DUO_JI]],
+  '6-10': [['金粟如来诞', DUO_JI]],
   '6-13': [['井泉龙王诞', '犯者得病']],
+  '6-15': [['灵官王天君诞', DUO_JI]],
   '6-19': [['观世音菩萨成道', DUO_JI]],
   '6-23': [['南方火神诞', '犯者遭回禄']],
   '6-24': [['雷祖诞', DUO_JI], ['关帝诞', XUE_LU]],
+  '6-26': [['二郎真君诞', DUO_JI]],
+  '7-5': [['中会日', SUN_SHOU]],
   '7-7': [['道德腊', XUE_LU], ['五帝校生人善恶', XUE_LU], ['魁星诞', XUE_LU]],
+  '7-12': [['长真谭真人成道', DUO_JI]],
   '7-13': [['大势至菩萨诞', JIAN_SHOU]],
   '7-16': [['张真君诞', DUO_JI]],
   '7-18': [['西王母诞', DUO_JI]],
   '7-19': [['太岁诞', DUO_JI]],
+  '7-23': [['诸葛武侯诞', DUO_JI]],
   '7-22': [['增福财神诞', XUE_LU]],
   '7-30': [['地藏王菩萨诞', DUO_JI]],
   '8-1': [['许真君诞', DUO_JI]],
@@ -134,15 +162,20 @@ const SPECIFIC: Readonly<Record<string, readonly Entry[]>> = {
   '9-9': [['斗母诞', XUE_LU], ['酆都大帝诞', DUO_JI], ['玄天上帝飞升', DUO_JI]],
   '9-13': [['孟婆尊神诞', DUO_JI]],
   '9-17': [['金龙四大王诞', '犯者遭水厄']],
+  '9-28': [['五显灵官马元帅诞', DUO_JI]],
   '9-19': [['观世音菩萨出家', DUO_JI]],
   '9-30': [['药师琉璃光佛诞', '犯者危疾']],
   '10-1': [['民岁腊', DUO_JI], ['东皇大帝诞', DUO_JI]],
   '10-3': [['三茅诞', DUO_JI]],
-  '10-5': [['达摩祖师诞', DUO_JI]],
+  '10-5': [['达摩祖师诞', DUO_JI], ['下会日', SUN_SHOU]],
   '10-6': [['天曹考察', DUO_JI]],
   '10-8': [['佛涅槃日', '大忌色欲']],
   '10-10': [['四天王降', '犯者一年内死']],
+  '10-18': [['地母娘娘诞', DUO_JI]],
+  '10-20': [['虚靖天师诞', DUO_JI]],
   '10-27': [['北极紫徽大帝降', DUO_JI]],
+  '11-6': [['西岳大帝诞', DUO_JI]],
+  '11-9': [['湘子韩祖诞', DUO_JI]],
   '11-11': [['太乙救苦天尊诞', DUO_JI]],
   '11-17': [['阿弥陀佛诞', DUO_JI]],
   '11-19': [['太阳日宫诞', '犯者得奇祸']],
@@ -181,7 +214,9 @@ function buildFestivalTable(): Record<string, BuddhistFestival[]> {
         table[key] = explicit.map((e) => make(e, e === SI_TIAN_WANG || e[0] === '月望'));
         continue;
       }
-      const list: BuddhistFestival[] = (SPECIFIC[key] ?? []).map((e) => make(e, false));
+      const list: BuddhistFestival[] = SAN_YUAN_EVE_DAYS.includes(key) ? [make(SAN_YUAN, false)] : [];
+      list.push(...(SPECIFIC[key] ?? []).map((e) => make(e, false)));
+      if (BEI_DOU_DAYS.includes(key)) list.push(make(BEI_DOU, false));
       for (const [days, entry] of MONTHLY) if (days.includes(d)) list.push(make(entry, true));
       if (d === 30 && m <= 11) list.push(make(SI_MING, false));
       if (d === 28) list.push(make(REN_SHEN, true));
