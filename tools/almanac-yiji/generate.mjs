@@ -72,7 +72,7 @@
 //   开仓库出货财 -> 开仓 出货财                           修置产室 -> 置产
 //   开渠穿井 -> 开渠 掘井 开井开池 开池                   作陂放水 -> 作陂放水 放水
 //   安碓磑 -> 安碓磑 安机械 安机                           鼓铸 -> 鼓铸
-//   造车器 -> 造车器           补垣塞穴 -> 补垣 塞穴 断蚁 筑堤 -> 筑堤
+//   造车器 -> 造车器           补垣塞穴 -> 补垣 塞穴 断蚁                筑堤 -> 筑堤
 //   扫舍宇 -> 扫舍             修饰垣墙 -> 修饰垣墙       平治道涂 -> 平治道涂 造桥
 //   破屋坏垣 -> 破屋 坏垣 破屋坏垣 拆卸                   伐木 -> 伐木 伐木做梁
 //   捕捉 -> 捕捉 结网          畋猎 -> 畋猎 取渔          栽种 -> 栽种
@@ -84,8 +84,9 @@
 //   会亲友 -> 会亲友 会友      词讼 -> 词讼
 // 买车 stands with 立券交易 (a purchase under contract) and 探病 with 疗病 (the
 // days for the sick); 归岫 (withdrawing to the hills) is printed on the days of
-// removal that the quiet spirits favour. 开井 alone is no classical affair and is
-// never printed; 开井开池 is.
+// the quiet officers 危 and 闭. 开井 alone is no classical affair and is never
+// printed; 开井开池 is. Each spirit prints its characteristic affairs, not every
+// affair its chapter allows, so that a day's list stays readable.
 //
 // THE HOUR TABLE (60 day pillars x their 12 hour pillars; hour stem by the
 // five-rat rule) follows the same method with the hour spirits of 协纪辨方书
@@ -104,11 +105,11 @@
 //     but the printed row picks and orders its twelve affairs by a reading of its
 //     own; the rules' record is consistent with it (nothing favoured here is
 //     forbidden there, and the reverse) and the printed one is kept.
-//   - day 壬子 in the 丑 months (鸣吠对, 三合, 天恩): as above, the printed selection
-//     and order.
-//   - hours 甲子 and 乙丑 of a 甲子 day: the rules give their deities (金匮, 天德)
-//     and 贵人; the printed rows' selection and order (and 造船 乘船 forbidden at
-//     the hour of the day's own branch) are kept.
+//   - day 壬子 in the 丑 months (闭, with 鸣吠对, 六合, 天恩 and 续世): as above, the
+//     printed selection and order.
+//   - hours 甲子 and 乙丑 of a 甲子 day: the rules give their deities (金匮; 天德
+//     with 贵人 and 六合); the printed rows' selection and order (and 造船 乘船
+//     forbidden at the hour of the day's own branch) are kept.
 //   - hour 壬申 of a 甲子 day: the printed row forbids the offerings and prayers in
 //     the 路空 hour and still favours 出行, where the rules forbid 出行 (路空) and
 //     favour 祈福 (青龙); the two readings of 截路空亡 differ and the printed one is kept.
