@@ -3,7 +3,7 @@ SHELL := /bin/bash
 .DEFAULT_GOAL := run
 JOBS ?= $(shell nproc)
 
-.PHONY: deps web build build-asan build-tsan run test test-cpp test-asan test-tsan check-format test-web test-integration test-e2e test-fuzz bench clean
+.PHONY: deps web build build-asan build-tsan run test test-cpp test-asan test-tsan check-format check-layers test-web test-integration test-e2e test-fuzz bench clean
 
 deps:
 	@scripts/install-deps
@@ -31,7 +31,7 @@ run: build
 	scripts/run-dev
 
 test: build
-	$(MAKE) --no-print-directory check-format test-cpp test-web test-integration test-e2e test-asan test-tsan test-fuzz
+	$(MAKE) --no-print-directory check-format check-layers test-cpp test-web test-integration test-e2e test-asan test-tsan test-fuzz
 
 test-cpp:
 	ctest --preset dev -j $(JOBS)
@@ -57,6 +57,9 @@ test-tsan: build-tsan
 
 check-format:
 	scripts/check-format
+
+check-layers:
+	scripts/check-layers
 
 test-fuzz:
 	@if [ -x scripts/run-fuzz ]; then scripts/run-fuzz 30; else echo "no fuzz targets"; fi

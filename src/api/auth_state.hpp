@@ -8,7 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "shell/guarded.hpp"
+#include "core/guarded.hpp"
+#include "core/settings.hpp"
 
 namespace kestrane::api {
 
@@ -40,6 +41,9 @@ inline constexpr const char* kQrStateUnavailable = "扫码登录状态不可用"
 inline constexpr const char* kSessionStateUnavailable = "登录会话状态不可用";
 
 struct AuthState {
+  // Where this program's requests go. Made from the build's settings; a test
+  // points its own state at its own server.
+  ApiSettings server = ApiSettings::from_build();
   Guarded<std::optional<PendingAccountBinding>> pending_binding;
   Guarded<std::optional<PendingQrLogin>> pending_qr_login;
   Guarded<std::optional<StoredSession>> session_cache;

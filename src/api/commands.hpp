@@ -2,7 +2,7 @@
 // has_saved_session.
 #pragma once
 
-#include "shell/router.hpp"
+#include "core/commands.hpp"
 
 namespace kestrane::platform {
 class SecretStore;

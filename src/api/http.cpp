@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "api/settings.hpp"
+#include "core/settings.hpp"
 
 namespace kestrane::api {
 namespace {
@@ -199,7 +199,7 @@ Result<Unit> prepare_easy(CURL* h, const ApiRequest& request, std::chrono::milli
   return Unit{};
 }
 
-Result<ApiClient> build_api_client(std::chrono::milliseconds total_timeout) {
+Result<ApiClient> build_api_client(const ApiSettings& settings, std::chrono::milliseconds total_timeout) {
   global_init();
   const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
   if (!info || !(info->features & CURL_VERSION_SSL)) {
@@ -209,7 +209,6 @@ Result<ApiClient> build_api_client(std::chrono::milliseconds total_timeout) {
   if (!probe) return err(std::string(kClientFailure) + "the HTTP library could not start");
   ApiClient client;
   client.total_timeout_ = total_timeout;
-  auto settings = api_settings();
   if (!settings.extra_ca_file.empty()) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(settings.extra_ca_file, ec))

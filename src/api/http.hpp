@@ -15,7 +15,8 @@
 #include <variant>
 #include <vector>
 
-#include "shell/result.hpp"
+#include "core/result.hpp"
+#include "core/settings.hpp"
 
 namespace kestrane::api {
 
@@ -64,12 +65,13 @@ class ApiClient {
   const std::string& extra_ca_file() const { return extra_ca_file_; }
 
  private:
-  friend Result<ApiClient> build_api_client(std::chrono::milliseconds total_timeout);
+  friend Result<ApiClient> build_api_client(const ApiSettings& settings,
+                                            std::chrono::milliseconds total_timeout);
   std::chrono::milliseconds total_timeout_{kDefaultTotalTimeout};
   std::string extra_ca_file_;
 };
 
-Result<ApiClient> build_api_client(std::chrono::milliseconds total_timeout);
+Result<ApiClient> build_api_client(const ApiSettings& settings, std::chrono::milliseconds total_timeout);
 
 struct Transfer;
 

@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/settings.hpp"
 #include "build_config.hpp"
+#include "core/settings.hpp"
 
 namespace kestrane::api {
 namespace {
@@ -173,9 +173,9 @@ std::string make_data_url(std::string_view mime, std::string_view bytes) {
   return "data:" + std::string(mime) + ";base64," + encoded;
 }
 
-ImageHostPolicy default_image_host_policy() {
+ImageHostPolicy default_image_host_policy(const ApiSettings& server) {
   ImageHostPolicy policy;
-  if (auto api = parse_url(api_settings().origin + "/")) policy.hosts.push_back(api->host);
+  if (auto api = parse_url(server.root_url())) policy.hosts.push_back(api->host);
   std::string_view list = build::image_hosts;
   while (!list.empty()) {
     auto comma = list.find(',');
@@ -281,10 +281,6 @@ std::optional<ParsedUrl> parse_url(std::string_view input) {
   percent_encode_into(url.path_query_fragment, path, "\"<>`{}");
   if (query != std::string::npos) percent_encode_into(url.path_query_fragment, rest.substr(query), "\"<>`");
   return url;
-}
-
-std::optional<ParsedUrl> validate_image_url(std::string_view text) {
-  return validate_image_url(text, default_image_host_policy());
 }
 
 std::optional<ParsedUrl> validate_image_url(std::string_view text, const ImageHostPolicy& policy) {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/settings.hpp"
+
 namespace kestrane::api {
 
 struct ImageType {
@@ -32,7 +34,7 @@ struct ImageHostPolicy {
 
 // The build's policy: the API server's host plus the configured image hosts;
 // an entry written "*.example.com" allows the subdomains of example.com.
-ImageHostPolicy default_image_host_policy();
+ImageHostPolicy default_image_host_policy(const ApiSettings& server);
 
 // An absolute URL parsed by the WHATWG rules, in the parts the checks need.
 struct ParsedUrl {
@@ -49,7 +51,6 @@ std::optional<ParsedUrl> parse_url(std::string_view text);
 
 // The parsed address when it is https, without user or password, on port 443
 // and on an allowed host; otherwise nothing.
-std::optional<ParsedUrl> validate_image_url(std::string_view text);
 std::optional<ParsedUrl> validate_image_url(std::string_view text, const ImageHostPolicy& policy);
 
 struct ImageDataUrlData {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "api/response.hpp"
-#include "api/text.hpp"
 #include "api/validators.hpp"
+#include "core/text.hpp"
 
 namespace kestrane::api {
 namespace {

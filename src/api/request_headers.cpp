@@ -10,10 +10,10 @@
 #include <fstream>
 #include <system_error>
 
-#include "api/text.hpp"
 #include "build_config.hpp"
+#include "core/identity.hpp"
+#include "core/text.hpp"
 #include "platform/services.hpp"
-#include "shell/config.hpp"
 
 namespace kestrane::api {
 

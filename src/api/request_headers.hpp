@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "api/http.hpp"
-#include "shell/guarded.hpp"
+#include "core/guarded.hpp"
 
 namespace kestrane::platform {
 struct Services;

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "api/json_readers.hpp"
-#include "api/text.hpp"
-#include "shell/json_strict.hpp"
+#include "core/json_strict.hpp"
+#include "core/text.hpp"
 
 namespace kestrane::api {
 namespace {

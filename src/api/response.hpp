@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/http.hpp"
-#include "shell/result.hpp"
+#include "core/result.hpp"
 
 namespace kestrane::api {
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "api/request_headers.hpp"
-#include "api/settings.hpp"
+#include "core/settings.hpp"
 #include "platform/services.hpp"
 
 namespace kestrane::api {
@@ -47,7 +47,7 @@ Async<Result<Outcome>> exchange(AuthState& auth, platform::Services* services, S
     if (!session) co_return err(session.error());
     command.session = std::move(*session);
   }
-  auto client = build_api_client(command.timeout);
+  auto client = build_api_client(auth.server, command.timeout);
   if (!client) co_return err(client.error());
 
   ApiRequest request;
@@ -55,7 +55,7 @@ Async<Result<Outcome>> exchange(AuthState& auth, platform::Services* services, S
   if (command.url) {
     request.url = *command.url;
   } else {
-    request.url = command.root ? api_root_url() : api_url(command.path);
+    request.url = command.root ? auth.server.root_url() : auth.server.url(command.path);
     apply_standard_headers(request, services);
   }
   if (command.signed_in) add_bearer(request, command.session->token);

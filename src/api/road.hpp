@@ -18,13 +18,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/async.hpp"
 #include "api/auth_state.hpp"
 #include "api/http.hpp"
 #include "api/network.hpp"
 #include "api/response.hpp"
 #include "api/session.hpp"
-#include "shell/result.hpp"
+#include "core/async.hpp"
+#include "core/result.hpp"
 
 namespace kestrane::platform {
 struct Services;

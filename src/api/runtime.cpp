@@ -5,18 +5,18 @@
 #include "api/http.hpp"
 #include "api/request_headers.hpp"
 #include "api/road.hpp"
-#include "api/settings.hpp"
 #include "build_config.hpp"
-#include "shell/config.hpp"
+#include "core/identity.hpp"
+#include "core/settings.hpp"
 
 namespace kestrane::api {
 
-RuntimeInfo runtime_info() {
-  return RuntimeInfo{api_settings().origin, std::string(kDistributionChannel),
-                     std::string(identity::product_name), build::platform, app_version_text()};
+RuntimeInfo runtime_info(const ApiSettings& server) {
+  return RuntimeInfo{server.origin, std::string(kDistributionChannel), std::string(identity::product_name),
+                     build::platform, app_version_text()};
 }
 
-Async<ApiHealth> check_api_health(platform::Services* app) {
+Async<ApiHealth> check_api_health(ApiSettings server, platform::Services* app) {
   const auto start = std::chrono::steady_clock::now();
   auto elapsed = [&] {
     return static_cast<std::uint64_t>(
@@ -24,8 +24,9 @@ Async<ApiHealth> check_api_health(platform::Services* app) {
             .count());
   };
   ApiHealth health;
-  // The health check needs no session state.
-  static AuthState no_session;
+  // The health check needs no session state, only where the server is.
+  AuthState no_session;
+  no_session.server = std::move(server);
   ServerCommand command;
   command.method = "GET";
   command.root = true;

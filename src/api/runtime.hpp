@@ -7,7 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/async.hpp"
+#include "core/async.hpp"
+#include "core/settings.hpp"
 
 namespace kestrane::platform {
 struct Services;
@@ -31,8 +32,8 @@ struct ApiHealth {
   std::optional<std::uint16_t> status_code;
 };
 
-RuntimeInfo runtime_info();
-Async<ApiHealth> check_api_health(platform::Services* app);
+RuntimeInfo runtime_info(const ApiSettings& server);
+Async<ApiHealth> check_api_health(ApiSettings server, platform::Services* app);
 
 nlohmann::ordered_json to_json(const RuntimeInfo& info);
 nlohmann::ordered_json to_json(const ApiHealth& health);

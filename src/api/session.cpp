@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/response.hpp"
-#include "api/text.hpp"
+#include "core/text.hpp"
 #include "platform/services.hpp"
 
 namespace kestrane::api {

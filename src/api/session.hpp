@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "api/auth_state.hpp"
-#include "shell/result.hpp"
+#include "core/result.hpp"
 
 namespace kestrane::platform {
 class SecretStore;

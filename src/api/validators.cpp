@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "api/json_readers.hpp"
-#include "api/text.hpp"
+#include "core/text.hpp"
 
 namespace kestrane::api {
 namespace {

@@ -64,11 +64,13 @@ bool looks_like_url(std::string_view text) {
 
 }  // namespace
 
-api::ServerCommand avatar_download_request(const api::ParsedUrl& url, const std::string& token) {
+api::ServerCommand avatar_download_request(const ApiSettings& server, const api::ParsedUrl& url,
+                                           const std::string& token) {
   api::ServerCommand command;
   command.method = "GET";
   command.url = url.href();
-  if (is_api_origin(url)) command.headers.push_back(api::Header{"authorization", "Bearer " + token, true});
+  if (is_api_origin(server, url))
+    command.headers.push_back(api::Header{"authorization", "Bearer " + token, true});
   command.timeout = kDownloadTimeout;
   command.byte_limit = kMaxAvatarBytes;
   command.network_code = "ACCOUNT_AVATAR_NETWORK_ERROR";
@@ -115,16 +117,17 @@ Result<std::string> read_avatar_file(const fs::path& path) {
   return api::make_data_url(type->mime, bytes);
 }
 
-api::Async<CommandAnswer> load_account_avatar(api::AuthState& state, platform::Services* services,
-                                              const std::optional<std::string>& locale) {
+Async<CommandAnswer> load_account_avatar(api::AuthState& state, platform::Services* services,
+                                         const std::optional<std::string>& locale) {
   auto fetched = co_await fetch_account_profile(state, services, api::normalize_locale(locale));
   if (!fetched) co_return err(fetched.error());
   auto address = api::json_first_string(fetched->data, {"avatar"}, 500);
   if (!address) co_return avatar_answer(std::nullopt);
-  auto url = validate_avatar_url(*address);
+  auto url = validate_avatar_url(state.server, *address);
   if (!url) co_return err("ACCOUNT_AVATAR_URL_REJECTED");
 
-  auto response = co_await api::send(state, services, avatar_download_request(*url, fetched->token));
+  auto response =
+      co_await api::send(state, services, avatar_download_request(state.server, *url, fetched->token));
   if (!response) co_return err(response.error());
   const int status = response->status;
   if (status == 403 || status == 404 || status == 410) co_return avatar_answer(std::nullopt);
@@ -147,8 +150,8 @@ api::Async<CommandAnswer> load_account_avatar(api::AuthState& state, platform::S
   co_return avatar_answer(api::make_data_url(type->mime, bytes));
 }
 
-api::Async<CommandAnswer> update_account_avatar(api::AuthState& state, platform::Services* services,
-                                                const std::optional<std::string>& locale) {
+Async<CommandAnswer> update_account_avatar(api::AuthState& state, platform::Services* services,
+                                           const std::optional<std::string>& locale) {
   platform::SecretStore* store = secret_store(services);
   auto session = api::read_session_token(state, store);
   if (!session) co_return err(session.error());

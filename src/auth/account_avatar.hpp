@@ -10,13 +10,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/async.hpp"
 #include "api/auth_state.hpp"
 #include "api/http.hpp"
 #include "api/images.hpp"
 #include "api/road.hpp"
-#include "shell/answer.hpp"
-#include "shell/result.hpp"
+#include "core/answer.hpp"
+#include "core/async.hpp"
+#include "core/result.hpp"
 
 namespace kestrane::platform {
 struct Services;
@@ -31,7 +31,8 @@ inline constexpr std::size_t kMaxAvatarBytes = 5'242'880;
 
 // The download of an accepted address: no standard headers, and the bearer
 // token only when the address is on the API server's origin.
-api::ServerCommand avatar_download_request(const api::ParsedUrl& url, const std::string& token);
+api::ServerCommand avatar_download_request(const ApiSettings& server, const api::ParsedUrl& url,
+                                           const std::string& token);
 
 // A dialog answer as a local path: file URLs on no host or localhost are
 // turned into their path; any other URL is refused.
@@ -41,9 +42,9 @@ Result<std::filesystem::path> avatar_choice_path(const std::filesystem::path& ch
 // reading) and types it by its first bytes; answers its data: URL.
 Result<std::string> read_avatar_file(const std::filesystem::path& path);
 
-api::Async<CommandAnswer> load_account_avatar(api::AuthState& state, platform::Services* services,
-                                              const std::optional<std::string>& locale);
-api::Async<CommandAnswer> update_account_avatar(api::AuthState& state, platform::Services* services,
-                                                const std::optional<std::string>& locale);
+Async<CommandAnswer> load_account_avatar(api::AuthState& state, platform::Services* services,
+                                         const std::optional<std::string>& locale);
+Async<CommandAnswer> update_account_avatar(api::AuthState& state, platform::Services* services,
+                                           const std::optional<std::string>& locale);
 
 }  // namespace kestrane::auth

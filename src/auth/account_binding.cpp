@@ -4,10 +4,10 @@
 
 #include "api/request_headers.hpp"
 #include "api/response.hpp"
-#include "api/text.hpp"
 #include "auth/account_profile.hpp"
 #include "auth/code_login.hpp"
 #include "auth/common.hpp"
+#include "core/text.hpp"
 
 namespace kestrane::auth {
 namespace {
@@ -49,10 +49,10 @@ bool is_binding_code_current(const std::optional<api::PendingAccountBinding>& pe
   return elapsed <= kBindingCodeWindowSeconds;
 }
 
-api::Async<CommandAnswer> send_account_binding_code(api::AuthState& state, platform::Services* services,
-                                                    const std::string& destination,
-                                                    const std::optional<std::string>& locale,
-                                                    const std::string& method, api::UnixClock clock) {
+Async<CommandAnswer> send_account_binding_code(api::AuthState& state, platform::Services* services,
+                                               const std::string& destination,
+                                               const std::optional<std::string>& locale,
+                                               const std::string& method, api::UnixClock clock) {
   api::BusyFlag busy(state.code_dispatch_busy);
   if (!busy.taken()) co_return err("CODE_DISPATCH_IN_PROGRESS");
   auto session = api::read_session_token(state, secret_store(services));
@@ -87,11 +87,10 @@ api::Async<CommandAnswer> send_account_binding_code(api::AuthState& state, platf
   co_return code_dispatch_data();
 }
 
-api::Async<CommandAnswer> update_account_binding(api::AuthState& state, platform::Services* services,
-                                                 AccountBindingInput input,
-                                                 const std::optional<std::string>& locale,
-                                                 api::UnixClock clock) {
-  const auto kind = binding_method(api::trim_white_space(input.method));
+Async<CommandAnswer> update_account_binding(api::AuthState& state, platform::Services* services,
+                                            AccountBindingInput input,
+                                            const std::optional<std::string>& locale, api::UnixClock clock) {
+  const auto kind = binding_method(trim_white_space(input.method));
   if (!kind) co_return err("INVALID_ACCOUNT_BIND_METHOD");
   const bool phone = *kind == api::BindingMethod::phone;
   auto target = validate_login_destination(input.destination, phone);

@@ -10,11 +10,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/async.hpp"
 #include "api/auth_state.hpp"
 #include "api/session.hpp"
-#include "shell/answer.hpp"
-#include "shell/result.hpp"
+#include "core/answer.hpp"
+#include "core/async.hpp"
+#include "core/result.hpp"
 
 namespace kestrane::platform {
 struct Services;
@@ -45,15 +45,15 @@ Result<AccountBindingInput> read_account_binding_input(const json& record);
 bool is_binding_code_current(const std::optional<api::PendingAccountBinding>& pending,
                              const BindingCheck& request);
 
-api::Async<CommandAnswer> send_account_binding_code(api::AuthState& state, platform::Services* services,
-                                                    const std::string& destination,
-                                                    const std::optional<std::string>& locale,
-                                                    const std::string& method,
-                                                    api::UnixClock clock = api::unix_now);
+Async<CommandAnswer> send_account_binding_code(api::AuthState& state, platform::Services* services,
+                                               const std::string& destination,
+                                               const std::optional<std::string>& locale,
+                                               const std::string& method,
+                                               api::UnixClock clock = api::unix_now);
 
-api::Async<CommandAnswer> update_account_binding(api::AuthState& state, platform::Services* services,
-                                                 AccountBindingInput input,
-                                                 const std::optional<std::string>& locale,
-                                                 api::UnixClock clock = api::unix_now);
+Async<CommandAnswer> update_account_binding(api::AuthState& state, platform::Services* services,
+                                            AccountBindingInput input,
+                                            const std::optional<std::string>& locale,
+                                            api::UnixClock clock = api::unix_now);
 
 }  // namespace kestrane::auth

@@ -7,10 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/async.hpp"
 #include "api/auth_state.hpp"
-#include "shell/answer.hpp"
-#include "shell/result.hpp"
+#include "core/answer.hpp"
+#include "core/async.hpp"
+#include "core/result.hpp"
 
 namespace kestrane::platform {
 struct Services;
@@ -20,10 +20,9 @@ namespace kestrane::auth {
 
 using nlohmann::json;
 
-api::Async<CommandAnswer> close_account(api::AuthState& state, platform::Services* services,
-                                        const std::string& confirmation,
-                                        const std::optional<std::string>& locale);
-api::Async<CommandAnswer> cancel_account_closure(api::AuthState& state, platform::Services* services,
-                                                 const std::optional<std::string>& locale);
+Async<CommandAnswer> close_account(api::AuthState& state, platform::Services* services,
+                                   const std::string& confirmation, const std::optional<std::string>& locale);
+Async<CommandAnswer> cancel_account_closure(api::AuthState& state, platform::Services* services,
+                                            const std::optional<std::string>& locale);
 
 }  // namespace kestrane::auth

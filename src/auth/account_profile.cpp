@@ -9,11 +9,11 @@
 #include "api/response.hpp"
 #include "api/road.hpp"
 #include "api/session.hpp"
-#include "api/settings.hpp"
-#include "api/text.hpp"
 #include "api/validators.hpp"
 #include "auth/common.hpp"
 #include "build_config.hpp"
+#include "core/settings.hpp"
+#include "core/text.hpp"
 
 namespace kestrane::auth {
 namespace {
@@ -26,8 +26,8 @@ json optional_text(const std::optional<std::string>& text) {
 
 bool has_control(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
-    auto c = api::next_scalar(text, pos);
-    if (!c || api::is_control(*c)) return true;
+    auto c = next_scalar(text, pos);
+    if (!c || is_control(*c)) return true;
   }
   return false;
 }
@@ -60,8 +60,8 @@ Result<std::uint8_t> record_u8(const json& record, const char* key) {
   return static_cast<std::uint8_t>(it->get<std::uint64_t>());
 }
 
-std::optional<api::ParsedUrl> api_origin_url() {
-  return api::parse_url(api::api_settings().origin + "/");
+std::optional<api::ParsedUrl> api_origin_url(const ApiSettings& server) {
+  return api::parse_url(server.root_url());
 }
 
 std::string host_of_origin(const char* origin) {
@@ -104,10 +104,10 @@ Result<AccountProfileUpdateInput> read_account_profile_update_input(const json& 
   return in;
 }
 
-AccountProfileData normalize_account_profile(const json& v) {
+AccountProfileData normalize_account_profile(const ApiSettings& server, const json& v) {
   AccountProfileData p;
   if (auto avatar = api::json_first_string(v, {"avatar"}, 500))
-    p.avatar_available = validate_avatar_url(*avatar).has_value();
+    p.avatar_available = validate_avatar_url(server, *avatar).has_value();
   if (auto tz = api::json_first_string(v, {"birthTimezone", "birth_timezone"}, 100)) p.birth_timezone = *tz;
   p.birthday = api::json_first_string(v, {"birthday"}, 128);
   p.city = api::json_first_string(v, {"city"}, 100).value_or("");
@@ -171,24 +171,24 @@ AnswerJson serialize_account_profile(const AccountProfileData& p) {
 }
 
 Result<std::string> validate_account_location_part(std::string_view text) {
-  const std::string_view trimmed = api::trim_white_space(text);
-  if (api::scalar_count(trimmed) > 100 || has_control(trimmed)) return err("INVALID_ACCOUNT_LOCATION");
+  const std::string_view trimmed = trim_white_space(text);
+  if (scalar_count(trimmed) > 100 || has_control(trimmed)) return err("INVALID_ACCOUNT_LOCATION");
   return std::string(trimmed);
 }
 
 Result<AccountProfileUpdateInput> validate_account_profile_update(AccountProfileUpdateInput in) {
-  in.nickname = std::string(api::trim_white_space(in.nickname));
-  in.birth_timezone = std::string(api::trim_white_space(in.birth_timezone));
+  in.nickname = std::string(trim_white_space(in.nickname));
+  in.birth_timezone = std::string(trim_white_space(in.birth_timezone));
   for (std::string* part : {&in.city, &in.country, &in.district, &in.province}) {
     auto clean = validate_account_location_part(*part);
     if (!clean) return err(clean.error());
     *part = std::move(*clean);
   }
   if (in.birthday) {
-    in.birthday = std::string(api::trim_white_space(*in.birthday));
+    in.birthday = std::string(trim_white_space(*in.birthday));
     if (in.birthday->empty()) in.birthday.reset();
   }
-  if (in.nickname.empty() || api::scalar_count(in.nickname) > 50 || has_control(in.nickname)) {
+  if (in.nickname.empty() || scalar_count(in.nickname) > 50 || has_control(in.nickname)) {
     return err("INVALID_ACCOUNT_NICKNAME");
   }
   if (in.gender > 1) return err("INVALID_ACCOUNT_GENDER");
@@ -226,20 +226,20 @@ json build_account_profile_update_body(const AccountProfileUpdateInput& in) {
   return body;
 }
 
-bool is_api_origin(const api::ParsedUrl& url) {
-  auto api_url = api_origin_url();
+bool is_api_origin(const ApiSettings& server, const api::ParsedUrl& url) {
+  auto api_url = api_origin_url(server);
   return api_url && url.scheme == api_url->scheme && url.host == api_url->host && url.port == api_url->port;
 }
 
-std::optional<api::ParsedUrl> validate_avatar_url(std::string_view text) {
-  auto policy = api::default_image_host_policy();
+std::optional<api::ParsedUrl> validate_avatar_url(const ApiSettings& server, std::string_view text) {
+  auto policy = api::default_image_host_policy(server);
   if (auto docs = host_of_origin(build::docs_origin); !docs.empty()) policy.hosts.push_back(docs);
   auto url = api::parse_url(text);
   if (!url) return std::nullopt;
   // The image check admits port 443 only; a loopback API of a dev build
   // serves its own pictures from its own port.
   if (url->port && *url->port != 443) {
-    if (!is_api_origin(*url)) return std::nullopt;
+    if (!is_api_origin(server, *url)) return std::nullopt;
     api::ParsedUrl on_default = *url;
     on_default.port.reset();
     if (!api::validate_image_url(on_default.href(), policy)) return std::nullopt;
@@ -248,8 +248,8 @@ std::optional<api::ParsedUrl> validate_avatar_url(std::string_view text) {
   return api::validate_image_url(text, policy);
 }
 
-api::Async<Result<FetchedProfile>> fetch_account_profile(api::AuthState& state, platform::Services* services,
-                                                         const std::string& locale) {
+Async<Result<FetchedProfile>> fetch_account_profile(api::AuthState& state, platform::Services* services,
+                                                    const std::string& locale) {
   platform::SecretStore* store = secret_store(services);
   auto session = api::read_session_token(state, store);
   if (!session) co_return err(session.error());
@@ -270,21 +270,21 @@ api::Async<Result<FetchedProfile>> fetch_account_profile(api::AuthState& state, 
   co_return FetchedProfile{std::move(*envelope->data), std::move(session->token)};
 }
 
-api::Async<CommandAnswer> load_profile_answer(api::AuthState& state, platform::Services* services,
-                                              const std::string& locale) {
+Async<CommandAnswer> load_profile_answer(api::AuthState& state, platform::Services* services,
+                                         const std::string& locale) {
   auto fetched = co_await fetch_account_profile(state, services, locale);
   if (!fetched) co_return err(fetched.error());
-  co_return serialize_account_profile(normalize_account_profile(fetched->data));
+  co_return serialize_account_profile(normalize_account_profile(state.server, fetched->data));
 }
 
-api::Async<CommandAnswer> get_account_profile(api::AuthState& state, platform::Services* services,
-                                              const std::optional<std::string>& locale) {
+Async<CommandAnswer> get_account_profile(api::AuthState& state, platform::Services* services,
+                                         const std::optional<std::string>& locale) {
   co_return co_await load_profile_answer(state, services, api::normalize_locale(locale));
 }
 
-api::Async<CommandAnswer> update_account_profile(api::AuthState& state, platform::Services* services,
-                                                 AccountProfileUpdateInput input,
-                                                 const std::optional<std::string>& locale) {
+Async<CommandAnswer> update_account_profile(api::AuthState& state, platform::Services* services,
+                                            AccountProfileUpdateInput input,
+                                            const std::optional<std::string>& locale) {
   auto clean = validate_account_profile_update(std::move(input));
   if (!clean) co_return err(clean.error());
   platform::SecretStore* store = secret_store(services);

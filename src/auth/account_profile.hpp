@@ -11,11 +11,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/async.hpp"
 #include "api/auth_state.hpp"
 #include "api/images.hpp"
-#include "shell/answer.hpp"
-#include "shell/result.hpp"
+#include "core/answer.hpp"
+#include "core/async.hpp"
+#include "core/result.hpp"
 
 namespace kestrane::platform {
 struct Services;
@@ -69,7 +69,7 @@ std::vector<std::string> account_profile_update_fields();
 // The `input` argument as a record; errors name the offending field.
 Result<AccountProfileUpdateInput> read_account_profile_update_input(const json& record);
 
-AccountProfileData normalize_account_profile(const json& value);
+AccountProfileData normalize_account_profile(const ApiSettings& server, const json& value);
 AnswerJson serialize_account_profile(const AccountProfileData& profile);
 
 Result<std::string> validate_account_location_part(std::string_view text);
@@ -79,11 +79,11 @@ json build_account_profile_update_body(const AccountProfileUpdateInput& input);
 // An acceptable avatar address: https, no user or password, port 443, on one
 // of the image hosts or the documentation site. A dev build's API origin may
 // name its own port.
-std::optional<api::ParsedUrl> validate_avatar_url(std::string_view text);
+std::optional<api::ParsedUrl> validate_avatar_url(const ApiSettings& server, std::string_view text);
 
 // True when `url` is on the API server's origin, the only place the bearer
 // token may go.
-bool is_api_origin(const api::ParsedUrl& url);
+bool is_api_origin(const ApiSettings& server, const api::ParsedUrl& url);
 
 struct FetchedProfile {
   json data;
@@ -91,17 +91,17 @@ struct FetchedProfile {
 };
 
 // The server's profile `data` and the token of the session that read it.
-api::Async<Result<FetchedProfile>> fetch_account_profile(api::AuthState& state, platform::Services* services,
-                                                         const std::string& locale);
+Async<Result<FetchedProfile>> fetch_account_profile(api::AuthState& state, platform::Services* services,
+                                                    const std::string& locale);
 
 // fetch, normalise and write: what every account command answers.
-api::Async<CommandAnswer> load_profile_answer(api::AuthState& state, platform::Services* services,
-                                              const std::string& locale);
+Async<CommandAnswer> load_profile_answer(api::AuthState& state, platform::Services* services,
+                                         const std::string& locale);
 
-api::Async<CommandAnswer> get_account_profile(api::AuthState& state, platform::Services* services,
-                                              const std::optional<std::string>& locale);
-api::Async<CommandAnswer> update_account_profile(api::AuthState& state, platform::Services* services,
-                                                 AccountProfileUpdateInput input,
-                                                 const std::optional<std::string>& locale);
+Async<CommandAnswer> get_account_profile(api::AuthState& state, platform::Services* services,
+                                         const std::optional<std::string>& locale);
+Async<CommandAnswer> update_account_profile(api::AuthState& state, platform::Services* services,
+                                            AccountProfileUpdateInput input,
+                                            const std::optional<std::string>& locale);
 
 }  // namespace kestrane::auth

@@ -1,7 +1,7 @@
 // The sign-in and account commands.
 #pragma once
 
-#include "shell/router.hpp"
+#include "core/commands.hpp"
 
 namespace kestrane::auth {
 

@@ -6,10 +6,10 @@
 #include "api/request_headers.hpp"
 #include "api/response.hpp"
 #include "api/road.hpp"
-#include "api/text.hpp"
 #include "auth/common.hpp"
 #include "auth/session_changes.hpp"
 #include "build_config.hpp"
+#include "core/text.hpp"
 
 namespace kestrane::auth {
 namespace {
@@ -40,7 +40,7 @@ std::string to_lower_unicode(std::string_view text) {
   const locale_t loc = utf8_locale();
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t start = pos;
-    auto c = api::next_scalar(text, pos);
+    auto c = next_scalar(text, pos);
     if (!c) {
       out.append(text.substr(start, pos - start));
       continue;
@@ -55,13 +55,13 @@ std::string to_lower_unicode(std::string_view text) {
     } else if (loc) {
       lowered = static_cast<char32_t>(towlower_l(static_cast<wint_t>(*c), loc));
     }
-    out += api::encode_scalar(lowered);
+    out += encode_scalar(lowered);
   }
   return out;
 }
 
 Result<std::string> validate_login_destination(std::string_view destination, bool is_phone) {
-  const std::string_view trimmed = api::trim_white_space(destination);
+  const std::string_view trimmed = trim_white_space(destination);
   if (is_phone) {
     if (trimmed.size() < 9 || trimmed.size() > 15 || !is_ascii_digits(trimmed)) return err("INVALID_PHONE");
     return std::string(trimmed);
@@ -75,14 +75,14 @@ Result<std::string> validate_login_destination(std::string_view destination, boo
   if (domain.find('.') == std::string_view::npos || domain.front() == '.' || domain.back() == '.')
     return invalid();
   for (std::size_t pos = 0; pos < email.size();) {
-    auto c = api::next_scalar(email, pos);
-    if (!c || api::is_white_space(*c) || api::is_control(*c)) return invalid();
+    auto c = next_scalar(email, pos);
+    if (!c || is_white_space(*c) || is_control(*c)) return invalid();
   }
   return email;
 }
 
 Result<std::string> validate_verification_code(std::string_view code) {
-  const std::string_view trimmed = api::trim_white_space(code);
+  const std::string_view trimmed = trim_white_space(code);
   if (trimmed.size() < 6 || trimmed.size() > 9 || !is_ascii_digits(trimmed))
     return err("INVALID_VERIFICATION_CODE");
   return std::string(trimmed);
@@ -93,7 +93,7 @@ std::optional<std::string> read_display_name(const std::optional<json>& user) {
   for (const char* key : {"nick_name", "name", "user_name"}) {
     auto it = user->find(key);
     if (it == user->end() || !it->is_string()) continue;
-    std::string name(api::trim_white_space(it->get_ref<const std::string&>()));
+    std::string name(trim_white_space(it->get_ref<const std::string&>()));
     if (name.empty()) return std::nullopt;
     return name;
   }
@@ -104,9 +104,9 @@ AnswerJson code_dispatch_data() {
   return AnswerJson{{"cooldownSeconds", kCodeCooldownSeconds}};
 }
 
-api::Async<CommandAnswer> send_login_code(api::AuthState& state, platform::Services* services,
-                                          const std::string& destination, const std::string& method,
-                                          const std::optional<std::string>& locale) {
+Async<CommandAnswer> send_login_code(api::AuthState& state, platform::Services* services,
+                                     const std::string& destination, const std::string& method,
+                                     const std::optional<std::string>& locale) {
   api::BusyFlag busy(state.code_dispatch_busy);
   if (!busy.taken()) co_return err("CODE_DISPATCH_IN_PROGRESS");
   if (method != "email" && method != "phone") co_return err("INVALID_LOGIN_METHOD");
@@ -131,10 +131,9 @@ api::Async<CommandAnswer> send_login_code(api::AuthState& state, platform::Servi
   co_return code_dispatch_data();
 }
 
-api::Async<CommandAnswer> login_with_code(api::AuthState& state, platform::Services* services,
-                                          const std::string& code, const std::string& destination,
-                                          const std::string& method,
-                                          const std::optional<std::string>& locale) {
+Async<CommandAnswer> login_with_code(api::AuthState& state, platform::Services* services,
+                                     const std::string& code, const std::string& destination,
+                                     const std::string& method, const std::optional<std::string>& locale) {
   api::BusyFlag busy(state.sign_in_busy);
   if (!busy.taken()) co_return err("LOGIN_IN_PROGRESS");
   if (method != "email" && method != "phone") co_return err("INVALID_LOGIN_METHOD");

@@ -8,10 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/async.hpp"
 #include "api/auth_state.hpp"
-#include "shell/answer.hpp"
-#include "shell/result.hpp"
+#include "core/answer.hpp"
+#include "core/async.hpp"
+#include "core/result.hpp"
 
 namespace kestrane::platform {
 struct Services;
@@ -40,13 +40,12 @@ std::string to_lower_unicode(std::string_view text);
 // {"cooldownSeconds":60}
 AnswerJson code_dispatch_data();
 
-api::Async<CommandAnswer> send_login_code(api::AuthState& state, platform::Services* services,
-                                          const std::string& destination, const std::string& method,
-                                          const std::optional<std::string>& locale);
+Async<CommandAnswer> send_login_code(api::AuthState& state, platform::Services* services,
+                                     const std::string& destination, const std::string& method,
+                                     const std::optional<std::string>& locale);
 
-api::Async<CommandAnswer> login_with_code(api::AuthState& state, platform::Services* services,
-                                          const std::string& code, const std::string& destination,
-                                          const std::string& method,
-                                          const std::optional<std::string>& locale);
+Async<CommandAnswer> login_with_code(api::AuthState& state, platform::Services* services,
+                                     const std::string& code, const std::string& destination,
+                                     const std::string& method, const std::optional<std::string>& locale);
 
 }  // namespace kestrane::auth

@@ -2,8 +2,8 @@
 
 #include "api/request_headers.hpp"
 #include "api/session.hpp"
-#include "api/settings.hpp"
-#include "api/text.hpp"
+#include "core/settings.hpp"
+#include "core/text.hpp"
 #include "platform/services.hpp"
 
 namespace kestrane::auth {
@@ -17,8 +17,8 @@ std::string compact_json(const json& value) {
 }
 
 std::string capped_server_message(const api::ApiEnvelope& envelope, std::string_view code) {
-  if (envelope.message && !api::trim_white_space(*envelope.message).empty() &&
-      api::scalar_count(*envelope.message) <= api::kServerMessageCap) {
+  if (envelope.message && !trim_white_space(*envelope.message).empty() &&
+      scalar_count(*envelope.message) <= api::kServerMessageCap) {
     return *envelope.message;
   }
   return std::string(code);

@@ -11,8 +11,8 @@
 
 #include "api/auth_state.hpp"
 #include "api/response.hpp"
-#include "shell/json_strict.hpp"
-#include "shell/result.hpp"
+#include "core/json_strict.hpp"
+#include "core/result.hpp"
 
 namespace kestrane::platform {
 class SecretStore;

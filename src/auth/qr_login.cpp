@@ -137,8 +137,8 @@ Result<Unit> clear_qr_login(api::AuthState& state, std::string_view session_id) 
   return Unit{};
 }
 
-api::Async<CommandAnswer> begin_qr_login(api::AuthState& state, platform::Services* services,
-                                         const std::optional<std::string>& locale) {
+Async<CommandAnswer> begin_qr_login(api::AuthState& state, platform::Services* services,
+                                    const std::optional<std::string>& locale) {
   api::BusyFlag busy(state.sign_in_busy);
   if (!busy.taken()) co_return err("正在创建登录会话，请稍候");
 
@@ -189,7 +189,7 @@ api::Async<CommandAnswer> begin_qr_login(api::AuthState& state, platform::Servic
                        {"sessionId", data->session_id}};
 }
 
-api::Async<CommandAnswer> poll_qr_login(api::AuthState& state, platform::Services* services) {
+Async<CommandAnswer> poll_qr_login(api::AuthState& state, platform::Services* services) {
   auto login = current_qr_login(state);
   if (!login) co_return err(login.error());
 
@@ -232,7 +232,7 @@ api::Async<CommandAnswer> poll_qr_login(api::AuthState& state, platform::Service
   co_return poll_answer(read_display_name(answer->user), status->expires_at, true, "consumed");
 }
 
-api::Async<CommandAnswer> cancel_qr_login(api::AuthState& state, platform::Services* services) {
+Async<CommandAnswer> cancel_qr_login(api::AuthState& state, platform::Services* services) {
   auto taken = state.pending_qr_login.with([](std::optional<api::PendingQrLogin>& slot) {
     auto old = std::move(slot);
     slot.reset();

@@ -9,10 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/async.hpp"
 #include "api/auth_state.hpp"
-#include "shell/answer.hpp"
-#include "shell/result.hpp"
+#include "core/answer.hpp"
+#include "core/async.hpp"
+#include "core/result.hpp"
 
 namespace kestrane::platform {
 struct Services;
@@ -52,9 +52,9 @@ Result<api::PendingQrLogin> current_qr_login(api::AuthState& state);
 // Empties the slot only when it holds this session id.
 Result<Unit> clear_qr_login(api::AuthState& state, std::string_view session_id);
 
-api::Async<CommandAnswer> begin_qr_login(api::AuthState& state, platform::Services* services,
-                                         const std::optional<std::string>& locale);
-api::Async<CommandAnswer> poll_qr_login(api::AuthState& state, platform::Services* services);
-api::Async<CommandAnswer> cancel_qr_login(api::AuthState& state, platform::Services* services);
+Async<CommandAnswer> begin_qr_login(api::AuthState& state, platform::Services* services,
+                                    const std::optional<std::string>& locale);
+Async<CommandAnswer> poll_qr_login(api::AuthState& state, platform::Services* services);
+Async<CommandAnswer> cancel_qr_login(api::AuthState& state, platform::Services* services);
 
 }  // namespace kestrane::auth

@@ -11,7 +11,7 @@
 
 #include "api/auth_state.hpp"
 #include "api/session.hpp"
-#include "shell/result.hpp"
+#include "core/result.hpp"
 
 namespace kestrane::platform {
 class SecretStore;

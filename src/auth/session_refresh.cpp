@@ -28,9 +28,8 @@ Result<SessionRefreshData> re_read(api::AuthState& state, platform::SecretStore*
   return kept(snapshot->expires_at_unix_seconds);
 }
 
-api::Async<Result<SessionRefreshData>> refresh(api::AuthState& state, platform::Services* services,
-                                               const std::optional<std::string>& locale,
-                                               api::UnixClock clock) {
+Async<Result<SessionRefreshData>> refresh(api::AuthState& state, platform::Services* services,
+                                          const std::optional<std::string>& locale, api::UnixClock clock) {
   platform::SecretStore* store = secret_store(services);
   auto snapshot = api::read_session_token(state, store);
   if (!snapshot) {
@@ -92,14 +91,14 @@ AnswerJson to_json(const SessionRefreshData& data) {
       {"signedIn", data.signed_in}};
 }
 
-api::Async<CommandAnswer> ensure_session(api::AuthState& state, platform::Services* services,
-                                         const std::optional<std::string>& locale, api::UnixClock clock) {
+Async<CommandAnswer> ensure_session(api::AuthState& state, platform::Services* services,
+                                    const std::optional<std::string>& locale, api::UnixClock clock) {
   auto outcome = co_await refresh(state, services, locale, clock);
   if (!outcome) co_return err(outcome.error());
   co_return to_json(*outcome);
 }
 
-api::Async<CommandAnswer> desktop_auth_capabilities(api::AuthState& state, platform::Services* services) {
+Async<CommandAnswer> desktop_auth_capabilities(api::AuthState& state, platform::Services* services) {
   api::ServerCommand command;
   command.method = "GET";
   command.path = "auth/capabilities";

@@ -9,11 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/async.hpp"
 #include "api/auth_state.hpp"
 #include "api/session.hpp"
-#include "shell/answer.hpp"
-#include "shell/result.hpp"
+#include "core/answer.hpp"
+#include "core/async.hpp"
+#include "core/result.hpp"
 
 namespace kestrane::platform {
 struct Services;
@@ -34,11 +34,11 @@ struct SessionRefreshData {
 
 AnswerJson to_json(const SessionRefreshData& data);
 
-api::Async<CommandAnswer> ensure_session(api::AuthState& state, platform::Services* services,
-                                         const std::optional<std::string>& locale,
-                                         api::UnixClock clock = api::unix_now);
+Async<CommandAnswer> ensure_session(api::AuthState& state, platform::Services* services,
+                                    const std::optional<std::string>& locale,
+                                    api::UnixClock clock = api::unix_now);
 
-api::Async<CommandAnswer> desktop_auth_capabilities(api::AuthState& state, platform::Services* services);
+Async<CommandAnswer> desktop_auth_capabilities(api::AuthState& state, platform::Services* services);
 
 // Apple ID sign-in is not offered by this build: always an error text.
 CommandAnswer sign_in_with_apple(api::AuthState& state);

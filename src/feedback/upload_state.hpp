@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/guarded.hpp"
+#include "core/guarded.hpp"
 
 namespace kestrane::feedback {
 

@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/answer.hpp"
-#include "shell/result.hpp"
+#include "core/answer.hpp"
+#include "core/result.hpp"
 
 namespace kestrane::platform {
 class AppDataDir;

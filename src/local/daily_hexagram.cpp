@@ -1,9 +1,9 @@
 #include "local/daily_hexagram.hpp"
 
+#include "core/json_strict.hpp"
 #include "local/local_files.hpp"
 #include "local/local_state.hpp"
 #include "local/text_rules.hpp"
-#include "shell/json_strict.hpp"
 
 namespace kestrane::local {
 namespace {

@@ -1,7 +1,6 @@
 #include "local/local_commands.hpp"
 
 #include "local/almanac_state.hpp"
-#include "local/calendar_notes.hpp"
 #include "local/daily_hexagram.hpp"
 #include "local/preferences.hpp"
 #include "platform/services.hpp"
@@ -25,8 +24,7 @@ std::uint8_t small(std::uint64_t v) {
 }  // namespace
 
 void register_commands(BodyRegistry& r) {
-  register_record_fields("DesktopDailyHexagramState", daily_hexagram_record_fields());
-  register_record_fields("CalendarNoteMutationInput", calendar_note_record_fields());
+  r.add_record_fields("DesktopDailyHexagramState", daily_hexagram_record_fields());
 
   r.add("get_desktop_preferences", [](CommandContext& ctx, const CommandArgs&) {
     return answer(get_desktop_preferences(app_data(ctx)));
@@ -81,20 +79,6 @@ void register_commands(BodyRegistry& r) {
       return err("invalid args `input` for command `save_daily_hexagram_state`: " + input.error());
     }
     return save_daily_hexagram_state(ctx.local, app_data(ctx), std::move(*input));
-  });
-
-  // Server commands: they await the network without holding a task thread.
-  r.add_async("list_calendar_notes", [](CommandContext ctx, CommandArgs a) -> api::Async<CommandAnswer> {
-    co_return co_await list_calendar_notes(ctx.auth, ctx.services, a.str("startAt"), a.str("endAt"),
-                                           a.opt_str("locale"));
-  });
-  r.add_async("save_calendar_note", [](CommandContext ctx, CommandArgs a) -> api::Async<CommandAnswer> {
-    auto input = read_calendar_note_input(a.record("input"));
-    if (!input) co_return err("invalid args `input` for command `save_calendar_note`: " + input.error());
-    co_return co_await save_calendar_note(ctx.auth, ctx.services, std::move(*input), a.opt_str("locale"));
-  });
-  r.add_async("delete_calendar_note", [](CommandContext ctx, CommandArgs a) -> api::Async<CommandAnswer> {
-    co_return co_await delete_calendar_note(ctx.auth, ctx.services, a.str("uuid"), a.opt_str("locale"));
   });
 }
 

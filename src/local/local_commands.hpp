@@ -1,7 +1,7 @@
 // Registers the bodies of the local-state commands with the router.
 #pragma once
 
-#include "shell/router.hpp"
+#include "core/commands.hpp"
 
 namespace kestrane::local {
 void register_commands(BodyRegistry& registry);

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "core/json_strict.hpp"
 #include "platform/services.hpp"
-#include "shell/json_strict.hpp"
 
 namespace kestrane::local {
 namespace {

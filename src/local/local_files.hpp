@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/result.hpp"
+#include "core/result.hpp"
 
 namespace kestrane::platform {
 class AppDataDir;

@@ -1,7 +1,7 @@
 // Serialises each read-modify-write of the almanac and daily-hexagram files.
 #pragma once
 
-#include "shell/guarded.hpp"
+#include "core/guarded.hpp"
 
 namespace kestrane::local {
 

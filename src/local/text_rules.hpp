@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "api/text.hpp"
 #include "api/validators.hpp"
+#include "core/text.hpp"
 
 namespace kestrane::local {
 
@@ -17,24 +17,24 @@ using api::is_iso_utc_timestamp;
 
 // C0 and C1 control characters: U+0000..U+001F and U+007F..U+009F.
 inline bool is_control_char(char32_t c) {
-  return api::is_control(c);
+  return is_control(c);
 }
 
 // Removes Unicode White_Space from both ends.
 inline std::string trim_white_space(std::string_view text) {
-  return std::string(api::trim_white_space(text));
+  return std::string(kestrane::trim_white_space(text));
 }
 
 // Counts Unicode scalar values (a malformed byte counts as one character).
 inline std::size_t char_count(std::string_view text) {
-  return api::scalar_count(text);
+  return scalar_count(text);
 }
 
 // True when some character satisfies `pred` (a malformed byte reads as U+FFFD).
 template <class Pred>
 bool any_char(std::string_view text, Pred&& pred) {
   for (std::size_t pos = 0; pos < text.size();) {
-    const auto c = api::next_scalar(text, pos);
+    const auto c = next_scalar(text, pos);
     if (pred(c ? *c : char32_t{0xFFFD})) return true;
   }
   return false;
@@ -43,7 +43,7 @@ bool any_char(std::string_view text, Pred&& pred) {
 // The byte length of the first `n` characters of `text`.
 inline std::size_t prefix_bytes(std::string_view text, std::size_t n) {
   std::size_t pos = 0;
-  for (std::size_t k = 0; k < n && pos < text.size(); ++k) api::next_scalar(text, pos);
+  for (std::size_t k = 0; k < n && pos < text.size(); ++k) next_scalar(text, pos);
   return pos;
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "shell/config.hpp"
+#include "core/identity.hpp"
 
 namespace kestrane::platform {
 

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/desktop.hpp"
+
 namespace kestrane::assets {
 
 struct AssetEntry {
@@ -36,13 +38,7 @@ std::optional<std::vector<std::uint8_t>> lookup(const AssetTable& table, std::st
 // Content type from the leading bytes, then from the path's extension.
 std::string content_type_for(std::string_view path, std::span<const std::uint8_t> bytes);
 
-struct HttpAnswer {
-  int status = 200;
-  std::vector<std::pair<std::string, std::string>> headers;
-  std::vector<std::uint8_t> body;
-
-  const std::string* header(std::string_view name) const;
-};
+using HttpAnswer = platform::SchemeAnswer;
 
 // Answers one request of the window to the shell's origin: `address` is the
 // full request URL; `origin` the shell's origin ("app://localhost");

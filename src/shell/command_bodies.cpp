@@ -1,6 +1,7 @@
 // Every command body the program has, registered by subsystem.
 #include "api/commands.hpp"
 #include "auth/auth_commands.hpp"
+#include "calendar/calendar_commands.hpp"
 #include "local/local_commands.hpp"
 #include "shell/router.hpp"
 #include "shell/shell_commands.hpp"
@@ -11,6 +12,7 @@ void register_all_bodies(BodyRegistry& registry) {
   shell::register_commands(registry);
   api::register_commands(registry);
   local::register_commands(registry);
+  calendar::register_commands(registry);
   auth::register_commands(registry);
 }
 

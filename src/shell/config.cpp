@@ -56,6 +56,19 @@ std::string AppContext::start_url() const {
   return development ? std::string(kDevServerUrl) : std::string(kAppOrigin) + "/index.html";
 }
 
+platform::WindowLaunch AppContext::launch() const {
+  platform::WindowLaunch launch;
+  launch.window = window;
+  launch.start_url = start_url();
+  launch.development = development;
+  if (auto png = assets::lookup(assets, "/pirl-mark.png")) launch.icon_png = std::move(*png);
+  launch.app_scheme = [this](std::string_view uri) {
+    return assets::serve(assets, uri, kAppOrigin,
+                         [this](std::string_view page) { return policy_for_page(page); });
+  };
+  return launch;
+}
+
 AppContext build_app_context(const assets::AssetTable& table) {
   AppContext ctx;
   ctx.development = build::dev_server;

@@ -1,5 +1,5 @@
-// The shell's compiled-in configuration: identity, the one window, the
-// content security policy and the packaged front end. Built once at start-up
+// The shell's compiled-in configuration: the one window, the content
+// security policy and the packaged front end. Built once at start-up
 // on its own thread, immutable afterwards.
 #pragma once
 
@@ -8,36 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/identity.hpp"
+#include "platform/desktop.hpp"
 #include "shell/assets.hpp"
 
 namespace kestrane {
 
-namespace identity {
-inline constexpr std::string_view product_name = "Kestrane";
-inline constexpr std::string_view version = "1.0.1";
-inline constexpr std::string_view identifier = "org.bellwarth.native.app.pirl";
-inline constexpr std::string_view package_name = "pirl-desktop";
-inline constexpr std::string_view package_description =
-    "Kestrane professional metaphysics workspace for macOS and Windows";
-inline constexpr std::string_view company_name = "bellwarth";
-}  // namespace identity
-
-// The page origin. A custom scheme registered as secure, so the page is a
-// secure context (crypto.randomUUID, isSecureContext work as on an https page).
-inline constexpr std::string_view kAppScheme = "app";
-inline constexpr std::string_view kAppOrigin = "app://localhost";
-inline constexpr std::string_view kDevServerUrl = "http://localhost:1430/";
-
-struct WindowConfig {
-  std::string label = "main";
-  std::string title = "Kestrane \xC2\xB7 Metaphysics Workspace";
-  int width = 1440;
-  int height = 900;
-  int min_width = 1080;
-  int min_height = 720;
-  bool centered = true;
-  bool resizable = true;
-};
+using platform::WindowConfig;
 
 using Directive = std::pair<std::string, std::vector<std::string>>;
 
@@ -58,6 +35,10 @@ struct AppContext {
   // The policy header sent with an HTML page (the page's own digests: none).
   std::string policy_for_page(std::string_view page_key) const;
   std::string start_url() const;
+  // What the window is opened with: its settings, the start address, the
+  // icon and the answers to its app:// requests (from this context, which
+  // must outlive the window).
+  platform::WindowLaunch launch() const;
 };
 
 AppContext build_app_context(const assets::AssetTable& table);

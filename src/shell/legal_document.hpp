@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/result.hpp"
+#include "core/result.hpp"
 
 namespace kestrane::shell {
 

@@ -2,7 +2,7 @@
 // request; the page's own print styles decide what lands on paper.
 #pragma once
 
-#include "shell/commands.hpp"
+#include "core/commands.hpp"
 
 namespace kestrane::shell {
 

@@ -4,7 +4,8 @@
 #include <limits>
 
 #include "api/road.hpp"
-#include "shell/json_strict.hpp"
+#include "core/json_strict.hpp"
+#include "core/text.hpp"
 
 namespace kestrane {
 namespace {
@@ -35,8 +36,8 @@ Result<json> integer_in_range(const json& v, std::string_view expected) {
     return json(static_cast<std::uint64_t>(v.get<std::uint64_t>()));
 }
 
-Result<json> convert_record(const json& v, const ArgSpec& arg) {
-  const auto* fields = record_fields(arg.record_type);
+Result<json> convert_record(const BodyRegistry& bodies, const json& v, const ArgSpec& arg) {
+  const auto* fields = bodies.record_fields(arg.record_type);
   if (v.is_object()) {
     if (fields) {
       for (const auto& f : *fields) {
@@ -70,7 +71,7 @@ Result<json> convert_record(const json& v, const ArgSpec& arg) {
   return err(invalid_type_text(v, "struct " + std::string(arg.record_type)));
 }
 
-Result<json> convert(const json& v, const ArgSpec& arg) {
+Result<json> convert(const BodyRegistry& bodies, const json& v, const ArgSpec& arg) {
   switch (arg.kind) {
     case ArgKind::string:
     case ArgKind::opt_string:
@@ -113,7 +114,7 @@ Result<json> convert(const json& v, const ArgSpec& arg) {
                    ", expected `landscape` or `portrait`");
       return v;
     case ArgKind::record:
-      return convert_record(v, arg);
+      return convert_record(bodies, v, arg);
   }
   return err("unsupported argument kind");
 }
@@ -144,42 +145,6 @@ std::string refusal(std::string_view command, std::string_view key, const std::s
 
 }  // namespace
 
-std::string error_excerpt(std::string_view text, std::size_t max_code_points) {
-  std::string out;
-  std::size_t count = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    // The length of a well-formed sequence starting here; anything else is
-    // taken one byte at a time.
-    std::size_t len = 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-      len = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-      len = 3;
-    else if (lead >= 0xF0 && lead <= 0xF4)
-      len = 4;
-    if (i + len > text.size()) len = 1;
-    for (std::size_t k = 1; k < len; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
-        len = 1;
-        break;
-      }
-    }
-    if (count == max_code_points) {
-      out += "\xE2\x80\xA6";  // …
-      return out;
-    }
-    if (lead == 0)
-      out += "\xEF\xBF\xBD";  // U+FFFD
-    else
-      out.append(text.substr(i, len));
-    ++count;
-    i += len;
-  }
-  return out;
-}
-
 std::string not_found_text(std::string_view name) {
   std::string text = "Command ";
   text += error_excerpt(name);
@@ -187,8 +152,8 @@ std::string not_found_text(std::string_view name) {
   return text;
 }
 
-Result<std::optional<json>> extract_argument(std::string_view command, const ArgSpec& arg,
-                                             const Payload& payload) {
+Result<std::optional<json>> extract_argument(const BodyRegistry& bodies, std::string_view command,
+                                             const ArgSpec& arg, const Payload& payload) {
   if (payload.bytes) {
     return err(refusal(command, arg.key,
                        "command " + std::string(command) + " expected a value for key " +
@@ -206,36 +171,20 @@ Result<std::optional<json>> extract_argument(std::string_view command, const Arg
                        "command " + std::string(command) + " missing required key " + std::string(arg.key)));
   }
   if (found->is_null() && optional) return std::optional<json>{};
-  auto converted = convert(*found, arg);
+  auto converted = convert(bodies, *found, arg);
   if (!converted) return err(refusal(command, arg.key, converted.error()));
   return std::optional<json>(std::move(*converted));
 }
 
-Result<CommandArgs> extract_arguments(const CommandSpec& entry, const Payload& payload) {
+Result<CommandArgs> extract_arguments(const BodyRegistry& bodies, const CommandSpec& entry,
+                                      const Payload& payload) {
   CommandArgs args;
   for (const auto& arg : entry.args) {
-    auto value = extract_argument(entry.name, arg, payload);
+    auto value = extract_argument(bodies, entry.name, arg, payload);
     if (!value) return err(value.error());
     args.set(arg.key, std::move(*value));
   }
   return args;
-}
-
-void BodyRegistry::add(std::string_view name, SyncBody body) {
-  bodies_[std::string(name)] = CommandBody{std::move(body), {}};
-}
-
-void BodyRegistry::add_async(std::string_view name, AsyncBody body) {
-  bodies_[std::string(name)] = CommandBody{{}, std::move(body)};
-}
-
-void BodyRegistry::add(std::string_view name, CommandBody body) {
-  bodies_[std::string(name)] = std::move(body);
-}
-
-const CommandBody* BodyRegistry::find(std::string_view name) const {
-  auto it = bodies_.find(std::string(name));
-  return it == bodies_.end() ? nullptr : &it->second;
 }
 
 Result<Unit> read_payload_text(std::string_view command, Payload& payload) {
@@ -249,7 +198,7 @@ Result<Unit> read_payload_text(std::string_view command, Payload& payload) {
 
 CommandAnswer CommandRouter::run_body(const CommandSpec& entry, const SyncBody& body, const Payload& payload,
                                       platform::WebWindow* window) {
-  auto args = extract_arguments(entry, payload);
+  auto args = extract_arguments(bodies_, entry, payload);
   if (!args) return err(args.error());
   CommandContext ctx{states_.auth, states_.local, states_.uploads, services_, window};
   try {
@@ -288,7 +237,7 @@ void CommandRouter::run_task(const CommandSpec& entry, const CommandBody& body,
     answer_on_main(run_body(entry, body.sync, message->payload, message->window));
     return;
   }
-  auto args = extract_arguments(entry, message->payload);
+  auto args = extract_arguments(bodies_, entry, message->payload);
   if (!args) {
     answer_on_main(err(args.error()));
     return;
@@ -297,10 +246,10 @@ void CommandRouter::run_task(const CommandSpec& entry, const CommandBody& body,
   // A request that a body started after stop() cancelled the others ends
   // once the pool is joined; its step is dropped rather than queued on a pool
   // that no longer runs anything.
-  auto resumer = std::make_shared<const api::Resumer>([dispatcher, closing](std::function<void()> step) {
+  auto resumer = std::make_shared<const Resumer>([dispatcher, closing](std::function<void()> step) {
     if (!closing->pool.load()) dispatcher->spawn(std::move(step));
   });
-  api::ResumerScope scope(resumer);
+  ResumerScope scope(resumer);
   try {
     body.async(ctx, std::move(*args)).start([answer_on_main](std::optional<CommandAnswer> answer) {
       answer_on_main(answer ? std::move(*answer) : CommandAnswer(err("INTERNAL_ERROR")));

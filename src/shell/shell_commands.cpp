@@ -3,8 +3,8 @@
 #include "shell/shell_commands.hpp"
 
 #include "build_config.hpp"
+#include "core/json_strict.hpp"
 #include "platform/services.hpp"
-#include "shell/json_strict.hpp"
 #include "shell/legal_document.hpp"
 #include "shell/png_export.hpp"
 #include "shell/print_command.hpp"
@@ -27,7 +27,7 @@ Result<std::string> text_field(const json& record, std::string_view field) {
 }  // namespace
 
 void register_commands(BodyRegistry& registry) {
-  register_record_fields("SavePngExportInput", {"pngBase64", "suggestedName"});
+  registry.add_record_fields("SavePngExportInput", {"pngBase64", "suggestedName"});
 
   registry.add("print_webview", [](CommandContext& ctx, const CommandArgs& args) -> CommandAnswer {
     return print_webview(ctx.window, args.str("orientation"));

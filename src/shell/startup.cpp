@@ -38,11 +38,6 @@ Result<Unit> run_on_thread_with_stack(std::size_t stack_bytes, const std::functi
 
 int run_desktop_app(DesktopFramework& framework, ProcessState& state, const assets::AssetTable& table,
                     const std::function<void(const std::string&)>& fatal_out) {
-  framework.register_uri_scheme("pirl-media");
-  framework.manage_state("AuthState");
-  framework.manage_state("DesktopLocalState");
-  framework.manage_state("FeedbackUploadState");
-  framework.add_dialogs();
   framework.add_url_opener(true);
 
   static BodyRegistry bodies;
@@ -68,7 +63,7 @@ int run_desktop_app(DesktopFramework& framework, ProcessState& state, const asse
     fatal_out("the generated application context failed during its creation");
     return kExitFatal;
   }
-  auto ran = framework.run(std::move(*context));
+  auto ran = framework.run(context->launch());
   // The window is closed. Shutting down runs in one fixed order, before
   // anything a task uses goes away: answers are dropped, the requests in
   // flight end, the pool runs its tasks to their end and is joined, and the

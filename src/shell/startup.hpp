@@ -10,6 +10,7 @@
 #include "api/auth_state.hpp"
 #include "feedback/upload_state.hpp"
 #include "local/local_state.hpp"
+#include "platform/desktop.hpp"
 #include "shell/config.hpp"
 #include "shell/router.hpp"
 
@@ -26,22 +27,7 @@ struct ProcessState {
   feedback::FeedbackUploadState uploads;
 };
 
-// What start-up needs of the desktop framework. The GTK back end implements
-// it; tests record the calls.
-class DesktopFramework {
- public:
-  virtual ~DesktopFramework() = default;
-  virtual void register_uri_scheme(std::string_view scheme) = 0;
-  virtual void manage_state(std::string_view type_name) = 0;
-  virtual void add_dialogs() = 0;
-  virtual void add_url_opener(bool link_click_handling) = 0;
-  virtual void set_command_handler(CommandRouter& router) = 0;
-  // Builds the window from the context and runs the event loop. Answers an
-  // error text when building or running fails.
-  virtual Result<Unit> run(AppContext context) = 0;
-  virtual platform::Services* services() = 0;
-  virtual Dispatcher& dispatcher() = 0;
-};
+using platform::DesktopFramework;
 
 // Runs `fn` on a new thread with the given stack size and waits for it.
 // Answers the operating system's error when the thread cannot be created.

@@ -10,8 +10,8 @@
 #include "api/request_headers.hpp"
 #include "api/response.hpp"
 #include "api/runtime.hpp"
-#include "api/settings.hpp"
 #include "build_config.hpp"
+#include "core/settings.hpp"
 #include "platform/services.hpp"
 #include "standin_fixture.hpp"
 
@@ -23,16 +23,17 @@ using testing::StandinProcess;
 
 constexpr const char* kNetwork = "PROBE_NETWORK_ERROR";
 
-ApiRequest probe_request(const std::string& method = "GET", const std::string& path = "probe") {
+ApiRequest probe_request(const ApiSettings& at, const std::string& method = "GET",
+                         const std::string& path = "probe") {
   ApiRequest request;
   request.method = method;
-  request.url = api_url(path);
+  request.url = at.url(path);
   apply_standard_headers(request, nullptr);
   return request;
 }
 
-ApiClient client(std::chrono::milliseconds total = kDefaultTotalTimeout) {
-  auto built = build_api_client(total);
+ApiClient client(const ApiSettings& at, std::chrono::milliseconds total = kDefaultTotalTimeout) {
+  auto built = build_api_client(at, total);
   EXPECT_TRUE(built.ok());
   return *built;
 }
@@ -54,11 +55,11 @@ TEST(RequestOnTheWire, StandardHeadersThenBearerThenLocaleInOrder) {
   app.app_data = &app_data;
 
   ApiRequest request;
-  request.url = api_url("qimen/42");
+  request.url = server.settings().url("qimen/42");
   apply_standard_headers(request, &app);
   add_bearer(request, "tok_abcdefghijklmnopqrstuvwxyz");
   add_locale(request, std::string("zh-Hant"));
-  auto response = send_once(client(), request, kNetwork);
+  auto response = send_once(client(server.settings()), request, kNetwork);
   ASSERT_TRUE(response.ok());
   EXPECT_EQ(response->status(), 200);
 
@@ -116,9 +117,9 @@ TEST(RequestOnTheWire, StandardHeadersThenBearerThenLocaleInOrder) {
 
 TEST(RequestOnTheWire, ARequestWithItsOwnAcceptKeepsIt) {
   RawServer server(true, "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n");
-  ApiRequest request = probe_request();
+  ApiRequest request = probe_request(server.settings());
   request.add_header("accept", "image/*");
-  ASSERT_TRUE(send_once(client(), request, kNetwork).ok());
+  ASSERT_TRUE(send_once(client(server.settings()), request, kNetwork).ok());
   auto head = server.heads().at(0);
   EXPECT_NE(head.find("accept: image/*"), std::string::npos);
   EXPECT_EQ(head.find("*/*"), std::string::npos);
@@ -129,7 +130,7 @@ class RetryableStatus : public ::testing::TestWithParam<int> {};
 TEST_P(RetryableStatus, IsSentOnceMoreAfterOneSecondAndTheSecondAnswerCounts) {
   StandinProcess standin;
   standin.fault({{"path", "/v1/probe"}, {"status", GetParam()}});
-  auto response = send_with_retry(client(), probe_request(), kNetwork);
+  auto response = send_with_retry(client(standin.settings()), probe_request(standin.settings()), kNetwork);
   ASSERT_TRUE(response.ok());
   EXPECT_EQ(response->status(), 200);
   auto sent = standin.requests_to("/v1/probe");
@@ -146,7 +147,7 @@ class FinalStatus : public ::testing::TestWithParam<int> {};
 TEST_P(FinalStatus, IsAnsweredAtOnce) {
   StandinProcess standin;
   standin.fault({{"path", "/v1/probe"}, {"status", GetParam()}});
-  auto response = send_with_retry(client(), probe_request(), kNetwork);
+  auto response = send_with_retry(client(standin.settings()), probe_request(standin.settings()), kNetwork);
   ASSERT_TRUE(response.ok());
   EXPECT_EQ(response->status(), GetParam());
   EXPECT_EQ(standin.requests_to("/v1/probe").size(), 1u);
@@ -157,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Send, FinalStatus, ::testing::Values(200, 302, 400, 401
 TEST(SendWithRetry, TwoRetryableAnswersGiveTheSecondToTheReader) {
   StandinProcess standin;
   standin.fault({{"path", "/v1/probe"}, {"status", 503}, {"times", 2}});
-  auto response = send_with_retry(client(), probe_request(), kNetwork);
+  auto response = send_with_retry(client(standin.settings()), probe_request(standin.settings()), kNetwork);
   ASSERT_TRUE(response.ok());
   EXPECT_EQ(response->status(), 503);
   EXPECT_EQ(standin.requests_to("/v1/probe").size(), 2u);
@@ -169,7 +170,7 @@ TEST(SendWithRetry, ATransportFailureIsRetriedAndA401AfterItIsAnswered) {
   StandinProcess standin;
   standin.fault(json::array(
       {{{"path", "/v1/probe"}, {"drop", "before_head"}}, {{"path", "/v1/probe"}, {"unauthorized", true}}}));
-  auto response = send_with_retry(client(), probe_request(), kNetwork);
+  auto response = send_with_retry(client(standin.settings()), probe_request(standin.settings()), kNetwork);
   ASSERT_TRUE(response.ok());
   EXPECT_EQ(response->status(), 401);
   EXPECT_EQ(standin.requests_to("/v1/probe").size(), 2u);
@@ -178,7 +179,7 @@ TEST(SendWithRetry, ATransportFailureIsRetriedAndA401AfterItIsAnswered) {
 TEST(SendWithRetry, TwoTransportFailuresAnswerTheNetworkCode) {
   StandinProcess standin;
   standin.fault({{"path", "/v1/probe"}, {"drop", "before_head"}, {"times", 2}});
-  auto response = send_with_retry(client(), probe_request(), kNetwork);
+  auto response = send_with_retry(client(standin.settings()), probe_request(standin.settings()), kNetwork);
   ASSERT_FALSE(response.ok());
   EXPECT_EQ(response.error(), kNetwork);
   EXPECT_EQ(standin.requests_to("/v1/probe").size(), 2u);
@@ -190,8 +191,8 @@ TEST(SendWithRetry, ARefusedConnectionAnswersTheNetworkCode) {
     RawServer closed(false);  // binds a free port, then gives it back
     port = std::stoi(closed.origin().substr(closed.origin().rfind(':') + 1));
   }
-  override_api_settings({"https://127.0.0.1:" + std::to_string(port), ""});
-  auto response = send_with_retry(client(), probe_request(), kNetwork);
+  const auto gone = ApiSettings::of("https://127.0.0.1:" + std::to_string(port));
+  auto response = send_with_retry(client(gone), probe_request(gone), kNetwork);
   ASSERT_FALSE(response.ok());
   EXPECT_EQ(response.error(), kNetwork);
 }
@@ -200,18 +201,18 @@ TEST(SendOnce, WritesAreNeverRetried) {
   StandinProcess standin;
   for (const char* method : {"POST", "PUT", "PATCH", "DELETE"}) {
     standin.fault({{"path", "/v1/probe"}, {"status", 503}});
-    ApiRequest request = probe_request(method);
+    ApiRequest request = probe_request(standin.settings(), method);
     request.body = R"({"a":1})";
     request.add_header("content-type", "application/json");
-    auto response = send_once(client(), request, kNetwork);
+    auto response = send_once(client(standin.settings()), request, kNetwork);
     ASSERT_TRUE(response.ok()) << method;
     EXPECT_EQ(response->status(), 503) << method;
   }
   EXPECT_EQ(standin.requests_to("/v1/probe").size(), 4u);
   // Without a fault the route answers and the body reaches it.
-  ApiRequest request = probe_request("POST");
+  ApiRequest request = probe_request(standin.settings(), "POST");
   request.body = R"({"a":1})";
-  auto response = send_once(client(), request, kNetwork);
+  auto response = send_once(client(standin.settings()), request, kNetwork);
   ASSERT_TRUE(response.ok());
   EXPECT_EQ((*read_api_response_default(*response, "探针")->data)["bodyBytes"], 7);
   EXPECT_EQ(standin.requests_to("/v1/probe").back()["body"], R"({"a":1})");
@@ -220,9 +221,9 @@ TEST(SendOnce, WritesAreNeverRetried) {
 TEST(SendWithRetry, ARequestWithAStreamedBodyHasNoCopyAndGoesOnce) {
   StandinProcess standin;
   standin.fault({{"path", "/v1/probe"}, {"status", 503}});
-  ApiRequest request = probe_request("POST");
+  ApiRequest request = probe_request(standin.settings(), "POST");
   request.form.push_back(FormPart{"file", "photo.png", "image/png", std::string("\x89PNG\r\n\x1a\n", 8)});
-  auto response = send_with_retry(client(), request, kNetwork);
+  auto response = send_with_retry(client(standin.settings()), request, kNetwork);
   ASSERT_TRUE(response.ok());
   EXPECT_EQ(response->status(), 503);
   EXPECT_EQ(standin.requests_to("/v1/probe").size(), 1u);
@@ -234,7 +235,7 @@ TEST(Redirects, AreHandedBackNotFollowed) {
                  {"status", 302},
                  {"headers", {{"Location", standin.origin() + "/v1/probe/target"}}},
                  {"body", R"({"data":null,"error":302,"message":"已迁移"})"}});
-  auto response = send_with_retry(client(), probe_request(), kNetwork);
+  auto response = send_with_retry(client(standin.settings()), probe_request(standin.settings()), kNetwork);
   ASSERT_TRUE(response.ok());
   EXPECT_EQ(response->status(), 302);
   EXPECT_EQ(read_api_response_default(*response, "探针").error(), "已迁移");
@@ -248,14 +249,16 @@ TEST(Timeouts, AServerThatNeverFinishesTheHandshakeTripsTheConnectTimeout) {
   RawServer silent(false);
   // A total far beyond the test's time limit: only the connect time-out can
   // end the call.
-  auto response = send_once(client(std::chrono::minutes(30)), probe_request(), kNetwork);
+  auto response = send_once(client(silent.settings(), std::chrono::minutes(30)),
+                            probe_request(silent.settings()), kNetwork);
   ASSERT_FALSE(response.ok());
   EXPECT_EQ(response.error(), kNetwork);
 }
 
 TEST(Timeouts, AServerThatStallsBeforeItsHeadTripsTheTotalTimeout) {
   RawServer stalled(true, "", testing::AfterReply::stall);
-  auto response = send_once(client(std::chrono::milliseconds(1000)), probe_request(), kNetwork);
+  auto response = send_once(client(stalled.settings(), std::chrono::milliseconds(1000)),
+                            probe_request(stalled.settings()), kNetwork);
   ASSERT_FALSE(response.ok());
   EXPECT_EQ(response.error(), kNetwork);
 }
@@ -267,7 +270,8 @@ TEST(Timeouts, ABodySlowerThanTheTotalTimeoutFailsWhileBeingRead) {
                     "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 8000\r\n\r\n"
                     "{\"data\":\"",
                     testing::AfterReply::stall);
-  auto response = send_once(client(std::chrono::seconds(5)), probe_request(), kNetwork);
+  auto response = send_once(client(stalled.settings(), std::chrono::seconds(5)),
+                            probe_request(stalled.settings()), kNetwork);
   ASSERT_TRUE(response.ok()) << "the head arrives in time";
   auto read = read_api_response_default(*response, "探针");
   EXPECT_EQ(read.error(), "无法读取探针结果");
@@ -275,12 +279,12 @@ TEST(Timeouts, ABodySlowerThanTheTotalTimeoutFailsWhileBeingRead) {
 
 TEST(ApiHealth, ReportsAnyAnswerAsReachableWithItsStatus) {
   StandinProcess standin;
-  auto healthy = testing::run_to_end(check_api_health(nullptr));
+  auto healthy = testing::run_to_end(check_api_health(standin.settings(), nullptr));
   EXPECT_TRUE(healthy.reachable);
   EXPECT_EQ(healthy.status_code, 200);
   for (int status : {404, 401, 503, 301}) {
     standin.fault({{"path", "/"}, {"status", status}});
-    auto health = testing::run_to_end(check_api_health(nullptr));
+    auto health = testing::run_to_end(check_api_health(standin.settings(), nullptr));
     EXPECT_TRUE(health.reachable);
     EXPECT_EQ(health.status_code, status);
   }
@@ -296,7 +300,7 @@ TEST(ApiHealth, ReportsAnyAnswerAsReachableWithItsStatus) {
 TEST(ApiHealth, DoesNotWaitForTheBody) {
   StandinProcess standin;
   standin.fault({{"path", "/"}, {"bodySize", 20000}, {"slowBodyMs", 1000}});
-  auto health = testing::run_to_end(check_api_health(nullptr));
+  auto health = testing::run_to_end(check_api_health(standin.settings(), nullptr));
   EXPECT_TRUE(health.reachable);
   EXPECT_EQ(health.status_code, 200);
 }
@@ -304,7 +308,7 @@ TEST(ApiHealth, DoesNotWaitForTheBody) {
 TEST(ApiHealth, NoAnswerIsUnreachableWithNoStatus) {
   StandinProcess standin;
   standin.fault({{"path", "/"}, {"drop", "before_head"}});
-  auto health = testing::run_to_end(check_api_health(nullptr));
+  auto health = testing::run_to_end(check_api_health(standin.settings(), nullptr));
   EXPECT_FALSE(health.reachable);
   EXPECT_FALSE(health.status_code.has_value());
   const std::string text = to_json(health).dump();
@@ -313,8 +317,7 @@ TEST(ApiHealth, NoAnswerIsUnreachableWithNoStatus) {
 }
 
 TEST(RuntimeInfo, DescribesTheBuild) {
-  override_api_settings({"https://api.example.test", ""});
-  EXPECT_EQ(to_json(runtime_info()).dump(),
+  EXPECT_EQ(to_json(runtime_info(ApiSettings::of("https://api.example.test/"))).dump(),
             R"({"apiOrigin":"https://api.example.test","distributionChannel":"direct-international",)"
             R"("name":"Kestrane","platform":"linux","version":"1.0.1"})");
 }

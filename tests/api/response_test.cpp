@@ -4,7 +4,7 @@
 #include "api/http.hpp"
 #include "api/request_headers.hpp"
 #include "api/response.hpp"
-#include "api/settings.hpp"
+#include "core/settings.hpp"
 #include "standin_fixture.hpp"
 
 namespace kestrane::api {
@@ -13,11 +13,12 @@ namespace {
 using testing::StandinProcess;
 constexpr const char* kLabel = "奇门遁甲档案";
 
-Result<ApiResponse> get_probe(std::chrono::milliseconds total = kDefaultTotalTimeout) {
+Result<ApiResponse> get_probe(const StandinProcess& standin,
+                              std::chrono::milliseconds total = kDefaultTotalTimeout) {
   ApiRequest request;
-  request.url = api_url("probe");
+  request.url = standin.settings().url("probe");
   apply_standard_headers(request, nullptr);
-  return send_once(*build_api_client(total), request, "PROBE_NETWORK_ERROR");
+  return send_once(*build_api_client(standin.settings(), total), request, "PROBE_NETWORK_ERROR");
 }
 
 struct LimitCase {
@@ -34,7 +35,7 @@ TEST_P(BodyLimit, ExactlyTheLimitIsReadAndOneByteMoreIsRefused) {
   StandinProcess standin;
   const auto& c = GetParam();
   standin.fault({{"path", "/v1/probe"}, {"bodySize", c.size}, {"chunked", c.chunked}});
-  auto response = get_probe();
+  auto response = get_probe(standin);
   ASSERT_TRUE(response.ok());
   if (c.chunked) {
     EXPECT_FALSE(response->content_length().has_value());
@@ -61,7 +62,7 @@ TEST(Read, ADeclaredLengthOverTheLimitIsRefusedBeforeTheBodyIsRead) {
   // The body would break half-way; a reader that tried to receive it would
   // answer the read-failure text instead.
   standin.fault({{"path", "/v1/probe"}, {"bodySize", 5000}, {"drop", "mid_body"}});
-  auto response = get_probe();
+  auto response = get_probe(standin);
   ASSERT_TRUE(response.ok());
   EXPECT_EQ(read_api_response(*response, kLabel, 4999).error(), "奇门遁甲档案返回内容异常");
 }
@@ -79,7 +80,7 @@ TEST_P(ReaderTexts, EachFailureHasItsText) {
   json fault = GetParam().fault;
   fault["path"] = "/v1/probe";
   standin.fault(fault);
-  auto response = get_probe();
+  auto response = get_probe(standin);
   ASSERT_TRUE(response.ok());
   auto read = read_api_response_default(*response, kLabel);
   ASSERT_FALSE(read.ok());
@@ -117,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Read, JsonReaderAnswersABareArray) {
   StandinProcess standin;
   standin.fault({{"path", "/v1/probe"}, {"body", R"([1,2,3])"}});
-  auto response = get_probe();
+  auto response = get_probe(standin);
   auto value = read_api_response_json(*response, kLabel, 1000);
   ASSERT_TRUE(value.ok());
   auto data = unwrap_json_value(*value, "QIMEN_RECORD_LOAD_FAILED");
@@ -129,12 +130,12 @@ TEST(Read, LoginReaderDecodesTheLoginRecordAndFailedStatusesStillUseTheEnvelope)
   standin.fault(json::array(
       {{{"path", "/v1/probe"}, {"body", R"({"accessToken":"abc","expiresIn":60,"user":{"n":1},"error":0})"}},
        {{"path", "/v1/probe"}, {"status", 403}, {"body", R"({"error":403,"message":"验证码错误"})"}}}));
-  auto first = get_probe();
+  auto first = get_probe(standin);
   auto login = read_api_response_login(*first, "登录");
   ASSERT_TRUE(login.ok());
   EXPECT_EQ(login->access_token, "abc");
   EXPECT_EQ(login->expires_in, 60u);
-  auto second = get_probe();
+  auto second = get_probe(standin);
   EXPECT_EQ(read_api_response_login(*second, "登录").error(), "验证码错误");
 }
 

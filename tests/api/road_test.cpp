@@ -76,6 +76,7 @@ TEST(NetworkThread, StalledRequestsQueueNothingAndShutdownEndsThem) {
   server.fault({{"path", kStalledPath}, {"delayMs", 600'000}, {"times", 0}});
 
   AuthState auth;
+  auth.server = server.settings();
   local::DesktopLocalState local;
   feedback::FeedbackUploadState uploads;
   BodyRegistry bodies;
@@ -138,6 +139,7 @@ TEST(NetworkThread, SendsAgainAfterAShutdown) {
   StandinProcess server;
   cancel_all_requests();
   AuthState auth;
+  auth.server = server.settings();
   ServerCommand command;
   command.method = "GET";
   command.path = "auth/capabilities";

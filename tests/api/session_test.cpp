@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "api/http.hpp"
-#include "api/memory_secret_store.hpp"
 #include "api/request_headers.hpp"
 #include "api/response.hpp"
 #include "api/session.hpp"
-#include "api/settings.hpp"
+#include "core/settings.hpp"
+#include "memory_secret_store.hpp"
 #include "standin_fixture.hpp"
 
 namespace kestrane::api {
@@ -329,6 +329,7 @@ TEST(AuthenticatedRequest, A401OnTheCurrentGenerationExpiresTheSession) {
   standin.add_session(good, 7);
 
   AuthState state;
+  state.server = standin.settings();
   MemorySecretStore store;
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
@@ -337,10 +338,11 @@ TEST(AuthenticatedRequest, A401OnTheCurrentGenerationExpiresTheSession) {
     auto snapshot = read_session_token(state, &store);
     if (!snapshot) return snapshot.error();
     ApiRequest request;
-    request.url = api_url("probe/user");
+    request.url = state.server.url("probe/user");
     apply_standard_headers(request, nullptr);
     add_bearer(request, snapshot->token);
-    auto response = send_with_retry(*build_api_client(kDefaultTotalTimeout), request, "PROBE_NETWORK_ERROR");
+    auto response = send_with_retry(*build_api_client(state.server, kDefaultTotalTimeout), request,
+                                    "PROBE_NETWORK_ERROR");
     if (!response) return response.error();
     if (response->status() == 401) return unauthorized_answer(state, &store, snapshot->generation);
     auto envelope = read_api_response_default(*response, "探针");

@@ -33,9 +33,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "api/async.hpp"
-#include "api/settings.hpp"
-#include "shell/answer.hpp"
+#include "core/answer.hpp"
+#include "core/async.hpp"
+#include "core/settings.hpp"
 
 extern char** environ;
 
@@ -73,7 +73,7 @@ class OneAnswer {
 
 // Runs a server body to its end and answers its value.
 template <class T>
-T run_to_end(kestrane::api::Async<T> body) {
+T run_to_end(kestrane::Async<T> body) {
   std::mutex mutex;
   std::condition_variable changed;
   std::optional<T> value;
@@ -151,7 +151,6 @@ class StandinProcess {
       stop();
       throw std::runtime_error("the stand-in did not start: " + output());
     }
-    api::override_api_settings({origin(), ca_file().string()});
   }
   ~StandinProcess() {
     stop();
@@ -183,6 +182,8 @@ class StandinProcess {
 
   int port() const { return port_; }
   std::string origin() const { return "https://127.0.0.1:" + std::to_string(port_); }
+  // Requests aimed at this stand-in, trusted through its own CA.
+  ApiSettings settings() const { return ApiSettings::of(origin(), ca_file().string()); }
   fs::path ca_file() const { return test_tls_dir() / "ca.pem"; }
   std::string output() const {
     std::ifstream in(output_);
@@ -273,7 +274,6 @@ class RawServer {
       SSL_CTX_use_PrivateKey_file(ctx_, (test_tls_dir() / "server-key.pem").c_str(), SSL_FILETYPE_PEM);
       thread_ = std::thread([this] { serve(); });
     }
-    api::override_api_settings({origin(), (test_tls_dir() / "ca.pem").string()});
   }
   ~RawServer() {
     {
@@ -287,6 +287,8 @@ class RawServer {
     if (ctx_) SSL_CTX_free(ctx_);
   }
   std::string origin() const { return "https://127.0.0.1:" + std::to_string(port_); }
+  // Requests aimed here: this server's origin, trusted through the test CA.
+  ApiSettings settings() const { return ApiSettings::of(origin(), (test_tls_dir() / "ca.pem").string()); }
   std::vector<std::string> heads() {
     std::lock_guard lock(mutex_);
     return heads_;

@@ -21,7 +21,7 @@ std::string repeat(const std::string& piece, int n) {
 
 struct AccountOnStandin : ::testing::Test {
   testing::AuthStandin server;
-  testing::AuthCommands app;
+  testing::AuthCommands app{server.settings()};
   std::filesystem::path dir = kestrane::testing::fresh_temp_dir("kestrane-account");
 
   AccountOnStandin() {

@@ -14,10 +14,10 @@
 #include <string>
 #include <thread>
 
+#include "../api/memory_secret_store.hpp"
 #include "../api/standin_fixture.hpp"
 #include "api/auth_state.hpp"
 #include "api/commands.hpp"
-#include "api/memory_secret_store.hpp"
 #include "api/session.hpp"
 #include "auth/auth_commands.hpp"
 #include "feedback/upload_state.hpp"
@@ -70,7 +70,10 @@ struct AuthCommands {
   std::mutex answers_mutex;
   std::string answers;
 
-  AuthCommands() {
+  AuthCommands() : AuthCommands(ApiSettings::from_build()) {}
+  // Commands whose requests go to `server` (a test's own stand-in).
+  explicit AuthCommands(ApiSettings server) {
+    auth.server = std::move(server);
     api::register_commands(bodies);
     register_commands(bodies);
     services.secrets = &store;
@@ -161,6 +164,7 @@ struct AuthStandin : kestrane::testing::StandinProcess {
     control("POST", "/__standin/auth/profile", {{"userId", user}, {"fields", fields}, {"remove", remove}});
   }
   void settings(const json& s) const { control("POST", "/__standin/auth/settings", s); }
+  using StandinProcess::settings;
   void expire(const std::string& token) const {
     control("POST", "/__standin/auth/expire", {{"token", token}});
   }

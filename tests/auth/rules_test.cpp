@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "api/response.hpp"
-#include "api/settings.hpp"
 #include "auth/account_avatar.hpp"
 #include "auth/account_binding.hpp"
 #include "auth/account_profile.hpp"
@@ -13,6 +12,7 @@
 #include "auth/common.hpp"
 #include "auth/qr_login.hpp"
 #include "auth_fixture.hpp"
+#include "core/settings.hpp"
 
 namespace kestrane::auth {
 namespace {
@@ -195,16 +195,19 @@ TEST(ServerMessage, CapOf240Characters) {
   EXPECT_EQ(server_message(std::nullopt, "CODE"), "CODE");
 }
 
+// Where no server answers: the profile's avatar check names no API host.
+const ApiSettings kNowhere = ApiSettings::of("https://api.invalid");
+
 TEST(AccountProfile, NormalisingTheServerRecord) {
-  const json defaults = serialize_account_profile(normalize_account_profile(json::object()));
+  const json defaults = serialize_account_profile(normalize_account_profile(kNowhere, json::object()));
   EXPECT_EQ(
       defaults.dump(),
       R"({"avatarAvailable":false,"birthTimezone":"Asia/Shanghai","birthday":null,"city":"","country":"",)"
       R"("createdAt":null,"defaultBazi":null,"district":"","email":null,"gender":0,"isDST":false,)"
       R"("isTrueSun":false,"latitude":0.0,"longitude":0.0,"nickname":"","phone":null,"province":"",)"
       R"("status":0,"updatedAt":null,"willCloseAt":null})");
-  EXPECT_EQ(serialize_account_profile(normalize_account_profile(json("text"))), defaults);
-  EXPECT_EQ(serialize_account_profile(normalize_account_profile(json::array({1, 2}))), defaults);
+  EXPECT_EQ(serialize_account_profile(normalize_account_profile(kNowhere, json("text"))), defaults);
+  EXPECT_EQ(serialize_account_profile(normalize_account_profile(kNowhere, json::array({1, 2}))), defaults);
 
   struct Case {
     json data;
@@ -238,7 +241,7 @@ TEST(AccountProfile, NormalisingTheServerRecord) {
       {{{"email", "a@b.c"}, {"phone", 13800138000LL}}, "phone", "13800138000"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(serialize_account_profile(normalize_account_profile(c.data))[c.key], c.expected)
+    EXPECT_EQ(serialize_account_profile(normalize_account_profile(kNowhere, c.data))[c.key], c.expected)
         << c.data.dump();
   }
 }
@@ -359,7 +362,7 @@ TEST(AccountProfile, UpdateRecordFieldTypes) {
 }
 
 TEST(AccountAvatar, AddressAllowList) {
-  api::override_api_settings({"https://api.kestrane.app", ""});
+  const auto api = ApiSettings::of("https://api.kestrane.app");
   const std::vector<std::pair<std::string, bool>> cases = {
       {"https://cdn.kestrane.app/a.png", true},           {"https://docs.kestrane.app/avatars/a.png", true},
       {"https://api.kestrane.app/media/a.png", true},     {"https://CDN.Kestrane.app:443/a.png", true},
@@ -368,19 +371,21 @@ TEST(AccountAvatar, AddressAllowList) {
       {"https://api.kestrane.app:8443/a.png", false},     {"https://evil.example.com/a.png", false},
       {"https://cdn.kestrane.app.evil.com/a.png", false}, {"cdn.kestrane.app/a.png", false},
   };
-  for (const auto& [url, allowed] : cases) EXPECT_EQ(validate_avatar_url(url).has_value(), allowed) << url;
+  for (const auto& [url, allowed] : cases)
+    EXPECT_EQ(validate_avatar_url(api, url).has_value(), allowed) << url;
 
   // The bearer token goes to the API origin only.
-  auto on_api = validate_avatar_url("https://api.kestrane.app/media/a.png");
-  auto on_cdn = validate_avatar_url("https://cdn.kestrane.app/a.png");
-  EXPECT_TRUE(avatar_download_request(*on_api, "token-token-token-token-1").has_header("authorization"));
-  EXPECT_FALSE(avatar_download_request(*on_cdn, "token-token-token-token-1").has_header("authorization"));
-  EXPECT_TRUE(avatar_download_request(*on_cdn, "t").headers.empty());
+  auto on_api = validate_avatar_url(api, "https://api.kestrane.app/media/a.png");
+  auto on_cdn = validate_avatar_url(api, "https://cdn.kestrane.app/a.png");
+  EXPECT_TRUE(avatar_download_request(api, *on_api, "token-token-token-token-1").has_header("authorization"));
+  EXPECT_FALSE(
+      avatar_download_request(api, *on_cdn, "token-token-token-token-1").has_header("authorization"));
+  EXPECT_TRUE(avatar_download_request(api, *on_cdn, "t").headers.empty());
 
   // A loopback API of a dev build serves pictures from its own port only.
-  api::override_api_settings({"https://127.0.0.1:18443", ""});
-  EXPECT_TRUE(validate_avatar_url("https://127.0.0.1:18443/media/avatars/1"));
-  EXPECT_FALSE(validate_avatar_url("https://127.0.0.1:18444/media/avatars/1"));
+  const auto loopback = ApiSettings::of("https://127.0.0.1:18443");
+  EXPECT_TRUE(validate_avatar_url(loopback, "https://127.0.0.1:18443/media/avatars/1"));
+  EXPECT_FALSE(validate_avatar_url(loopback, "https://127.0.0.1:18444/media/avatars/1"));
 }
 
 TEST(AccountAvatar, ChosenPathForms) {

@@ -174,7 +174,7 @@ TEST(SignOut, FailuresAndPoisonedLocks) {
 // The decisions ensure_session takes before any request: a server address
 // that answers nothing shows that no request was needed.
 TEST(EnsureSession, DecisionsWithoutARequest) {
-  api::override_api_settings({"https://127.0.0.1:9", ""});
+  const auto nothing_answers = ApiSettings::of("https://127.0.0.1:9");
   struct Case {
     std::optional<std::uint64_t> expiry;
     bool present;
@@ -221,6 +221,7 @@ TEST(EnsureSession, DecisionsWithoutARequest) {
   };
   for (const auto& c : cases) {
     testing::AuthCommands app;
+    app.auth.server = nothing_answers;
     if (c.present) app.put_session(kToken, c.expiry);
     auto r =
         kestrane::testing::run_to_end(ensure_session(app.auth, &app.services, std::nullopt, fixed_clock));
@@ -230,6 +231,7 @@ TEST(EnsureSession, DecisionsWithoutARequest) {
     EXPECT_FALSE(app.auth.refresh_busy.load());
   }
   testing::AuthCommands app;
+  app.auth.server = nothing_answers;
   app.put_session(kToken, kNow + 10);
   EXPECT_EQ(kestrane::testing::run_to_end(ensure_session(app.auth, &app.services, std::nullopt, broken_clock))
                 .error(),

@@ -15,7 +15,7 @@ using nlohmann::json;
 
 struct SignInOnStandin : ::testing::Test {
   testing::AuthStandin server;
-  testing::AuthCommands app;
+  testing::AuthCommands app{server.settings()};
 
   json send_code(const std::string& destination, const std::string& method = "email") {
     return app.ok("send_login_code", {{"destination", destination}, {"method", method}, {"locale", "en"}});

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "api/text.hpp"
+#include "core/text.hpp"
 #include "fuzz_support.hpp"
 #include "shell/assets.hpp"
 
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto address = kestrane::fuzzing::as_text(data, size);
 
   const std::string path = request_path(address);
-  FUZZ_CHECK(kestrane::api::is_valid_utf8(path), "a request path is valid UTF-8");
+  FUZZ_CHECK(kestrane::is_valid_utf8(path), "a request path is valid UTF-8");
   FUZZ_CHECK(!content_type_for(path, {data, size}).empty(), "every path and content has a type");
 
   const AssetTable full{f.with_index, {}};

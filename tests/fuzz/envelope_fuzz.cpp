@@ -7,7 +7,7 @@
 
 #include "api/response.hpp"
 #include "api/session.hpp"
-#include "shell/json_strict.hpp"
+#include "core/json_strict.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -24,17 +24,17 @@
 #include <utility>
 #include <vector>
 
+#include "../api/memory_secret_store.hpp"
 #include "api/auth_state.hpp"
-#include "api/memory_secret_store.hpp"
-#include "api/settings.hpp"
 #include "auth/account_binding.hpp"
 #include "auth/account_profile.hpp"
+#include "calendar/calendar_notes.hpp"
+#include "core/commands.hpp"
+#include "core/json_strict.hpp"
+#include "core/settings.hpp"
 #include "feedback/upload_state.hpp"
 #include "fuzz_support.hpp"
-#include "local/calendar_notes.hpp"
 #include "local/local_state.hpp"
-#include "shell/commands.hpp"
-#include "shell/json_strict.hpp"
 #include "shell/router.hpp"
 
 namespace {
@@ -129,7 +129,7 @@ bool fits(std::int64_t v) {
 
 // The router promises that the typed accessors do not fail for the keys a
 // command declares: read each one the way a body would.
-void check_arguments(const CommandSpec& entry, const CommandArgs& args) {
+void check_arguments(const BodyRegistry& bodies, const CommandSpec& entry, const CommandArgs& args) {
   for (const auto& arg : entry.args) {
     const std::string what = std::string(entry.name) + "." + std::string(arg.key);
     switch (arg.kind) {
@@ -186,7 +186,7 @@ void check_arguments(const CommandSpec& entry, const CommandArgs& args) {
       case ArgKind::record: {
         const auto& record = args.record(arg.key);
         FUZZ_CHECK(record.is_object(), what + " reaches the body as an object");
-        if (const auto* fields = record_fields(arg.record_type)) {
+        if (const auto* fields = bodies.record_fields(arg.record_type)) {
           for (std::string field : *fields) {
             if (!field.empty() && field.back() == '?') continue;
             FUZZ_CHECK(record.contains(field), what + " has its required field " + field);
@@ -213,14 +213,17 @@ struct Setup {
     BodyRegistry real;
     register_all_bodies(real);
     for (const auto& entry : command_table()) {
+      for (const auto& arg : entry.args)
+        if (const auto* fields = real.record_fields(arg.record_type))
+          bodies.add_record_fields(arg.record_type, *fields);
       const CommandBody* body = real.find(entry.name);
       const bool runs_here = entry.mode == RunMode::local || kOfflineTaskBodies.contains(entry.name);
       if (body && runs_here) {
         bodies.add(entry.name, *body);
         continue;
       }
-      bodies.add(entry.name, [&entry](CommandContext&, const CommandArgs& args) -> CommandAnswer {
-        check_arguments(entry, args);
+      bodies.add(entry.name, [&entry, this](CommandContext&, const CommandArgs& args) -> CommandAnswer {
+        check_arguments(bodies, entry, args);
         return CommandAnswer(std::remove_cvref_t<decltype(std::declval<CommandAnswer&>().value())>());
       });
     }

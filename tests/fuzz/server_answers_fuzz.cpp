@@ -12,14 +12,14 @@
 
 #include "api/json_readers.hpp"
 #include "api/response.hpp"
-#include "api/text.hpp"
 #include "api/validators.hpp"
 #include "auth/account_profile.hpp"
 #include "auth/code_login.hpp"
 #include "auth/common.hpp"
 #include "auth/qr_login.hpp"
+#include "calendar/calendar_notes.hpp"
+#include "core/text.hpp"
 #include "fuzz_support.hpp"
-#include "local/calendar_notes.hpp"
 
 namespace {
 
@@ -27,7 +27,7 @@ using namespace kestrane;
 using api::json;
 
 std::size_t scalars(const std::string& text) {
-  return api::scalar_count(text);
+  return scalar_count(text);
 }
 
 std::string text_of(const json& value) {
@@ -92,7 +92,7 @@ void note(const json& item) {
   FUZZ_CHECK(tags.is_array() && tags.size() <= local::kMaxNoteTags, "a note has at most 12 tags");
   for (const auto& tag : tags) {
     const auto& t = tag.get_ref<const std::string&>();
-    FUZZ_CHECK(!t.empty() && scalars(t) <= 32 && api::trim_white_space(t).size() == t.size(),
+    FUZZ_CHECK(!t.empty() && scalars(t) <= 32 && trim_white_space(t).size() == t.size(),
                "a tag is trimmed, not empty, at most 32 characters");
   }
   auto again = local::normalize_calendar_note(*normal);
@@ -143,14 +143,14 @@ void normalise(const json& value) {
   note(value);
   for (const auto& item : local::calendar_note_items(value)) note(item);
   if (auto name = auth::read_display_name(value)) {
-    FUZZ_CHECK(!name->empty() && api::trim_white_space(*name).size() == name->size(),
+    FUZZ_CHECK(!name->empty() && trim_white_space(*name).size() == name->size(),
                "a display name is trimmed and not empty");
   }
 }
 
 void check_message(const std::string& text, std::string_view code, std::string_view other_code = {}) {
   if (text == code || (!other_code.empty() && text == other_code)) return;
-  FUZZ_CHECK(scalars(text) <= api::kServerMessageCap && !api::trim_white_space(text).empty(),
+  FUZZ_CHECK(scalars(text) <= api::kServerMessageCap && !trim_white_space(text).empty(),
              "a server message shown to the user is not blank and at most 240 characters");
 }
 

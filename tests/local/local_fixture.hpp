@@ -16,6 +16,7 @@
 #include <string>
 
 #include "api/auth_state.hpp"
+#include "calendar/calendar_commands.hpp"
 #include "feedback/upload_state.hpp"
 #include "local/local_commands.hpp"
 #include "local/local_state.hpp"
@@ -83,6 +84,7 @@ struct LocalCommands {
 
   LocalCommands() {
     register_commands(bodies);
+    calendar::register_commands(bodies);
     services.app_data = &dir;
   }
 

@@ -11,6 +11,7 @@
 
 #include "../auth/auth_fixture.hpp"
 #include "../local/local_fixture.hpp"
+#include "calendar/calendar_commands.hpp"
 #include "local/local_commands.hpp"
 #include "shell/shell_commands.hpp"
 
@@ -59,13 +60,14 @@ Keys keys_of(const AnswerJson& value) {
 
 struct AnswersInOrder : ::testing::Test {
   auth::testing::AuthStandin server;
-  auth::testing::AuthCommands app;
+  auth::testing::AuthCommands app{server.settings()};
   local::testing::TempAppDataDir dir;
   // Each answer by the label the table below names it with.
   std::map<std::string, AnswerJson> answers;
 
   AnswersInOrder() {
     local::register_commands(app.bodies);
+    calendar::register_commands(app.bodies);
     shell::register_commands(app.bodies);
     app.services.app_data = &dir;
   }

@@ -1,4 +1,4 @@
-#include "shell/json_strict.hpp"
+#include "core/json_strict.hpp"
 
 #include <gtest/gtest.h>
 

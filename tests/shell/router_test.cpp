@@ -1,4 +1,5 @@
 #include "shell/router.hpp"
+#include "core/text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -463,7 +464,7 @@ TEST_F(Fixture, OptionalsAndExtraMembers) {
 }
 
 TEST_F(Fixture, RecordsAcceptArraysInFieldOrder) {
-  register_record_fields("SavePngExportInput", {"pngBase64", "suggestedName"});
+  bodies.add_record_fields("SavePngExportInput", {"pngBase64", "suggestedName"});
   auto a = call("save_png_export", json::parse(R"({"input":["AAAA","chart.png"]})"));
   ASSERT_TRUE(a.ok()) << a.error();
   EXPECT_EQ((*a)["input"]["pngBase64"], "AAAA");
@@ -498,9 +499,10 @@ TEST_F(Fixture, ArrayRecordsHoldExactlyOneValuePerField) {
   register_all_bodies(real);  // registers the records' field lists
   for (const auto& c : record_cases()) {
     SCOPED_TRACE(c.record);
-    const auto* fields = record_fields(c.record);
+    const auto* fields = real.record_fields(c.record);
     ASSERT_NE(fields, nullptr);
     EXPECT_EQ(fields->size(), c.fields);
+    bodies.add_record_fields(c.record, *fields);
     const auto array_of = [](std::size_t n) {
       json a = json::array();
       for (std::size_t i = 0; i < n; ++i) a.push_back(json(nullptr));
@@ -526,7 +528,7 @@ TEST_F(Fixture, ArrayRecordsHoldExactlyOneValuePerField) {
   // Every record type of the table whose array form is open has a row above.
   for (const auto& entry : command_table()) {
     for (const auto& arg : entry.args) {
-      if (arg.kind != ArgKind::record || !record_fields(arg.record_type)) continue;
+      if (arg.kind != ArgKind::record || !real.record_fields(arg.record_type)) continue;
       const bool listed = std::any_of(record_cases().begin(), record_cases().end(),
                                       [&](const RecordCase& c) { return c.record == arg.record_type; });
       EXPECT_TRUE(listed) << arg.record_type << " takes arrays but has no row in this test";
@@ -537,6 +539,7 @@ TEST_F(Fixture, ArrayRecordsHoldExactlyOneValuePerField) {
 TEST_F(Fixture, ACalendarNoteArrayOfSixIsRefusedSevenAccepted) {
   BodyRegistry real;
   register_all_bodies(real);
+  bodies.add_record_fields("CalendarNoteMutationInput", *real.record_fields("CalendarNoteMutationInput"));
   auto a = call("save_calendar_note",
                 json::parse(R"({"input":["text","2025-05-01T00:00:00.000Z","吉",3,["a"],"title"]})"));
   ASSERT_FALSE(a.ok());
@@ -584,8 +587,8 @@ TEST(Guarded, PoisonsWhenAHolderThrows) {
 // A wait the test ends by hand, standing in for a request on the network.
 struct Gate {
   std::coroutine_handle<> waiting;
-  std::shared_ptr<const api::Resumer> resumer;
-  void open() { api::resume_through(resumer, std::exchange(waiting, {})); }
+  std::shared_ptr<const Resumer> resumer;
+  void open() { resume_through(resumer, std::exchange(waiting, {})); }
 
   // What the body awaits; it may be copied, the gate stays where it is.
   struct Wait {
@@ -593,7 +596,7 @@ struct Gate {
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h) {
       gate->waiting = h;
-      gate->resumer = api::current_resumer();
+      gate->resumer = current_resumer();
     }
     void await_resume() const noexcept {}
   };
@@ -602,7 +605,7 @@ struct Gate {
 
 TEST_F(Fixture, AnAsyncBodyAnswersOnceWhenItsWaitEndsAndContinuesOnThePool) {
   auto gate = std::make_shared<Gate>();
-  bodies.add_async("check_api_health", [gate](CommandContext, CommandArgs) -> api::Async<CommandAnswer> {
+  bodies.add_async("check_api_health", [gate](CommandContext, CommandArgs) -> Async<CommandAnswer> {
     co_await gate->wait();
     co_return AnswerJson("done");
   });
@@ -626,7 +629,7 @@ TEST_F(Fixture, AnAsyncBodyAnswersOnceWhenItsWaitEndsAndContinuesOnThePool) {
 
 TEST_F(Fixture, AnExceptionInAnAsyncBodyIsAnInternalError) {
   auto gate = std::make_shared<Gate>();
-  bodies.add_async("check_api_health", [gate](CommandContext, CommandArgs) -> api::Async<CommandAnswer> {
+  bodies.add_async("check_api_health", [gate](CommandContext, CommandArgs) -> Async<CommandAnswer> {
     co_await gate->wait();
     throw std::runtime_error("secret detail");
   });

@@ -77,7 +77,7 @@ std::atomic<int> g_ended{0};
 
 // A server command as a sign-in is one: it waits for its request, then goes
 // on to the services and the states.
-api::Async<CommandAnswer> stalled_body(CommandContext ctx, CommandArgs) {
+Async<CommandAnswer> stalled_body(CommandContext ctx, CommandArgs) {
   api::ServerCommand command;
   command.method = "GET";
   command.path = "auth/capabilities";
@@ -120,6 +120,7 @@ TEST(Shutdown, StalledServerCommandEndsBeforeItsObjectsGoAndItsAnswerIsDropped) 
   // states outlive everything, the framework (pool, services) outlives the
   // router.
   auto states = std::make_unique<States>();
+  states->auth.server = server.settings();
   auto dispatcher = std::make_unique<PoolDispatcher>();
   auto secrets_stand_in = std::make_unique<int>(0);
   auto services = std::make_unique<platform::Services>();

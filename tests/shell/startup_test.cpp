@@ -15,16 +15,11 @@ class InlineDispatcher : public Dispatcher {
 
 class RecordingFramework : public DesktopFramework {
  public:
-  void register_uri_scheme(std::string_view scheme) override {
-    steps.push_back("scheme:" + std::string(scheme));
-  }
-  void manage_state(std::string_view type) override { steps.push_back("state:" + std::string(type)); }
-  void add_dialogs() override { steps.push_back("dialogs"); }
   void add_url_opener(bool links) override { steps.push_back(links ? "opener:links" : "opener"); }
-  void set_command_handler(CommandRouter&) override { steps.push_back("handler"); }
-  Result<Unit> run(AppContext context) override {
+  void set_command_handler(CommandHandler&) override { steps.push_back("handler"); }
+  Result<Unit> run(platform::WindowLaunch launch) override {
     steps.push_back("run");
-    window_title = context.window.title;
+    window_title = launch.window.title;
     if (fail_run) return err("no display");
     return Unit{};
   }
@@ -45,14 +40,7 @@ TEST(Startup, StepsRunInOrderOnce) {
       run_desktop_app(fw, state, assets::AssetTable{}, [&](const std::string& t) { fatal.push_back(t); });
   EXPECT_EQ(code, kExitOk);
   EXPECT_TRUE(fatal.empty());
-  const std::vector<std::string> expected = {"scheme:pirl-media",
-                                             "state:AuthState",
-                                             "state:DesktopLocalState",
-                                             "state:FeedbackUploadState",
-                                             "dialogs",
-                                             "opener:links",
-                                             "handler",
-                                             "run"};
+  const std::vector<std::string> expected = {"opener:links", "handler", "run"};
   EXPECT_EQ(fw.steps, expected);
   EXPECT_EQ(fw.window_title, "Kestrane \xC2\xB7 Metaphysics Workspace");
 }

@@ -126,7 +126,7 @@ export function cppSource(table) {
     return `      {"${c.name}", RunMode::${c.mode}, {${args.join(', ')}}, ${needs}},`;
   });
   return `// ${HEADER}
-#include "shell/commands.hpp"
+#include "shell/command_table.hpp"
 
 namespace kestrane {
 

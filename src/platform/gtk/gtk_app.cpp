@@ -13,9 +13,11 @@
 #include <thread>
 #include <utility>
 
+#include "core/identity.hpp"
+#include "core/json_strict.hpp"
+#include "core/text.hpp"
 #include "platform/gtk/handles.hpp"
 #include "platform/gtk/services.hpp"
-#include "shell/json_strict.hpp"
 
 namespace kestrane::platform::gtk {
 namespace {
@@ -218,16 +220,13 @@ class GtkFramework final : public DesktopFramework {
 
   // The media scheme is named at start-up; serving course video is not built,
   // so nothing is registered for it yet.
-  void register_uri_scheme(std::string_view) override {}
-  void manage_state(std::string_view) override {}
-  void add_dialogs() override {}
   void add_url_opener(bool link_click_handling) override { link_clicks_ = link_click_handling; }
-  void set_command_handler(CommandRouter& router) override { router_ = &router; }
+  void set_command_handler(CommandHandler& handler) override { handler_ = &handler; }
   platform::Services* services() override { return &services_; }
   Dispatcher& dispatcher() override { return dispatcher_; }
 
-  Result<Unit> run(AppContext context) override {
-    context_ = std::move(context);
+  Result<Unit> run(platform::WindowLaunch launch) override {
+    launch_ = std::move(launch);
     g_set_prgname("kestrane");
     if (!gtk_init_check(nullptr, nullptr)) return err("cannot open a display");
     g_main_thread = std::this_thread::get_id();
@@ -292,7 +291,7 @@ class GtkFramework final : public DesktopFramework {
 
     window_widget_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* win = GTK_WINDOW(window_widget_);
-    const auto& wc = context_.window;
+    const auto& wc = launch_.window;
     gtk_window_set_title(win, wc.title.c_str());
     gtk_window_set_default_size(win, wc.width, wc.height);
     GdkGeometry hints{};
@@ -306,7 +305,7 @@ class GtkFramework final : public DesktopFramework {
     g_signal_connect(window_widget_, "destroy", G_CALLBACK(&GtkFramework::on_destroy), this);
     window_.attach(view_);
 
-    webkit_web_view_load_uri(view_, context_.start_url().c_str());
+    webkit_web_view_load_uri(view_, launch_.start_url.c_str());
     gtk_widget_show_all(window_widget_);
     gtk_main();
     window_.attach(nullptr);
@@ -315,10 +314,10 @@ class GtkFramework final : public DesktopFramework {
 
  private:
   void set_icon(GtkWindow* win) {
-    auto png = assets::lookup(context_.assets, "/pirl-mark.png");
-    if (!png) return;
+    const auto& png = launch_.icon_png;
+    if (png.empty()) return;
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    if (gdk_pixbuf_loader_write(loader, png->data(), png->size(), nullptr) &&
+    if (gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) &&
         gdk_pixbuf_loader_close(loader, nullptr)) {
       if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) {
         GdkPixbuf* scaled = gdk_pixbuf_scale_simple(pixbuf, 32, 32, GDK_INTERP_BILINEAR);
@@ -334,9 +333,7 @@ class GtkFramework final : public DesktopFramework {
   static void on_app_scheme(WebKitURISchemeRequest* request, gpointer data) {
     auto* self = static_cast<GtkFramework*>(data);
     const char* uri = webkit_uri_scheme_request_get_uri(request);
-    const auto& ctx = self->context_;
-    auto answer = assets::serve(ctx.assets, uri ? uri : "", kAppOrigin,
-                                [&](std::string_view page) { return ctx.policy_for_page(page); });
+    auto answer = self->launch_.app_scheme(uri ? uri : "");
     const gsize size = answer.body.size();
     GBytes* bytes = g_bytes_new(answer.body.data(), size);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
@@ -359,7 +356,7 @@ class GtkFramework final : public DesktopFramework {
     if (!uri) return false;
     std::string_view u(uri);
     if (starts_with(u, std::string(kAppOrigin) + "/")) return true;
-    return context_.development && starts_with(u, kDevServerUrl);
+    return launch_.development && starts_with(u, kDevServerUrl);
   }
 
   // The command's name as the page sent it, embedded NULs included (a C
@@ -434,7 +431,7 @@ class GtkFramework final : public DesktopFramework {
         pending->send_late(text);
       }
     };
-    self->router_->dispatch(std::move(message));
+    self->handler_->dispatch(std::move(message));
     pending->context_now = nullptr;
     return TRUE;
   }
@@ -495,7 +492,7 @@ class GtkFramework final : public DesktopFramework {
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     std::string_view u = uri ? uri : "";
     const bool allowed = starts_with(u, std::string(kAppOrigin) + "/") || u == kAppOrigin ||
-                         (self->context_.development && starts_with(u, kDevServerUrl));
+                         (self->launch_.development && starts_with(u, kDevServerUrl));
     if (allowed) {
       webkit_policy_decision_use(decision);
     } else {
@@ -536,9 +533,9 @@ class GtkFramework final : public DesktopFramework {
 #endif
 
   Options options_;
-  AppContext context_;
+  platform::WindowLaunch launch_;
   bool link_clicks_ = false;
-  CommandRouter* router_ = nullptr;
+  CommandHandler* handler_ = nullptr;
   WebKitWebView* view_ = nullptr;
   GtkWidget* window_widget_ = nullptr;
   std::shared_ptr<std::atomic<bool>> alive_ptr_ = std::make_shared<std::atomic<bool>>(true);

@@ -5,7 +5,9 @@
 
 #include <memory>
 
-#include "shell/startup.hpp"
+#include <functional>
+
+#include "platform/desktop.hpp"
 
 namespace kestrane::platform::gtk {
 

@@ -7,10 +7,10 @@
 #include <chrono>
 #include <string>
 
-#include "api/text.hpp"
+#include "core/identity.hpp"
+#include "core/text.hpp"
 #include "platform/gtk/handles.hpp"
 #include "platform/gtk/services.hpp"
-#include "shell/config.hpp"
 
 namespace kestrane::platform::gtk {
 namespace {
@@ -122,7 +122,7 @@ Result<std::optional<std::string>> GtkSecretStore::load() {
   const gchar* data = secret_value_get(value, &length);
   std::string secret(data ? data : "", data ? length : 0);
   secret_value_unref(value);
-  if (!api::is_valid_utf8(secret)) return err("Data is not UTF-8 encoded");
+  if (!is_valid_utf8(secret)) return err("Data is not UTF-8 encoded");
   return std::optional<std::string>(std::move(secret));
 }
 

@@ -1,45 +1,35 @@
-// What the command protocol needs besides the table itself, which is
-// generated from tools/commands/commands.mjs at build time: the look-up by
-// name, the record field registry and the argument accessors.
+// The command protocol's registry of bodies and record fields, and the
+// argument accessors.
 #include <algorithm>
-#include <mutex>
-#include <unordered_map>
 
-#include "shell/commands.hpp"
+#include "core/commands.hpp"
 
 namespace kestrane {
 
-const CommandSpec* find_command(std::string_view name) {
-  static const std::unordered_map<std::string_view, const CommandSpec*> index = [] {
-    std::unordered_map<std::string_view, const CommandSpec*> m;
-    for (const auto& entry : command_table()) m.emplace(entry.name, &entry);
-    return m;
-  }();
-  auto it = index.find(name);
-  return it == index.end() ? nullptr : it->second;
+void BodyRegistry::add(std::string_view name, SyncBody body) {
+  bodies_[std::string(name)] = CommandBody{std::move(body), {}};
 }
 
-namespace {
-std::mutex& record_mutex() {
-  static std::mutex m;
-  return m;
-}
-std::unordered_map<std::string, std::vector<std::string>>& record_registry() {
-  static std::unordered_map<std::string, std::vector<std::string>> r;
-  return r;
-}
-}  // namespace
-
-void register_record_fields(std::string_view record_type, std::vector<std::string> fields) {
-  std::lock_guard lock(record_mutex());
-  record_registry()[std::string(record_type)] = std::move(fields);
+void BodyRegistry::add_async(std::string_view name, AsyncBody body) {
+  bodies_[std::string(name)] = CommandBody{{}, std::move(body)};
 }
 
-const std::vector<std::string>* record_fields(std::string_view record_type) {
-  std::lock_guard lock(record_mutex());
-  auto& r = record_registry();
-  auto it = r.find(std::string(record_type));
-  return it == r.end() ? nullptr : &it->second;
+void BodyRegistry::add(std::string_view name, CommandBody body) {
+  bodies_[std::string(name)] = std::move(body);
+}
+
+const CommandBody* BodyRegistry::find(std::string_view name) const {
+  auto it = bodies_.find(std::string(name));
+  return it == bodies_.end() ? nullptr : &it->second;
+}
+
+void BodyRegistry::add_record_fields(std::string_view record_type, std::vector<std::string> fields) {
+  record_fields_[std::string(record_type)] = std::move(fields);
+}
+
+const std::vector<std::string>* BodyRegistry::record_fields(std::string_view record_type) const {
+  auto it = record_fields_.find(std::string(record_type));
+  return it == record_fields_.end() ? nullptr : &it->second;
 }
 
 std::string dump_json(const AnswerJson& value) {

@@ -2,12 +2,12 @@
 // command to SQLite and back, plus the server's failures.
 #include <gtest/gtest.h>
 
+#include "../api/memory_secret_store.hpp"
 #include "../api/standin_fixture.hpp"
-#include "api/memory_secret_store.hpp"
+#include "../local/local_fixture.hpp"
 #include "api/session.hpp"
-#include "local_fixture.hpp"
 
-namespace kestrane::local {
+namespace kestrane::calendar {
 namespace {
 
 constexpr const char* kToken = "calendar-note-test-token-0001";
@@ -15,10 +15,11 @@ constexpr const char* kToken = "calendar-note-test-token-0001";
 struct NotesOnStandin : ::testing::Test {
   kestrane::testing::StandinProcess server;
   api::MemorySecretStore store;
-  testing::LocalCommands app;
+  local::testing::LocalCommands app;
 
   NotesOnStandin() {
     server.add_session(kToken, 7);
+    app.auth.server = server.settings();
     store.put(api::encode_stored_session(api::StoredSession{4'000'000'000, kToken, 1}));
     app.services.secrets = &store;
   }
@@ -129,4 +130,4 @@ TEST_F(NotesOnStandin, AnUnknownSessionExpires) {
 }
 
 }  // namespace
-}  // namespace kestrane::local
+}  // namespace kestrane::calendar

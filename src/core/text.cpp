@@ -1,6 +1,6 @@
-#include "api/text.hpp"
+#include "core/text.hpp"
 
-namespace kestrane::api {
+namespace kestrane {
 
 std::optional<char32_t> next_scalar(std::string_view text, std::size_t& pos) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -123,4 +123,40 @@ std::string encode_scalar(char32_t c) {
   return out;
 }
 
-}  // namespace kestrane::api
+std::string error_excerpt(std::string_view text, std::size_t max_code_points) {
+  std::string out;
+  std::size_t count = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    // The length of a well-formed sequence starting here; anything else is
+    // taken one byte at a time.
+    std::size_t len = 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+      len = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+      len = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+      len = 4;
+    if (i + len > text.size()) len = 1;
+    for (std::size_t k = 1; k < len; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+        len = 1;
+        break;
+      }
+    }
+    if (count == max_code_points) {
+      out += "\xE2\x80\xA6";  // …
+      return out;
+    }
+    if (lead == 0)
+      out += "\xEF\xBF\xBD";  // U+FFFD
+    else
+      out.append(text.substr(i, len));
+    ++count;
+    i += len;
+  }
+  return out;
+}
+
+}  // namespace kestrane

@@ -1,4 +1,4 @@
-#include "local/calendar_notes.hpp"
+#include "calendar/calendar_notes.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -8,12 +8,23 @@
 #include "api/response.hpp"
 #include "api/road.hpp"
 #include "api/session.hpp"
-#include "api/settings.hpp"
+#include "core/json_strict.hpp"
+#include "core/settings.hpp"
 #include "local/text_rules.hpp"
 #include "platform/services.hpp"
-#include "shell/json_strict.hpp"
 
-namespace kestrane::local {
+namespace kestrane::calendar {
+
+// The text rules of the local records apply to notes too.
+using local::any_char;
+using local::ascii_upper;
+using local::char_count;
+using local::is_control_char;
+using local::is_iso_utc_timestamp;
+using local::normalize_newlines;
+using local::prefix_bytes;
+using local::trim_white_space;
+using local::validate_iso_date;
 namespace {
 
 constexpr std::chrono::milliseconds kNoteTimeout{20000};
@@ -243,9 +254,9 @@ std::string calendar_note_save_body(const CalendarNoteMutationInput& in) {
   return body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-api::Async<CommandAnswer> list_calendar_notes(api::AuthState& auth, platform::Services* services,
-                                              std::string_view start_at, std::string_view end_at,
-                                              const std::optional<std::string>& locale) {
+Async<CommandAnswer> list_calendar_notes(api::AuthState& auth, platform::Services* services,
+                                         std::string_view start_at, std::string_view end_at,
+                                         const std::optional<std::string>& locale) {
   // Two valid timestamps of the same form compare chronologically as bytes.
   if (!is_iso_utc_timestamp(start_at) || !is_iso_utc_timestamp(end_at) || start_at > end_at)
     co_return err("INVALID_CALENDAR_NOTE_DATE_RANGE");
@@ -262,9 +273,9 @@ api::Async<CommandAnswer> list_calendar_notes(api::AuthState& auth, platform::Se
   co_return notes;
 }
 
-api::Async<CommandAnswer> save_calendar_note(api::AuthState& auth, platform::Services* services,
-                                             CalendarNoteMutationInput input,
-                                             const std::optional<std::string>& locale) {
+Async<CommandAnswer> save_calendar_note(api::AuthState& auth, platform::Services* services,
+                                        CalendarNoteMutationInput input,
+                                        const std::optional<std::string>& locale) {
   auto clean = validate_calendar_note_input(std::move(input));
   if (!clean) co_return err(clean.error());
   const std::string action = clean->uuid ? "update" : "create";
@@ -284,9 +295,8 @@ api::Async<CommandAnswer> save_calendar_note(api::AuthState& auth, platform::Ser
   co_return AnswerJson{{"uuid", *uuid}};
 }
 
-api::Async<CommandAnswer> delete_calendar_note(api::AuthState& auth, platform::Services* services,
-                                               std::string_view uuid,
-                                               const std::optional<std::string>& locale) {
+Async<CommandAnswer> delete_calendar_note(api::AuthState& auth, platform::Services* services,
+                                          std::string_view uuid, const std::optional<std::string>& locale) {
   const std::string trimmed = trim_white_space(uuid);
   if (!is_valid_note_uuid(trimmed)) co_return err("INVALID_CALENDAR_NOTE_ID");
   auto envelope =
@@ -298,4 +308,4 @@ api::Async<CommandAnswer> delete_calendar_note(api::AuthState& auth, platform::S
   co_return AnswerJson(nullptr);
 }
 
-}  // namespace kestrane::local
+}  // namespace kestrane::calendar

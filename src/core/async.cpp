@@ -1,6 +1,6 @@
-#include "api/async.hpp"
+#include "core/async.hpp"
 
-namespace kestrane::api {
+namespace kestrane {
 namespace {
 
 thread_local std::shared_ptr<const Resumer> installed;
@@ -31,4 +31,4 @@ void resume_through(std::shared_ptr<const Resumer> resumer, std::coroutine_handl
   });
 }
 
-}  // namespace kestrane::api
+}  // namespace kestrane

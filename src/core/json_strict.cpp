@@ -1,10 +1,10 @@
-#include "shell/json_strict.hpp"
+#include "core/json_strict.hpp"
 
 #include <string>
 #include <unordered_set>
 #include <vector>
 
-#include "shell/router.hpp"
+#include "core/text.hpp"
 
 namespace kestrane {
 namespace {

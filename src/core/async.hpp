@@ -14,7 +14,7 @@
 #include <optional>
 #include <utility>
 
-namespace kestrane::api {
+namespace kestrane {
 
 // Where a suspended body continues once its request is answered. The router
 // sets it on the thread that runs a body (the task pool); without one, the
@@ -120,4 +120,4 @@ Async<T> ready(T value) {
   co_return value;
 }
 
-}  // namespace kestrane::api
+}  // namespace kestrane

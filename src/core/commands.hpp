@@ -9,14 +9,15 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "api/async.hpp"
-#include "shell/answer.hpp"
-#include "shell/result.hpp"
+#include "core/answer.hpp"
+#include "core/async.hpp"
+#include "core/result.hpp"
 
 namespace kestrane {
 namespace api {
@@ -70,10 +71,6 @@ struct CommandSpec {
   unsigned states = kNoState;
 };
 
-// The full table, in the order the front end's table lists it.
-const std::vector<CommandSpec>& command_table();
-const CommandSpec* find_command(std::string_view name);
-
 // Extracted arguments: each key maps to its converted value, or to nothing for
 // an absent optional. Values were checked by the router against their kinds,
 // so the accessors below do not fail for keys the command declares.
@@ -118,22 +115,98 @@ struct CommandContext {
 // answers later: such a body takes its context and arguments by value, since
 // it outlives the call that started it.
 using SyncBody = std::function<CommandAnswer(CommandContext&, const CommandArgs&)>;
-using AsyncBody = std::function<api::Async<CommandAnswer>(CommandContext, CommandArgs)>;
+using AsyncBody = std::function<Async<CommandAnswer>(CommandContext, CommandArgs)>;
 
 struct CommandBody {
   SyncBody sync;
   AsyncBody async;
 };
 
-// Record argument kinds name their fields in declaration order, so a record
-// may arrive as an array of field values. Each subsystem registers the field
-// lists of its records; a record type with no registered list accepts objects
-// only.
-void register_record_fields(std::string_view record_type, std::vector<std::string> fields);
-const std::vector<std::string>* record_fields(std::string_view record_type);
-
 // Reads one field of a record: a missing required field is an error naming it.
 // Records arrive as JSON objects whose keys the page could not repeat.
 Result<json> record_field(const json& record, std::string_view field, bool required);
+
+struct Payload {
+  bool bytes = false;  // the page sent raw bytes instead of a JSON value
+  json value;          // the argument record (an object, normally)
+  // The record as JSON text, not yet read: a task command's is read on the
+  // pool so a large payload does not hold the main thread. When set, it
+  // replaces `value`.
+  std::optional<std::string> text = std::nullopt;
+};
+
+// Reads `payload.text` into `payload.value` (strictly); the refusal names the
+// command.
+Result<Unit> read_payload_text(std::string_view command, Payload& payload);
+
+using Reply = std::function<void(const CommandAnswer&)>;
+
+struct CommandMessage {
+  std::string name;
+  Payload payload;
+  Reply reply;
+  platform::WebWindow* window = nullptr;
+};
+
+// Where task bodies run and how their answers get back to the thread that
+// owns the web view. Tests use an inline implementation.
+class Dispatcher {
+ public:
+  virtual ~Dispatcher() = default;
+  virtual void spawn(std::function<void()> task) = 0;
+  virtual void post_main(std::function<void()> fn) = 0;
+  // Waits until every task spawned so far, and every task those spawn, has
+  // run; a pool takes no more work after it. A dispatcher that runs each task
+  // at once has nothing to wait for.
+  virtual void join() {}
+};
+
+// The bodies that are built, by command name. A command of the table whose
+// body is not registered is answered like an unknown name.
+class BodyRegistry {
+ public:
+  void add(std::string_view name, SyncBody body);
+  void add_async(std::string_view name, AsyncBody body);
+  void add(std::string_view name, CommandBody body);
+  const CommandBody* find(std::string_view name) const;
+  std::size_t size() const { return bodies_.size(); }
+
+  // Record argument kinds name their fields in declaration order, so a
+  // record may arrive as an array of field values. Each subsystem registers
+  // the field lists of its records beside its bodies; a record type with no
+  // registered list accepts objects only.
+  void add_record_fields(std::string_view record_type, std::vector<std::string> fields);
+  const std::vector<std::string>* record_fields(std::string_view record_type) const;
+
+ private:
+  std::unordered_map<std::string, CommandBody> bodies_;
+  std::unordered_map<std::string, std::vector<std::string>> record_fields_;
+};
+
+// What the window hands each command message to. The router is the one
+// implementation; the window does not need to know more of it.
+class CommandHandler {
+ public:
+  virtual ~CommandHandler() = default;
+  // Answers the message exactly once, through its reply.
+  virtual void dispatch(CommandMessage message) = 0;
+};
+
+struct AppStates {
+  api::AuthState& auth;
+  local::DesktopLocalState& local;
+  feedback::FeedbackUploadState& uploads;
+};
+
+// "Command {name} not found", the name cut by error_excerpt.
+std::string not_found_text(std::string_view name);
+
+// Extracts one argument; answers the value (nothing for an absent optional)
+// or the complete rejection text.
+Result<std::optional<json>> extract_argument(std::string_view command, const ArgSpec& arg,
+                                             const Payload& payload);
+
+// Extracts every argument of `entry` in order, stopping at the first refusal.
+Result<CommandArgs> extract_arguments(const CommandSpec& entry, const Payload& payload);
 
 }  // namespace kestrane

@@ -1,11 +1,11 @@
-#include "local/calendar_notes.hpp"
+#include "calendar/calendar_notes.hpp"
 
 #include <gtest/gtest.h>
 
-#include "api/memory_secret_store.hpp"
-#include "local_fixture.hpp"
+#include "../api/memory_secret_store.hpp"
+#include "../local/local_fixture.hpp"
 
-namespace kestrane::local {
+namespace kestrane::calendar {
 namespace {
 
 CalendarNoteMutationInput note_input() {
@@ -215,7 +215,7 @@ TEST(NoteFromServer, ItemsOfTheListAnswer) {
 }
 
 TEST(NoteCommands, ChecksComeBeforeTheSession) {
-  testing::LocalCommands app;
+  local::testing::LocalCommands app;
   api::MemorySecretStore store;
   app.services.secrets = &store;
   for (const auto& [start, end] : std::vector<std::pair<std::string, std::string>>{
@@ -246,4 +246,4 @@ TEST(NoteCommands, ChecksComeBeforeTheSession) {
 }
 
 }  // namespace
-}  // namespace kestrane::local
+}  // namespace kestrane::calendar

@@ -12,9 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/async.hpp"
-#include "shell/answer.hpp"
-#include "shell/result.hpp"
+#include "core/answer.hpp"
+#include "core/async.hpp"
+#include "core/result.hpp"
 
 namespace kestrane::api {
 struct AuthState;
@@ -23,7 +23,7 @@ namespace kestrane::platform {
 struct Services;
 }
 
-namespace kestrane::local {
+namespace kestrane::calendar {
 
 using nlohmann::json;
 
@@ -62,14 +62,13 @@ std::string calendar_note_list_body(std::string_view start_at, std::string_view 
 std::string calendar_note_save_body(const CalendarNoteMutationInput& input);
 
 // The commands. `services` gives the credential store and the installation id.
-api::Async<CommandAnswer> list_calendar_notes(api::AuthState& auth, platform::Services* services,
-                                              std::string_view start_at, std::string_view end_at,
-                                              const std::optional<std::string>& locale);
-api::Async<CommandAnswer> save_calendar_note(api::AuthState& auth, platform::Services* services,
-                                             CalendarNoteMutationInput input,
-                                             const std::optional<std::string>& locale);
-api::Async<CommandAnswer> delete_calendar_note(api::AuthState& auth, platform::Services* services,
-                                               std::string_view uuid,
-                                               const std::optional<std::string>& locale);
+Async<CommandAnswer> list_calendar_notes(api::AuthState& auth, platform::Services* services,
+                                         std::string_view start_at, std::string_view end_at,
+                                         const std::optional<std::string>& locale);
+Async<CommandAnswer> save_calendar_note(api::AuthState& auth, platform::Services* services,
+                                        CalendarNoteMutationInput input,
+                                        const std::optional<std::string>& locale);
+Async<CommandAnswer> delete_calendar_note(api::AuthState& auth, platform::Services* services,
+                                          std::string_view uuid, const std::optional<std::string>& locale);
 
-}  // namespace kestrane::local
+}  // namespace kestrane::calendar
