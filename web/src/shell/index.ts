@@ -16,7 +16,7 @@ export type {
   RecordEditorDialogProps,
   ReportTarget,
 } from './frame/workspaces';
-export type { BirthRecord, RecordSource } from './records/birthRecord';
+export type { ChartRecord, RecordSource } from './records/chartRecord';
 export { type BaziChartSettings, DEFAULT_BAZI_CHART_SETTINGS } from './frame/chartSettings';
 
 /** The export module is loaded on first use. */

@@ -13,7 +13,7 @@ import {
 } from '../commands';
 import { currentUiLocale, languageLabel, startLanguageFailure, type UiLocale } from '../i18n';
 import { API_ORIGIN } from '../settings';
-import type { BirthRecord } from '../records/birthRecord';
+import type { ChartRecord } from '../records/chartRecord';
 import { EmptyRecordPanel, RECORD_SEARCH_INPUT_ID, RecordSidebar, type ChartSystem } from '../records/RecordSidebar';
 import { useRecordList } from '../records/useRecordList';
 import { useChartSettings, useHemisphereFromRecord } from './chartSettings';
@@ -51,7 +51,7 @@ export const LOADING_RUNTIME: Readonly<RuntimeInfo> = Object.freeze({
   version: '1.0.1',
 });
 
-type EditorState = null | { mode: 'create' } | { mode: 'edit'; record: BirthRecord };
+type EditorState = null | { mode: 'create' } | { mode: 'edit'; record: ChartRecord };
 interface SettingsRequest {
   view: 'overview' | 'feedback';
   feedbackId: number | string | null;

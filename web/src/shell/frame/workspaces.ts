@@ -3,7 +3,7 @@
 // pane with its title; replace its loader with the real import when it lands.
 import { createElement, lazy, type ComponentType, type LazyExoticComponent } from 'react';
 import type { BaziRecordMutationInput, RuntimeInfo } from '../commands';
-import type { BirthRecord, RecordSource } from '../records/birthRecord';
+import type { ChartRecord, RecordSource } from '../records/chartRecord';
 import type { NavigationTarget } from './navigation';
 
 export interface WorkspaceProps {
@@ -19,9 +19,9 @@ export interface ReportTarget {
 }
 
 export interface LingjiWorkspaceProps extends WorkspaceProps {
-  records: BirthRecord[];
+  records: ChartRecord[];
   recordSource: RecordSource;
-  selectedRecord: BirthRecord | null;
+  selectedRecord: ChartRecord | null;
   onOpenBaziReport: (reportType: string) => void;
   onOpenNavigation: (target: NavigationTarget) => void;
 }
@@ -48,7 +48,7 @@ export interface AccountWorkspaceProps extends WorkspaceProps {
 }
 
 export interface ZiweiWorkspaceProps extends WorkspaceProps {
-  record: BirthRecord;
+  record: ChartRecord;
 }
 
 export interface AuthDialogProps {
@@ -58,7 +58,7 @@ export interface AuthDialogProps {
 
 export interface RecordEditorDialogProps {
   mode: 'create' | 'edit';
-  record?: BirthRecord;
+  record?: ChartRecord;
   onClose: () => void;
   onSave: (input: BaziRecordMutationInput) => Promise<boolean>;
 }

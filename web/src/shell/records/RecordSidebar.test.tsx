@@ -3,7 +3,7 @@ import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { initI18n, type I18nStore } from '../i18n';
-import { toBirthRecord } from './birthRecord';
+import { toBaziChartRecord } from './chartRecord';
 import { EmptyRecordPanel, RecordSidebar } from './RecordSidebar';
 import type { RecordList } from './useRecordList';
 
@@ -64,7 +64,7 @@ describe('RecordSidebar', () => {
   });
 
   it('draws cards, the count and the load-more button', () => {
-    const record = toBirthRecord({ id: 1, name: 'Ann', gender: 'female', bazi: '甲子乙丑丙寅丁卯', tags: ['a', 'b', 'c'], birthTime: '2000-01-01T00:00:00Z', isDefault: true });
+    const record = toBaziChartRecord({ id: 1, name: 'Ann', gender: 'female', bazi: '甲子乙丑丙寅丁卯', tags: ['a', 'b', 'c'], birthTime: '2000-01-01T00:00:00Z', isDefault: true });
     const list = fakeList({ records: [record], visible: [record], selectedRecord: record, source: 'server', count: 21, canLoadMore: true, loadingMore: true });
     show(list, true);
     const card = document.querySelector('.record-card')!;

@@ -2,7 +2,7 @@ import { useTranslation } from 'react-i18next';
 import { LineIcon } from '../icons/LineIcon';
 import { currentUiLocale } from '../i18n';
 import { shortcutLabel } from '../frame/shortcuts';
-import type { BirthRecord } from './birthRecord';
+import type { ChartRecord } from './chartRecord';
 import { RECORD_CATEGORIES, RECORD_VIEWS, relativeTimeLabel, type RecordCategory } from './recordFilters';
 import type { RecordList } from './useRecordList';
 
@@ -11,7 +11,7 @@ export type ChartSystem = 'bazi' | 'ziwei';
 export const RECORD_SEARCH_INPUT_ID = 'record-search-input';
 
 interface RecordCardProps {
-  record: BirthRecord;
+  record: ChartRecord;
   selected: boolean;
   onSelect: (id: string) => void;
 }

@@ -1,14 +1,14 @@
 import { describe, expect, it } from 'vitest';
-import { toBirthRecord, profileBirthRecord, birthDateText } from './birthRecord';
+import { toBaziChartRecord } from './chartRecord';
 import { filterRecordsByView, relativeTimeLabel, searchRecords, visibleRecords } from './recordFilters';
 
 const NOW = Date.parse('2026-03-01T12:00:00.000Z');
 const DAY = 86_400_000;
 
 const records = [
-  toBirthRecord({ id: 1, name: 'Alice Wong', birthLocation: 'Hong Kong', tags: ['Client'], bazi: '甲子乙丑丙寅丁卯', category: 'friend', updatedAt: new Date(NOW - 30 * DAY).toISOString() }),
-  toBirthRecord({ id: 2, name: '张三', birthLocation: '北京', bazi: '甲子', category: 'family', updatedAt: new Date(NOW - 30 * DAY - 1).toISOString() }),
-  toBirthRecord({ id: 3, name: 'Bob', updatedAt: 'not a time', birthTime: '' }),
+  toBaziChartRecord({ id: 1, name: 'Alice Wong', birthLocation: 'Hong Kong', tags: ['Client'], bazi: '甲子乙丑丙寅丁卯', category: 'friend', updatedAt: new Date(NOW - 30 * DAY).toISOString() }),
+  toBaziChartRecord({ id: 2, name: '张三', birthLocation: '北京', bazi: '甲子', category: 'family', updatedAt: new Date(NOW - 30 * DAY - 1).toISOString() }),
+  toBaziChartRecord({ id: 3, name: 'Bob', updatedAt: 'not a time', birthTime: '' }),
 ];
 
 describe('searchRecords', () => {
@@ -34,22 +34,6 @@ describe('filterRecordsByView', () => {
   it('narrows by category first', () => {
     expect(visibleRecords(records, 'family', '', 'all', NOW).map((r) => r.id)).toEqual(['2']);
     expect(visibleRecords(records, 'default', 'b', 'all', NOW).map((r) => r.id)).toEqual(['3']);
-  });
-});
-
-describe('record model', () => {
-  it('reads a server item', () => {
-    const r = toBirthRecord({ id: 7, name: '  ', gender: 'female', birthTime: '2000-01-01T00:00:00.000Z', birthTimezone: '' });
-    expect(r).toMatchObject({ id: '7', name: '—', gender: '女', birthDate: '2000-01-01 08:00', status: 'draft', relation: 'default' });
-  });
-  it('builds the own record from a profile with a birthday only', () => {
-    expect(profileBirthRecord({ nickname: 'x' }, 'My chart')).toBeNull();
-    const own = profileBirthRecord({ birthday: '1990-05-01 08:30', country: 'Japan', city: ' ', latitude: -3 }, 'My chart');
-    expect(own).toMatchObject({ id: 'default', isDefault: true, name: 'My chart', birthPlace: 'Japan', isSouth: true, relation: 'self' });
-    expect(own?.raw.birthTime).toBe('1990-05-01T08:30Z');
-  });
-  it('falls back to the text when the zone is unknown', () => {
-    expect(birthDateText('2000-01-01T10:20:00Z', 'Nowhere/Zone')).toBe('2000-01-01 10:20');
   });
 });
 

@@ -1,4 +1,4 @@
-import type { BirthRecord } from './birthRecord';
+import type { ChartRecord } from './chartRecord';
 
 export const RECORD_CATEGORIES = [
   'default', 'family', 'relative', 'friend', 'lover', 'classmate', 'colleague', 'customer', 'acquaintance',
@@ -19,7 +19,7 @@ export function normalizeQuery(query: string): string {
   return lower(query.trim()).replace(/\s+/g, ' ');
 }
 
-export function searchRecords(records: readonly BirthRecord[], query: string): BirthRecord[] {
+export function searchRecords(records: readonly ChartRecord[], query: string): ChartRecord[] {
   const needle = normalizeQuery(query);
   if (needle === '') return [...records];
   return records.filter((record) =>
@@ -29,7 +29,7 @@ export function searchRecords(records: readonly BirthRecord[], query: string): B
   );
 }
 
-export function filterRecordsByView(records: readonly BirthRecord[], view: RecordView, now: number): BirthRecord[] {
+export function filterRecordsByView(records: readonly ChartRecord[], view: RecordView, now: number): ChartRecord[] {
   switch (view) {
     case 'all':
       return [...records];
@@ -44,12 +44,12 @@ export function filterRecordsByView(records: readonly BirthRecord[], view: Recor
 }
 
 export function visibleRecords(
-  records: readonly BirthRecord[],
+  records: readonly ChartRecord[],
   category: RecordCategory,
   query: string,
   view: RecordView,
   now: number,
-): BirthRecord[] {
+): ChartRecord[] {
   const byCategory = category === 'default' ? records : records.filter((record) => record.category === category);
   return filterRecordsByView(searchRecords(byCategory, query), view, now);
 }

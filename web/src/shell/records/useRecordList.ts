@@ -11,7 +11,7 @@ import {
   saveBaziRecord,
   type BaziRecordMutationInput,
 } from '../commands';
-import { profileBirthRecord, toBirthRecord, type BirthRecord, type RecordSource } from './birthRecord';
+import { defaultChartRecordFromProfile, toBaziChartRecord, type ChartRecord, type RecordSource } from './chartRecord';
 import { searchRecords, visibleRecords, type RecordCategory, type RecordView } from './recordFilters';
 
 export const RECORD_PAGE_SIZE = 20;
@@ -26,7 +26,7 @@ export interface RecordListHost {
   /** The frame's signed-in flag goes false (the list resets itself). */
   onSignedOut: () => void;
   openSignIn: () => void;
-  openEditor: (mode: 'create' | 'edit', record?: BirthRecord) => void;
+  openEditor: (mode: 'create' | 'edit', record?: ChartRecord) => void;
   openAccountOverview: () => void;
   switchToWorkspace: () => void;
   forgetInspection: () => void;
@@ -46,7 +46,7 @@ export interface LoadOptions {
 }
 
 export function useRecordList(host: RecordListHost) {
-  const [records, setRecords] = useState<BirthRecord[]>([]);
+  const [records, setRecords] = useState<ChartRecord[]>([]);
   const [source, setSource] = useState<RecordSource>('empty');
   const [count, setCount] = useState(0);
   const [page, setPage] = useState(1);
@@ -115,9 +115,9 @@ export function useRecordList(host: RecordListHost) {
         const answer = listResult.ok ? listResult.v : undefined;
         if (!answer) return false;
 
-        const items = Array.isArray(answer.items) ? answer.items.map(toBirthRecord) : [];
+        const items = Array.isArray(answer.items) ? answer.items.map((item) => toBaziChartRecord(item)) : [];
         const profile = profileResult?.ok ? profileResult.v : undefined;
-        const own = profile ? profileBirthRecord(profile, t('record.self')) : null;
+        const own = profile ? defaultChartRecordFromProfile(profile, t('record.self')) : null;
         const ownFirst = own !== null && !items.some((item) => item.isDefault) && searchRecords([own], typed).length > 0;
         const combined = ownFirst && own ? [own, ...items] : items;
         const total = whole(answer.total, 0);
