@@ -29,6 +29,7 @@ import {
   AcademyWorkspace,
   AccountWorkspace,
   AuthDialog,
+  BaziWorkspace,
   CalendarWorkspace,
   DivinationWorkspace,
   LingjiWorkspace,
@@ -56,17 +57,6 @@ interface SettingsRequest {
   view: 'overview' | 'feedback';
   feedbackId: number | string | null;
   nonce: number;
-}
-
-// The bazi chart and inspector are part of the main script; until they are
-// built the chart area shows an empty pane with its title.
-function BaziChartPending() {
-  const { t } = useTranslation('desktop');
-  return (
-    <section className="workspace-pending" aria-label={t('nav.workspace')}>
-      <h1>{t('nav.workspace')}</h1>
-    </section>
-  );
 }
 
 function isFailureObject(failure: unknown): failure is Error {
@@ -412,9 +402,28 @@ export function DesktopApp() {
                 </Suspense>
               </ErrorBoundary>
             ) : (
-              <div className="chart-span">
-                <BaziChartPending />
-              </div>
+              <ErrorBoundary
+                key={selected.id}
+                fallback={(retry) => <WorkspaceFailure className="module-failure chart-span" onRetry={retry} />}
+              >
+                <Suspense fallback={loadingBox('nav.workspace', 'module-loading chart-span')}>
+                  <BaziWorkspace
+                    key={selected.id}
+                    record={selected}
+                    source={list.source}
+                    pending={list.mutationPending}
+                    settings={chart.settings}
+                    onSettings={chart.changeSettings}
+                    collapsed={chart.collapsed}
+                    onCollapsed={chart.changeCollapsed}
+                    width={chart.width}
+                    onWidth={chart.changeWidth}
+                    onToast={showToast}
+                    onEdit={list.editRecord}
+                    onDelete={() => void list.deleteRecord()}
+                  />
+                </Suspense>
+              </ErrorBoundary>
             )}
           </>
         ) : (

@@ -113,6 +113,7 @@ export const ReportArchiveWorkspace = chunk(pending<ReportArchiveWorkspaceProps>
 export const AcademyWorkspace = chunk(pending<Record<string, never>>('nav.academy'));
 export const MessageWorkspace = chunk(pending<MessageWorkspaceProps>('nav.messages'));
 export const AccountWorkspace = chunk<AccountWorkspaceProps>(() => import('../../auth/AccountWorkspace'));
+export const BaziWorkspace = chunk<import('../../bazi').BaziWorkspaceProps>(() => import('../../bazi'));
 export const ZiweiWorkspace = chunk(pending<ZiweiWorkspaceProps>('record.system.ziwei'));
 export const AuthDialog = chunk<AuthDialogProps>(() => import('../../auth/AuthDialog'));
 export const RecordEditorDialog = chunk(pendingDialog<RecordEditorDialogProps>('editor.eyebrow', 'editor.close'));
