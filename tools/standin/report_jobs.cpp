@@ -1,0 +1,235 @@
+#include "report_jobs.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <memory>
+
+namespace standin {
+namespace {
+
+std::string utc_text(std::chrono::system_clock::time_point at) {
+  const std::time_t t = std::chrono::system_clock::to_time_t(at);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
+  return text;
+}
+
+}  // namespace
+
+std::int64_t ReportJobs::create(Builder builder) {
+  std::lock_guard lock(mutex_);
+  const std::int64_t id = next_id_++;
+  Job job;
+  job.builder = std::move(builder);
+  job.last_tick = Clock::now();
+  job.created = std::chrono::system_clock::now();
+  if (settings_.fail_next > 0) {
+    job.doomed = true;
+    --settings_.fail_next;
+  }
+  jobs_.emplace(id, std::move(job));
+  return id;
+}
+
+void ReportJobs::advance_locked(Job& job, Clock::time_point now) {
+  if (job.status != kGenerating) return;
+  if (!settings_.hold) {
+    if (settings_.duration_ms <= 0) {
+      job.percent = 100;
+    } else {
+      const double ms = std::chrono::duration<double, std::milli>(now - job.last_tick).count();
+      job.percent = std::min(100.0, job.percent + ms * 100.0 / static_cast<double>(settings_.duration_ms));
+    }
+  }
+  job.last_tick = now;
+}
+
+ReportJobs::View ReportJobs::view_locked(std::int64_t id, const Job& job) const {
+  View v;
+  v.id = id;
+  v.status = job.status;
+  // A job shows 100 % only once its document is there.
+  const double shown = job.status == kCompleted ? 100.0 : std::min(job.percent, 99.0);
+  v.progress = static_cast<int>(std::floor(shown));
+  const auto wall_now = std::chrono::system_clock::now();
+  v.elapsed_seconds = std::max<std::int64_t>(
+      0, std::chrono::duration_cast<std::chrono::seconds>(wall_now - job.created).count());
+  if (job.status == kGenerating) {
+    const double left_ms = (100.0 - job.percent) / 100.0 * static_cast<double>(settings_.duration_ms);
+    v.remaining_seconds = static_cast<std::int64_t>(std::ceil(std::max(0.0, left_ms) / 1000.0));
+  }
+  v.created_at = utc_text(job.created);
+  v.estimated_end_time = utc_text(wall_now + std::chrono::seconds(v.remaining_seconds));
+  v.document = job.document;
+  return v;
+}
+
+std::optional<ReportJobs::View> ReportJobs::settle(std::int64_t id, std::unique_lock<std::mutex>& lock) {
+  auto it = jobs_.find(id);
+  if (it == jobs_.end()) return std::nullopt;
+  Job& job = it->second;
+  if (job.status == kGenerating && job.percent >= 100.0 && !job.building) {
+    if (job.doomed) {
+      job.status = kFailed;
+    } else {
+      job.building = true;
+      Builder builder = job.builder;
+      lock.unlock();
+      std::optional<json> document;
+      try {
+        document = builder ? builder() : json::object();
+      } catch (const std::exception&) {
+        document.reset();
+      }
+      lock.lock();
+      it = jobs_.find(id);
+      if (it == jobs_.end()) return std::nullopt;
+      it->second.building = false;
+      if (it->second.status == kGenerating) {
+        it->second.status = document ? kCompleted : kFailed;
+        it->second.document = std::move(document);
+      }
+    }
+  }
+  return view_locked(id, it->second);
+}
+
+std::optional<ReportJobs::View> ReportJobs::find(std::int64_t id) {
+  std::unique_lock lock(mutex_);
+  auto it = jobs_.find(id);
+  if (it == jobs_.end()) return std::nullopt;
+  advance_locked(it->second, Clock::now());
+  return settle(id, lock);
+}
+
+ReportJobs::Settings ReportJobs::settings() {
+  std::lock_guard lock(mutex_);
+  return settings_;
+}
+
+void ReportJobs::configure(const json& change) {
+  if (!change.is_object()) throw std::invalid_argument("expected an object");
+  const json duration = change.value("durationMs", json());
+  const json hold = change.value("hold", json());
+  const json fail_next = change.value("failNext", json());
+  if (!duration.is_null() && (!duration.is_number_integer() || duration.get<std::int64_t>() < 0))
+    throw std::invalid_argument("durationMs must be an integer of at least 0");
+  if (!hold.is_null() && !hold.is_boolean()) throw std::invalid_argument("hold must be true or false");
+  if (!fail_next.is_null() && (!fail_next.is_number_integer() || fail_next.get<std::int64_t>() < 0))
+    throw std::invalid_argument("failNext must be an integer of at least 0");
+  std::lock_guard lock(mutex_);
+  // Progress so far is banked under the old settings before they change.
+  const auto now = Clock::now();
+  for (auto& [id, job] : jobs_) advance_locked(job, now);
+  if (!duration.is_null()) settings_.duration_ms = duration.get<std::int64_t>();
+  if (!hold.is_null()) settings_.hold = hold.get<bool>();
+  if (!fail_next.is_null()) settings_.fail_next = fail_next.get<int>();
+}
+
+void ReportJobs::reset() {
+  std::lock_guard lock(mutex_);
+  const auto now = Clock::now();
+  for (auto& [id, job] : jobs_) advance_locked(job, now);
+  settings_ = Settings{};
+}
+
+std::optional<ReportJobs::View> ReportJobs::set_progress(std::int64_t id, int percent) {
+  std::unique_lock lock(mutex_);
+  auto it = jobs_.find(id);
+  if (it == jobs_.end()) return std::nullopt;
+  advance_locked(it->second, Clock::now());
+  if (it->second.status == kGenerating) it->second.percent = std::clamp(percent, 0, 100);
+  return settle(id, lock);
+}
+
+std::optional<ReportJobs::View> ReportJobs::fail(std::int64_t id) {
+  std::lock_guard lock(mutex_);
+  auto it = jobs_.find(id);
+  if (it == jobs_.end()) return std::nullopt;
+  if (it->second.status == kGenerating) it->second.status = kFailed;
+  return view_locked(id, it->second);
+}
+
+std::optional<ReportJobs::View> ReportJobs::complete(std::int64_t id) {
+  return set_progress(id, 100);
+}
+
+json ReportJobs::progress_json(const View& v) {
+  return {{"status", v.status},
+          {"progressPercentage", v.progress},
+          {"elapsedSeconds", v.elapsed_seconds},
+          {"remainingSeconds", v.remaining_seconds},
+          {"estimatedEndTime", v.estimated_end_time}};
+}
+
+json ReportJobs::control_json(const View& v) {
+  return {{"id", v.id},
+          {"status", v.status},
+          {"progress", v.progress},
+          {"document", v.document ? *v.document : json(nullptr)}};
+}
+
+namespace {
+
+json settings_json(const ReportJobs::Settings& s) {
+  return {{"durationMs", s.duration_ms}, {"hold", s.hold}, {"failNext", s.fail_next}};
+}
+
+void register_job_control_routes(Standin& s, ReportJobs& jobs) {
+  auto bad = [](Response& res, const std::string& why) { Standin::envelope(res, nullptr, 400, why, 400); };
+  auto answer_job = [](Response& res, const std::optional<ReportJobs::View>& view) {
+    if (!view) {
+      Standin::envelope(res, nullptr, 404, "no such report job", 404);
+      return;
+    }
+    Standin::envelope(res, ReportJobs::control_json(*view));
+  };
+  s.post("/__standin/report-jobs", [&jobs, bad](const Request& req, Response& res) {
+    json body = json::parse(req.body.empty() ? "{}" : req.body, nullptr, false);
+    try {
+      jobs.configure(body);
+    } catch (const std::exception& e) {
+      bad(res, std::string("bad report-jobs setting: ") + e.what());
+      return;
+    }
+    Standin::envelope(res, settings_json(jobs.settings()));
+  });
+  s.del("/__standin/report-jobs", [&jobs](const Request&, Response& res) {
+    jobs.reset();
+    Standin::envelope(res, settings_json(jobs.settings()));
+  });
+  s.get(R"(/__standin/report-jobs/(\d{1,18}))", [&jobs, answer_job](const Request& req, Response& res) {
+    answer_job(res, jobs.find(std::stoll(req.matches[1])));
+  });
+  s.post(R"(/__standin/report-jobs/(\d{1,18}))", [&jobs, bad, answer_job](const Request& req, Response& res) {
+    const std::int64_t id = std::stoll(req.matches[1]);
+    json body = json::parse(req.body, nullptr, false);
+    if (!body.is_object())
+      return bad(res, "expected {\"progress\": P} or {\"fail\": true} or {\"complete\": true}");
+    if (body.value("fail", false)) return answer_job(res, jobs.fail(id));
+    if (body.value("complete", false)) return answer_job(res, jobs.complete(id));
+    const json progress = body.value("progress", json());
+    if (!progress.is_number_integer()) return bad(res, "progress must be an integer from 0 to 100");
+    answer_job(res, jobs.set_progress(id, static_cast<int>(std::clamp<std::int64_t>(
+                                              progress.get<std::int64_t>(), 0, 100))));
+  });
+}
+
+}  // namespace
+
+ReportJobs& report_jobs(Standin& s) {
+  static std::mutex mutex;
+  static std::map<Standin*, std::unique_ptr<ReportJobs>> stores;
+  std::lock_guard lock(mutex);
+  auto& store = stores[&s];
+  if (!store) {
+    store = std::make_unique<ReportJobs>();
+    register_job_control_routes(s, *store);
+  }
+  return *store;
+}
+
+}  // namespace standin
