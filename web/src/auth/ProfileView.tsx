@@ -1,5 +1,5 @@
 // The profile view: the hero card with the avatar and the profile form.
-import { useId, useState, type FormEvent } from 'react';
+import { Suspense, useId, useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { LineIcon } from '../shell';
 import {
@@ -243,11 +243,13 @@ export function ProfileView({ profile, draft, avatar, saving, onDraftChange, onS
       </form>
 
       {regionPickerOpen && RegionPickerSlot ? (
-        <RegionPickerSlot
-          initialLabel={regionPickerLabel(draft)}
-          onClose={() => setRegionPickerOpen(false)}
-          onConfirm={applyRegion}
-        />
+        <Suspense fallback={null}>
+          <RegionPickerSlot
+            initialLabel={regionPickerLabel(draft)}
+            onClose={() => setRegionPickerOpen(false)}
+            onConfirm={applyRegion}
+          />
+        </Suspense>
       ) : null}
     </div>
   );

@@ -2,7 +2,7 @@
 // the coin appearance grid and the feedback center. Each is null until its
 // own module exists; the workspace draws its controls around them and leaves
 // the space empty (and the picker button disabled) while a slot is null.
-import type { ComponentType } from 'react';
+import { createElement, lazy, type ComponentType } from 'react';
 
 /** What the birthplace picker hands back on confirmation. */
 export interface RegionSelection {
@@ -34,8 +34,13 @@ export interface FeedbackCenterSlotProps {
   onSessionExpired: () => void;
 }
 
-/** `RegionPickerDialog`, loaded lazily by its owner. */
-export const RegionPickerSlot: ComponentType<RegionPickerSlotProps> | null = null as ComponentType<RegionPickerSlotProps> | null;
+/** `RegionPickerDialog`, a chunk of its own loaded the first time the button opens it. */
+export const RegionPickerSlot: ComponentType<RegionPickerSlotProps> | null = lazy(() =>
+  import('../shell/regions/RegionPickerDialog').then(({ default: RegionPickerDialog }) => ({
+    default: ({ initialLabel, onClose, onConfirm }: RegionPickerSlotProps) =>
+      createElement(RegionPickerDialog, { currentLabel: initialLabel, onClose, onConfirm }),
+  })),
+);
 
 /** The twelve coin appearances with their pictures and names. */
 export const CoinPickerSlot: ComponentType<CoinPickerSlotProps> | null = null as ComponentType<CoinPickerSlotProps> | null;
