@@ -1,8 +1,10 @@
 // Every command body the program has, registered by subsystem.
 #include "api/commands.hpp"
 #include "auth/auth_commands.hpp"
+#include "bazi/bazi_record_commands.hpp"
 #include "calendar/calendar_commands.hpp"
 #include "local/local_commands.hpp"
+#include "regions/region_commands.hpp"
 #include "shell/router.hpp"
 #include "shell/shell_commands.hpp"
 
@@ -14,6 +16,8 @@ void register_all_bodies(BodyRegistry& registry) {
   local::register_commands(registry);
   calendar::register_commands(registry);
   auth::register_commands(registry);
+  bazi::register_record_commands(registry);
+  regions::register_commands(registry);
 }
 
 }  // namespace kestrane

@@ -146,9 +146,9 @@ const types = {
   BaziPredictionNotePage: {
     hasMore: 'boolean', items: 'BaziPredictionNoteData[]', lastId: maybeInt, limit: int, total: int,
   },
-  RegionCountryData: { geonameid: int, iso: text, name: text },
+  RegionCountryData: { geonameid: maybeInt, iso: text, name: text },
   RegionCityData: {
-    alternatenames: text, asciiname: text, countryCode: text, geonameid: int, latitude: int, longitude: int,
+    alternatenames: text, asciiname: text, countryCode: text, geonameid: maybeInt, latitude: int, longitude: int,
     name: text, timezone: text,
   },
 
