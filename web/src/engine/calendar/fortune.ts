@@ -242,7 +242,7 @@ export function fortuneMonths(dayStem: string, year: number): FortunePeriod[] {
   }
 }
 
-/** The flowing days of a month item, from its jie's day to the day before the next jie. */
+/** The flowing days of a month item, from its jie's day to the day before the next jie's day. */
 export function fortuneDays(dayStem: string, month: FortunePeriod): FortunePeriod[] {
   try {
     if (!month.dateTime) return [];
@@ -253,7 +253,9 @@ export function fortuneDays(dayStem: string, month: FortunePeriod): FortunePerio
     const list: FortunePeriod[] = [];
     for (let i = 0; i < 40; i++) {
       const day = start.next(i);
-      if (!day.isBefore(next)) break;
+      // The month ends the day before the next jie's date, whatever the hour
+      // of either jie: a day belongs to one month only.
+      if (day.toYmd() >= next.toYmd()) break;
       const md = `${day.getMonth()}/${day.getDay()}`;
       push(
         list,
