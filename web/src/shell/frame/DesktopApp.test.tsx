@@ -229,7 +229,8 @@ describe('keyboard', () => {
       press({ key: 'n', ctrlKey: true });
       await advance(20);
       expect(current()).toBe('workspace');
-      expect(document.querySelector('[role=dialog]')).not.toBeNull();
+      // The editor is a chunk of its own: wait for it to load.
+      await vi.waitFor(() => expect(document.querySelector('[role=dialog]')).not.toBeNull(), { timeout: 15_000 });
     });
 
     function typingTargets(): [string, () => HTMLElement][] {

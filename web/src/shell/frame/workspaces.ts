@@ -102,11 +102,8 @@ function pending<P>(titleKey: string): Loader<P> {
   return () => import('./PendingWorkspace').then((m) => ({ default: m.makePendingWorkspace<P>(titleKey) }));
 }
 
-function pendingDialog<P extends { onClose: () => void }>(titleKey: string, closeKey: string): Loader<P> {
-  return () => import('./PendingWorkspace').then((m) => ({ default: m.makePendingDialog<P>(titleKey, closeKey) }));
-}
-
-export const DivinationWorkspace = chunk(pending<WorkspaceProps>('nav.divination'));
+// The yijing tool opens directly until the divination workspace frame lands.
+export const DivinationWorkspace = chunk<WorkspaceProps>(() => import('../../divination/iching/YijingWorkspace'));
 export const CalendarWorkspace = chunk<WorkspaceProps>(() => import('../../calendar'));
 export const LingjiWorkspace = chunk(pending<LingjiWorkspaceProps>('nav.lingji'));
 export const ReportArchiveWorkspace = chunk(pending<ReportArchiveWorkspaceProps>('nav.reports'));
@@ -116,4 +113,4 @@ export const AccountWorkspace = chunk<AccountWorkspaceProps>(() => import('../..
 export const BaziWorkspace = chunk<import('../../bazi').BaziWorkspaceProps>(() => import('../../bazi'));
 export const ZiweiWorkspace = chunk(pending<ZiweiWorkspaceProps>('record.system.ziwei'));
 export const AuthDialog = chunk<AuthDialogProps>(() => import('../../auth/AuthDialog'));
-export const RecordEditorDialog = chunk(pendingDialog<RecordEditorDialogProps>('editor.eyebrow', 'editor.close'));
+export const RecordEditorDialog = chunk<RecordEditorDialogProps>(() => import('../records/RecordEditorDialog'));
