@@ -108,7 +108,8 @@ export function ChartSheet(props: ChartSheetProps) {
     );
   };
 
-  const boundary = (i: number) => i > 0 && columns[i - 1]!.displayGroup === 'natal' !== (columns[i]!.displayGroup === 'natal');
+  const isNatal = (i: number) => columns[i]!.displayGroup === 'natal';
+  const boundary = (i: number) => i > 0 && isNatal(i - 1) !== isNatal(i);
   const cellClass = (c: ChartColumn, i: number) =>
     ['bazi-cell', c.displayGroup !== 'natal' ? 'extra' : '', boundary(i) ? 'divider' : ''].filter(Boolean).join(' ');
 
