@@ -464,8 +464,8 @@ export default function RecordEditorDialog({ mode, record, onClose, onSave }: Re
                   onChange={(e) => edit({ birthTimezone: e.target.value })}
                 />
               </label>
-              <label className="record-editor-field grow" htmlFor={field('place')}>
-                <span>{t('editor.birthLocation')}</span>
+              <div className="record-editor-field grow">
+                <label htmlFor={field('place')}>{t('editor.birthLocation')}</label>
                 <span className="record-editor-place">
                   <input
                     id={field('place')}
@@ -480,7 +480,7 @@ export default function RecordEditorDialog({ mode, record, onClose, onSave }: Re
                     {t('editor.selectRegion')}
                   </button>
                 </span>
-              </label>
+              </div>
             </div>
 
             <fieldset className="record-editor-options">
@@ -548,8 +548,8 @@ export default function RecordEditorDialog({ mode, record, onClose, onSave }: Re
               </div>
             ) : null}
 
-            <label className="record-editor-field" htmlFor={field('note')}>
-              <span>{t('editor.note')}</span>
+            <div className="record-editor-field">
+              <label htmlFor={field('note')}>{t('editor.note')}</label>
               <textarea
                 id={field('note')}
                 rows={3}
@@ -559,7 +559,7 @@ export default function RecordEditorDialog({ mode, record, onClose, onSave }: Re
                 onChange={(e) => edit({ note: e.target.value })}
               />
               <small className="record-editor-hint end">{t('editor.noteCount', { count: noteCount })}</small>
-            </label>
+            </div>
 
             <div className={`record-editor-disclosure${recalculate ? ' recalculate' : ''}`}>
               <strong>{t(recalculate ? 'editor.recalculateTitle' : 'editor.preserveTitle')}</strong>
