@@ -3,6 +3,7 @@
 import { useTranslation } from 'react-i18next';
 import type { RuntimeInfo } from '../shell/commands';
 import { LanguageSwitcher } from '../shell/i18n';
+import { CHINA_REGION_ATTRIBUTION } from '../shell/regions/attribution';
 import { CoinPickerSlot } from './slots';
 
 export interface PreferencesViewProps {
@@ -57,6 +58,11 @@ export function PreferencesView({ runtime, coinCode, coinBusy, onSelectCoin }: P
               </div>
             ))}
           </dl>
+          <details className="account-notice">
+            <summary>{t('account.regionDataTitle')}</summary>
+            <p className="account-hint">{t('account.regionDataHint')}</p>
+            <pre>{CHINA_REGION_ATTRIBUTION}</pre>
+          </details>
         </div>
       </section>
     </div>
