@@ -296,6 +296,7 @@ export default function RecordEditorDialog({ mode, record, onClose, onSave }: Re
                 <input
                   ref={nameRef}
                   id={field('name')}
+                  name="name"
                   type="text"
                   value={form.name}
                   maxLength={NAME_MAX}
@@ -315,7 +316,7 @@ export default function RecordEditorDialog({ mode, record, onClose, onSave }: Re
               </div>
               <label className="record-editor-field" htmlFor={field('category')}>
                 <span>{t('editor.category')}</span>
-                <select id={field('category')} value={form.category} onChange={(e) => edit({ category: e.target.value })}>
+                <select id={field('category')} name="category" value={form.category} onChange={(e) => edit({ category: e.target.value })}>
                   {(RECORD_EDITOR_CATEGORIES as readonly string[]).includes(form.category) ? null : (
                     <option value={form.category}>{form.category}</option>
                   )}
@@ -332,7 +333,7 @@ export default function RecordEditorDialog({ mode, record, onClose, onSave }: Re
               <span id={field('calendar')}>{t('editor.calendarType')}</span>
               <div className="record-editor-segments" role="group" aria-labelledby={field('calendar')}>
                 {(['solar', 'lunar', 'bazi'] as const).map((c) => (
-                  <button key={c} type="button" aria-pressed={calendar === c} className={calendar === c ? 'active' : ''} onClick={() => switchCalendar(c)}>
+                  <button key={c} type="button" data-calendar={c} aria-pressed={calendar === c} className={calendar === c ? 'active' : ''} onClick={() => switchCalendar(c)}>
                     {t(`editor.calendar.${c}`)}
                   </button>
                 ))}
@@ -343,7 +344,7 @@ export default function RecordEditorDialog({ mode, record, onClose, onSave }: Re
             {calendar === 'solar' ? (
               <label className="record-editor-field" htmlFor={field('solar')}>
                 <span>{t('editor.birthTime')}</span>
-                <input id={field('solar')} type="datetime-local" required value={form.birthLocal} onChange={(e) => changeSolar(e.target.value)} />
+                <input id={field('solar')} name="birthLocal" type="datetime-local" required value={form.birthLocal} onChange={(e) => changeSolar(e.target.value)} />
               </label>
             ) : calendar === 'lunar' ? (
               <div className="record-editor-field">
@@ -351,7 +352,7 @@ export default function RecordEditorDialog({ mode, record, onClose, onSave }: Re
                 <div className="record-editor-lunar">
                   <label>
                     <span>{t('editor.lunarYear')}</span>
-                    <select value={lunar.year} onChange={(e) => changeLunar({ year: Number(e.target.value) })}>
+                    <select name="lunarYear" value={lunar.year} onChange={(e) => changeLunar({ year: Number(e.target.value) })}>
                       {years.map((y) => (
                         <option key={y} value={y}>
                           {y}
@@ -361,7 +362,7 @@ export default function RecordEditorDialog({ mode, record, onClose, onSave }: Re
                   </label>
                   <label>
                     <span>{t('editor.lunarMonthLabel')}</span>
-                    <select value={lunar.month} onChange={(e) => changeLunar({ month: Number(e.target.value) })}>
+                    <select name="lunarMonth" value={lunar.month} onChange={(e) => changeLunar({ month: Number(e.target.value) })}>
                       {months.map((m) => (
                         <option key={m} value={m}>
                           {m < 0 ? t('editor.lunarLeapMonth', { month: -m }) : t('editor.lunarMonth', { month: m })}
@@ -371,7 +372,7 @@ export default function RecordEditorDialog({ mode, record, onClose, onSave }: Re
                   </label>
                   <label>
                     <span>{t('editor.lunarDayLabel')}</span>
-                    <select value={lunar.day} onChange={(e) => changeLunar({ day: Number(e.target.value) })}>
+                    <select name="lunarDay" value={lunar.day} onChange={(e) => changeLunar({ day: Number(e.target.value) })}>
                       {Array.from({ length: dayCount }, (_, i) => i + 1).map((d) => (
                         <option key={d} value={d}>
                           {t('editor.lunarDay', { day: d })}
@@ -382,6 +383,7 @@ export default function RecordEditorDialog({ mode, record, onClose, onSave }: Re
                   <label>
                     <span>{t('editor.lunarTime')}</span>
                     <input
+                      name="lunarTime"
                       type="time"
                       value={`${two(lunar.hour)}:${two(lunar.minute)}`}
                       disabled={form.isUnknownTime}
@@ -406,7 +408,7 @@ export default function RecordEditorDialog({ mode, record, onClose, onSave }: Re
                   ).map(([key, label, options, disabled]) => (
                     <label key={key}>
                       <span>{t(label)}</span>
-                      <select value={choice[key]} disabled={disabled} onChange={(e) => changeChoice(key, e.target.value)}>
+                      <select name={`pillar-${key}`} value={choice[key]} disabled={disabled} onChange={(e) => changeChoice(key, e.target.value)}>
                         <option value="">{t('editor.baziChoose')}</option>
                         {options.map((p) => (
                           <option key={p} value={p}>
@@ -456,6 +458,7 @@ export default function RecordEditorDialog({ mode, record, onClose, onSave }: Re
                 <span>{t('editor.timezone')}</span>
                 <input
                   id={field('zone')}
+                  name="birthTimezone"
                   type="text"
                   required
                   spellCheck={false}
@@ -469,13 +472,14 @@ export default function RecordEditorDialog({ mode, record, onClose, onSave }: Re
                 <span className="record-editor-place">
                   <input
                     id={field('place')}
+                    name="birthLocation"
                     type="text"
                     maxLength={LOCATION_MAX}
                     placeholder={t('editor.birthLocationPlaceholder')}
                     value={form.birthLocation}
                     onChange={(e) => edit({ birthLocation: e.target.value })}
                   />
-                  <button type="button" className="secondary-button" disabled={saving} onClick={() => setPickerOpen(true)}>
+                  <button type="button" className="secondary-button record-editor-region" disabled={saving} onClick={() => setPickerOpen(true)}>
                     <LineIcon name="map" size={14} />
                     {t('editor.selectRegion')}
                   </button>
@@ -488,6 +492,7 @@ export default function RecordEditorDialog({ mode, record, onClose, onSave }: Re
               <label>
                 <input
                   type="checkbox"
+                  name="isSolarTime"
                   checked={form.isSolarTime}
                   onChange={(e) => edit(e.target.checked ? { isSolarTime: true, isDST: false } : { isSolarTime: false })}
                 />
@@ -497,7 +502,7 @@ export default function RecordEditorDialog({ mode, record, onClose, onSave }: Re
                 </span>
               </label>
               <label>
-                <input type="checkbox" checked={form.isDST} disabled={form.isSolarTime} onChange={(e) => edit({ isDST: e.target.checked })} />
+                <input type="checkbox" name="isDST" checked={form.isDST} disabled={form.isSolarTime} onChange={(e) => edit({ isDST: e.target.checked })} />
                 <span>
                   {t('editor.dst')}
                   <small>{t('editor.dstHint')}</small>
@@ -506,6 +511,7 @@ export default function RecordEditorDialog({ mode, record, onClose, onSave }: Re
               <label>
                 <input
                   type="checkbox"
+                  name="isUnknownTime"
                   checked={form.isUnknownTime}
                   disabled={calendar === 'bazi'}
                   onChange={(e) => edit({ isUnknownTime: e.target.checked })}
@@ -523,6 +529,7 @@ export default function RecordEditorDialog({ mode, record, onClose, onSave }: Re
                   <span>{t('editor.longitude')}</span>
                   <input
                     id={field('longitude')}
+                    name="birthLongitude"
                     type="number"
                     required
                     min={-180}
@@ -536,6 +543,7 @@ export default function RecordEditorDialog({ mode, record, onClose, onSave }: Re
                   <span>{t('editor.latitude')}</span>
                   <input
                     id={field('latitude')}
+                    name="birthLatitude"
                     type="number"
                     min={-90}
                     max={90}
@@ -552,6 +560,7 @@ export default function RecordEditorDialog({ mode, record, onClose, onSave }: Re
               <label htmlFor={field('note')}>{t('editor.note')}</label>
               <textarea
                 id={field('note')}
+                name="note"
                 rows={3}
                 maxLength={NOTE_MAX}
                 placeholder={t('editor.notePlaceholder')}
@@ -575,7 +584,7 @@ export default function RecordEditorDialog({ mode, record, onClose, onSave }: Re
             <button type="button" className="secondary-button" disabled={saving} onClick={requestClose}>
               {t('editor.cancel')}
             </button>
-            <button type="submit" className="primary-button" disabled={saving}>
+            <button type="submit" className="primary-button record-editor-save" disabled={saving}>
               <LineIcon name="save" size={14} />
               {saving ? t('editor.saving') : t('editor.save')}
             </button>

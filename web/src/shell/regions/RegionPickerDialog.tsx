@@ -404,6 +404,7 @@ export default function RegionPickerDialog({ currentLabel, onClose, onConfirm }:
             <button
               key={m}
               type="button"
+              data-mode={m}
               className={mode === m ? 'active' : ''}
               aria-current={mode === m ? 'page' : undefined}
               onClick={() => setMode(m)}
@@ -422,6 +423,7 @@ export default function RegionPickerDialog({ currentLabel, onClose, onConfirm }:
                   <LineIcon name="search" size={14} />
                   <input
                     id={field('china-search')}
+                    name="chinaQuery"
                     type="search"
                     value={chinaQuery}
                     placeholder={t('region.searchChinaPlaceholder')}
@@ -455,6 +457,7 @@ export default function RegionPickerDialog({ currentLabel, onClose, onConfirm }:
                   <label>
                     <span>{t('region.province')}</span>
                     <select
+                      name="province"
                       value={province?.name ?? ''}
                       disabled={!province}
                       onChange={(e) => {
@@ -473,6 +476,7 @@ export default function RegionPickerDialog({ currentLabel, onClose, onConfirm }:
                   <label>
                     <span>{t('region.city')}</span>
                     <select
+                      name="city"
                       value={city?.name ?? ''}
                       disabled={!city}
                       onChange={(e) => {
@@ -489,7 +493,7 @@ export default function RegionPickerDialog({ currentLabel, onClose, onConfirm }:
                   </label>
                   <label>
                     <span>{t('region.district')}</span>
-                    <select value={district?.name ?? ''} disabled={!district} onChange={(e) => setDistrictName(e.target.value)}>
+                    <select name="district" value={district?.name ?? ''} disabled={!district} onChange={(e) => setDistrictName(e.target.value)}>
                       {districts.map((d) => (
                         <option key={d.name} value={d.name}>
                           {display(d.name)}
@@ -515,6 +519,7 @@ export default function RegionPickerDialog({ currentLabel, onClose, onConfirm }:
                   <label htmlFor={field('country-filter')}>{t('region.country')}</label>
                   <input
                     id={field('country-filter')}
+                    name="countryFilter"
                     type="search"
                     value={countryFilter}
                     placeholder={t('region.searchCountry')}
@@ -522,6 +527,7 @@ export default function RegionPickerDialog({ currentLabel, onClose, onConfirm }:
                     onChange={(e) => setCountryFilter(e.target.value)}
                   />
                   <select
+                    name="country"
                     aria-label={t('region.country')}
                     value={countryCode}
                     disabled={shownCountries.length === 0}
@@ -542,6 +548,7 @@ export default function RegionPickerDialog({ currentLabel, onClose, onConfirm }:
                   <label htmlFor={field('city-search')}>{t('region.city')}</label>
                   <input
                     id={field('city-search')}
+                    name="cityQuery"
                     type="search"
                     value={cityQuery}
                     disabled={countryCode === ''}
@@ -550,6 +557,7 @@ export default function RegionPickerDialog({ currentLabel, onClose, onConfirm }:
                     onChange={(e) => setCityQuery(e.target.value)}
                   />
                   <select
+                    name="internationalCity"
                     aria-label={t('region.city')}
                     value={cityKey}
                     disabled={shownCities.length === 0}
@@ -589,7 +597,7 @@ export default function RegionPickerDialog({ currentLabel, onClose, onConfirm }:
           <button type="button" className="secondary-button" onClick={onClose}>
             {t('region.cancel')}
           </button>
-          <button type="button" className="primary-button" disabled={!canConfirm} onClick={confirm}>
+          <button type="button" className="primary-button region-confirm" disabled={!canConfirm} onClick={confirm}>
             <LineIcon name="check" size={14} />
             {t('region.confirm')}
           </button>
