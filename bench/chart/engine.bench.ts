@@ -4,10 +4,19 @@
 // nothing about speed. Run with bench/chart/run.
 import { branchRelations, seasonalStrength, stemRelations } from '../../web/src/engine/bazi';
 import { chartColumns, shownRecord } from '../../web/src/bazi/chartModel';
-import { DEFAULT_BAZI_CHART_SETTINGS } from '../../web/src/shell/frame/chartSettings';
 import { toBaziChartRecord } from '../../web/src/shell/records/chartRecord';
 
 const RECORDS = 400;
+// The default display settings (the frame's own module reaches the command layer, which Node has no host for).
+const SETTINGS = {
+  forceSouthHemisphere: false,
+  isMangPai: false,
+  lateZiSect: false,
+  reverseZhuOrder: false,
+  showLiuShi: false,
+  showShenSha: true,
+  showTmsZhu: false,
+};
 const ROUNDS = 9;
 
 // Birth instants spread over 1950–2010, every record a different moment.
@@ -22,7 +31,7 @@ const records = Array.from({ length: RECORDS }, (_, i) =>
 );
 
 function openChart(i: number): number {
-  const record = shownRecord(records[i]!, DEFAULT_BAZI_CHART_SETTINGS);
+  const record = shownRecord(records[i]!, SETTINGS);
   const columns = chartColumns({
     record,
     referenceStem: record.pillars[2]!.stem,
