@@ -10,5 +10,7 @@ void register_health_routes(Standin& s);
 void register_probe_routes(Standin& s);
 void register_note_routes(Standin& s);
 void register_auth_routes(Standin& s);
+void register_record_routes(Standin& s);
+void register_region_routes(Standin& s);
 
 }  // namespace standin
