@@ -118,7 +118,9 @@ export function ChartView(props: ChartViewProps) {
     (): FortuneSelection => ({ recordId: record.id, ...(model ? currentFortuneIndices(model) : { decade: 0, year: 0, month: 0, day: 0, hour: 0 }) }),
     [model, record.id],
   );
-  const effective = selection && selection.recordId === record.id ? selection : todaySelection();
+  // Without a choice of its own for this record the navigator starts at the present moment.
+  const today = useMemo(todaySelection, [todaySelection]);
+  const effective = selection && selection.recordId === record.id ? selection : today;
   const levels = useMemo(() => deriveLevels(model, effective, referenceStem), [model, effective, referenceStem]);
   const luck = luckColumnsOf(levels, settings.showLiuShi);
 
