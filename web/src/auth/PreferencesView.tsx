@@ -62,6 +62,7 @@ export function PreferencesView({ runtime, coinCode, coinBusy, onSelectCoin }: P
             <summary>{t('account.regionDataTitle')}</summary>
             <p className="account-hint">{t('account.regionDataHint')}</p>
             <pre>{CHINA_REGION_ATTRIBUTION}</pre>
+            <p className="account-hint">{t('account.aboutRegionData')}</p>
           </details>
         </div>
       </section>
