@@ -2,7 +2,9 @@
 #include "api/commands.hpp"
 #include "auth/auth_commands.hpp"
 #include "bazi/bazi_record_commands.hpp"
+#include "bazi/bazi_report_commands.hpp"
 #include "calendar/calendar_commands.hpp"
+#include "chat/chat_commands.hpp"
 #include "local/local_commands.hpp"
 #include "regions/region_commands.hpp"
 #include "shell/router.hpp"
@@ -16,6 +18,8 @@ void register_all_bodies(BodyRegistry& registry) {
   local::register_commands(registry);
   calendar::register_commands(registry);
   auth::register_commands(registry);
+  bazi::register_report_commands(registry);
+  chat::register_commands(registry);
   bazi::register_record_commands(registry);
   regions::register_commands(registry);
 }

@@ -67,6 +67,8 @@ int main(int argc, char** argv) {
     standin::register_probe_routes(server);
     standin::register_note_routes(server);
     standin::register_auth_routes(server);
+    standin::register_report_routes(server);
+    standin::register_chat_routes(server);
     standin::register_record_routes(server);
     standin::register_region_routes(server);
     const int port = server.bind();

@@ -1,0 +1,263 @@
+#include "chat/report_chat.hpp"
+
+#include <chrono>
+#include <limits>
+
+#include "api/json_readers.hpp"
+#include "api/response.hpp"
+#include "api/road.hpp"
+#include "api/session.hpp"
+#include "core/json_strict.hpp"
+#include "core/text.hpp"
+#include "platform/services.hpp"
+
+namespace kestrane::chat {
+namespace {
+
+constexpr std::size_t kCreateBodyLimit = 1'048'576;
+constexpr std::size_t kMessagesBodyLimit = 2'097'152;
+constexpr std::chrono::milliseconds kChatTimeout{20000};
+// The server writes the assistant's answer before it replies.
+constexpr std::chrono::milliseconds kSendTimeout{95000};
+
+AnswerJson text_or_null(const std::optional<std::string>& text) {
+  return text ? AnswerJson(*text) : AnswerJson(nullptr);
+}
+
+Result<std::string> text_field(const json& record, const char* key) {
+  auto it = record.find(key);
+  if (it == record.end()) return err(std::string("missing field `") + key + "`");
+  if (!it->is_string()) return err(invalid_type_text(*it, "a string"));
+  return it->get<std::string>();
+}
+
+Result<std::int64_t> i64_field(const json& record, const char* key) {
+  auto it = record.find(key);
+  if (it == record.end()) return err(std::string("missing field `") + key + "`");
+  if (!it->is_number_integer()) return err(invalid_type_text(*it, "i64"));
+  if (it->is_number_unsigned() &&
+      it->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+    return err("invalid value: " + describe_json_value(*it) + ", expected i64");
+  return it->get<std::int64_t>();
+}
+
+bool has_control_except(std::string_view text, bool allow_tab_and_newline) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    auto c = next_scalar(text, pos);
+    if (!c) return true;
+    if (is_control(*c) && !(allow_tab_and_newline && (*c == U'\t' || *c == U'\n'))) return true;
+  }
+  return false;
+}
+
+bool is_message_id_byte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+api::ServerCommand chat_command(std::string method, std::string path, std::string_view label,
+                                std::size_t limit, std::chrono::milliseconds timeout,
+                                std::string_view network_code, const std::optional<std::string>& locale) {
+  api::ServerCommand command;
+  command.method = std::move(method);
+  command.path = std::move(path);
+  command.signed_in = true;
+  command.timeout = timeout;
+  command.label = label;
+  command.byte_limit = limit;
+  command.network_code = network_code;
+  command.send_locale = true;
+  command.locale = locale;
+  return command;
+}
+
+}  // namespace
+
+std::vector<std::string> create_report_chat_session_fields() {
+  return {"refId", "refType", "title"};
+}
+std::vector<std::string> send_report_chat_message_fields() {
+  return {"clientMsgId", "content", "sessionId"};
+}
+
+Result<CreateReportChatSessionInput> read_create_report_chat_session_input(const json& v) {
+  if (!v.is_object()) return err(invalid_type_text(v, "struct CreateReportChatSessionInput"));
+  auto ref_id = i64_field(v, "refId");
+  if (!ref_id) return err(ref_id.error());
+  auto ref_type = text_field(v, "refType");
+  if (!ref_type) return err(ref_type.error());
+  auto title = text_field(v, "title");
+  if (!title) return err(title.error());
+  return CreateReportChatSessionInput{*ref_id, std::move(*ref_type), std::move(*title)};
+}
+
+Result<SendReportChatMessageInput> read_send_report_chat_message_input(const json& v) {
+  if (!v.is_object()) return err(invalid_type_text(v, "struct SendReportChatMessageInput"));
+  auto id = text_field(v, "clientMsgId");
+  if (!id) return err(id.error());
+  auto content = text_field(v, "content");
+  if (!content) return err(content.error());
+  auto session = i64_field(v, "sessionId");
+  if (!session) return err(session.error());
+  return SendReportChatMessageInput{std::move(*id), std::move(*content), *session};
+}
+
+bool is_report_chat_ref_type(std::string_view t) {
+  for (std::string_view known : {"bazi_analysis", "dayun_analysis", "liunian_analysis", "liuyue_analysis",
+                                 "liuri_analysis", "ziwei_analysis", "ziwei_dayun_analysis",
+                                 "ziwei_liunian_analysis", "ziwei_liuyue_analysis", "najia_liuyao"}) {
+    if (t == known) return true;
+  }
+  return false;
+}
+
+std::optional<ReportChatSession> normalize_report_chat_session(
+    const json& v, const std::optional<std::string>& fallback_type, std::optional<std::int64_t> fallback_id) {
+  ReportChatSession s;
+  auto id = api::json_first_i64(v, {"id"});
+  if (!id || *id < 1) return std::nullopt;
+  s.id = *id;
+  auto ref_id = api::json_first_i64(v, {"refId", "ref_id"});
+  if (!ref_id) ref_id = fallback_id;
+  if (!ref_id || *ref_id < 1) return std::nullopt;
+  s.ref_id = *ref_id;
+  auto ref_type = api::json_first_string(v, {"refType", "ref_type"}, 48);
+  if (!ref_type) ref_type = fallback_type;
+  if (!ref_type || !is_report_chat_ref_type(*ref_type)) return std::nullopt;
+  s.ref_type = *ref_type;
+  s.title = api::json_first_string(v, {"title"}, 200);
+  return s;
+}
+
+std::optional<ReportChatMessage> normalize_report_chat_message(const json& v) {
+  ReportChatMessage m;
+  auto content = api::json_first_string(v, {"content"}, 50'000);
+  auto id = api::json_first_i64(v, {"id"});
+  auto role = api::json_first_string(v, {"role"}, 16);
+  if (!content || !id || *id < 1 || !role || (*role != "user" && *role != "assistant")) return std::nullopt;
+  m.content = std::move(*content);
+  m.created_at = api::json_first_string(v, {"createdAt", "created_at"}, 128);
+  m.id = *id;
+  m.role = std::move(*role);
+  return m;
+}
+
+AnswerJson serialize_report_chat_session(const ReportChatSession& s) {
+  AnswerJson out = AnswerJson::object();
+  out["id"] = s.id;
+  out["refId"] = s.ref_id;
+  out["refType"] = s.ref_type;
+  out["title"] = text_or_null(s.title);
+  return out;
+}
+
+AnswerJson serialize_report_chat_message(const ReportChatMessage& m) {
+  AnswerJson out = AnswerJson::object();
+  out["content"] = m.content;
+  out["createdAt"] = text_or_null(m.created_at);
+  out["id"] = m.id;
+  out["role"] = m.role;
+  return out;
+}
+
+Async<CommandAnswer> create_report_chat_session(api::AuthState& auth, platform::Services* services,
+                                                CreateReportChatSessionInput input,
+                                                std::optional<std::string> locale) {
+  // The session is read before the arguments are judged.
+  auto session = api::read_session_token(auth, services ? services->secrets : nullptr);
+  if (!session) co_return err(session.error());
+  if (input.ref_id < 1) co_return err("INVALID_REPORT_CHAT_REF_ID");
+  const std::string ref_type(trim_white_space(input.ref_type));
+  if (!is_report_chat_ref_type(ref_type)) co_return err("INVALID_REPORT_CHAT_REF_TYPE");
+  const std::string title(trim_white_space(input.title));
+  if (title.empty() || scalar_count(title) > 200 || has_control_except(title, false))
+    co_return err("INVALID_REPORT_CHAT_TITLE");
+  auto command = chat_command("POST", "chat/sessions", "报告问卜会话", kCreateBodyLimit, kChatTimeout,
+                              "REPORT_CHAT_CREATE_NETWORK_ERROR", locale);
+  command.session = *session;
+  nlohmann::ordered_json body = nlohmann::ordered_json::object();
+  body["refId"] = input.ref_id;
+  body["refType"] = ref_type;
+  body["title"] = title;
+  body["type"] = "report";
+  command.json_text = body.dump();
+  auto envelope = co_await api::call_envelope(auth, services, std::move(command));
+  if (!envelope) co_return err(envelope.error());
+  auto data = api::unwrap_api_envelope(std::move(*envelope), "REPORT_CHAT_CREATE_FAILED",
+                                       "REPORT_CHAT_INVALID_RESPONSE");
+  if (!data) co_return err(data.error());
+  const json* reused = data->is_object() ? api::json_first_key(*data, {"reused"}) : nullptr;
+  const json* member = api::json_first_key(*data, {"session"});
+  auto chat = normalize_report_chat_session(member ? *member : *data, ref_type, input.ref_id);
+  if (!chat) co_return err("REPORT_CHAT_INVALID_RESPONSE");
+  if (!chat->title) chat->title = title;
+  AnswerJson out = AnswerJson::object();
+  out["reused"] = reused && reused->is_boolean() && reused->get<bool>();
+  out["session"] = serialize_report_chat_session(*chat);
+  co_return out;
+}
+
+Async<CommandAnswer> list_report_chat_messages(api::AuthState& auth, platform::Services* services,
+                                               std::int64_t session_id, std::optional<std::string> locale) {
+  if (session_id < 1) co_return err("INVALID_REPORT_CHAT_SESSION_ID");
+  auto command = chat_command("GET", "chat/sessions/" + std::to_string(session_id) + "/messages?limit=100",
+                              "报告问卜消息", kMessagesBodyLimit, kChatTimeout,
+                              "REPORT_CHAT_MESSAGES_NETWORK_ERROR", locale);
+  command.retry = true;
+  auto envelope = co_await api::call_envelope(auth, services, std::move(command));
+  if (!envelope) co_return err(envelope.error());
+  auto data = api::unwrap_api_envelope(std::move(*envelope), "REPORT_CHAT_MESSAGES_LOAD_FAILED",
+                                       "REPORT_CHAT_INVALID_RESPONSE");
+  if (!data) co_return err(data.error());
+  const json* member = data->is_object() ? api::json_first_key(*data, {"session"}) : nullptr;
+  if (!member) co_return err("REPORT_CHAT_INVALID_RESPONSE");
+  auto chat = normalize_report_chat_session(*member, std::nullopt, std::nullopt);
+  if (!chat) co_return err("REPORT_CHAT_INVALID_RESPONSE");
+  AnswerJson items = AnswerJson::array();
+  if (const json* list = api::json_first_key(*data, {"items", "messages"}); list && list->is_array()) {
+    for (const auto& item : *list) {
+      if (auto message = normalize_report_chat_message(item))
+        items.push_back(serialize_report_chat_message(*message));
+    }
+  }
+  AnswerJson out = AnswerJson::object();
+  out["items"] = std::move(items);
+  out["session"] = serialize_report_chat_session(*chat);
+  co_return out;
+}
+
+Async<CommandAnswer> send_report_chat_message(api::AuthState& auth, platform::Services* services,
+                                              SendReportChatMessageInput input,
+                                              std::optional<std::string> locale) {
+  if (input.session_id < 1) co_return err("INVALID_REPORT_CHAT_SESSION_ID");
+  const std::string content(trim_white_space(input.content));
+  if (content.empty() || scalar_count(content) > 1000 || has_control_except(content, true))
+    co_return err("INVALID_REPORT_CHAT_CONTENT");
+  const std::string message_id(trim_white_space(input.client_msg_id));
+  bool id_ok = message_id.size() >= 8 && message_id.size() <= 80;
+  for (char c : message_id) id_ok = id_ok && is_message_id_byte(c);
+  if (!id_ok) co_return err("INVALID_REPORT_CHAT_MESSAGE_ID");
+  auto command =
+      chat_command("POST", "chat/sessions/" + std::to_string(input.session_id) + "/messages", "报告问卜回复",
+                   kMessagesBodyLimit, kSendTimeout, "REPORT_CHAT_SEND_NETWORK_ERROR", locale);
+  nlohmann::ordered_json body = nlohmann::ordered_json::object();
+  body["clientMsgId"] = message_id;
+  body["content"] = content;
+  command.json_text = body.dump();
+  auto envelope = co_await api::call_envelope(auth, services, std::move(command));
+  if (!envelope) co_return err(envelope.error());
+  auto data = api::unwrap_api_envelope(std::move(*envelope), "REPORT_CHAT_SEND_FAILED",
+                                       "REPORT_CHAT_INVALID_RESPONSE");
+  if (!data) co_return err(data.error());
+  const json* user = api::json_first_key(*data, {"userMessage", "user_message"});
+  const json* assistant = api::json_first_key(*data, {"assistantMessage", "assistant_message"});
+  auto question = user ? normalize_report_chat_message(*user) : std::nullopt;
+  auto answer = assistant ? normalize_report_chat_message(*assistant) : std::nullopt;
+  if (!question || !answer) co_return err("REPORT_CHAT_INVALID_RESPONSE");
+  AnswerJson out = AnswerJson::object();
+  out["assistantMessage"] = serialize_report_chat_message(*answer);
+  out["userMessage"] = serialize_report_chat_message(*question);
+  co_return out;
+}
+
+}  // namespace kestrane::chat
