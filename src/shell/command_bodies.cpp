@@ -5,6 +5,7 @@
 #include "bazi/bazi_report_commands.hpp"
 #include "calendar/calendar_commands.hpp"
 #include "chat/chat_commands.hpp"
+#include "divination/hexagram_content.hpp"
 #include "local/local_commands.hpp"
 #include "regions/region_commands.hpp"
 #include "shell/router.hpp"
@@ -22,6 +23,7 @@ void register_all_bodies(BodyRegistry& registry) {
   chat::register_commands(registry);
   bazi::register_record_commands(registry);
   regions::register_commands(registry);
+  divination::register_hexagram_commands(registry);
 }
 
 }  // namespace kestrane

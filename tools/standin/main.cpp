@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
     standin::register_probe_routes(server);
     standin::register_note_routes(server);
     standin::register_auth_routes(server);
+    standin::register_hexagram_routes(server);
     standin::register_report_routes(server);
     standin::register_chat_routes(server);
     standin::register_record_routes(server);

@@ -10,6 +10,7 @@ void register_health_routes(Standin& s);
 void register_probe_routes(Standin& s);
 void register_note_routes(Standin& s);
 void register_auth_routes(Standin& s);
+void register_hexagram_routes(Standin& s);
 void register_report_routes(Standin& s);
 void register_chat_routes(Standin& s);
 void register_record_routes(Standin& s);
