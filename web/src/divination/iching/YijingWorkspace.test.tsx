@@ -174,6 +174,25 @@ describe('daily hexagram', () => {
     expect(screen.queryByText('Account reading synced')).toBeNull();
   });
 
+  it('replaces the reading of one language by the reading of another', async () => {
+    let kept = todayState({ accountInterpretation: '中文解读', accountLocale: 'zh-Hans', accountName: '泰' });
+    handlers.get_daily_hexagram_state = () => kept;
+    handlers.save_daily_hexagram_state = (args) => (kept = args.input as DesktopDailyHexagramState);
+    handlers.get_daily_hexagram_analysis = () => ({
+      analysis: 'more', answerContent: 'English reading', fullName: 'Tai', hexagramNumber: 11, id: '',
+    });
+    await act(() => store.changeLanguage('zh-Hans'));
+    show(true);
+    expect((await screen.findAllByText('账户解析已同步')).length).toBeGreaterThan(0);
+    expect(named('get_daily_hexagram_analysis')).toHaveLength(0);
+
+    await act(() => store.changeLanguage('en'));
+    await waitFor(() => expect(named('get_daily_hexagram_analysis')).toEqual([{ locale: 'en', yinYangString: '111000' }]));
+    await screen.findByText('English reading');
+    expect(kept).toMatchObject({ accountInterpretation: 'English reading', accountLocale: 'en', accountAnalysis: 'more' });
+    expect(JSON.stringify(kept)).not.toContain('中文解读');
+  });
+
   it('hands an expired session to the frame', async () => {
     handlers.get_daily_hexagram_state = () => todayState();
     handlers.get_daily_hexagram_analysis = () => {
