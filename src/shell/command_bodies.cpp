@@ -10,6 +10,7 @@
 #include "regions/region_commands.hpp"
 #include "shell/router.hpp"
 #include "shell/shell_commands.hpp"
+#include "ziwei/ziwei_commands.hpp"
 
 namespace kestrane {
 
@@ -19,6 +20,7 @@ void register_all_bodies(BodyRegistry& registry) {
   local::register_commands(registry);
   calendar::register_commands(registry);
   auth::register_commands(registry);
+  ziwei::register_commands(registry);
   bazi::register_report_commands(registry);
   chat::register_commands(registry);
   bazi::register_record_commands(registry);

@@ -215,6 +215,7 @@ const types = {
     baziId: int, 'birthInfo?': 'ZiweiBirthInfoInput | null', dayDivide: text, reportIndex: text, reportType: text,
   },
   ZiweiPalaceReadingInput: { baziId: int, 'birthInfo?': 'ZiweiBirthInfoInput | null', palace: text },
+  ZiweiPalaceReadingData: { content: text },
   ReportData: 'ReportSummaryData & { answerContent: unknown }',
   ZiweiReportPageData: { items: 'ReportSummaryData[]', limit: int, page: int, total: int, totalPages: int },
 
@@ -485,7 +486,7 @@ const commands = [
   { name: 'save_xiao_liu_ren_record', mode: 'task', args: { input: 'XiaoLiuRenSaveInput', locale: 'opt_string' }, states: 'auth', answer: 'XiaoLiuRenRecordData' },
   // Ziwei
   { name: 'generate_ziwei_report', mode: 'task', args: { input: 'ZiweiGenerateReportInput', locale: 'opt_string' }, states: 'auth', answer: 'ReportGenerationData' },
-  { name: 'get_ziwei_palace_reading', mode: 'task', args: { input: 'ZiweiPalaceReadingInput', locale: 'opt_string' }, states: 'auth', answer: 'string' },
+  { name: 'get_ziwei_palace_reading', mode: 'task', args: { input: 'ZiweiPalaceReadingInput', locale: 'opt_string' }, states: 'auth', answer: 'ZiweiPalaceReadingData' },
   { name: 'get_ziwei_report', mode: 'task', args: { reportId: 'int64', locale: 'opt_string' }, states: 'auth', retry: true, answer: 'ReportData' },
   { name: 'get_ziwei_report_progress', mode: 'task', args: { reportId: 'int64', locale: 'opt_string' }, states: 'auth', retry: true, answer: 'ReportProgressData' },
   { name: 'list_ziwei_reports', mode: 'task', args: { reportType: 'string', limit: 'opt_uint32', locale: 'opt_string', page: 'opt_uint32' }, states: 'auth', custom: true, answer: 'ZiweiReportPageData' },

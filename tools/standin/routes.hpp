@@ -15,5 +15,6 @@ void register_report_routes(Standin& s);
 void register_chat_routes(Standin& s);
 void register_record_routes(Standin& s);
 void register_region_routes(Standin& s);
+void register_ziwei_routes(Standin& s);
 
 }  // namespace standin
