@@ -5,6 +5,7 @@
 #include "bazi/bazi_report_commands.hpp"
 #include "calendar/calendar_commands.hpp"
 #include "chat/chat_commands.hpp"
+#include "divination/divination_commands.hpp"
 #include "divination/hexagram_content.hpp"
 #include "local/local_commands.hpp"
 #include "regions/region_commands.hpp"
@@ -26,6 +27,7 @@ void register_all_bodies(BodyRegistry& registry) {
   bazi::register_record_commands(registry);
   regions::register_commands(registry);
   divination::register_hexagram_commands(registry);
+  divination::register_commands(registry);
 }
 
 }  // namespace kestrane

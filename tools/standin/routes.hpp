@@ -16,5 +16,6 @@ void register_chat_routes(Standin& s);
 void register_record_routes(Standin& s);
 void register_region_routes(Standin& s);
 void register_ziwei_routes(Standin& s);
+void register_divination_routes(Standin& s);
 
 }  // namespace standin

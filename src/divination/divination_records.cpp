@@ -1,0 +1,428 @@
+#include "divination/divination_records.hpp"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "api/json_readers.hpp"
+#include "api/response.hpp"
+#include "core/json_strict.hpp"
+#include "core/text.hpp"
+
+namespace kestrane::divination {
+namespace {
+
+constexpr std::array<std::string_view, 14> kCategories = {
+    "findPerson",  "wealth", "findObject",  "health",    "lawsuit",    "travel",       "loveMarriage",
+    "partnership", "career", "premonition", "studyExam", "investment", "homeProperty", "other"};
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+int digits(std::string_view text, std::size_t at, std::size_t count) {
+  int out = 0;
+  for (std::size_t i = at; i < at + count; ++i) out = out * 10 + (text[i] - '0');
+  return out;
+}
+
+int days_in_month(int year, int month) {
+  static constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[static_cast<std::size_t>(month - 1)];
+}
+
+std::optional<std::int64_t> strict_integer(const json& v) {
+  if (v.is_number_unsigned()) {
+    const auto u = v.get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+    return static_cast<std::int64_t>(u);
+  }
+  if (v.is_number_integer()) return v.get<std::int64_t>();
+  return std::nullopt;
+}
+
+std::string compact(const json& value) {
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string type_name(std::uint64_t max) {
+  switch (max) {
+    case 255:
+      return "u8";
+    case 65535:
+      return "u16";
+    default:
+      return "u32";
+  }
+}
+
+}  // namespace
+
+bool is_divination_category(std::string_view text) {
+  return std::find(kCategories.begin(), kCategories.end(), text) != kCategories.end();
+}
+
+std::optional<std::string> keep_known_category(const std::optional<std::string>& text) {
+  if (text && is_divination_category(*text)) return text;
+  return std::nullopt;
+}
+
+bool check_divination_text(std::string_view text, std::size_t max, bool multi_line) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    auto c = next_scalar(text, pos);
+    if (!c) return false;
+    ++count;
+    if (is_control(*c) && !(multi_line && (*c == U'\t' || *c == U'\n' || *c == U'\r'))) return false;
+  }
+  return count >= 1 && count <= max;
+}
+
+std::string trimmed(std::string_view text) {
+  return std::string(trim_white_space(text));
+}
+
+Result<std::string> validate_qike_time(std::string_view text) {
+  const std::string_view t = trim_white_space(text);
+  const auto fail = [] { return err(std::string(kInvalidQikeTime)); };
+  if (t.size() != 24) return fail();
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    switch (i) {
+      case 4:
+      case 7:
+        if (c != '-') return fail();
+        break;
+      case 10:
+        if (c != 'T') return fail();
+        break;
+      case 13:
+      case 16:
+        if (c != ':') return fail();
+        break;
+      case 19:
+        if (c != '.') return fail();
+        break;
+      case 23:
+        if (c != 'Z') return fail();
+        break;
+      default:
+        if (!is_digit(c)) return fail();
+    }
+  }
+  const int year = digits(t, 0, 4), month = digits(t, 5, 2), day = digits(t, 8, 2);
+  if (year < 1800 || year > 2300 || month < 1 || month > 12) return fail();
+  if (day < 1 || day > days_in_month(year, month)) return fail();
+  if (digits(t, 11, 2) > 23 || digits(t, 14, 2) > 59 || digits(t, 17, 2) > 59) return fail();
+  return std::string(t);
+}
+
+Result<std::string> input_text(const json& record, const char* key) {
+  auto it = record.find(key);
+  if (it == record.end()) return err(std::string("missing field `") + key + "`");
+  if (!it->is_string()) return err(invalid_type_text(*it, "a string"));
+  return it->get<std::string>();
+}
+
+Result<std::optional<std::string>> input_opt_text(const json& record, const char* key) {
+  auto it = record.find(key);
+  if (it == record.end() || it->is_null()) return std::optional<std::string>();
+  if (!it->is_string()) return err(invalid_type_text(*it, "a string"));
+  return std::optional<std::string>(it->get<std::string>());
+}
+
+Result<std::uint64_t> input_uint_value(const json& v, std::uint64_t max) {
+  if (!v.is_number_integer()) return err(invalid_type_text(v, type_name(max)));
+  const bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= max
+                                           : v.get<std::int64_t>() >= 0 &&
+                                                 static_cast<std::uint64_t>(v.get<std::int64_t>()) <= max;
+  if (!fits) return err("invalid value: " + describe_json_value(v) + ", expected " + type_name(max));
+  return v.get<std::uint64_t>();
+}
+
+Result<std::uint64_t> input_uint(const json& record, const char* key, std::uint64_t max) {
+  auto it = record.find(key);
+  if (it == record.end()) return err(std::string("missing field `") + key + "`");
+  return input_uint_value(*it, max);
+}
+
+Result<std::optional<std::uint64_t>> input_opt_uint(const json& record, const char* key, std::uint64_t max) {
+  auto it = record.find(key);
+  if (it == record.end() || it->is_null()) return std::optional<std::uint64_t>();
+  auto value = input_uint_value(*it, max);
+  if (!value) return err(value.error());
+  return std::optional<std::uint64_t>(*value);
+}
+
+Result<bool> input_bool(const json& record, const char* key) {
+  auto it = record.find(key);
+  if (it == record.end()) return err(std::string("missing field `") + key + "`");
+  if (!it->is_boolean()) return err(invalid_type_text(*it, "a boolean"));
+  return it->get<bool>();
+}
+
+std::string invalid_input_text(std::string_view command, const std::string& message) {
+  return "invalid args `input` for command `" + std::string(command) + "`: " + message;
+}
+
+std::optional<json> read_answer_content(const json& record, bool enabled) {
+  if (!enabled || !record.is_object()) return std::nullopt;
+  const json* v = api::json_first_key(record, {"answerContent", "answer_content"});
+  if (!v) return std::nullopt;
+  if (compact(*v).size() > kAnswerContentLimit) return std::nullopt;
+  return *v;
+}
+
+std::vector<std::int64_t> collect_positive_ids(const json* array, std::size_t n) {
+  std::vector<std::int64_t> out;
+  if (!array || !array->is_array()) return out;
+  for (const auto& item : *array) {
+    if (out.size() == n) break;
+    auto id = strict_integer(item);
+    if (id && *id > 0) out.push_back(*id);
+  }
+  return out;
+}
+
+AnswerJson optional_text_json(const std::optional<std::string>& text) {
+  return text ? AnswerJson(*text) : AnswerJson(nullptr);
+}
+
+AnswerJson to_answer(const json& value) {
+  return AnswerJson(value);
+}
+
+api::ServerCommand record_command(std::string method, std::string path, const RecordRequestDescriptor& d,
+                                  std::size_t limit, const std::optional<std::string>& locale,
+                                  std::chrono::milliseconds timeout) {
+  api::ServerCommand command;
+  command.retry = method == "GET";
+  command.method = std::move(method);
+  command.path = std::move(path);
+  command.signed_in = true;
+  command.timeout = timeout;
+  command.label = d.label;
+  command.byte_limit = limit;
+  command.network_code = d.network_code;
+  command.send_locale = true;
+  command.locale = locale;
+  return command;
+}
+
+Error server_failure(const std::optional<std::string>& message, std::string_view failure_code) {
+  if (message && !trim_white_space(*message).empty() && scalar_count(*message) <= api::kServerMessageCap)
+    return err(*message);
+  return err(std::string(failure_code));
+}
+
+std::uint32_t requested_limit(std::optional<std::uint64_t> limit) {
+  if (!limit) return kDefaultPageSize;
+  if (*limit == 0) return 1;
+  if (*limit > kMaxPageSize) return kMaxPageSize;
+  return static_cast<std::uint32_t>(*limit);
+}
+
+Async<Result<json>> fetch_list_answer(api::AuthState& auth, platform::Services* services,
+                                      const RecordRequestDescriptor& d, std::string query,
+                                      std::optional<std::string> locale) {
+  const std::string label(d.label);
+  auto command = record_command("GET", d.path + "?" + query, d, kRecordBodyLimit, locale);
+  auto answer = co_await api::send(auth, services, std::move(command));
+  if (!answer) co_return err(answer.error());
+  auto body = api::received_body(answer->outcome, label);
+  if (!body) co_return err(body.error());
+  if (answer->status < 200 || answer->status > 299) {
+    // A failed status reads as the envelope reader says (its message or
+    // the unavailable text).
+    co_return err(api::read_api_envelope(answer->status, *body, label).error());
+  }
+  auto value = api::decode_json_value(*body);
+  if (!value) co_return err(api::unrecognised_text(label));
+  if (auto error = api::json_first_i64(*value, {"error"}); error && *error != 0)
+    co_return server_failure(api::json_first_string(*value, {"message"}, api::kServerMessageCap),
+                             d.failure_code);
+  co_return std::move(*value);
+}
+
+Async<Result<json>> fetch_divination_list(api::AuthState& auth, platform::Services* services,
+                                          RecordRequestDescriptor d, std::optional<std::int64_t> last_id,
+                                          std::uint32_t limit, std::optional<std::string> locale) {
+  if (last_id && *last_id < 1) co_return err(std::string(kInvalidCursor));
+  std::string query = "limit=" + std::to_string(limit);
+  if (last_id) query += "&lastId=" + std::to_string(*last_id);
+  auto answer = co_await fetch_list_answer(auth, services, d, std::move(query), std::move(locale));
+  co_return answer;
+}
+
+Async<Result<json>> fetch_record_by_id(api::AuthState& auth, platform::Services* services,
+                                       RecordRequestDescriptor d, std::optional<std::string> locale) {
+  auto command = record_command("GET", d.path, d, kRecordBodyLimit, locale);
+  auto envelope = co_await api::call_envelope(auth, services, std::move(command));
+  if (!envelope) co_return err(envelope.error());
+  if (envelope->error != 0) co_return server_failure(envelope->message, d.failure_code);
+  if (!envelope->data) co_return err(std::string(d.invalid_response_code));
+  co_return std::move(*envelope->data);
+}
+
+AnswerJson delete_result_from(const json& data) {
+  AnswerJson out = AnswerJson::object();
+  for (const char* key : {"archived", "deleted", "notFound", "skipped"}) {
+    const json* member = data.is_object() ? api::json_first_key(data, {key}) : nullptr;
+    out[key] = collect_positive_ids(member, kMaxDeleteIds);
+  }
+  return out;
+}
+
+Async<CommandAnswer> delete_divination_remote(api::AuthState& auth, platform::Services* services,
+                                              RecordRequestDescriptor d, std::int64_t record_id,
+                                              std::optional<std::string> locale) {
+  if (record_id < 1) co_return err(std::string(kInvalidRecordId));
+  auto command = record_command("DELETE", d.path, d, kDeleteBodyLimit, locale);
+  command.json_body = json{{"ids", json::array({record_id})}};
+  auto envelope = co_await api::call_envelope(auth, services, std::move(command));
+  if (!envelope) co_return err(envelope.error());
+  if (envelope->error != 0) co_return server_failure(envelope->message, d.failure_code);
+  if (!envelope->data) co_return err(std::string(d.invalid_response_code));
+  co_return delete_result_from(*envelope->data);
+}
+
+Async<CommandAnswer> request_divination_report(api::AuthState& auth, platform::Services* services,
+                                               RecordRequestDescriptor d, std::int64_t record_id,
+                                               std::optional<std::string> locale) {
+  if (record_id < 1) co_return err(std::string(kInvalidRecordId));
+  auto command =
+      record_command("POST", d.path + "/generate-report", d, kRecordBodyLimit, locale, kReportTimeout);
+  command.json_body = json{{"id", record_id}};
+  auto envelope = co_await api::call_envelope(auth, services, std::move(command));
+  if (!envelope) co_return err(envelope.error());
+  if (envelope->error != 0) co_return server_failure(envelope->message, d.failure_code);
+  if (!envelope->data) co_return err(std::string(d.invalid_response_code));
+  const json& data = *envelope->data;
+  if (auto named = api::json_first_i64(data, {"recordId", "record_id", "id"});
+      named && *named > 0 && *named != record_id) {
+    co_return err(std::string(d.invalid_response_code));
+  }
+  std::int64_t status = 1;
+  if (auto given = api::json_first_i64(data, {"status"}); given && *given >= -2 && *given <= 2) {
+    status = *given;
+  } else if (const json* content = api::json_first_key(data, {"answerContent", "answer_content"})) {
+    if (content->is_string())
+      status = trim_white_space(content->get_ref<const std::string&>()).empty() ? 1 : 2;
+    else
+      status = content->is_null() ? 1 : 2;
+  }
+  AnswerJson out = AnswerJson::object();
+  out["estimatedEndTime"] =
+      optional_text_json(api::json_first_string(data, {"estimatedEndTime", "estimated_end_time"}, 128));
+  out["recordId"] = record_id;
+  out["status"] = status;
+  co_return out;
+}
+
+ListParts split_list_answer(const json& answer) {
+  ListParts parts;
+  const json* data = answer.is_object() ? api::json_first_key(answer, {"data"}) : nullptr;
+  const bool nested = data && data->is_object() && data->contains("items");
+  const json& container = nested ? *data : answer;
+  const json* items = container.is_object() ? api::json_first_key(container, {"items"}) : nullptr;
+  if (!items || !items->is_array()) {
+    items = container.is_object() ? api::json_first_key(container, {"data"}) : nullptr;
+    if (!items || !items->is_array()) items = data;
+  }
+  if (items && items->is_array()) parts.items.assign(items->begin(), items->end());
+  const json* pagination = container.is_object() ? api::json_first_key(container, {"pagination"}) : nullptr;
+  if (!pagination && answer.is_object()) pagination = api::json_first_key(answer, {"pagination"});
+  parts.page_info = pagination ? *pagination : container;
+  return parts;
+}
+
+ListParts split_liuyao_list_answer(const json& answer) {
+  ListParts parts;
+  const json* data = answer.is_object() ? api::json_first_key(answer, {"data"}) : nullptr;
+  const bool nested = data && data->is_object() && api::json_first_key(*data, {"items"});
+  const json& container = nested ? *data : answer;
+  const json* items = api::json_first_key(container, {"items"});
+  if (items && items->is_array()) parts.items.assign(items->begin(), items->end());
+  const json* pagination = api::json_first_key(container, {"pagination"});
+  parts.page_info = pagination ? *pagination : container;
+  return parts;
+}
+
+AnswerJson build_list_page(std::vector<AnswerJson> records, const json& info, std::uint32_t limit) {
+  std::stable_sort(records.begin(), records.end(), [](const AnswerJson& a, const AnswerJson& b) {
+    return a["id"].get<std::int64_t>() > b["id"].get<std::int64_t>();
+  });
+  const auto count = static_cast<std::int64_t>(records.size());
+
+  std::int64_t page_limit = limit;
+  if (auto given = api::json_first_i64(info, {"limit"}); given && *given >= 0 && *given <= 4'294'967'295LL)
+    page_limit = *given;
+  page_limit = std::clamp<std::int64_t>(page_limit, 1, kMaxPageSize);
+
+  AnswerJson last_id = nullptr;
+  if (auto given = api::json_first_i64(info, {"lastId", "last_id"}); given && *given > 0)
+    last_id = *given;
+  else if (!records.empty())
+    last_id = records.back()["id"];
+
+  bool has_more = count == page_limit;
+  if (const json* given = api::json_first_key(info, {"hasMore", "has_more"}); given && given->is_boolean())
+    has_more = given->get<bool>();
+
+  std::int64_t total = count;
+  if (auto given = api::json_first_i64(info, {"total"}); given && *given >= count) total = *given;
+
+  AnswerJson page = AnswerJson::object();
+  page["hasMore"] = has_more;
+  page["items"] = AnswerJson(std::move(records));
+  page["lastId"] = std::move(last_id);
+  page["limit"] = page_limit;
+  page["total"] = total;
+  return page;
+}
+
+Async<CommandAnswer> list_records(api::AuthState& auth, platform::Services* services,
+                                  RecordRequestDescriptor d, RecordConverter convert,
+                                  std::optional<std::int64_t> last_id, std::optional<std::uint64_t> limit,
+                                  std::optional<std::string> locale) {
+  const std::uint32_t requested = requested_limit(limit);
+  auto answer =
+      co_await fetch_divination_list(auth, services, std::move(d), last_id, requested, std::move(locale));
+  if (!answer) co_return err(answer.error());
+  auto parts = split_list_answer(*answer);
+  std::vector<AnswerJson> records;
+  for (const auto& item : parts.items) {
+    if (auto record = convert(item, false)) records.push_back(std::move(*record));
+  }
+  co_return build_list_page(std::move(records), parts.page_info, requested);
+}
+
+Async<CommandAnswer> get_record(api::AuthState& auth, platform::Services* services, RecordRequestDescriptor d,
+                                std::string_view id_code, RecordConverter convert, bool include_answer,
+                                std::int64_t record_id, std::optional<std::string> locale) {
+  if (record_id < 1) co_return err(std::string(id_code));
+  d.path += std::to_string(record_id);
+  const std::string invalid(d.invalid_response_code);
+  auto data = co_await fetch_record_by_id(auth, services, std::move(d), std::move(locale));
+  if (!data) co_return err(data.error());
+  auto record = convert(*data, include_answer);
+  if (!record) co_return err(invalid);
+  co_return std::move(*record);
+}
+
+Async<CommandAnswer> save_record(api::AuthState& auth, platform::Services* services,
+                                 RecordRequestDescriptor d, RecordConverter convert, json body,
+                                 std::optional<std::string> locale) {
+  auto command = record_command("POST", d.path, d, kRecordBodyLimit, locale);
+  command.json_text = compact(body);
+  auto envelope = co_await api::call_envelope(auth, services, std::move(command));
+  if (!envelope) co_return err(envelope.error());
+  if (envelope->error != 0) co_return server_failure(envelope->message, d.failure_code);
+  if (!envelope->data) co_return err(std::string(d.invalid_response_code));
+  auto record = convert(*envelope->data, false);
+  if (!record) co_return err(std::string(d.invalid_response_code));
+  co_return std::move(*record);
+}
+
+}  // namespace kestrane::divination

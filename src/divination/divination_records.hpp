@@ -1,0 +1,153 @@
+// What the record tools of the divination area share: the text and time
+// checks of their save inputs, the tolerant pieces of their record readers,
+// and the list, get, report and delete requests of the tools that keep their
+// records the same way (meihua, qimen, xiao liu ren). Liuyao has requests of
+// its own but uses the checks and readers here.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "api/auth_state.hpp"
+#include "api/road.hpp"
+#include "core/answer.hpp"
+#include "core/async.hpp"
+#include "core/result.hpp"
+
+namespace kestrane::platform {
+struct Services;
+}
+
+namespace kestrane::divination {
+
+using nlohmann::json;
+
+inline constexpr std::string_view kInvalidQikeTime = "INVALID_LIUYAO_QIKE_TIME";
+inline constexpr std::string_view kInvalidCursor = "INVALID_DIVINATION_CURSOR";
+inline constexpr std::string_view kInvalidRecordId = "INVALID_DIVINATION_RECORD_ID";
+inline constexpr std::size_t kRecordBodyLimit = 4'194'304;
+inline constexpr std::size_t kDeleteBodyLimit = 1'048'576;
+inline constexpr std::size_t kAnswerContentLimit = 4'194'304;
+inline constexpr std::size_t kMaxDeleteIds = 50;
+inline constexpr std::uint32_t kDefaultPageSize = 20;
+inline constexpr std::uint32_t kMaxPageSize = 50;
+inline constexpr std::chrono::milliseconds kRecordTimeout{20000};
+inline constexpr std::chrono::milliseconds kReportTimeout{60000};
+
+// ---- checks of what the page sends ----
+
+bool is_divination_category(std::string_view text);
+std::optional<std::string> keep_known_category(const std::optional<std::string>& text);
+// 1..max scalar values, no control character (tab, LF and CR allowed in a
+// multi-line text). Callers trim first.
+bool check_divination_text(std::string_view text, std::size_t max, bool multi_line);
+// "YYYY-MM-DDTHH:MM:SS.sssZ", years 1800..2300, a real date and time; answers
+// the trimmed text.
+Result<std::string> validate_qike_time(std::string_view text);
+std::string trimmed(std::string_view text);
+
+// Readers of one field of a record argument (an object: the router turns the
+// array form into one and refuses missing required fields). Their errors are
+// the argument reader's wording, without the "invalid args" prefix.
+Result<std::string> input_text(const json& record, const char* key);
+Result<std::optional<std::string>> input_opt_text(const json& record, const char* key);
+Result<std::uint64_t> input_uint(const json& record, const char* key, std::uint64_t max);
+Result<std::optional<std::uint64_t>> input_opt_uint(const json& record, const char* key, std::uint64_t max);
+Result<std::uint64_t> input_uint_value(const json& value, std::uint64_t max);
+Result<bool> input_bool(const json& record, const char* key);
+std::string invalid_input_text(std::string_view command, const std::string& message);
+
+// ---- readers of server records ----
+
+// The member "answerContent" (else "answer_content"), null included, when
+// enabled and its JSON text has at most 4 MiB.
+std::optional<json> read_answer_content(const json& record, bool enabled);
+// The JSON integers above 0 of an array, in order, at most n.
+std::vector<std::int64_t> collect_positive_ids(const json* array, std::size_t n);
+AnswerJson optional_text_json(const std::optional<std::string>& text);
+AnswerJson to_answer(const json& value);
+
+// ---- the requests ----
+
+struct RecordRequestDescriptor {
+  std::string path;
+  std::string_view network_code;
+  std::string_view failure_code;
+  std::string_view invalid_response_code;
+  std::string_view label;
+};
+
+// A signed-in command of the record tools: the session, the locale header,
+// the body limit and the one retry of reading GETs.
+api::ServerCommand record_command(std::string method, std::string path, const RecordRequestDescriptor& d,
+                                  std::size_t limit, const std::optional<std::string>& locale,
+                                  std::chrono::milliseconds timeout = kRecordTimeout);
+
+// A server-reported error: the message when, trimmed, it is not blank and
+// has at most 240 characters (answered as sent); else the failure code.
+Error server_failure(const std::optional<std::string>& message, std::string_view failure_code);
+
+// Absent gives 20; then 0 gives 1 and above 50 gives 50.
+std::uint32_t requested_limit(std::optional<std::uint64_t> limit);
+
+// The whole answer of a list request as one JSON value.
+Async<Result<json>> fetch_list_answer(api::AuthState& auth, platform::Services* services,
+                                      const RecordRequestDescriptor& d, std::string query,
+                                      std::optional<std::string> locale);
+
+Async<Result<json>> fetch_divination_list(api::AuthState& auth, platform::Services* services,
+                                          RecordRequestDescriptor d, std::optional<std::int64_t> last_id,
+                                          std::uint32_t limit, std::optional<std::string> locale);
+Async<Result<json>> fetch_record_by_id(api::AuthState& auth, platform::Services* services,
+                                       RecordRequestDescriptor d, std::optional<std::string> locale);
+Async<CommandAnswer> delete_divination_remote(api::AuthState& auth, platform::Services* services,
+                                              RecordRequestDescriptor d, std::int64_t record_id,
+                                              std::optional<std::string> locale);
+Async<CommandAnswer> request_divination_report(api::AuthState& auth, platform::Services* services,
+                                               RecordRequestDescriptor d, std::int64_t record_id,
+                                               std::optional<std::string> locale);
+
+// ---- list shaping ----
+
+struct ListParts {
+  std::vector<json> items;
+  json page_info;
+};
+// The shared tools: items under data.items, data's own "data" array, or the
+// answer's "data" array; page info from either "pagination" or the container.
+ListParts split_list_answer(const json& answer);
+// Liuyao: only data.items (or the answer's own "items"), page info from the
+// container's "pagination" or the container.
+ListParts split_liuyao_list_answer(const json& answer);
+
+// Sorts the records by id, highest first (stable), and writes the page.
+AnswerJson build_list_page(std::vector<AnswerJson> records, const json& page_info, std::uint32_t limit);
+
+// The decoded delete data as the four lists.
+AnswerJson delete_result_from(const json& data);
+
+// A converter of one server record; nothing when it is refused.
+using RecordConverter = std::optional<AnswerJson> (*)(const json& value, bool include_answer);
+
+Async<CommandAnswer> list_records(api::AuthState& auth, platform::Services* services,
+                                  RecordRequestDescriptor d, RecordConverter convert,
+                                  std::optional<std::int64_t> last_id, std::optional<std::uint64_t> limit,
+                                  std::optional<std::string> locale);
+Async<CommandAnswer> get_record(api::AuthState& auth, platform::Services* services, RecordRequestDescriptor d,
+                                std::string_view id_code, RecordConverter convert, bool include_answer,
+                                std::int64_t record_id, std::optional<std::string> locale);
+
+// A save of the shared tools: one POST, the server's message passed on when
+// usable, the record converted with the answer content off.
+Async<CommandAnswer> save_record(api::AuthState& auth, platform::Services* services,
+                                 RecordRequestDescriptor d, RecordConverter convert, json body,
+                                 std::optional<std::string> locale);
+
+}  // namespace kestrane::divination
