@@ -163,13 +163,14 @@ const types = {
     'numbers?': '[number, number, number] | null', qikeTime: text, upperName: text, userMessage: text,
   },
   LiuyaoRecordData: {
-    'answerContent?': 'unknown', categoryKey: maybeText, categoryName: maybeText, createdAt: maybeText,
-    estimatedEndTime: maybeText, id: int, 'lines?': 'LiuyaoLineData[]', matter: text, method: int,
+    'answerContent?': 'unknown', categoryKey: maybeText, categoryName: text, createdAt: maybeText,
+    estimatedEndTime: maybeText, id: int, lines: 'LiuyaoLineData[] | null', matter: text, method: int,
     numbers: '[number, number, number] | null', qikeTime: text, status: int, updatedAt: maybeText,
   },
   MeihuaSaveInput: {
-    categoryKey: text, lowerGua: text, matter: text, method: int, movingYao: int, number1: int, number2: int,
-    qikeTime: text, result: text, upperGua: text, useTimeForYao: 'boolean',
+    categoryKey: text, 'lowerGua?': maybeText, matter: text, method: int, 'movingYao?': maybeInt,
+    'number1?': maybeInt, 'number2?': maybeInt, qikeTime: text, result: text, 'upperGua?': maybeText,
+    useTimeForYao: 'boolean',
   },
   MeihuaRecordData: {
     'answerContent?': 'unknown', categoryKey: maybeText, createdAt: maybeText, estimatedEndTime: maybeText, id: int,
