@@ -394,123 +394,106 @@ TEST_F(ZiweiOnStandin, AStale401LeavesTheNewerSession) {
   EXPECT_EQ(store.peek(), newer);
 }
 
-TEST_F(ZiweiOnStandin, OnlyReadingGetsAreRetried) {
-  struct Case {
-    const char* command;
-    std::size_t attempts;
-    const char* network_code;
-    const char* unavailable;
-  };
-  const std::vector<Case> cases = {
-      {"generate_ziwei_report", 1, "ZIWEI_GENERATE_NETWORK_ERROR", "紫微报告生成暂不可用（503）"},
-      {"get_ziwei_report", 2, "ZIWEI_REPORT_NETWORK_ERROR", "紫微报告暂不可用（503）"},
-      {"get_ziwei_report_progress", 2, "ZIWEI_PROGRESS_NETWORK_ERROR", "紫微报告进度暂不可用（503）"},
-      {"list_ziwei_reports", 2, "ZIWEI_REPORTS_NETWORK_ERROR", "紫微报告列表暂不可用（503）"},
-      {"get_ziwei_palace_reading", 1, "ZIWEI_PALACE_READING_NETWORK_ERROR", "紫微单宫解读暂不可用（503）"},
-  };
+// What each command's failures look like: one row per command, and the
+// suite below runs every fault against each row.
+struct CommandFacts {
+  const char* name;
+  const char* label;
+  std::size_t attempts;  // 2 for the reading GETs, which repeat once
+  const char* network_code;
+  const char* failed;
+  const char* invalid;  // an envelope without data; "" when that is a valid answer
+  long long limit;
+  const char* at_limit_error;  // "" when a body of exactly the limit is a valid answer
+};
+
+const CommandFacts kFacts[] = {
+    {"generate_ziwei_report", "紫微报告生成", 1, "ZIWEI_GENERATE_NETWORK_ERROR", "ZIWEI_GENERATE_FAILED",
+     "ZIWEI_GENERATE_INVALID_RESPONSE", 1'048'576, "ZIWEI_GENERATE_INVALID_RESPONSE"},
+    {"get_ziwei_report", "紫微报告", 2, "ZIWEI_REPORT_NETWORK_ERROR", "ZIWEI_REPORT_LOAD_FAILED",
+     "ZIWEI_REPORT_INVALID_RESPONSE", 4'194'304, "ZIWEI_REPORT_INVALID_RESPONSE"},
+    {"get_ziwei_report_progress", "紫微报告进度", 2, "ZIWEI_PROGRESS_NETWORK_ERROR",
+     "ZIWEI_PROGRESS_LOAD_FAILED", "ZIWEI_PROGRESS_INVALID_RESPONSE", 1'048'576, ""},
+    {"list_ziwei_reports", "紫微报告列表", 2, "ZIWEI_REPORTS_NETWORK_ERROR", "ZIWEI_REPORTS_LOAD_FAILED", "",
+     4'194'304, ""},
+    {"get_ziwei_palace_reading", "紫微单宫解读", 1, "ZIWEI_PALACE_READING_NETWORK_ERROR",
+     "ZIWEI_PALACE_READING_FAILED", "ZIWEI_PALACE_READING_INVALID_RESPONSE", 4'194'304,
+     "ZIWEI_PALACE_READING_INVALID_RESPONSE"},
+};
+
+struct ZiweiFaults : ZiweiOnStandin, ::testing::WithParamInterface<CommandFacts> {
+  std::string path() const { return path_of(GetParam().name); }
+  // Applies `fault` to every request (a repeated read meets it again) and
+  // answers the command's error.
+  std::string error_under(json fault) {
+    server->control("DELETE", "/__standin/faults");
+    server->control("DELETE", "/__standin/requests");
+    fault["path"] = path();
+    if (!fault.contains("times")) fault["times"] = 0;
+    server->fault(fault);
+    return error(GetParam().name, args_of(GetParam().name));
+  }
+};
+
+TEST_P(ZiweiFaults, OnlyReadingGetsAreRetried) {
+  const auto& c = GetParam();
+  EXPECT_EQ(error_under({{"drop", "before_head"}}), c.network_code);
+  EXPECT_EQ(server->requests_to(path()).size(), c.attempts);
   const std::string unavailable = json{{"data", nullptr}, {"error", 503}, {"message", " "}}.dump();
-  for (const auto& c : cases) {
-    const std::string path = path_of(c.command);
-    server->control("DELETE", "/__standin/requests");
-    server->fault({{"path", path}, {"drop", "before_head"}, {"times", 0}});
-    EXPECT_EQ(error(c.command, args_of(c.command)), c.network_code);
-    EXPECT_EQ(server->requests_to(path).size(), c.attempts) << c.command;
-    server->control("DELETE", "/__standin/faults");
-
-    server->control("DELETE", "/__standin/requests");
-    server->fault({{"path", path}, {"status", 503}, {"body", unavailable}, {"times", 0}});
-    EXPECT_EQ(error(c.command, args_of(c.command)), c.unavailable);
-    EXPECT_EQ(server->requests_to(path).size(), c.attempts) << c.command;
-    server->control("DELETE", "/__standin/faults");
-  }
+  EXPECT_EQ(error_under({{"status", 503}, {"body", unavailable}}), std::string(c.label) + "暂不可用（503）");
+  EXPECT_EQ(server->requests_to(path()).size(), c.attempts);
 }
 
-TEST_F(ZiweiOnStandin, BodyLimits) {
-  struct Case {
-    const char* command;
-    long long limit;
-    const char* too_long;
-    bool read_ok;  // what a body of exactly the limit answers, read
-    const char* at_limit_error;
-  };
-  const std::vector<Case> cases = {
-      {"generate_ziwei_report", 1'048'576, "紫微报告生成返回内容异常", false,
-       "ZIWEI_GENERATE_INVALID_RESPONSE"},
-      {"get_ziwei_report", 4'194'304, "紫微报告返回内容异常", false, "ZIWEI_REPORT_INVALID_RESPONSE"},
-      {"get_ziwei_report_progress", 1'048'576, "紫微报告进度返回内容异常", true, ""},
-      {"list_ziwei_reports", 4'194'304, "紫微报告列表返回内容异常", true, ""},
-      {"get_ziwei_palace_reading", 4'194'304, "紫微单宫解读返回内容异常", false,
-       "ZIWEI_PALACE_READING_INVALID_RESPONSE"},
-  };
-  for (const auto& c : cases) {
-    const std::string path = path_of(c.command);
-    server->fault({{"path", path}, {"bodySize", c.limit}});
-    const auto at_limit = call(c.command, args_of(c.command));
-    if (c.read_ok) {
-      EXPECT_TRUE(at_limit.ok()) << c.command << ": " << (at_limit.ok() ? "" : at_limit.error());
-    } else {
-      ASSERT_FALSE(at_limit.ok()) << c.command;
-      EXPECT_EQ(at_limit.error(), c.at_limit_error);
-    }
-    server->fault({{"path", path}, {"bodySize", c.limit + 1}});
-    EXPECT_EQ(error(c.command, args_of(c.command)), c.too_long);
+TEST_P(ZiweiFaults, BodyLimits) {
+  const auto& c = GetParam();
+  server->fault({{"path", path()}, {"bodySize", c.limit}});
+  const auto at_limit = call(c.name, args_of(c.name));
+  if (*c.at_limit_error) {
+    ASSERT_FALSE(at_limit.ok());
+    EXPECT_EQ(at_limit.error(), c.at_limit_error);
+  } else {
+    EXPECT_TRUE(at_limit.ok()) << (at_limit.ok() ? "" : at_limit.error());
   }
+  EXPECT_EQ(error_under({{"bodySize", c.limit + 1}, {"times", 1}}), std::string(c.label) + "返回内容异常");
 }
 
-TEST_F(ZiweiOnStandin, FaultsAnswerTheirCodes) {
-  struct Command {
-    const char* name;
-    const char* label;
-    const char* failed;
-    const char* invalid;  // for an envelope without data; "" when that is a valid answer
-  };
-  const std::vector<Command> commands = {
-      {"generate_ziwei_report", "紫微报告生成", "ZIWEI_GENERATE_FAILED", "ZIWEI_GENERATE_INVALID_RESPONSE"},
-      {"get_ziwei_report", "紫微报告", "ZIWEI_REPORT_LOAD_FAILED", "ZIWEI_REPORT_INVALID_RESPONSE"},
-      {"get_ziwei_report_progress", "紫微报告进度", "ZIWEI_PROGRESS_LOAD_FAILED",
-       "ZIWEI_PROGRESS_INVALID_RESPONSE"},
-      {"list_ziwei_reports", "紫微报告列表", "ZIWEI_REPORTS_LOAD_FAILED", ""},
-      {"get_ziwei_palace_reading", "紫微单宫解读", "ZIWEI_PALACE_READING_FAILED",
-       "ZIWEI_PALACE_READING_INVALID_RESPONSE"},
-  };
+TEST_P(ZiweiFaults, EachFaultAnswersItsCode) {
+  const auto& c = GetParam();
+  const std::string label = c.label;
   const auto envelope = [](json data, int error, json message) {
     return json{{"data", std::move(data)}, {"error", error}, {"message", std::move(message)}}.dump();
   };
-  for (const auto& c : commands) {
-    const std::string path = path_of(c.name);
-    const std::string label = c.label;
-    struct Fault {
-      json fault;
-      std::string expected;
-    };
-    const std::vector<Fault> faults = {
-        {{{"malformed", true}}, label + "返回了无法识别的结果"},
-        {{{"status", 500}, {"malformed", true}}, label + "暂不可用（500）"},
-        {{{"status", 502}, {"body", envelope(nullptr, 502, "网关忙")}}, "网关忙"},
-        {{{"body", envelope(nullptr, 7, " " + std::string(238, 'm') + " ")}},
-         " " + std::string(238, 'm') + " "},
-        {{{"body", envelope(nullptr, 7, std::string(241, 'm'))}}, c.failed},
-        {{{"body", envelope(nullptr, 7, "  ")}}, c.failed},
-        {{{"body", envelope(nullptr, 7, nullptr)}}, c.failed},
-        {{{"drop", "mid_body"}, {"bodySize", 200000}}, "无法读取" + label + "结果"},
-    };
-    for (const auto& f : faults) {
-      json fault = f.fault;
-      fault["path"] = path;
-      fault["times"] = 0;  // a retried read meets the same fault
-      server->fault(fault);
-      EXPECT_EQ(error(c.name, args_of(c.name)), f.expected) << c.name << " " << f.fault.dump();
-      server->control("DELETE", "/__standin/faults");
-    }
-    server->fault({{"path", path}, {"body", envelope(nullptr, 0, nullptr)}});
-    if (*c.invalid) {
-      EXPECT_EQ(error(c.name, args_of(c.name)), c.invalid) << c.name;
-    } else {
-      EXPECT_EQ(dump_json(ok(c.name, args_of(c.name))),
-                R"({"items":[],"limit":50,"page":1,"total":0,"totalPages":0})");
-    }
+  struct Case {
+    json fault;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {{{"malformed", true}}, label + "返回了无法识别的结果"},
+      {{{"status", 500}, {"malformed", true}}, label + "暂不可用（500）"},
+      {{{"status", 502}, {"body", envelope(nullptr, 502, "网关忙")}}, "网关忙"},
+      {{{"body", envelope(nullptr, 7, " " + std::string(238, 'm') + " ")}},
+       " " + std::string(238, 'm') + " "},
+      {{{"body", envelope(nullptr, 7, std::string(241, 'm'))}}, c.failed},
+      {{{"body", envelope(nullptr, 7, "  ")}}, c.failed},
+      {{{"body", envelope(nullptr, 7, nullptr)}}, c.failed},
+      {{{"drop", "mid_body"}, {"bodySize", 200000}}, "无法读取" + label + "结果"},
+  };
+  for (const auto& f : cases) EXPECT_EQ(error_under(f.fault), f.expected) << f.fault.dump();
+
+  server->control("DELETE", "/__standin/faults");
+  server->fault({{"path", path()}, {"body", envelope(nullptr, 0, nullptr)}});
+  if (*c.invalid) {
+    EXPECT_EQ(error(c.name, args_of(c.name)), c.invalid);
+  } else {
+    EXPECT_EQ(dump_json(ok(c.name, args_of(c.name))),
+              R"({"items":[],"limit":50,"page":1,"total":0,"totalPages":0})");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryCommand, ZiweiFaults, ::testing::ValuesIn(kFacts),
+                         [](const ::testing::TestParamInfo<CommandFacts>& row) {
+                           return std::string(row.param.name);
+                         });
 
 TEST_F(ZiweiOnStandin, OddAnswersOnTheWire) {
   const auto answer = [&](const std::string& path, const json& data) {
