@@ -141,7 +141,8 @@ AnswerJson serialize_report_summary(const ReportSummary& r) {
 AnswerJson serialize_report_record(const ReportSummary& r, const json& answer_content) {
   AnswerJson out = AnswerJson::object();
   out["answerContent"] = AnswerJson::parse(answer_content.dump());
-  for (auto& [key, value] : serialize_report_summary(r).items()) out[key] = value;
+  const AnswerJson summary = serialize_report_summary(r);
+  for (const auto& [key, value] : summary.items()) out[key] = value;
   return out;
 }
 
