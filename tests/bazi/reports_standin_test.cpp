@@ -242,6 +242,51 @@ TEST_F(ReportsOnStandin, PagesByType) {
             "INVALID_BAZI_REPORT_TYPE");
 }
 
+TEST_F(ReportsOnStandin, FetchAndProgressForEachType) {
+  struct Case {
+    json args;
+    const char* command;
+    const char* type;
+    const char* index;
+  };
+  const std::vector<Case> cases = {
+      {natal(), "generate_bazi_report", "bazi_analysis", "0"},
+      {natal(3, "dayun_analysis", "戊辰"), "generate_bazi_report", "dayun_analysis", "戊辰"},
+      {natal(3, "liunian_analysis", "2025"), "generate_bazi_report", "liunian_analysis", "2025"},
+      {natal(3, "liuyue_analysis", "2025-03-05 12:00"), "generate_bazi_report", "liuyue_analysis",
+       "2025-03-05 12:00:00"},
+      {daily(), "generate_bazi_daily_report", "liuri_analysis", "2025-3-5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    const std::int64_t id = order(c.args, c.command);
+    const json p = progress(id, c.type);
+    EXPECT_EQ(p["status"], 2);
+    EXPECT_EQ(p["progressPercentage"], 100);
+    const std::int64_t bazi_id =
+        std::string(c.type) == "liuri_analysis" || std::string(c.type) == "bazi_analysis" ? 0 : 3;
+    const json report =
+        app.ok("get_bazi_report", {{"baziId", bazi_id}, {"reportId", id}, {"reportType", c.type}});
+    EXPECT_EQ(report["reportType"], c.type);
+    EXPECT_EQ(report["reportIndex"], c.index);
+    EXPECT_EQ(report["baziId"], bazi_id);
+    EXPECT_TRUE(report["answerContent"].is_string());
+  }
+}
+
+TEST_F(ReportsOnStandin, JobControlRefusesWhatItCannotDo) {
+  const std::int64_t id = order();
+  EXPECT_TRUE(server->control("POST", "/__standin/report-jobs", {{"durationMs", -1}}).is_null());
+  EXPECT_TRUE(server->control("POST", "/__standin/report-jobs", {{"hold", "yes"}}).is_null());
+  EXPECT_TRUE(server->control("GET", "/__standin/report-jobs/999999").is_null());
+  const json job = server->control("GET", "/__standin/report-jobs/" + std::to_string(id));
+  EXPECT_EQ(job["status"], 2);
+  EXPECT_TRUE(job["document"].is_object());
+  // A completed job stays completed whatever is asked of it afterwards.
+  EXPECT_EQ(
+      server->control("POST", "/__standin/report-jobs/" + std::to_string(id), {{"fail", true}})["status"], 2);
+}
+
 // Each route's failures: no answer, the session expired, the server's own
 // refusal with and without a usable message, and an answer over the limit.
 TEST_F(ReportsOnStandin, FailuresOnEachRoute) {
