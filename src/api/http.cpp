@@ -8,7 +8,6 @@
 #include <cctype>
 #include <filesystem>
 #include <mutex>
-#include <thread>
 
 #include "core/settings.hpp"
 
@@ -38,103 +37,6 @@ void curl_global_once() {
 bool ApiRequest::has_header(std::string_view name) const {
   return std::any_of(headers.begin(), headers.end(), [&](const Header& h) { return iequals(h.name, name); });
 }
-
-// The state of one attempt. The body is held back (the transfer paused) until
-// a reader asks for it with its limit.
-struct Transfer {
-  MultiPtr multi;
-  EasyPtr easy;
-  EasyParts parts;
-
-  int status = 0;
-  std::vector<std::pair<std::string, std::string>> headers;
-  bool head_done = false;
-
-  bool reading = false;
-  std::size_t limit = 0;
-  bool over_limit = false;
-  std::string body;
-
-  bool done = false;
-  CURLcode result = CURLE_OK;
-
-  ~Transfer() {
-    if (multi && easy) curl_multi_remove_handle(multi.get(), easy.get());
-  }
-
-  static size_t on_header(char* data, size_t size, size_t count, void* user) {
-    auto* t = static_cast<Transfer*>(user);
-    const size_t n = size * count;
-    std::string_view line(data, n);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    if (line.starts_with("HTTP/")) {
-      // A new header block (after a 1xx interim answer, for example).
-      t->headers.clear();
-      t->status = 0;
-      auto sp = line.find(' ');
-      if (sp != std::string_view::npos) {
-        int code = 0;
-        for (size_t i = sp + 1; i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])); ++i) {
-          code = code * 10 + (line[i] - '0');
-          if (code > 999) break;
-        }
-        t->status = code;
-      }
-    } else if (line.empty()) {
-      if (t->status >= 200) t->head_done = true;
-    } else {
-      auto colon = line.find(':');
-      if (colon != std::string_view::npos) {
-        std::string_view value = line.substr(colon + 1);
-        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-        t->headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
-      }
-    }
-    return n;
-  }
-
-  static size_t on_body(char* data, size_t size, size_t count, void* user) {
-    auto* t = static_cast<Transfer*>(user);
-    const size_t n = size * count;
-    if (!t->reading) return CURL_WRITEFUNC_PAUSE;
-    const size_t room = t->limit + 1 - t->body.size();
-    if (n >= room) {
-      t->body.append(data, room);
-      if (t->body.size() > t->limit) {
-        t->over_limit = true;
-        return 0;  // stops the transfer
-      }
-      return n;
-    }
-    t->body.append(data, n);
-    return n;
-  }
-
-  void collect() {
-    int left = 0;
-    while (CURLMsg* m = curl_multi_info_read(multi.get(), &left)) {
-      if (m->msg == CURLMSG_DONE) {
-        done = true;
-        result = m->data.result;
-      }
-    }
-  }
-
-  template <class Stop>
-  void drive(Stop stop) {
-    while (!done && !stop()) {
-      int running = 0;
-      if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
-        done = true;
-        result = CURLE_FAILED_INIT;
-        break;
-      }
-      collect();
-      if (done || stop()) break;
-      curl_multi_poll(multi.get(), nullptr, 0, 100, nullptr);
-    }
-  }
-};
 
 Result<Unit> prepare_easy(CURL* h, const ApiRequest& request, std::chrono::milliseconds total_timeout,
                           const std::string& extra_ca_file, EasyParts& parts) {
@@ -217,80 +119,6 @@ Result<ApiClient> build_api_client(const ApiSettings& settings, std::chrono::mil
   return client;
 }
 
-ApiResponse::ApiResponse(std::unique_ptr<Transfer> t) : t_(std::move(t)) {}
-ApiResponse::ApiResponse(ApiResponse&&) noexcept = default;
-ApiResponse& ApiResponse::operator=(ApiResponse&&) noexcept = default;
-ApiResponse::~ApiResponse() = default;
-
-int ApiResponse::status() const {
-  return t_->status;
-}
-
-const std::vector<std::pair<std::string, std::string>>& ApiResponse::headers() const {
-  return t_->headers;
-}
-
-std::optional<std::uint64_t> ApiResponse::content_length() const {
-  curl_off_t length = -1;
-  if (curl_easy_getinfo(t_->easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK ||
-      length < 0) {
-    return std::nullopt;
-  }
-  return static_cast<std::uint64_t>(length);
-}
-
-std::variant<std::string, ApiResponse::BodyError> ApiResponse::read_body(std::size_t limit) {
-  Transfer& t = *t_;
-  if (auto declared = content_length(); declared && *declared > limit) return BodyError::too_long;
-  t.limit = limit;
-  t.reading = true;
-  if (!t.done) {
-    CURLcode rc = curl_easy_pause(t.easy.get(), CURLPAUSE_CONT);
-    if (rc != CURLE_OK && !t.over_limit) {
-      t.done = true;
-      t.result = rc;
-    }
-    t.drive([] { return false; });
-  }
-  if (t.over_limit) return BodyError::too_long;
-  if (t.result != CURLE_OK) return BodyError::failed;
-  return std::move(t.body);
-}
-
-Result<ApiResponse> send_attempt(const ApiClient& client, const ApiRequest& request) {
-  global_init();
-  auto t = std::make_unique<Transfer>();
-  t->multi.reset(curl_multi_init());
-  t->easy.reset(curl_easy_init());
-  if (!t->multi || !t->easy) return err("could not create a transfer");
-  CURL* h = t->easy.get();
-
-  if (auto prepared = prepare_easy(h, request, client.total_timeout(), client.extra_ca_file(), t->parts);
-      !prepared) {
-    return err(prepared.error());
-  }
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, t.get());
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, t.get());
-
-  if (curl_multi_add_handle(t->multi.get(), h) != CURLM_OK) return err("could not start the transfer");
-  Transfer* raw = t.get();
-  raw->drive([raw] { return raw->head_done; });
-  if (!raw->head_done) {
-    if (raw->result != CURLE_OK) return err(curl_easy_strerror(raw->result));
-    return err("the connection ended without an answer");
-  }
-  return ApiResponse(std::move(t));
-}
-
-Result<ApiResponse> send_once(const ApiClient& client, const ApiRequest& request,
-                              std::string_view network_code) {
-  auto response = send_attempt(client, request);
-  if (!response) return err(std::string(network_code));
-  return response;
-}
-
 bool is_retryable_status(int status) {
   switch (status) {
     case 408:
@@ -308,25 +136,6 @@ bool is_retryable_status(int status) {
     default:
       return false;
   }
-}
-
-Result<ApiResponse> send_with_retry(const ApiClient& client, const ApiRequest& request,
-                                    std::string_view network_code) {
-  // The copy is taken before anything is sent, so the second attempt carries
-  // exactly the first one's headers even if the session changes meanwhile.
-  std::optional<ApiRequest> copy;
-  if (request.can_copy()) copy = request;
-  {
-    auto first = send_attempt(client, request);
-    if (first) {
-      if (!copy || !is_retryable_status(first->status())) return first;
-      // The first answer is dropped unread when it goes out of scope here.
-    } else if (!copy) {
-      return err(std::string(network_code));
-    }
-  }
-  std::this_thread::sleep_for(kRetryWait);
-  return send_once(client, *copy, network_code);
 }
 
 }  // namespace kestrane::api

@@ -1,18 +1,15 @@
-// The HTTP road of every server-backed command: one client per command, the
-// request as built by the command, sending (once, or with the one retry of
-// reading GETs) and a response whose body stays unread until a reader takes
-// it under its byte limit.
+// What the network thread sends: the request as the road built it, the
+// client settings of one command (time-outs, the trusted CA) and the statuses
+// a reading GET is retried after.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "core/result.hpp"
@@ -73,48 +70,7 @@ class ApiClient {
 
 Result<ApiClient> build_api_client(const ApiSettings& settings, std::chrono::milliseconds total_timeout);
 
-struct Transfer;
-
-// A response whose head has arrived. The body is received only by
-// read_body; dropping the response drops the connection unread.
-class ApiResponse {
- public:
-  enum class BodyError { failed, too_long };
-
-  ApiResponse(ApiResponse&&) noexcept;
-  ApiResponse& operator=(ApiResponse&&) noexcept;
-  ~ApiResponse();
-
-  int status() const;
-  // Response headers as received (names as the server wrote them).
-  const std::vector<std::pair<std::string, std::string>>& headers() const;
-  // The declared Content-Length, when there is one.
-  std::optional<std::uint64_t> content_length() const;
-
-  // Receives the whole body. A declared length over `limit` is refused before
-  // anything is read; otherwise reception stops as soon as more than `limit`
-  // bytes have arrived, so no more than limit + 1 bytes are ever held.
-  std::variant<std::string, BodyError> read_body(std::size_t limit);
-
- private:
-  friend Result<ApiResponse> send_attempt(const ApiClient&, const ApiRequest&);
-  explicit ApiResponse(std::unique_ptr<Transfer> t);
-  std::unique_ptr<Transfer> t_;
-};
-
-// One attempt; the error is a transport failure's own description, which
-// callers never show (they answer their network code instead).
-Result<ApiResponse> send_attempt(const ApiClient& client, const ApiRequest& request);
-
-// Sends once: a transport failure answers `network_code`.
-Result<ApiResponse> send_once(const ApiClient& client, const ApiRequest& request,
-                              std::string_view network_code);
-
+// A status after which a reading GET is sent once more.
 bool is_retryable_status(int status);
-
-// Sends a reading GET: on a transport failure or a retryable status the
-// identical request goes out once more after 1 s, and that outcome is final.
-Result<ApiResponse> send_with_retry(const ApiClient& client, const ApiRequest& request,
-                                    std::string_view network_code);
 
 }  // namespace kestrane::api

@@ -108,14 +108,6 @@ bool is_blank(const std::string& text) {
   return trim_white_space(text).empty();
 }
 
-Result<std::string> receive(ApiResponse& response, std::string_view label, std::size_t limit) {
-  auto body = response.read_body(limit);
-  if (auto* error = std::get_if<ApiResponse::BodyError>(&body)) {
-    return err(*error == ApiResponse::BodyError::too_long ? too_long_text(label) : read_failure_text(label));
-  }
-  return std::get<std::string>(std::move(body));
-}
-
 bool is_success(int status) {
   return status >= 200 && status <= 299;
 }
@@ -217,30 +209,9 @@ Result<LoginResponse> read_login_record(int status, std::string_view body, std::
   return std::move(*login);
 }
 
-Result<ApiEnvelope> read_api_response(ApiResponse& response, std::string_view label, std::size_t limit) {
-  const int status = response.status();
-  auto body = receive(response, label, limit);
-  if (!body) return err(body.error());
-  return read_api_envelope(status, *body, label);
-}
-
-Result<ApiEnvelope> read_api_response_default(ApiResponse& response, std::string_view label) {
-  return read_api_response(response, label, kDefaultBodyLimit);
-}
-
-Result<LoginResponse> read_api_response_login(ApiResponse& response, std::string_view label) {
-  const int status = response.status();
-  auto body = receive(response, label, kDefaultBodyLimit);
-  if (!body) return err(body.error());
-  return read_login_record(status, *body, label);
-}
-
-Result<json> read_api_response_json(ApiResponse& response, std::string_view label, std::size_t limit) {
-  const int status = response.status();
-  auto body = receive(response, label, limit);
-  if (!body) return err(body.error());
-  if (!is_success(status)) return failed_status(*body, label, status);
-  auto value = decode_json_value(*body);
+Result<json> read_json_value(int status, std::string_view body, std::string_view label) {
+  if (!is_success(status)) return failed_status(body, label, status);
+  auto value = decode_json_value(body);
   if (!value) return err(unrecognised_text(label));
   return std::move(*value);
 }

@@ -56,17 +56,16 @@ std::string unavailable_text(std::string_view label, int status);
 Result<ApiEnvelope> read_api_envelope(int status, std::string_view body, std::string_view label);
 Result<LoginResponse> read_login_record(int status, std::string_view body, std::string_view label);
 
-Result<ApiEnvelope> read_api_response(ApiResponse& response, std::string_view label, std::size_t limit);
-Result<ApiEnvelope> read_api_response_default(ApiResponse& response, std::string_view label);
-Result<LoginResponse> read_api_response_login(ApiResponse& response, std::string_view label);
-Result<json> read_api_response_json(ApiResponse& response, std::string_view label, std::size_t limit);
+// A whole JSON value of any kind (a bare array, say) where a command's answer
+// is not in an envelope; a failed status reads as the envelope rule says.
+Result<json> read_json_value(int status, std::string_view body, std::string_view label);
 
 // The envelope rule: the data, the server's message (when it is not blank and
 // has at most 240 characters) or one of the command's codes.
 Result<json> unwrap_api_envelope(ApiEnvelope envelope, std::string_view failure_code,
                                  std::string_view invalid_response_code);
 
-// The rule for whole JSON values read with read_api_response_json.
+// The rule for whole JSON values read with read_json_value.
 Result<json> unwrap_json_value(json value, std::string_view failure_code);
 
 }  // namespace kestrane::api

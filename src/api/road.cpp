@@ -72,7 +72,8 @@ Async<Result<Outcome>> exchange(AuthState& auth, platform::Services* services, S
   options.extra_ca_file = client->extra_ca_file();
   options.body_limit = command.byte_limit;
   options.head_only = command.head_only;
-  options.retry = command.retry;
+  // Only a reading GET is ever sent twice, whatever a descriptor asks.
+  options.retry = command.retry && command.method == "GET";
   // A named awaiter: the frame keeps it in place while the request is out
   // (its strings must not move while the network thread refers to it).
   OnTheNetwork network{std::move(request), std::move(options), {}};
@@ -132,6 +133,16 @@ Async<Result<LoginResponse>> call_login(AuthState& auth, platform::Services* ser
   auto body = received_body(answer->outcome, label);
   if (!body) co_return err(body.error());
   co_return read_login_record(answer->status, *body, label);
+}
+
+Async<Result<nlohmann::json>> call_json(AuthState& auth, platform::Services* services,
+                                        ServerCommand command) {
+  const std::string label(command.label);
+  auto answer = co_await send(auth, services, std::move(command));
+  if (!answer) co_return err(answer.error());
+  auto body = received_body(answer->outcome, label);
+  if (!body) co_return err(body.error());
+  co_return read_json_value(answer->status, *body, label);
 }
 
 void cancel_all_requests() {

@@ -93,6 +93,9 @@ Async<Result<ApiEnvelope>> call_envelope(AuthState& auth, platform::Services* se
 // send, then the body under the limit and the login record.
 Async<Result<LoginResponse>> call_login(AuthState& auth, platform::Services* services, ServerCommand command);
 
+// send, then the body under the limit as one whole JSON value.
+Async<Result<nlohmann::json>> call_json(AuthState& auth, platform::Services* services, ServerCommand command);
+
 // The body of a received answer by the readers' rules: the failure texts of
 // a body that did not arrive whole or was too long.
 Result<std::string> received_body(const Outcome& outcome, std::string_view label);

@@ -9,6 +9,7 @@
 #include "api/http.hpp"
 #include "api/request_headers.hpp"
 #include "api/response.hpp"
+#include "api/road.hpp"
 #include "api/runtime.hpp"
 #include "build_config.hpp"
 #include "core/settings.hpp"
@@ -23,20 +24,30 @@ using testing::StandinProcess;
 
 constexpr const char* kNetwork = "PROBE_NETWORK_ERROR";
 
-ApiRequest probe_request(const ApiSettings& at, const std::string& method = "GET",
-                         const std::string& path = "probe") {
-  ApiRequest request;
-  request.method = method;
-  request.url = at.url(path);
-  apply_standard_headers(request, nullptr);
-  return request;
+// The probe route through the road, as a reading GET (`retry`) or sent once.
+ServerCommand probe(const std::string& method = "GET", bool retry = false) {
+  ServerCommand command;
+  command.method = method;
+  command.path = "probe";
+  command.retry = retry;
+  command.label = "探针";
+  command.network_code = kNetwork;
+  return command;
 }
 
-ApiClient client(const ApiSettings& at, std::chrono::milliseconds total = kDefaultTotalTimeout) {
-  auto built = build_api_client(at, total);
-  EXPECT_TRUE(built.ok());
-  return *built;
-}
+// Requests aimed at one server through its own session state.
+struct Road {
+  AuthState auth;
+  platform::Services* services = nullptr;
+
+  explicit Road(ApiSettings at) { auth.server = std::move(at); }
+  Result<ServerAnswer> send(ServerCommand command) {
+    return testing::run_to_end(api::send(auth, services, std::move(command)));
+  }
+  Result<ApiEnvelope> envelope(ServerCommand command) {
+    return testing::run_to_end(call_envelope(auth, services, std::move(command)));
+  }
+};
 
 class AppDataIn final : public platform::AppDataDir {
  public:
@@ -54,14 +65,17 @@ TEST(RequestOnTheWire, StandardHeadersThenBearerThenLocaleInOrder) {
   platform::Services app;
   app.app_data = &app_data;
 
-  ApiRequest request;
-  request.url = server.settings().url("qimen/42");
-  apply_standard_headers(request, &app);
-  add_bearer(request, "tok_abcdefghijklmnopqrstuvwxyz");
-  add_locale(request, std::string("zh-Hant"));
-  auto response = send_once(client(server.settings()), request, kNetwork);
-  ASSERT_TRUE(response.ok());
-  EXPECT_EQ(response->status(), 200);
+  Road road(server.settings());
+  road.services = &app;
+  ServerCommand command = probe();
+  command.path = "qimen/42";
+  command.signed_in = true;
+  command.session = SessionSnapshot{"tok_abcdefghijklmnopqrstuvwxyz", std::nullopt, 1, 0};
+  command.send_locale = true;
+  command.locale = "zh-Hant";
+  auto response = road.send(std::move(command));
+  ASSERT_TRUE(response.ok()) << response.error();
+  EXPECT_EQ(response->status, 200);
 
   auto heads = server.heads();
   ASSERT_EQ(heads.size(), 1u);
@@ -117,9 +131,9 @@ TEST(RequestOnTheWire, StandardHeadersThenBearerThenLocaleInOrder) {
 
 TEST(RequestOnTheWire, ARequestWithItsOwnAcceptKeepsIt) {
   RawServer server(true, "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n");
-  ApiRequest request = probe_request(server.settings());
-  request.add_header("accept", "image/*");
-  ASSERT_TRUE(send_once(client(server.settings()), request, kNetwork).ok());
+  ServerCommand command = probe();
+  command.headers.push_back(Header{"accept", "image/*"});
+  ASSERT_TRUE(Road(server.settings()).send(std::move(command)).ok());
   auto head = server.heads().at(0);
   EXPECT_NE(head.find("accept: image/*"), std::string::npos);
   EXPECT_EQ(head.find("*/*"), std::string::npos);
@@ -130,9 +144,9 @@ class RetryableStatus : public ::testing::TestWithParam<int> {};
 TEST_P(RetryableStatus, IsSentOnceMoreAfterOneSecondAndTheSecondAnswerCounts) {
   StandinProcess standin;
   standin.fault({{"path", "/v1/probe"}, {"status", GetParam()}});
-  auto response = send_with_retry(client(standin.settings()), probe_request(standin.settings()), kNetwork);
+  auto response = Road(standin.settings()).send(probe("GET", true));
   ASSERT_TRUE(response.ok());
-  EXPECT_EQ(response->status(), 200);
+  EXPECT_EQ(response->status, 200);
   auto sent = standin.requests_to("/v1/probe");
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_GE(sent[1]["atMs"].get<long>() - sent[0]["atMs"].get<long>(), 1000);
@@ -147,9 +161,9 @@ class FinalStatus : public ::testing::TestWithParam<int> {};
 TEST_P(FinalStatus, IsAnsweredAtOnce) {
   StandinProcess standin;
   standin.fault({{"path", "/v1/probe"}, {"status", GetParam()}});
-  auto response = send_with_retry(client(standin.settings()), probe_request(standin.settings()), kNetwork);
+  auto response = Road(standin.settings()).send(probe("GET", true));
   ASSERT_TRUE(response.ok());
-  EXPECT_EQ(response->status(), GetParam());
+  EXPECT_EQ(response->status, GetParam());
   EXPECT_EQ(standin.requests_to("/v1/probe").size(), 1u);
 }
 
@@ -158,11 +172,10 @@ INSTANTIATE_TEST_SUITE_P(Send, FinalStatus, ::testing::Values(200, 302, 400, 401
 TEST(SendWithRetry, TwoRetryableAnswersGiveTheSecondToTheReader) {
   StandinProcess standin;
   standin.fault({{"path", "/v1/probe"}, {"status", 503}, {"times", 2}});
-  auto response = send_with_retry(client(standin.settings()), probe_request(standin.settings()), kNetwork);
-  ASSERT_TRUE(response.ok());
-  EXPECT_EQ(response->status(), 503);
+  ServerCommand command = probe("GET", true);
+  command.label = "奇门遁甲档案";
+  auto read = Road(standin.settings()).envelope(std::move(command));
   EXPECT_EQ(standin.requests_to("/v1/probe").size(), 2u);
-  auto read = read_api_response_default(*response, "奇门遁甲档案");
   EXPECT_EQ(read.error(), "奇门遁甲档案暂不可用（503）");
 }
 
@@ -170,16 +183,16 @@ TEST(SendWithRetry, ATransportFailureIsRetriedAndA401AfterItIsAnswered) {
   StandinProcess standin;
   standin.fault(json::array(
       {{{"path", "/v1/probe"}, {"drop", "before_head"}}, {{"path", "/v1/probe"}, {"unauthorized", true}}}));
-  auto response = send_with_retry(client(standin.settings()), probe_request(standin.settings()), kNetwork);
+  auto response = Road(standin.settings()).send(probe("GET", true));
   ASSERT_TRUE(response.ok());
-  EXPECT_EQ(response->status(), 401);
+  EXPECT_EQ(response->status, 401);
   EXPECT_EQ(standin.requests_to("/v1/probe").size(), 2u);
 }
 
 TEST(SendWithRetry, TwoTransportFailuresAnswerTheNetworkCode) {
   StandinProcess standin;
   standin.fault({{"path", "/v1/probe"}, {"drop", "before_head"}, {"times", 2}});
-  auto response = send_with_retry(client(standin.settings()), probe_request(standin.settings()), kNetwork);
+  auto response = Road(standin.settings()).send(probe("GET", true));
   ASSERT_FALSE(response.ok());
   EXPECT_EQ(response.error(), kNetwork);
   EXPECT_EQ(standin.requests_to("/v1/probe").size(), 2u);
@@ -192,40 +205,41 @@ TEST(SendWithRetry, ARefusedConnectionAnswersTheNetworkCode) {
     port = std::stoi(closed.origin().substr(closed.origin().rfind(':') + 1));
   }
   const auto gone = ApiSettings::of("https://127.0.0.1:" + std::to_string(port));
-  auto response = send_with_retry(client(gone), probe_request(gone), kNetwork);
+  auto response = Road(gone).send(probe("GET", true));
   ASSERT_FALSE(response.ok());
   EXPECT_EQ(response.error(), kNetwork);
 }
 
 TEST(SendOnce, WritesAreNeverRetried) {
   StandinProcess standin;
+  Road road(standin.settings());
+  // Even a write that asks for the retry of reading GETs goes once.
   for (const char* method : {"POST", "PUT", "PATCH", "DELETE"}) {
     standin.fault({{"path", "/v1/probe"}, {"status", 503}});
-    ApiRequest request = probe_request(standin.settings(), method);
-    request.body = R"({"a":1})";
-    request.add_header("content-type", "application/json");
-    auto response = send_once(client(standin.settings()), request, kNetwork);
+    ServerCommand command = probe(method, true);
+    command.json_text = R"({"a":1})";
+    auto response = road.send(std::move(command));
     ASSERT_TRUE(response.ok()) << method;
-    EXPECT_EQ(response->status(), 503) << method;
+    EXPECT_EQ(response->status, 503) << method;
   }
   EXPECT_EQ(standin.requests_to("/v1/probe").size(), 4u);
   // Without a fault the route answers and the body reaches it.
-  ApiRequest request = probe_request(standin.settings(), "POST");
-  request.body = R"({"a":1})";
-  auto response = send_once(client(standin.settings()), request, kNetwork);
-  ASSERT_TRUE(response.ok());
-  EXPECT_EQ((*read_api_response_default(*response, "探针")->data)["bodyBytes"], 7);
+  ServerCommand command = probe("POST");
+  command.json_text = R"({"a":1})";
+  auto read = road.envelope(std::move(command));
+  ASSERT_TRUE(read.ok()) << read.error();
+  EXPECT_EQ((*read->data)["bodyBytes"], 7);
   EXPECT_EQ(standin.requests_to("/v1/probe").back()["body"], R"({"a":1})");
 }
 
 TEST(SendWithRetry, ARequestWithAStreamedBodyHasNoCopyAndGoesOnce) {
   StandinProcess standin;
   standin.fault({{"path", "/v1/probe"}, {"status", 503}});
-  ApiRequest request = probe_request(standin.settings(), "POST");
-  request.form.push_back(FormPart{"file", "photo.png", "image/png", std::string("\x89PNG\r\n\x1a\n", 8)});
-  auto response = send_with_retry(client(standin.settings()), request, kNetwork);
+  ServerCommand command = probe("POST", true);
+  command.form.push_back(FormPart{"file", "photo.png", "image/png", std::string("\x89PNG\r\n\x1a\n", 8)});
+  auto response = Road(standin.settings()).send(std::move(command));
   ASSERT_TRUE(response.ok());
-  EXPECT_EQ(response->status(), 503);
+  EXPECT_EQ(response->status, 503);
   EXPECT_EQ(standin.requests_to("/v1/probe").size(), 1u);
 }
 
@@ -235,10 +249,10 @@ TEST(Redirects, AreHandedBackNotFollowed) {
                  {"status", 302},
                  {"headers", {{"Location", standin.origin() + "/v1/probe/target"}}},
                  {"body", R"({"data":null,"error":302,"message":"已迁移"})"}});
-  auto response = send_with_retry(client(standin.settings()), probe_request(standin.settings()), kNetwork);
-  ASSERT_TRUE(response.ok());
-  EXPECT_EQ(response->status(), 302);
-  EXPECT_EQ(read_api_response_default(*response, "探针").error(), "已迁移");
+  // The 302's own envelope is the answer: its message, not the target's data.
+  auto read = Road(standin.settings()).envelope(probe("GET", true));
+  ASSERT_FALSE(read.ok());
+  EXPECT_EQ(read.error(), "已迁移");
   EXPECT_TRUE(standin.requests_to("/v1/probe/target").empty());
 }
 
@@ -249,16 +263,18 @@ TEST(Timeouts, AServerThatNeverFinishesTheHandshakeTripsTheConnectTimeout) {
   RawServer silent(false);
   // A total far beyond the test's time limit: only the connect time-out can
   // end the call.
-  auto response = send_once(client(silent.settings(), std::chrono::minutes(30)),
-                            probe_request(silent.settings()), kNetwork);
+  ServerCommand command = probe();
+  command.timeout = std::chrono::minutes(30);
+  auto response = Road(silent.settings()).send(std::move(command));
   ASSERT_FALSE(response.ok());
   EXPECT_EQ(response.error(), kNetwork);
 }
 
 TEST(Timeouts, AServerThatStallsBeforeItsHeadTripsTheTotalTimeout) {
   RawServer stalled(true, "", testing::AfterReply::stall);
-  auto response = send_once(client(stalled.settings(), std::chrono::milliseconds(1000)),
-                            probe_request(stalled.settings()), kNetwork);
+  ServerCommand command = probe();
+  command.timeout = std::chrono::milliseconds(1000);
+  auto response = Road(stalled.settings()).send(std::move(command));
   ASSERT_FALSE(response.ok());
   EXPECT_EQ(response.error(), kNetwork);
 }
@@ -270,10 +286,9 @@ TEST(Timeouts, ABodySlowerThanTheTotalTimeoutFailsWhileBeingRead) {
                     "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 8000\r\n\r\n"
                     "{\"data\":\"",
                     testing::AfterReply::stall);
-  auto response = send_once(client(stalled.settings(), std::chrono::seconds(5)),
-                            probe_request(stalled.settings()), kNetwork);
-  ASSERT_TRUE(response.ok()) << "the head arrives in time";
-  auto read = read_api_response_default(*response, "探针");
+  ServerCommand command = probe();
+  command.timeout = std::chrono::seconds(5);
+  auto read = Road(stalled.settings()).envelope(std::move(command));
   EXPECT_EQ(read.error(), "无法读取探针结果");
 }
 

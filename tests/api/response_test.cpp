@@ -4,6 +4,7 @@
 #include "api/http.hpp"
 #include "api/request_headers.hpp"
 #include "api/response.hpp"
+#include "api/road.hpp"
 #include "core/settings.hpp"
 #include "standin_fixture.hpp"
 
@@ -13,12 +14,35 @@ namespace {
 using testing::StandinProcess;
 constexpr const char* kLabel = "奇门遁甲档案";
 
-Result<ApiResponse> get_probe(const StandinProcess& standin,
-                              std::chrono::milliseconds total = kDefaultTotalTimeout) {
-  ApiRequest request;
-  request.url = standin.settings().url("probe");
-  apply_standard_headers(request, nullptr);
-  return send_once(*build_api_client(standin.settings(), total), request, "PROBE_NETWORK_ERROR");
+// The probe route through the road, read under `limit`.
+ServerCommand probe(std::size_t limit = kDefaultBodyLimit) {
+  ServerCommand command;
+  command.path = "probe";
+  command.byte_limit = limit;
+  command.label = kLabel;
+  command.network_code = "PROBE_NETWORK_ERROR";
+  return command;
+}
+
+// One answer of the probe route, its head and its body as received.
+Result<ServerAnswer> get_probe(const StandinProcess& standin, std::size_t limit = kDefaultBodyLimit) {
+  AuthState auth;
+  auth.server = standin.settings();
+  return testing::run_to_end(send(auth, nullptr, probe(limit)));
+}
+
+template <class Call>
+auto through_road(const StandinProcess& standin, Call call, ServerCommand command) {
+  AuthState auth;
+  auth.server = standin.settings();
+  return testing::run_to_end(call(auth, nullptr, std::move(command)));
+}
+
+// The envelope reader's answer on what the probe route sent.
+Result<ApiEnvelope> read_probe(const ServerAnswer& answer) {
+  auto body = received_body(answer.outcome, kLabel);
+  if (!body) return err(body.error());
+  return read_api_envelope(answer.status, *body, kLabel);
 }
 
 struct LimitCase {
@@ -35,12 +59,12 @@ TEST_P(BodyLimit, ExactlyTheLimitIsReadAndOneByteMoreIsRefused) {
   StandinProcess standin;
   const auto& c = GetParam();
   standin.fault({{"path", "/v1/probe"}, {"bodySize", c.size}, {"chunked", c.chunked}});
-  auto response = get_probe(standin);
+  auto response = get_probe(standin, kLimit);
   ASSERT_TRUE(response.ok());
   if (c.chunked) {
-    EXPECT_FALSE(response->content_length().has_value());
+    EXPECT_FALSE(response->outcome.content_length.has_value());
   }
-  auto read = read_api_response(*response, kLabel, kLimit);
+  auto read = read_probe(*response);
   if (c.ok) {
     ASSERT_TRUE(read.ok()) << read.error();
     EXPECT_EQ(read->data->get<std::string>().size(), static_cast<std::size_t>(c.size) - 21);
@@ -62,9 +86,9 @@ TEST(Read, ADeclaredLengthOverTheLimitIsRefusedBeforeTheBodyIsRead) {
   // The body would break half-way; a reader that tried to receive it would
   // answer the read-failure text instead.
   standin.fault({{"path", "/v1/probe"}, {"bodySize", 5000}, {"drop", "mid_body"}});
-  auto response = get_probe(standin);
+  auto response = get_probe(standin, 4999);
   ASSERT_TRUE(response.ok());
-  EXPECT_EQ(read_api_response(*response, kLabel, 4999).error(), "奇门遁甲档案返回内容异常");
+  EXPECT_EQ(read_probe(*response).error(), "奇门遁甲档案返回内容异常");
 }
 
 struct TextCase {
@@ -80,9 +104,7 @@ TEST_P(ReaderTexts, EachFailureHasItsText) {
   json fault = GetParam().fault;
   fault["path"] = "/v1/probe";
   standin.fault(fault);
-  auto response = get_probe(standin);
-  ASSERT_TRUE(response.ok());
-  auto read = read_api_response_default(*response, kLabel);
+  auto read = through_road(standin, call_envelope, probe());
   ASSERT_FALSE(read.ok());
   EXPECT_EQ(read.error(), GetParam().expected);
 }
@@ -118,8 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Read, JsonReaderAnswersABareArray) {
   StandinProcess standin;
   standin.fault({{"path", "/v1/probe"}, {"body", R"([1,2,3])"}});
-  auto response = get_probe(standin);
-  auto value = read_api_response_json(*response, kLabel, 1000);
+  auto value = through_road(standin, call_json, probe(1000));
   ASSERT_TRUE(value.ok());
   auto data = unwrap_json_value(*value, "QIMEN_RECORD_LOAD_FAILED");
   EXPECT_EQ(*data, json::parse("[1,2,3]"));
@@ -130,13 +151,13 @@ TEST(Read, LoginReaderDecodesTheLoginRecordAndFailedStatusesStillUseTheEnvelope)
   standin.fault(json::array(
       {{{"path", "/v1/probe"}, {"body", R"({"accessToken":"abc","expiresIn":60,"user":{"n":1},"error":0})"}},
        {{"path", "/v1/probe"}, {"status", 403}, {"body", R"({"error":403,"message":"验证码错误"})"}}}));
-  auto first = get_probe(standin);
-  auto login = read_api_response_login(*first, "登录");
+  ServerCommand command = probe();
+  command.label = "登录";
+  auto login = through_road(standin, call_login, command);
   ASSERT_TRUE(login.ok());
   EXPECT_EQ(login->access_token, "abc");
   EXPECT_EQ(login->expires_in, 60u);
-  auto second = get_probe(standin);
-  EXPECT_EQ(read_api_response_login(*second, "登录").error(), "验证码错误");
+  EXPECT_EQ(through_road(standin, call_login, command).error(), "验证码错误");
 }
 
 // --- the decoders and the envelope rule, without a server -----------------------

@@ -6,6 +6,7 @@
 #include "api/http.hpp"
 #include "api/request_headers.hpp"
 #include "api/response.hpp"
+#include "api/road.hpp"
 #include "api/session.hpp"
 #include "core/settings.hpp"
 #include "memory_secret_store.hpp"
@@ -334,18 +335,16 @@ TEST(AuthenticatedRequest, A401OnTheCurrentGenerationExpiresTheSession) {
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
 
+  platform::Services services;
+  services.secrets = &store;
   auto call = [&]() -> std::string {
-    auto snapshot = read_session_token(state, &store);
-    if (!snapshot) return snapshot.error();
-    ApiRequest request;
-    request.url = state.server.url("probe/user");
-    apply_standard_headers(request, nullptr);
-    add_bearer(request, snapshot->token);
-    auto response = send_with_retry(*build_api_client(state.server, kDefaultTotalTimeout), request,
-                                    "PROBE_NETWORK_ERROR");
-    if (!response) return response.error();
-    if (response->status() == 401) return unauthorized_answer(state, &store, snapshot->generation);
-    auto envelope = read_api_response_default(*response, "探针");
+    ServerCommand command;
+    command.path = "probe/user";
+    command.signed_in = true;
+    command.retry = true;
+    command.label = "探针";
+    command.network_code = "PROBE_NETWORK_ERROR";
+    auto envelope = kestrane::testing::run_to_end(call_envelope(state, &services, std::move(command)));
     if (!envelope) return envelope.error();
     auto data = unwrap_api_envelope(*envelope, "PROBE_LOAD_FAILED", "PROBE_INVALID_RESPONSE");
     return data ? data->dump() : data.error();
