@@ -129,9 +129,11 @@ Result<std::uint64_t> read_unsigned(const json& v, std::uint64_t max, std::strin
       return err("invalid value: integer `" + std::to_string(u) + "`, expected " + std::string(expected));
     return u;
   }
-  if (v.is_number_integer())
-    return err("invalid value: integer `" + std::to_string(v.get<std::int64_t>()) + "`, expected " +
-               std::string(expected));
+  if (v.is_number_integer()) {
+    const auto n = v.get<std::int64_t>();
+    if (n >= 0 && static_cast<std::uint64_t>(n) <= max) return static_cast<std::uint64_t>(n);
+    return err("invalid value: integer `" + std::to_string(n) + "`, expected " + std::string(expected));
+  }
   return invalid_type(v, expected);
 }
 

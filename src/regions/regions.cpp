@@ -170,9 +170,11 @@ std::string form_encode(std::string_view text) {
   return out;
 }
 
-Async<CommandAnswer> fetch_region_cities(api::AuthState& auth, platform::Services* services,
-                                         const std::string& code, std::optional<std::string> locale,
-                                         const std::optional<std::string>& query) {
+// Takes its texts by value: the body starts when awaited, after the caller's
+// temporaries are gone.
+Async<CommandAnswer> fetch_region_cities(api::AuthState& auth, platform::Services* services, std::string code,
+                                         std::optional<std::string> locale,
+                                         std::optional<std::string> query) {
   auto command = region_command(region_cities_path(code, query), kCitiesLabel, "REGION_CITIES_NETWORK_ERROR",
                                 std::move(locale));
   auto answer = co_await api::send(auth, services, std::move(command));
