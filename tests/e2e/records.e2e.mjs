@@ -62,6 +62,19 @@ async function setField(driver, css, value) {
   );
 }
 
+/** Saves the open editor and waits until it has closed; a refusal names the editor's message and the toasts. */
+async function saveEditor(driver) {
+  await click(driver, `${EDITOR} .record-editor-save`);
+  try {
+    await waitGone(driver, EDITOR, 'the editor stayed open after saving', 15000);
+  } catch (error) {
+    const said = await driver.executeScript(
+      'return [document.querySelector(".record-editor-error")?.textContent ?? "", ...(window.__e2eToasts ?? [])];',
+    );
+    throw new Error(`${error.message}: ${JSON.stringify(said)}`);
+  }
+}
+
 const value = (driver, css) => driver.executeScript('return document.querySelector(arguments[0])?.value ?? null;', css);
 
 const cardNames = (driver) =>
@@ -133,8 +146,12 @@ describe('chart records', () => {
     await click(driver, `${EDITOR} .record-editor-region`);
     await visible(driver, PICKER);
     await click(driver, `${PICKER} [data-mode=china]`);
+    await visible(driver, `${PICKER} select[name=district]`, 15000);
     await setField(driver, `${PICKER} input[name=chinaQuery]`, '朝阳区');
-    await waitFor(driver, 'return [...document.querySelectorAll(".region-results button")].some((b) => b.textContent.includes("北京城区"));', 'no search result for 朝阳区');
+    await waitFor(driver, 'return [...document.querySelectorAll(".region-results button")].some((b) => b.textContent.includes("北京城区"));', 'no search result for 朝阳区').catch(async (error) => {
+      await screenshot(driver, 'records-failure-search.png');
+      throw error;
+    });
     await driver.executeScript(
       '[...document.querySelectorAll(".region-results button")].find((b) => b.textContent.includes("北京城区")).click();',
     );
@@ -147,8 +164,7 @@ describe('chart records', () => {
     assert.equal(await value(driver, `${EDITOR} input[name=birthTimezone]`), 'Asia/Shanghai');
     await screenshot(driver, 'records-editor-create.png');
 
-    await click(driver, `${EDITOR} .record-editor-save`);
-    await waitGone(driver, EDITOR, 'the editor stayed open after saving', 15000);
+    await saveEditor(driver);
     await waitToast(driver, /^The chart record was saved and synced\.$/);
 
     await waitCards(driver, [NICKNAME, NAME], 'the list does not show the own chart first and then the new record');
@@ -202,8 +218,7 @@ describe('chart records', () => {
     assert.equal(await value(driver, `${EDITOR} input[name=birthTimezone]`), 'Asia/Tokyo');
     await screenshot(driver, 'records-editor-edit.png');
 
-    await click(driver, `${EDITOR} .record-editor-save`);
-    await waitGone(driver, EDITOR, 'the editor stayed open after saving', 15000);
+    await saveEditor(driver);
     await waitToast(driver, /^The chart record was saved and synced\.$/);
     await waitCards(driver, [NICKNAME, NAME], 'the edited record is not listed after the own chart');
 
