@@ -577,15 +577,16 @@ TEST_F(DivinationOnStandin, DeepNestingIsAnErrorNotACrash) {
   EXPECT_EQ(app.ok("get_liuyao_record", {{"recordId", 3}})["lines"], nullptr);
 }
 
-// Each fault of the stand-in on each route, and the code it answers.
-TEST_F(DivinationOnStandin, FaultsAnswerEachRoutesCodes) {
+// Each fault of the stand-in on each route of one tool, and the code it
+// answers.
+void check_faults(DivinationOnStandin& f, const Tool& t) {
   struct Route {
     std::string command;
     json args;
     std::string path, method, network, failed, invalid, label;
   };
   std::vector<Route> routes;
-  for (const auto& t : tools()) {
+  {
     const json id = {{"recordId", 3}};
     routes.push_back({"list_" + t.name + "_records", json::object(), "/v1/" + t.word, "GET",
                       t.prefix + "_RECORDS_NETWORK_ERROR", t.prefix + "_RECORDS_LOAD_FAILED", "",
@@ -626,12 +627,12 @@ TEST_F(DivinationOnStandin, FaultsAnswerEachRoutesCodes) {
     SCOPED_TRACE(r.command);
     // GETs are tried twice, so their faults last two requests.
     const int times = r.method == "GET" ? 2 : 1;
-    const auto answer_to = [&](json f) {
-      f["method"] = r.method;
-      f["times"] = times;
-      fault(r.path, f);
-      auto answer = app.call(r.command, r.args);
-      server->control("DELETE", "/__standin/faults");
+    const auto answer_to = [&](json fault_spec) {
+      fault_spec["method"] = r.method;
+      fault_spec["times"] = times;
+      f.fault(r.path, fault_spec);
+      auto answer = f.app.call(r.command, r.args);
+      f.server->control("DELETE", "/__standin/faults");
       return answer.ok() ? "ok" : answer.error();
     };
     EXPECT_EQ(answer_to({{"drop", "before_head"}}), r.network);
@@ -649,6 +650,19 @@ TEST_F(DivinationOnStandin, FaultsAnswerEachRoutesCodes) {
       EXPECT_EQ(answer_to({{"body", envelope(nullptr).dump()}}), r.invalid);
     }
   }
+}
+
+TEST_F(DivinationOnStandin, FaultsOnLiuyaoRoutes) {
+  check_faults(*this, tools()[0]);
+}
+TEST_F(DivinationOnStandin, FaultsOnMeihuaRoutes) {
+  check_faults(*this, tools()[1]);
+}
+TEST_F(DivinationOnStandin, FaultsOnQimenRoutes) {
+  check_faults(*this, tools()[2]);
+}
+TEST_F(DivinationOnStandin, FaultsOnXiaoLiuRenRoutes) {
+  check_faults(*this, tools()[3]);
 }
 
 }  // namespace
