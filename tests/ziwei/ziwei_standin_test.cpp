@@ -6,6 +6,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -420,6 +421,11 @@ const CommandFacts kFacts[] = {
      "ZIWEI_PALACE_READING_FAILED", "ZIWEI_PALACE_READING_INVALID_RESPONSE", 4'194'304,
      "ZIWEI_PALACE_READING_INVALID_RESPONSE"},
 };
+
+// Names the row in test output.
+void PrintTo(const CommandFacts& facts, std::ostream* os) {
+  *os << facts.name;
+}
 
 struct ZiweiFaults : ZiweiOnStandin, ::testing::WithParamInterface<CommandFacts> {
   std::string path() const { return path_of(GetParam().name); }
