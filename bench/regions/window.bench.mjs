@@ -31,14 +31,19 @@ try {
        setter.call(box, text);
        box.dispatchEvent(new Event('input', { bubbles: true }));
      };
+     // Drawn: the results of this query (or, under two characters, the selects) are in the page.
      const drawn = (text) => text.length < 2 ? !!document.querySelector('.region-dialog select[name=district]')
-       : !!document.querySelector('.region-results');
+       : box.value === text && !!document.querySelector('.region-results');
      (async () => {
        const per = [];
        for (let s = 0; s < samples + 3; s++) {
          const t = performance.now();
          for (const k of keystrokes) {
            type(k);
+           // React applies an input's update in a microtask after the event;
+           // only a list still not drawn then waits for a frame.
+           await Promise.resolve();
+           await Promise.resolve();
            if (!drawn(k)) await new Promise((r) => requestAnimationFrame(() => r()));
          }
          const each = (performance.now() - t) / keystrokes.length;

@@ -78,6 +78,39 @@ export function toTraditionalRegionName(map: RegionNameMap, name: string): strin
 
 const identity = (name: string): string => name;
 
+interface SearchEntry extends ChinaRegionMatch {
+  /** The three names and their display forms, lower-cased. */
+  texts: string[];
+}
+
+// Every keystroke searches the same tree with the same display function, so
+// the triples and their lower-cased candidate texts are worked out once.
+const searchIndexes = new WeakMap<ChinaRegionNode, Map<(name: string) => string, SearchEntry[]>>();
+
+function searchIndex(tree: ChinaRegionNode, display: (name: string) => string): SearchEntry[] {
+  let byDisplay = searchIndexes.get(tree);
+  if (byDisplay === undefined) {
+    byDisplay = new Map();
+    searchIndexes.set(tree, byDisplay);
+  }
+  let entries = byDisplay.get(display);
+  if (entries === undefined) {
+    entries = [];
+    const forms = (name: string): string[] => [name.toLocaleLowerCase(), display(name).toLocaleLowerCase()];
+    for (const province of tree.districts ?? []) {
+      const provinceTexts = forms(province.name);
+      for (const city of province.districts ?? []) {
+        const cityTexts = forms(city.name);
+        for (const district of city.districts ?? []) {
+          entries.push({ province, city, district, texts: [...provinceTexts, ...cityTexts, ...forms(district.name)] });
+        }
+      }
+    }
+    byDisplay.set(display, entries);
+  }
+  return entries;
+}
+
 /**
  * The (province, city, district) triples whose names, or their display forms,
  * contain the query: those where one of them begins with it first, each group
@@ -93,30 +126,23 @@ export function searchChinaRegions(
   if (needle.length < 2 || !tree || limit <= 0) return [];
   const prefix: ChinaRegionMatch[] = [];
   const contains: ChinaRegionMatch[] = [];
-  // The province's and the city's candidates are the same for every district
-  // under them, so they are worked out once per node.
-  const forms = (name: string): string[] => [name.toLocaleLowerCase(), display(name).toLocaleLowerCase()];
-  const test = (texts: string[]): 0 | 1 | 2 => {
-    let found: 0 | 1 | 2 = 0;
-    for (const text of texts) {
+  for (const entry of searchIndex(tree, display)) {
+    let found = 0;
+    for (const text of entry.texts) {
       const at = text.indexOf(needle);
-      if (at === 0) return 2;
+      if (at === 0) {
+        found = 2;
+        break;
+      }
       if (at > 0) found = 1;
     }
-    return found;
-  };
-  for (const province of tree.districts ?? []) {
-    const provinceHit = test(forms(province.name));
-    for (const city of province.districts ?? []) {
-      const cityHit = Math.max(provinceHit, test(forms(city.name)));
-      for (const district of city.districts ?? []) {
-        // A prefix group that is already full cannot be overtaken by anything.
-        if (prefix.length >= limit) return prefix.slice(0, limit);
-        const hit = cityHit === 2 ? 2 : Math.max(cityHit, test(forms(district.name)));
-        if (hit === 2) prefix.push({ province, city, district });
-        else if (hit === 1 && contains.length < limit) contains.push({ province, city, district });
-      }
-    }
+    if (found === 0) continue;
+    const match = { province: entry.province, city: entry.city, district: entry.district };
+    if (found === 2) {
+      prefix.push(match);
+      // A full prefix group cannot be overtaken by anything found later.
+      if (prefix.length >= limit) break;
+    } else if (contains.length < limit) contains.push(match);
   }
   return prefix.concat(contains).slice(0, limit);
 }
