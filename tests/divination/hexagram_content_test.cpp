@@ -183,6 +183,7 @@ TEST(HexagramImageChecks, MagicBytesMatchTheMediaType) {
       {jpeg.substr(0, 2), "image/jpeg", false},
       {webp, "IMAGE/WEBP", false},
       {webp, "image/gif", false},
+      {std::string("RIFF\x10\0\0\0WAVEfmt ", 16), "image/webp", false},
   };
   for (const auto& c : cases) EXPECT_EQ(image_matches_content_type(c.bytes, c.type), c.matches) << c.type;
 }

@@ -264,6 +264,8 @@ TEST(HexagramImageAnswers, HeadAndBytesAreChecked) {
        "HEXAGRAM_IMAGE_INVALID_RESPONSE"},
       {"not a picture", http_reply("200 OK\r\nContent-Type: image/webp", "<html>"),
        "HEXAGRAM_IMAGE_INVALID_RESPONSE"},
+      {"a RIFF file that is not WebP", http_reply("200 OK", std::string("RIFF\0\0\0\0WAVEfmt ", 16)),
+       "HEXAGRAM_IMAGE_INVALID_RESPONSE"},
       {"empty", http_reply("200 OK", ""), "HEXAGRAM_IMAGE_INVALID_RESPONSE"},
       {"exactly the limit", http_reply("200 OK", webp_of(kLimit)), "data:image/webp;base64,"},
       {"declared above the limit", http_reply("200 OK", webp_of(kLimit + 1)), "HEXAGRAM_IMAGE_TOO_LARGE"},
