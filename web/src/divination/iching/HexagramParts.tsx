@@ -1,4 +1,4 @@
-// The pieces every hexagram view shows: the six bars (optionally a line
+// What every hexagram view shows: the six bars (optionally a line
 // picker), a prognosis card, the hero with the picture and the five-layer
 // reading.
 import { useState } from 'react';
