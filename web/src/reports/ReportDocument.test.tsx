@@ -1,0 +1,349 @@
+// @vitest-environment jsdom
+import { cleanup, render } from '@testing-library/react';
+import { I18nextProvider } from 'react-i18next';
+import { afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { initI18n, type I18nStore } from '../shell/i18n';
+import { ReportDocument } from './ReportDocument';
+
+let store: I18nStore;
+
+beforeAll(async () => {
+  store = initI18n({ storage: undefined, navigator: { language: 'en' } });
+  await store.changeLanguage('en');
+});
+
+afterEach(cleanup);
+
+function show(content: unknown, reportType = 'bazi_analysis'): HTMLElement {
+  const { container } = render(
+    <I18nextProvider i18n={store}>
+      <ReportDocument content={content} reportType={reportType} />
+    </I18nextProvider>,
+  );
+  return container;
+}
+
+function doc(container: HTMLElement): HTMLElement {
+  const found = container.querySelector<HTMLElement>('.ziwei-report-document');
+  if (!found) throw new Error('no report document rendered');
+  return found;
+}
+
+function texts(root: ParentNode, selector: string): string[] {
+  return [...root.querySelectorAll(selector)].map((node) => node.textContent ?? '');
+}
+
+const DEFAULT_DISCLAIMER =
+  'This reading is for reference and cultural entertainment only. Please use your own judgment in life decisions.';
+
+describe('content without a document', () => {
+  it.each([[undefined], [null], [''], ['   \n\t  ']])('%j shows only the no-content note', (content) => {
+    const container = show(content);
+    expect(container.querySelector('.ziwei-report-document')).toBeNull();
+    expect(texts(container, '.ziwei-report-empty')).toEqual(['This report has no displayable content yet.']);
+  });
+});
+
+describe('content that is not an object', () => {
+  it.each(['ziwei_analysis', 'bazi_analysis', 'qiming'])('Markdown text is one leaf inside the document (%s)', (type) => {
+    const container = show('  # Heading\nsome **bold** words  ', type);
+    const document = doc(container);
+    expect(document.getAttribute('data-report-type')).toBe(type);
+    const leaves = document.querySelectorAll('.ziwei-report-leaf');
+    expect(leaves).toHaveLength(1);
+    expect(texts(leaves[0]!, 'h2')).toEqual(['Heading']);
+    expect(texts(leaves[0]!, 'p strong')).toEqual(['bold']);
+    expect(leaves[0]!.querySelector('h5')).toBeNull();
+  });
+
+  it.each([
+    ['a JSON number', '42', ['42']],
+    ['a JSON boolean', 'true', ['true']],
+    ['a decoded number', 7, ['7']],
+    ['a JSON array of texts', '["first", 2]', ['first', '2']],
+  ])('%s renders its values without a heading', (_name, content, expected) => {
+    const document = doc(show(content));
+    expect(texts(document, '.ziwei-report-leaf').map((text) => text.trim())).toEqual(expected);
+    expect(document.querySelector('h4')).toBeNull();
+  });
+
+  it('markup-looking text stays text', () => {
+    const document = doc(show('<img src=x onerror="alert(1)"><script>bad()</script>'));
+    expect(document.querySelector('img')).toBeNull();
+    expect(document.querySelector('script')).toBeNull();
+    expect(document.textContent).toContain('<img src=x onerror="alert(1)">');
+  });
+});
+
+describe('ziwei documents', () => {
+  it('an empty object yields only the disclaimer with the default text', () => {
+    const document = doc(show('{}', 'ziwei_analysis'));
+    expect(document.children).toHaveLength(1);
+    expect(texts(document, '.ziwei-report-disclaimer h4')).toEqual(['Disclaimer']);
+    expect(texts(document, '.ziwei-report-disclaimer p')).toEqual([DEFAULT_DISCLAIMER]);
+  });
+
+  it('orders listed sections first, then the others in their own order', () => {
+    const content = { advice: ['rest'], geju: [{ name: 'P' }], zzzUnlisted: 'u', analysis: 'a', meta: { x: 1 }, type: 'z' };
+    const document = doc(show(content, 'ziwei_liunian_analysis'));
+    const order = [...document.children].map((node) => node.querySelector('h4, h5')?.textContent ?? '');
+    // Without the ziwei tables loaded a label falls back to its key.
+    expect(order).toEqual(['geju', 'analysis', 'advice', 'zzzUnlisted', 'Disclaimer']);
+  });
+
+  it('scores clamp: text 88.6 shows 89, 120 shows 100, null has no bar', () => {
+    const document = doc(show({ scores: { overall: '88.6', career: 120, love: null } }, 'ziwei_analysis'));
+    expect(texts(document, '.ziwei-report-overall strong')).toEqual(['89']);
+    const bars = document.querySelectorAll('.ziwei-report-score-card .ziwei-report-score-bar');
+    expect(bars).toHaveLength(1);
+    expect(bars[0]!.getAttribute('data-dimension')).toBe('career');
+    expect(bars[0]!.querySelector('[role=progressbar]')!.getAttribute('aria-valuenow')).toBe('100');
+    expect(bars[0]!.querySelector<HTMLElement>('.bazi-report-bar')!.style.width).toBe('100%');
+  });
+
+  it('a scores object without any usable score draws no score card', () => {
+    const document = doc(show({ scores: { overall: 'high', career: {} } }, 'ziwei_analysis'));
+    expect(document.querySelector('.ziwei-report-score-card')).toBeNull();
+  });
+
+  it('the hero shows the summary and the present rows only', () => {
+    const document = doc(show({ basic: { summary: 'Calm', wuxingJu: '水二局', mingGong: '', shenGong: '午' } }, 'ziwei_analysis'));
+    const hero = document.querySelector('.ziwei-report-hero')!;
+    expect(texts(hero, '.ziwei-report-mark')).toEqual(['命']);
+    expect(texts(hero, 'p.ziwei-report-copy')).toEqual(['Calm']);
+    expect(texts(hero, 'dd')).toEqual(['水二局', '午']);
+  });
+
+  it('patterns show name, level badge in its colour and description; highlights use dots, advice numbers', () => {
+    const content = {
+      geju: [{ name: '紫府同宫', level: '吉', desc: 'Steady' }, { level: '凶' }, 'loose text'],
+      highlights: ['one', { deep: 'two' }],
+      advice: ['first', 2],
+    };
+    const document = doc(show(content, 'ziwei_analysis'));
+    const patterns = document.querySelectorAll('.ziwei-report-patterns .ziwei-report-pattern');
+    expect(patterns).toHaveLength(2);
+    expect(texts(patterns[0]!, '.ziwei-report-pattern-name')).toEqual(['紫府同宫']);
+    expect(patterns[0]!.querySelector<HTMLElement>('.ziwei-report-badge')!.style.backgroundColor).toBe('rgb(52, 120, 102)');
+    expect(texts(patterns[0]!, 'p')).toEqual(['Steady']);
+    expect(texts(patterns[1]!, '.ziwei-report-pattern-name')).toEqual(['']);
+    expect(patterns[1]!.querySelector<HTMLElement>('.ziwei-report-badge')!.style.backgroundColor).toBe('rgb(163, 63, 52)');
+    expect(document.querySelector('.ziwei-report-patterns')!.textContent).toContain('loose text');
+    expect(document.querySelector('.ziwei-report-list.highlights ul')).not.toBeNull();
+    expect(texts(document, '.ziwei-report-list.advice ol > li')).toEqual(['first', '2']);
+  });
+
+  it('a disclaimer object gives its description, a number its digits', () => {
+    expect(texts(doc(show({ disclaimer: { description: 'Own words' } }, 'ziwei_analysis')), '.ziwei-report-disclaimer p')).toEqual(['Own words']);
+    expect(texts(doc(show({ disclaimer: 12 }, 'ziwei_analysis')), '.ziwei-report-disclaimer p')).toEqual(['12']);
+    expect(texts(doc(show({ disclaimer: '' }, 'ziwei_analysis')), '.ziwei-report-disclaimer p')).toEqual([DEFAULT_DISCLAIMER]);
+  });
+});
+
+describe('depth and length caps', () => {
+  it('a value nested seven levels deep shows JSON text from the sixth level on, cut at 4,000 characters', () => {
+    const long = 'x'.repeat(5000);
+    const content = { a: { b: { c: { d: { e: { f: { g: { h: long } } } } } } } };
+    const document = doc(show(content, 'ziwei_analysis'));
+    // Depths 0..5 (a..f) are sections; g at depth 6 is shown as cut JSON text.
+    expect(document.querySelectorAll('section.ziwei-report-section')).toHaveLength(6);
+    expect(document.querySelectorAll('.depth-3')).toHaveLength(3);
+    const cut = [...document.querySelectorAll('p.ziwei-report-copy')].map((node) => node.textContent ?? '');
+    expect(cut).toHaveLength(1);
+    expect(cut[0]).toHaveLength(4000);
+    expect(cut[0]!.startsWith('{"h":"xxx')).toBe(true);
+  });
+});
+
+describe('bazi-family documents', () => {
+  it('a markdown block whose title only repeats the kind takes the default title', () => {
+    const document = doc(show({ note: { type: 'markdown', title: 'Mark down', description: '## Inside\ntext' } }));
+    const section = document.querySelector('.bazi-report-markdown')!;
+    expect(texts(section, 'h4')).toEqual(['Destiny Report']);
+    expect(texts(section, 'h3')).toEqual(['Inside']);
+  });
+
+  it('a title that says something else is the heading', () => {
+    const document = doc(show({ note: { type: 'markDown', title: 'Career notes', description: 'text' } }));
+    expect(texts(document, '.bazi-report-markdown h4')).toEqual(['Career notes']);
+  });
+
+  it.each([
+    ['a Chinese key keeps its key', '财运走势', '财运走势'],
+    ['an untranslated identifier gets the default title', 'mysteryBlock', 'Destiny Report'],
+    ['a translated snake-case key uses the common label', 'keyPoints', 'Key Points'],
+    ['an alias key uses its alias label', 'userInfoExtra', 'Destiny Report'],
+  ])('%s', (_name, key, heading) => {
+    const document = doc(show({ [key]: { detail: 'words' } }));
+    expect(texts(document, 'section.bazi-report-section > h4')).toEqual([heading]);
+  });
+
+  it('the hero shows mark, eyebrow, heading, message and the known fields', () => {
+    const content = {
+      basic: { type: 'basic', title: 'basic', coreMessage: 'Strong **metal**', solarDate: '1990-05-01', gender: 'male', currentYear: 2026, other: 'x' },
+    };
+    const hero = doc(show(content)).querySelector('.ziwei-report-hero.bazi-report-hero')!;
+    expect(texts(hero, '.ziwei-report-mark')).toEqual(['命']);
+    expect(texts(hero, '.ziwei-report-eyebrow')).toEqual(['AI Bazi']);
+    expect(texts(hero, 'h3')).toEqual(['Basic Information']);
+    expect(texts(hero, 'strong')).toEqual(['metal']);
+    expect(texts(hero, 'dt')).toEqual(['Solar birth date', 'Gender', 'Current year']);
+    expect(texts(hero, 'dd')).toEqual(['1990-05-01', 'male', '2026']);
+  });
+
+  it('element scores: strength row, bars sorted by score, non-numeric entries skipped', () => {
+    const content = {
+      elementScores: {
+        dayMasterStrength: '61.2',
+        fiveElements: { wood: 40, fire: { value: 72, status: '旺', explanation: 'Hot' }, jiaStem: 'lots', water: { preference: 40 } },
+      },
+    };
+    const document = doc(show(content));
+    expect(texts(document, '.bazi-report-strength strong')).toEqual(['61/100']);
+    const rows = document.querySelectorAll('.bazi-report-metric');
+    expect(texts(document, '.bazi-report-metric-label')).toEqual(['Fire', 'Wood', 'Water']);
+    expect(texts(rows[0]!, '.bazi-report-metric-score')).toEqual(['72/100']);
+    expect(texts(rows[0]!, '.bazi-report-metric-status')).toEqual(['旺']);
+    expect(texts(rows[0]!, 'p')).toEqual(['Hot']);
+    const bar = rows[0]!.querySelector<HTMLElement>('.bazi-report-bar')!;
+    expect(bar.style.width).toBe('72%');
+    expect(bar.style.backgroundColor).toBe('rgb(214, 87, 66)');
+  });
+
+  it('stem and branch preferences use their characters', () => {
+    const content = { stemsPreference: { type: 'stemsPreference', jiaStem: { preference: 30 }, zi: 80, hai: 'n/a' } };
+    expect(texts(doc(show(content)), '.bazi-report-metric-label')).toEqual(['子', '甲']);
+  });
+
+  it('gods: a card for each meaningful entry', () => {
+    const content = {
+      godsAnalysis: {
+        zhengGuan: { name: '正官', element: 'metal', score: 82.7, explanation: 'Order' },
+        qiSha: { score: 15 },
+        shiShen: { name: '', score: 0 },
+        note: 'plain',
+      },
+    };
+    const gods = doc(show(content)).querySelectorAll('.bazi-report-gods .bazi-report-god');
+    expect(gods).toHaveLength(2);
+    expect(texts(gods[0]!, 'h5')).toEqual(['正官']);
+    expect(texts(gods[0]!, '.ziwei-report-badge')).toEqual(['83']);
+    expect(texts(gods[0]!, 'p')).toEqual(['Order']);
+    expect(texts(gods[1]!, 'h5')).toEqual(['qiSha']);
+  });
+
+  it('formats: probability as percent and bar width', () => {
+    const content = { formatAnalysis: { possibleFormats: [{ name: '正官格', probability: 65.4, explanation: 'Likely' }, { name: 'B' }, null] } };
+    const formats = doc(show(content)).querySelectorAll('.bazi-report-formats .bazi-report-format');
+    expect(formats).toHaveLength(2);
+    expect(texts(formats[0]!, '.bazi-report-probability')).toEqual(['65%']);
+    expect(formats[0]!.querySelector<HTMLElement>('.bazi-report-bar')!.style.width).toBe('65%');
+    expect(texts(formats[1]!, '.bazi-report-probability')).toEqual(['0%']);
+  });
+
+  it('periods: overview cards with the first current, the timeline and the other fields', () => {
+    const content = {
+      luck: {
+        type: 'luckPeriods',
+        title: 'Decade outlook',
+        currentDayun: { period: '2020-2029', stemBranch: '甲子', favorability: 70, coreEffect: 'Growth' },
+        nextDayun: { stemBranch: '乙丑', briefSummary: 'Calm' },
+        previousDayun: { favorability: 20 },
+        keyYears: [{ year: 2027, stemBranch: '丁未', significance: 'high', description: 'Move' }, 'skip', { coreEffect: 'Later' }],
+        summary: 'All told',
+      },
+    };
+    const section = doc(show(content)).querySelector('section.bazi-report-section')!;
+    expect(texts(section, ':scope > h4')).toEqual(['Decade outlook']);
+    const cards = section.querySelectorAll('.bazi-report-overview .bazi-report-period-card');
+    expect(cards).toHaveLength(2);
+    expect(cards[0]!.classList.contains('current')).toBe(true);
+    expect(cards[1]!.classList.contains('current')).toBe(false);
+    expect(texts(cards[0]!, 'h5')).toEqual(['2020-2029']);
+    expect(texts(cards[1]!, 'h5')).toEqual(['Next Decade Luck']);
+    const timeline = section.querySelectorAll('.bazi-report-timeline > li');
+    expect(texts(timeline[0]!, '.bazi-report-period')).toEqual(['2027']);
+    expect(texts(timeline[1]!, '.bazi-report-period')).toEqual(['3']);
+    expect(texts(timeline[1]!, 'p')).toEqual(['Later']);
+    expect(section.querySelector('.ziwei-report-section-body')!.textContent).toBe('All told');
+  });
+
+  it('a chart of zeros draws 2% bars; colours from the server pass only when they are plain colours', () => {
+    const content = {
+      trend: {
+        chart: {
+          title: 'Trend',
+          labels: ['a', 'b', 'c', 'd'],
+          data: [0, 0, 0, 0],
+          colors: ['red; background: url(http://x)', '#0a0', 'rgb(1, 2, 3)', 'expression(alert(1))'],
+          datasets: [{ color: 'url(javascript:alert(1))', label: 'Series', data: [1, 'x', 3] }, { data: 'no' }],
+        },
+      },
+    };
+    const document = doc(show(content));
+    expect(texts(document, 'figcaption')).toEqual(['Trend']);
+    const bars = [...document.querySelectorAll<HTMLElement>('.bazi-report-chart-bars .bazi-report-bar')];
+    expect(bars.map((bar) => bar.style.width)).toEqual(['2%', '2%', '2%', '2%']);
+    expect(bars.map((bar) => bar.style.backgroundColor)).toEqual([
+      'rgb(184, 73, 54)',
+      'rgb(0, 170, 0)',
+      'rgb(1, 2, 3)',
+      'rgb(184, 73, 54)',
+    ]);
+    expect(document.querySelectorAll('.bazi-report-series')).toHaveLength(1);
+    expect(document.querySelector<HTMLElement>('.bazi-report-swatch')!.style.backgroundColor).toBe('rgb(184, 73, 54)');
+    expect(texts(document, '.bazi-report-series .bazi-report-chart-value')).toEqual(['1', '0', '3']);
+    expect(document.innerHTML).not.toContain('url(');
+    expect(document.innerHTML).not.toContain('expression');
+  });
+
+  it('chart bars scale to the largest value and stop at 18', () => {
+    const labels = Array.from({ length: 20 }, (_, index) => `L${index}`);
+    const data = labels.map((_, index) => index * 10);
+    const bars = doc(show({ trend: { chart: { labels, data } } })).querySelectorAll<HTMLElement>('.bazi-report-chart-bars .bazi-report-bar');
+    expect(bars).toHaveLength(18);
+    expect(bars[17]!.style.width).toBe(`${(170 / 190) * 100}%`);
+  });
+
+  it('the disclaimer: empty text leaves the paragraph empty, absent uses the default', () => {
+    expect(texts(doc(show({ disclaimer: '' })), '.ziwei-report-disclaimer p')).toEqual(['']);
+    expect(texts(doc(show({ a: 'x' })), '.ziwei-report-disclaimer p')).toEqual([DEFAULT_DISCLAIMER]);
+  });
+
+  it('the document carries the tint of its report type', () => {
+    expect(doc(show({}, 'liuri_analysis')).style.getPropertyValue('--report-tint')).toBe('#8b5f6f');
+    expect(doc(show({}, 'haoma')).style.getPropertyValue('--report-tint')).toBe('#7654a0');
+  });
+});
+
+describe('malformed documents never break the view', () => {
+  it.each([
+    ['block fields of the wrong types', { x: { type: 5, title: 7, chart: { labels: 'no', data: null, datasets: [null, 3] } } }],
+    ['an elements block without metrics', { elementScores: { fiveElements: [1, 2], note: 'n' } }],
+    ['a formats block with a non-array list', { geJu: { possibleFormats: 'none', note: 'n' } }],
+    ['a hero with objects where text belongs', { basic: { coreMessage: { a: 1 }, gender: ['m'], solarDate: null } }],
+    ['a timeline of nulls', { p: { keyDays: [null, 5, []] } }],
+    ['a block that is an array', { list: [null, '', { a: null }, [[['deep']]]] }],
+    ['a ziwei document of wrong shapes', { basic: 'text', scores: [1], geju: 'x', advice: {}, highlights: [null] }],
+    ['keys that look like object internals', '{"__proto__": {"a": 1}, "constructor": "c", "toString": {"t": 1}}'],
+  ])('%s', (_name, content) => {
+    for (const type of ['bazi_analysis', 'ziwei_analysis']) {
+      const document = doc(show(typeof content === 'string' ? content : JSON.stringify(content), type));
+      expect(document.querySelector('.ziwei-report-disclaimer')).not.toBeNull();
+      cleanup();
+    }
+  });
+
+  it('a decoded value that JSON cannot write is shown as text at the depth cut', () => {
+    const loop: Record<string, unknown> = {};
+    let node = loop;
+    for (let depth = 0; depth < 8; depth += 1) {
+      const next: Record<string, unknown> = {};
+      node.n = next;
+      node = next;
+    }
+    node.self = loop;
+    const document = doc(show(loop, 'ziwei_analysis'));
+    expect(document.querySelector('p.ziwei-report-copy')!.textContent).toBe('[object Object]');
+  });
+});

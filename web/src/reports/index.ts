@@ -1,0 +1,2 @@
+export { ReportDocument, type ReportDocumentProps } from './ReportDocument';
+export { parseReportContent, clampScore, safeColor } from './model';
