@@ -2,7 +2,7 @@
 import { cleanup, render } from '@testing-library/react';
 import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { initI18n, type I18nStore } from '../shell/i18n';
+import { changeUiLanguage, initI18n, type I18nStore } from '../shell/i18n';
 import { ReportDocument } from './ReportDocument';
 
 let store: I18nStore;
@@ -345,5 +345,52 @@ describe('malformed documents never break the view', () => {
     node.self = loop;
     const document = doc(show(loop, 'ziwei_analysis'));
     expect(document.querySelector('p.ziwei-report-copy')!.textContent).toBe('[object Object]');
+  });
+});
+
+describe('a whole natal report in Chinese', () => {
+  afterEach(async () => {
+    await changeUiLanguage(store, 'en');
+  });
+
+  it('lays out every block in its order with Chinese labels', async () => {
+    await changeUiLanguage(store, 'zh-Hans');
+    const content = JSON.stringify({
+      meta: { model: 'x' },
+      basic: { type: 'basic', title: '张三的命理报告', coreMessage: '**样例**', solarDate: '1990-05-01 08:00', gender: '男', currentYear: 2026 },
+      elementScores: {
+        type: 'elementScores',
+        title: '五行分数',
+        dayMasterStrength: 55,
+        fiveElements: { wood: 2, fire: 30, earth: 20, metal: 10, water: 40 },
+        chart: { labels: ['木', '火'], data: [2, 30], colors: ['#4a8b63', '#d65742'] },
+      },
+      godsAnalysis: { type: 'godsAnalysis', title: '用神忌神', yongShen: { name: '用神', element: '水', score: 72, explanation: '说明' } },
+      stemsPreference: { type: 'stemsPreference', title: '天干喜忌', jiaStem: { preference: 64, status: '喜' } },
+      formatAnalysis: { type: 'formatAnalysis', title: '格局', possibleFormats: [{ name: '正官格', probability: 62 }] },
+      luckPeriods: {
+        type: 'luckPeriods',
+        title: '运势走向',
+        currentDayun: { period: '2020-2029', stemBranch: '甲子', favorability: 66, coreEffect: '当前大运' },
+        keyYears: [{ year: 2027, stemBranch: '丁未', significance: '样例', description: '说明' }],
+        chart: { labels: ['事业'], datasets: [{ label: '样例', color: '#4f6f9d', data: [60] }] },
+      },
+      highlights: ['要点一', '要点二'],
+      summary: { type: 'markdown', title: '小结', description: '## 样例小结\n\n- 一段文字' },
+      disclaimer: '本文为样例文本。',
+    });
+    const document = doc(show(content, 'bazi_analysis'));
+    const headings = [...document.children].map((node) => node.querySelector('h3, h4')?.textContent ?? '');
+    expect(headings).toEqual(['张三的命理报告', '五行分数', '用神忌神', '天干喜忌', '格局', '运势走向', '', '小结', '免责声明']);
+    expect(texts(document, '.bazi-report-hero .ziwei-report-eyebrow')).toEqual(['智能命理']);
+    expect(texts(document, '.bazi-report-hero dt')[0]).toBe('公历生日');
+    expect(texts(document, '.bazi-report-strength span')).toEqual(['日主强弱']);
+    expect(texts(document, '[data-kind=elementScores] .bazi-report-metric-label')).toEqual(['水', '火', '土', '金', '木']);
+    expect(texts(document, '[data-kind=stemsPreference] .bazi-report-metric-label')).toEqual(['甲']);
+    expect(texts(document, '.bazi-report-metrics ~ .bazi-report-chart .bazi-report-chart-label')).toEqual(['木', '火']);
+    expect(texts(document, '.ziwei-report-list.highlights li')).toEqual(['要点一', '要点二']);
+    expect(texts(document, '.bazi-report-markdown h3')).toEqual(['样例小结']);
+    expect(texts(document, '.ziwei-report-disclaimer p')).toEqual(['本文为样例文本。']);
+    expect(document.textContent).not.toContain('model');
   });
 });
