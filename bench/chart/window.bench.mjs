@@ -2,6 +2,7 @@
 // record card until the frame after the chart view shows that record, timed
 // inside the page, alternating between two stored records. Prints the median
 // beside its target. Needs the stand-in; run with bench/chart/run.
+import { randomUUID } from 'node:crypto';
 import { command, openApp } from '../../tests/e2e/harness.mjs';
 import { freshDestination, openSignInDialog, signInByCode, visible, waitFor } from '../../tests/e2e/signin.mjs';
 
@@ -10,8 +11,8 @@ const RUNS = Number(process.env.BENCH_RUNS ?? 41);
 function recordInput(name, birthTime) {
   return {
     bazi: '', birthLatitude: 31, birthLocation: 'Shanghai', birthLongitude: 121, birthTime, birthTimezone: 'Asia/Shanghai',
-    category: 'friend', gender: 'female', id: '', isDST: false, isSolarTime: false, isSouth: false, isUnknownTime: false,
-    location: 'Shanghai', name, note: '', solarTime: '',
+    category: 'friend', gender: 'female', id: randomUUID(), isDST: false, isSolarTime: false, isSouth: false, isUnknownTime: false,
+    location: 'Shanghai', name, note: '', solarTime: birthTime,
   };
 }
 
@@ -19,7 +20,7 @@ let app = await openApp();
 try {
   await openSignInDialog(app.driver);
   await signInByCode(app.driver, { method: 'email', destination: freshDestination('email') });
-  for (const [name, time] of [['Bench A', '1984-02-04T08:00:00Z'], ['Bench B', '1996-09-21T22:15:00Z']]) {
+  for (const [name, time] of [['Bench A', '1984-02-04T08:00:00.000Z'], ['Bench B', '1996-09-21T22:15:00.000Z']]) {
     const saved = await command(app.driver, 'save_bazi_record', { input: recordInput(name, time) });
     if (!saved.ok) throw new Error(`could not store a record: ${saved.error}`);
   }

@@ -6,11 +6,12 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
+import { randomUUID } from 'node:crypto';
 import { existsSync, mkdirSync, rmSync, statSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
+import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
-import { By, Origin } from 'selenium-webdriver';
-import { command, openApp, outputDir } from './harness.mjs';
+import { command, openApp, outputDir, root } from './harness.mjs';
 import {
   click,
   freshDestination,
@@ -25,6 +26,8 @@ import {
 } from './signin.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
+// The driver's package lives with the front end's dependencies.
+const { By, Origin } = createRequire(resolve(root, 'web/package.json'))('selenium-webdriver');
 const saveDir = resolve(outputDir, 'bazi-chart');
 const savePath = resolve(saveDir, 'bazi-chart.png');
 const pdfPath = resolve(saveDir, 'bazi-chart.pdf');
@@ -49,7 +52,7 @@ const ziHour = (dayStem) => `${STEMS[(STEMS.indexOf(dayStem) % 5) * 2]}子`;
 // 2001 is a 辛巳 year; 立夏 fell on May 5, opening the 巳 month, which a 辛
 // year starts with 癸巳. Midnight keeps the day; the late-Zi sect moves it to
 // the next one. Either way the hour is the 子 hour that opens the next day.
-const BIRTH = '2001-05-15T15:30:00Z';
+const BIRTH = '2001-05-15T15:30:00.000Z';
 const SAME_DAY = dayPillar(2001, 5, 15);
 const NEXT_DAY = dayPillar(2001, 5, 16);
 const EXPECTED_MIDNIGHT = ['辛巳', '癸巳', SAME_DAY, ziHour(NEXT_DAY[0])];
@@ -186,7 +189,7 @@ describe('bazi chart', () => {
     await signInByCode(driver, { method: 'email', destination: freshDestination('email') });
     const saved = await command(driver, 'save_bazi_record', {
       input: {
-        bazi: '',
+        bazi: EXPECTED_MIDNIGHT.join(''),
         birthLatitude: 31,
         birthLocation: 'Shanghai',
         birthLongitude: 121,
@@ -194,7 +197,7 @@ describe('bazi chart', () => {
         birthTimezone: 'Asia/Shanghai',
         category: 'friend',
         gender: 'female',
-        id: '',
+        id: randomUUID(),
         isDST: false,
         isSolarTime: false,
         isSouth: false,
@@ -202,7 +205,7 @@ describe('bazi chart', () => {
         location: 'Shanghai',
         name: 'Lin Chart',
         note: '',
-        solarTime: '',
+        solarTime: BIRTH,
       },
     });
     assert.equal(saved.ok, true, JSON.stringify(saved));
@@ -313,7 +316,10 @@ describe('bazi chart', () => {
     assert.ok(size, info);
     assert.ok(Math.abs(Number(size[1]) - 841.89) < 1 && Math.abs(Number(size[2]) - 595.28) < 1, info);
     const text = execFileSync('pdftotext', [pdfPath, '-'], { encoding: 'utf8' });
-    for (const pillar of EXPECTED_MIDNIGHT) assert.ok(text.includes(pillar[0]), `the PDF shows ${pillar[0]}`);
+    // The PDF's text layer may write a character through its radical's
+    // compatibility form (⼟ for 土); NFKC folds those back.
+    const folded = text.normalize('NFKC');
+    for (const pillar of EXPECTED_MIDNIGHT) assert.ok(folded.includes(pillar[0]), `the PDF shows ${pillar[0]}`);
   });
 
   it('keeps the inspector width it was dragged to across a restart', async () => {
@@ -338,8 +344,9 @@ describe('bazi chart', () => {
     await selectLanguage(driver, 'zh-Hans');
     await waitFor(driver, 'return document.querySelector(".bazi-tab[data-tab=basic]").textContent !== "Basic chart";', 'the chart did not switch language');
     await click(driver, '.bazi-table tr[data-row="stem"] td:nth-of-type(3) button');
-    await waitFor(driver, 'return !!document.querySelector(".bazi-inspector .bazi-reference h3");', 'no reading in the inspector', { timeout: 15000 });
-    const heading = await driver.executeScript('return document.querySelector(".bazi-inspector .bazi-reference h3").textContent;');
+    const READING_HEADING = '.bazi-inspector .bazi-reference :is(h1, h2, h3, h4, h5, h6)';
+    await waitFor(driver, 'return !!document.querySelector(arguments[0]);', 'no reading in the inspector', { timeout: 15000, args: [READING_HEADING] });
+    const heading = await driver.executeScript('return document.querySelector(arguments[0]).textContent;', READING_HEADING);
     assert.ok(heading.startsWith(`${SAME_DAY[0]}象`), heading);
     await screenshot(driver, 'bazi-chart-zh-Hans.png');
   });
