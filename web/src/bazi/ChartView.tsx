@@ -119,7 +119,7 @@ export function ChartView(props: ChartViewProps) {
     [model, record.id],
   );
   // Without a choice of its own for this record the navigator starts at the present moment.
-  const today = useMemo(todaySelection, [todaySelection]);
+  const today = useMemo(() => todaySelection(), [todaySelection]);
   const effective = selection && selection.recordId === record.id ? selection : today;
   const levels = useMemo(() => deriveLevels(model, effective, referenceStem), [model, effective, referenceStem]);
   const luck = luckColumnsOf(levels, settings.showLiuShi);
