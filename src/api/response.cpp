@@ -216,15 +216,14 @@ Result<json> read_json_value(int status, std::string_view body, std::string_view
   return std::move(*value);
 }
 
+std::string server_message_or(const std::optional<std::string>& message, std::string_view code) {
+  if (message && !is_blank(*message) && scalar_count(*message) <= kServerMessageCap) return *message;
+  return std::string(code);
+}
+
 Result<json> unwrap_api_envelope(ApiEnvelope envelope, std::string_view failure_code,
                                  std::string_view invalid_response_code) {
-  if (envelope.error != 0) {
-    if (envelope.message && !is_blank(*envelope.message) &&
-        scalar_count(*envelope.message) <= kServerMessageCap) {
-      return err(std::move(*envelope.message));
-    }
-    return err(std::string(failure_code));
-  }
+  if (envelope.error != 0) return err(server_message_or(envelope.message, failure_code));
   if (!envelope.data) return err(std::string(invalid_response_code));
   return std::move(*envelope.data);
 }

@@ -60,6 +60,10 @@ Result<LoginResponse> read_login_record(int status, std::string_view body, std::
 // is not in an envelope; a failed status reads as the envelope rule says.
 Result<json> read_json_value(int status, std::string_view body, std::string_view label);
 
+// The server's message when it is usable (not blank, at most 240
+// characters), else `code`: what a failed answer tells the user.
+std::string server_message_or(const std::optional<std::string>& message, std::string_view code);
+
 // The envelope rule: the data, the server's message (when it is not blank and
 // has at most 240 characters) or one of the command's codes.
 Result<json> unwrap_api_envelope(ApiEnvelope envelope, std::string_view failure_code,

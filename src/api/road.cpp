@@ -34,6 +34,19 @@ std::string compact(const nlohmann::json& value) {
 
 }  // namespace
 
+ServerCommand signed_command(std::string method, std::string path, std::string_view label,
+                             std::string_view network_code, std::optional<std::string> locale) {
+  ServerCommand command;
+  command.method = std::move(method);
+  command.path = std::move(path);
+  command.signed_in = true;
+  command.label = label;
+  command.network_code = network_code;
+  command.send_locale = true;
+  command.locale = std::move(locale);
+  return command;
+}
+
 bool ServerCommand::has_header(std::string_view name) const {
   ApiRequest own;
   own.headers = headers;

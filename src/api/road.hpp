@@ -70,6 +70,12 @@ struct ServerCommand {
   bool has_header(std::string_view name) const;
 };
 
+// The descriptor most server commands start from: sent with the session's
+// bearer token (the 401 rule applies) and the page's language; the caller
+// sets what else is its own (time-out, byte limit, retry, body).
+ServerCommand signed_command(std::string method, std::string path, std::string_view label,
+                             std::string_view network_code, std::optional<std::string> locale);
+
 // The session is read (when the command signs in and did not read it) and
 // the request sent; nothing of the answer is judged. An error only when the
 // request could not be built (no session, no client).

@@ -17,11 +17,7 @@ std::string compact_json(const json& value) {
 }
 
 std::string capped_server_message(const api::ApiEnvelope& envelope, std::string_view code) {
-  if (envelope.message && !trim_white_space(*envelope.message).empty() &&
-      scalar_count(*envelope.message) <= api::kServerMessageCap) {
-    return *envelope.message;
-  }
-  return std::string(code);
+  return api::server_message_or(envelope.message, code);
 }
 
 std::string server_message(const std::optional<std::string>& message, std::string_view code) {

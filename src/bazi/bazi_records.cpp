@@ -292,16 +292,10 @@ AnswerJson optional_number_json(std::optional<double> number) {
 api::ServerCommand record_command(std::string method, std::string path, std::string_view label,
                                   std::string_view network_code, api::SessionSnapshot session,
                                   std::optional<std::string> locale) {
-  api::ServerCommand command;
-  command.method = std::move(method);
-  command.path = std::move(path);
-  command.signed_in = true;
+  auto command =
+      api::signed_command(std::move(method), std::move(path), label, network_code, std::move(locale));
   command.session = std::move(session);
   command.timeout = kRecordTimeout;
-  command.label = label;
-  command.network_code = network_code;
-  command.send_locale = true;
-  command.locale = std::move(locale);
   return command;
 }
 

@@ -143,16 +143,9 @@ json dayun_json(const BaziReportDaYunInput& d) {
 
 api::ServerCommand order_command(std::string path, std::string_view label, std::string_view network_code,
                                  const std::optional<std::string>& locale, json body) {
-  api::ServerCommand command;
-  command.method = "POST";
-  command.path = std::move(path);
-  command.signed_in = true;
+  auto command = api::signed_command("POST", std::move(path), label, network_code, locale);
   command.timeout = kOrderTimeout;
-  command.label = label;
   command.byte_limit = kOrderBodyLimit;
-  command.network_code = network_code;
-  command.send_locale = true;
-  command.locale = locale;
   command.json_body = std::move(body);
   return command;
 }

@@ -58,16 +58,9 @@ bool within(std::string_view text, std::size_t min, std::size_t max) {
 api::ServerCommand note_command(std::string method, std::string path, std::string_view label,
                                 std::size_t limit, std::string_view network_code,
                                 const std::optional<std::string>& locale) {
-  api::ServerCommand command;
-  command.method = std::move(method);
-  command.path = std::move(path);
-  command.signed_in = true;
+  auto command = api::signed_command(std::move(method), std::move(path), label, network_code, locale);
   command.timeout = kNoteTimeout;
-  command.label = label;
   command.byte_limit = limit;
-  command.network_code = network_code;
-  command.send_locale = true;
-  command.locale = locale;
   return command;
 }
 

@@ -196,24 +196,16 @@ AnswerJson to_answer(const json& value) {
 api::ServerCommand record_command(std::string method, std::string path, const RecordRequestDescriptor& d,
                                   std::size_t limit, const std::optional<std::string>& locale,
                                   std::chrono::milliseconds timeout) {
-  api::ServerCommand command;
-  command.retry = method == "GET";
-  command.method = std::move(method);
-  command.path = std::move(path);
-  command.signed_in = true;
+  const bool reading = method == "GET";
+  auto command = api::signed_command(std::move(method), std::move(path), d.label, d.network_code, locale);
+  command.retry = reading;
   command.timeout = timeout;
-  command.label = d.label;
   command.byte_limit = limit;
-  command.network_code = d.network_code;
-  command.send_locale = true;
-  command.locale = locale;
   return command;
 }
 
 Error server_failure(const std::optional<std::string>& message, std::string_view failure_code) {
-  if (message && !trim_white_space(*message).empty() && scalar_count(*message) <= api::kServerMessageCap)
-    return err(*message);
-  return err(std::string(failure_code));
+  return err(api::server_message_or(message, failure_code));
 }
 
 std::uint32_t requested_limit(std::optional<std::uint64_t> limit) {

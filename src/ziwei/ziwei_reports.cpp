@@ -32,17 +32,11 @@ AnswerJson int_or_null(const std::optional<std::int64_t>& n) {
 api::ServerCommand report_command(std::string method, std::string path, std::string_view label,
                                   std::size_t limit, std::string_view network_code, bool retry,
                                   std::optional<std::string> locale) {
-  api::ServerCommand command;
-  command.method = std::move(method);
-  command.path = std::move(path);
-  command.signed_in = true;
+  auto command =
+      api::signed_command(std::move(method), std::move(path), label, network_code, std::move(locale));
   command.timeout = kReportTimeout;
-  command.label = label;
   command.byte_limit = limit;
-  command.network_code = network_code;
   command.retry = retry;
-  command.send_locale = true;
-  command.locale = std::move(locale);
   return command;
 }
 

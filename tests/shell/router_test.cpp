@@ -481,6 +481,7 @@ struct RecordCase {
   const char* record;
   const char* command;
   std::size_t fields;
+  const char* other_args = "{}";  // the command's other required arguments
 };
 
 const std::vector<RecordCase>& record_cases() {
@@ -490,6 +491,19 @@ const std::vector<RecordCase>& record_cases() {
       {"AccountProfileUpdateInput", "update_account_profile", 12},
       {"CalendarNoteMutationInput", "save_calendar_note", 7},
       {"DesktopDailyHexagramState", "save_daily_hexagram_state", 8},
+      {"BaziRecordMutationInput", "save_bazi_record", 17},
+      {"BaziGenerateReportInput", "generate_bazi_report", 4},
+      {"BaziGenerateDailyReportInput", "generate_bazi_daily_report", 3},
+      {"BaziPredictionNoteCreateInput", "create_bazi_prediction_note", 11},
+      {"BaziPredictionNoteUpdateInput", "update_bazi_prediction_note", 4, R"({"id":1})"},
+      {"CreateReportChatSessionInput", "create_report_chat_session", 3},
+      {"SendReportChatMessageInput", "send_report_chat_message", 3},
+      {"LiuyaoSaveInput", "save_liuyao_record", 16},
+      {"MeihuaSaveInput", "save_meihua_record", 11},
+      {"QimenSaveInput", "save_qimen_record", 7},
+      {"XiaoLiuRenSaveInput", "save_xiao_liu_ren_record", 6},
+      {"ZiweiGenerateReportInput", "generate_ziwei_report", 5},
+      {"ZiweiPalaceReadingInput", "get_ziwei_palace_reading", 3},
   };
   return cases;
 }
@@ -508,20 +522,25 @@ TEST_F(Fixture, ArrayRecordsHoldExactlyOneValuePerField) {
       for (std::size_t i = 0; i < n; ++i) a.push_back(json(nullptr));
       return a;
     };
+    const auto with_input = [&](json input) {
+      json payload = json::parse(c.other_args);
+      payload["input"] = std::move(input);
+      return payload;
+    };
     const std::string prefix = "invalid args `input` for command `" + std::string(c.command) + "`: ";
-    auto a = call(c.command, json{{"input", array_of(c.fields - 1)}});
+    auto a = call(c.command, with_input(array_of(c.fields - 1)));
     ASSERT_FALSE(a.ok()) << c.fields - 1 << " elements";
     EXPECT_EQ(a.error(), prefix + "invalid length " + std::to_string(c.fields - 1) + ", expected struct " +
                              c.record + " with " + std::to_string(c.fields) + " elements");
-    a = call(c.command, json{{"input", array_of(c.fields + 1)}});
+    a = call(c.command, with_input(array_of(c.fields + 1)));
     ASSERT_FALSE(a.ok()) << c.fields + 1 << " elements";
     EXPECT_EQ(a.error(), prefix + "invalid length " + std::to_string(c.fields + 1) +
                              ", expected fewer elements in array");
-    a = call(c.command, json{{"input", json::array()}});
+    a = call(c.command, with_input(json::array()));
     ASSERT_FALSE(a.ok());
     EXPECT_EQ(a.error(), prefix + "invalid length 0, expected struct " + std::string(c.record) + " with " +
                              std::to_string(c.fields) + " elements");
-    a = call(c.command, json{{"input", array_of(c.fields)}});
+    a = call(c.command, with_input(array_of(c.fields)));
     ASSERT_TRUE(a.ok()) << a.error();
     EXPECT_EQ((*a)["input"].size(), c.fields) << "each value lands on its field";
   }
