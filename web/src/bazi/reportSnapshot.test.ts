@@ -258,6 +258,11 @@ describe('buildReportSnapshot', () => {
     expect(buildReportSnapshot(record(), context(month), NOW)).toBeNull();
     const day = period('liuri', { ganZhi: '戊寅', startDate: '2025-03-10' });
     expect(buildReportSnapshot(record(), context(month, day), NOW)).not.toBeNull();
+    // A chosen month known only by its start date begins at that day's midnight.
+    const bare = period('liuyue', { ganZhi: '己卯', startDate: '2025-03-05', label: '惊蛰' });
+    expect(buildReportSnapshot(record(), context(bare, day), NOW)!.currentLiuYue).toEqual({
+      dateTime: '2025-03-05 00:00:00', ganZhi: '己卯', name: '惊蛰',
+    });
   });
 });
 
