@@ -15,10 +15,12 @@ import { command, openApp, outputDir, root } from './harness.mjs';
 import {
   click,
   freshDestination,
+  isSignedIn,
   openSignInDialog,
   recordToasts,
   screenshot,
   signInByCode,
+  signOutFromStatusBar,
   visible,
   waitFor,
   waitSignedIn,
@@ -176,6 +178,14 @@ describe('bazi chart', () => {
     await app.driver.manage().setTimeouts({ script: 60000 });
   });
   after(async () => {
+    // Leave the keyring empty for the files after this one, whatever failed.
+    if (app) {
+      try {
+        if (await isSignedIn(app.driver)) await signOutFromStatusBar(app.driver);
+      } catch {
+        await command(app.driver, 'sign_out').catch(() => undefined);
+      }
+    }
     await app?.close();
     delete process.env.GTK_USE_PORTAL;
     delete process.env.KESTRANE_PRINT_TO_FILE;
