@@ -23,6 +23,12 @@ const kestrane::api::ImageHostPolicy& policy() {
   return p;
 }
 
+// The API server whose own port an avatar address may name.
+const kestrane::ApiSettings& api_server() {
+  static const auto s = kestrane::ApiSettings::of("https://127.0.0.1:18443");
+  return s;
+}
+
 bool same(const ParsedUrl& a, const ParsedUrl& b) {
   return a.scheme == b.scheme && a.username == b.username && a.password == b.password && a.host == b.host &&
          a.port == b.port && a.path_query_fragment == b.path_query_fragment;
@@ -72,10 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                "an allowed address stays allowed once written: " + image->href());
   }
 
-  if (auto avatar = kestrane::auth::validate_avatar_url(text)) {
+  if (auto avatar = kestrane::auth::validate_avatar_url(api_server(), text)) {
     FUZZ_CHECK(avatar->scheme == "https" && avatar->username.empty() && avatar->password.empty(),
                "an avatar address is https without credentials");
-    auto again = kestrane::auth::validate_avatar_url(avatar->href());
+    auto again = kestrane::auth::validate_avatar_url(api_server(), avatar->href());
     FUZZ_CHECK(again && same(*again, *avatar),
                "an avatar address stays allowed once written: " + avatar->href());
   }

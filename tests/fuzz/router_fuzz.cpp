@@ -32,6 +32,7 @@
 #include "core/commands.hpp"
 #include "core/json_strict.hpp"
 #include "core/settings.hpp"
+#include "core/text.hpp"
 #include "feedback/upload_state.hpp"
 #include "fuzz_support.hpp"
 #include "local/local_state.hpp"
@@ -100,13 +101,13 @@ class ScratchDialogs final : public platform::FileDialogs {
 // a request body that is valid JSON text.
 void check_record(std::string_view type, const json& record) {
   if (type == "CalendarNoteMutationInput") {
-    auto input = local::read_calendar_note_input(record);
+    auto input = calendar::read_calendar_note_input(record);
     if (!input) return;
-    auto valid = local::validate_calendar_note_input(*input);
+    auto valid = calendar::validate_calendar_note_input(*input);
     if (!valid) return;
-    auto again = local::validate_calendar_note_input(*valid);
+    auto again = calendar::validate_calendar_note_input(*valid);
     FUZZ_CHECK(again && *again == *valid, "a checked calendar note passes its checks unchanged");
-    FUZZ_CHECK(parse_strict(local::calendar_note_save_body(*valid)).ok(), "a note's request body is JSON");
+    FUZZ_CHECK(parse_strict(calendar::calendar_note_save_body(*valid)).ok(), "a note's request body is JSON");
   } else if (type == "AccountProfileUpdateInput") {
     auto input = auth::read_account_profile_update_input(record);
     if (!input) return;
@@ -207,9 +208,6 @@ struct Setup {
   BodyRegistry bodies;
 
   Setup() {
-    // Anything that tried the network anyway would only meet a closed port
-    // on this machine.
-    api::override_api_settings(api::ApiSettings{"https://127.0.0.1:9", ""});
     BodyRegistry real;
     register_all_bodies(real);
     for (const auto& entry : command_table()) {
@@ -266,6 +264,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   s.dir.clear();
   api::AuthState auth;
+  // Anything that tried the network anyway would only meet a closed port on
+  // this machine.
+  auth.server = ApiSettings::of("https://127.0.0.1:9");
   local::DesktopLocalState local;
   feedback::FeedbackUploadState uploads;
   api::MemorySecretStore secrets;

@@ -49,7 +49,8 @@ void check_texts(const json& value, std::string_view key, std::size_t cap) {
 }
 
 void profile(const json& value) {
-  const json answer = auth::serialize_account_profile(auth::normalize_account_profile(value));
+  const json answer = auth::serialize_account_profile(
+      auth::normalize_account_profile(kestrane::ApiSettings::from_build(), value));
   FUZZ_CHECK(answer.is_object() && answer.size() == 20, "the profile answer has its 20 keys");
   const auto gender = answer["gender"].get<int>();
   const auto status = answer["status"].get<int>();
@@ -72,30 +73,31 @@ void profile(const json& value) {
 
   // The answer read as a server record gives itself back; only the avatar,
   // which the answer reports as a flag, cannot be read again.
-  json again = auth::serialize_account_profile(auth::normalize_account_profile(answer));
+  json again = auth::serialize_account_profile(
+      auth::normalize_account_profile(kestrane::ApiSettings::from_build(), answer));
   again["avatarAvailable"] = answer["avatarAvailable"];
   FUZZ_CHECK(again.dump() == text, "a normalised profile is stable: " + text + " then " + again.dump());
 }
 
 void note(const json& item) {
-  auto normal = local::normalize_calendar_note(item);
+  auto normal = calendar::normalize_calendar_note(item);
   if (!normal) return;
   const std::string text = text_of(*normal);
   FUZZ_CHECK(normal->size() == 9, "a note has its 9 keys: " + text);
-  FUZZ_CHECK(local::is_valid_note_uuid((*normal)["uuid"].get<std::string>()), "a note's id is valid");
+  FUZZ_CHECK(calendar::is_valid_note_uuid((*normal)["uuid"].get<std::string>()), "a note's id is valid");
   check_texts(*normal, "title", 50);
   check_texts(*normal, "content", 300);
   check_texts(*normal, "fortune", 20);
   const auto score = (*normal)["score"].get<std::int64_t>();
   FUZZ_CHECK(score >= 0 && score <= 100, "a note's score is within 0..100");
   const auto& tags = (*normal)["tags"];
-  FUZZ_CHECK(tags.is_array() && tags.size() <= local::kMaxNoteTags, "a note has at most 12 tags");
+  FUZZ_CHECK(tags.is_array() && tags.size() <= calendar::kMaxNoteTags, "a note has at most 12 tags");
   for (const auto& tag : tags) {
     const auto& t = tag.get_ref<const std::string&>();
     FUZZ_CHECK(!t.empty() && scalars(t) <= 32 && trim_white_space(t).size() == t.size(),
                "a tag is trimmed, not empty, at most 32 characters");
   }
-  auto again = local::normalize_calendar_note(*normal);
+  auto again = calendar::normalize_calendar_note(*normal);
   FUZZ_CHECK(again && again->dump() == text, "a normalised note is stable: " + text);
 }
 
@@ -131,7 +133,7 @@ void readers(const json& value) {
   if (auto pillars = api::read_four_pillars_value(&value))
     FUZZ_CHECK(api::is_valid_four_pillars(*pillars), "four pillars read are four pillars");
   (void)api::is_non_empty_value(&value);
-  for (const auto& tag : local::collect_note_tags(value, local::kMaxNoteTags))
+  for (const auto& tag : calendar::collect_note_tags(value, calendar::kMaxNoteTags))
     FUZZ_CHECK(!tag.empty() && scalars(tag) <= 32, "a collected tag is not empty, at most 32 characters");
 }
 
@@ -141,7 +143,7 @@ void normalise(const json& value) {
   profile(value);
   qr_session(value);
   note(value);
-  for (const auto& item : local::calendar_note_items(value)) note(item);
+  for (const auto& item : calendar::calendar_note_items(value)) note(item);
   if (auto name = auth::read_display_name(value)) {
     FUZZ_CHECK(!name->empty() && trim_white_space(*name).size() == name->size(),
                "a display name is trimmed and not empty");
