@@ -89,8 +89,10 @@ TEST_F(HexagramOnStandin, ContentOfTheServerIsDecoded) {
 }
 
 TEST_F(HexagramOnStandin, ContentLocaleIsNormalised) {
-  ASSERT_TRUE(content(1, "en").ok());
-  ASSERT_TRUE(content(2, "../etc").ok());
+  auto english = content(1, "en");
+  ASSERT_TRUE(english.ok()) << english.error();
+  auto odd = content(2, "../etc");
+  ASSERT_TRUE(odd.ok()) << odd.error();
   EXPECT_EQ(header_of(server().requests_to("/v1/hexagram/content/1")[0], "x-custom-lang"), "en");
   EXPECT_EQ(header_of(server().requests_to("/v1/hexagram/content/2")[0], "x-custom-lang"), "zh-Hans");
 }

@@ -124,7 +124,8 @@ std::string origin_of(const Request& req) {
 }
 
 json aspects(const HexagramName& h, int line, bool zh) {
-  const char* verdict = kVerdicts[(h.number * 3 + line * 5) % 7];
+  // `line` is -1 for the whole hexagram: keep the index non-negative.
+  const char* verdict = kVerdicts[((h.number * 3 + line * 5) % 7 + 7) % 7];
   const std::string name = zh ? h.chinese : h.english;
   const std::string where =
       line < 0 ? (zh ? "全卦" : "the whole hexagram") : (zh ? kLinePositions[line] : kLinePositionsEn[line]);
