@@ -334,16 +334,16 @@ Result<BaziRecordData> read_bazi_record(const json& value) {
     return record;
   }
   if (!value.is_object()) return invalid_type(value, "struct BaziRecordData");
-  for (const auto& spec : fields) {
+  for (const auto& field : fields) {
     const json* found = nullptr;
-    for (auto key : spec.keys) {
+    for (auto key : field.keys) {
       auto it = value.find(std::string(key));
       if (it == value.end()) continue;
-      if (found) return err("duplicate field `" + std::string(spec.declared) + "`");
+      if (found) return err("duplicate field `" + std::string(field.declared) + "`");
       found = &*it;
     }
     if (!found) continue;
-    auto read = read_field(record, spec.field, *found);
+    auto read = read_field(record, field.field, *found);
     if (!read) return err(read.error());
   }
   return record;

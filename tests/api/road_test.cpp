@@ -90,11 +90,8 @@ TEST(NetworkThread, StalledRequestsQueueNothingAndShutdownEndsThem) {
                                    answers.reply_for(label), nullptr});
   };
   for (std::size_t i = 0; i < kStalled; ++i) send("desktop_auth_capabilities", "stalled");
-  // All 32 are with the server, each holding a connection. (Polling the
-  // server's log is the only way to see that; the test's time limit bounds it.)
-  while (server.requests_to(kStalledPath).size() < kStalled) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  // All 32 are with the server, each holding a connection.
+  server.await_requests(kStalledPath, kStalled);
 
   // A local command, a task command that needs no network and a request to
   // a route that answers: each answers while the 32 are still held.

@@ -219,6 +219,16 @@ class StandinProcess {
     }
     return out;
   }
+  // Waits until `count` requests to `path` have reached the stand-in (its log
+  // is the only way to see a held request arrive). The bound is far beyond
+  // any wait on a busy machine and only keeps a request that never comes from
+  // hanging the run past the test's time limit.
+  void await_requests(const std::string& path, std::size_t count = 1) const {
+    for (int i = 0; i < 4500 && requests_to(path).size() < count; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GE(requests_to(path).size(), count) << path;
+  }
 
   // Ends the stand-in at once, even with requests it is still holding
   // (a delayed request keeps a worker asleep until its delay is over).

@@ -169,15 +169,6 @@ struct AuthStandin : kestrane::testing::StandinProcess {
     control("POST", "/__standin/auth/expire", {{"token", token}});
   }
 
-  // Waits until `count` requests to `path` have reached the server. The bound
-  // is far beyond any wait on a busy machine and only keeps a request that
-  // never comes from hanging the run past the test's time limit.
-  void await_requests(const std::string& path, std::size_t count = 1) const {
-    for (int i = 0; i < 4500 && requests_to(path).size() < count; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_GE(requests_to(path).size(), count) << path;
-  }
   std::string header(const json& logged, const std::string& name) const {
     for (const auto& h : logged["headers"])
       if (h[0] == name) return h[1];

@@ -8,6 +8,7 @@
 #include "../api/memory_secret_store.hpp"
 #include "../api/standin_fixture.hpp"
 #include "../local/local_fixture.hpp"
+#include "../local/standin_user.hpp"
 #include "api/session.hpp"
 #include "bazi/bazi_report_commands.hpp"
 
@@ -15,8 +16,6 @@ namespace kestrane::bazi {
 namespace {
 
 using kestrane::testing::StandinProcess;
-
-std::atomic<int> next_user{700};
 
 json note(json changes = json::object()) {
   json in = {{"baziId", 0},
@@ -29,25 +28,9 @@ json note(json changes = json::object()) {
   return {{"input", in}};
 }
 
-struct PredictionNotesOnStandin : ::testing::Test {
-  static inline std::unique_ptr<StandinProcess> server;
-  static void SetUpTestSuite() { server = std::make_unique<StandinProcess>(); }
-  static void TearDownTestSuite() { server.reset(); }
-
-  api::MemorySecretStore store;
-  local::testing::LocalCommands app;
-  std::string token;
-
-  PredictionNotesOnStandin() {
+struct PredictionNotesOnStandin : local::testing::SignedInOnStandin<PredictionNotesOnStandin> {
+  PredictionNotesOnStandin() : SignedInOnStandin("notes-test-token-user-", 700) {
     register_report_commands(app.bodies);
-    const int user = next_user.fetch_add(1);
-    token = "notes-test-token-user-" + std::to_string(user);
-    server->add_session(token, user);
-    app.auth.server = server->settings();
-    store.put(api::encode_stored_session(api::StoredSession{4'000'000'000, token, 1}));
-    app.services.secrets = &store;
-    server->control("DELETE", "/__standin/faults");
-    server->control("DELETE", "/__standin/requests");
   }
 };
 

@@ -10,6 +10,7 @@
 #include "../api/memory_secret_store.hpp"
 #include "../api/standin_fixture.hpp"
 #include "../local/local_fixture.hpp"
+#include "../local/standin_user.hpp"
 #include "api/session.hpp"
 #include "bazi/bazi_record_commands.hpp"
 #include "bazi/bazi_records.hpp"
@@ -21,8 +22,6 @@ using kestrane::testing::StandinProcess;
 
 constexpr const char* kListPath = "/v1/bazi/get_list";
 constexpr const char* kSavePath = "/v1/bazi/update";
-
-std::atomic<int> next_user{100};
 
 json record(const std::string& id, const std::string& name, const std::string& place = "杭州",
             const std::string& category = "family") {
@@ -49,25 +48,9 @@ json envelope(const json& data, int error = 0, const json& message = nullptr) {
   return {{"data", data}, {"error", error}, {"message", message}};
 }
 
-struct RecordsOnStandin : ::testing::Test {
-  static inline std::unique_ptr<StandinProcess> server;
-  static void SetUpTestSuite() { server = std::make_unique<StandinProcess>(); }
-  static void TearDownTestSuite() { server.reset(); }
-
-  api::MemorySecretStore store;
-  local::testing::LocalCommands app;
-  std::string token;
-
-  RecordsOnStandin() {
+struct RecordsOnStandin : local::testing::SignedInOnStandin<RecordsOnStandin> {
+  RecordsOnStandin() : SignedInOnStandin("records-test-token-user-", 100) {
     register_record_commands(app.bodies);
-    const int user = next_user.fetch_add(1);
-    token = "records-test-token-user-" + std::to_string(user);
-    server->add_session(token, user);
-    app.auth.server = server->settings();
-    store.put(api::encode_stored_session(api::StoredSession{4'000'000'000, token, 1}));
-    app.services.secrets = &store;
-    server->control("DELETE", "/__standin/faults");
-    server->control("DELETE", "/__standin/requests");
   }
 
   void fault(json f) { server->fault(f); }

@@ -11,6 +11,7 @@
 #include "../api/memory_secret_store.hpp"
 #include "../api/standin_fixture.hpp"
 #include "../local/local_fixture.hpp"
+#include "../local/standin_user.hpp"
 #include "api/session.hpp"
 #include "bazi/bazi_report_commands.hpp"
 
@@ -18,8 +19,6 @@ namespace kestrane::bazi {
 namespace {
 
 using kestrane::testing::StandinProcess;
-
-std::atomic<int> next_user{500};
 
 json snapshot() {
   return {{"bazi", "甲子乙丑丙寅丁卯"},
@@ -44,25 +43,9 @@ json daily() {
   return {{"input", {{"ganZhi", "甲子"}, {"reportDate", "2025-03-05"}, {"user", snapshot()}}}};
 }
 
-struct ReportsOnStandin : ::testing::Test {
-  static inline std::unique_ptr<StandinProcess> server;
-  static void SetUpTestSuite() { server = std::make_unique<StandinProcess>(); }
-  static void TearDownTestSuite() { server.reset(); }
-
-  api::MemorySecretStore store;
-  local::testing::LocalCommands app;
-  std::string token;
-
-  ReportsOnStandin() {
+struct ReportsOnStandin : local::testing::SignedInOnStandin<ReportsOnStandin> {
+  ReportsOnStandin() : SignedInOnStandin("reports-test-token-user-", 500) {
     register_report_commands(app.bodies);
-    const int user = next_user.fetch_add(1);
-    token = "reports-test-token-user-" + std::to_string(user);
-    server->add_session(token, user);
-    app.auth.server = server->settings();
-    store.put(api::encode_stored_session(api::StoredSession{4'000'000'000, token, 1}));
-    app.services.secrets = &store;
-    server->control("DELETE", "/__standin/faults");
-    server->control("DELETE", "/__standin/requests");
     // Reports complete the first time they are looked at unless a test holds them.
     server->control("POST", "/__standin/report-jobs", {{"durationMs", 0}, {"hold", false}, {"failNext", 0}});
   }

@@ -9,6 +9,7 @@
 #include "../api/memory_secret_store.hpp"
 #include "../api/standin_fixture.hpp"
 #include "../local/local_fixture.hpp"
+#include "../local/standin_user.hpp"
 #include "api/session.hpp"
 #include "bazi/bazi_report_commands.hpp"
 #include "chat/chat_commands.hpp"
@@ -58,8 +59,6 @@ TEST(ReportChatRecords, Messages) {
             R"({"content":"x","createdAt":null,"id":1,"role":"user"})");
 }
 
-std::atomic<int> next_user{900};
-
 json snapshot() {
   return {{"bazi", "甲子乙丑丙寅丁卯"},
           {"birthTime", "1990-07-15 08:30"},
@@ -73,26 +72,10 @@ json snapshot() {
           {"nickName", "李四"}};
 }
 
-struct ChatOnStandin : ::testing::Test {
-  static inline std::unique_ptr<StandinProcess> server;
-  static void SetUpTestSuite() { server = std::make_unique<StandinProcess>(); }
-  static void TearDownTestSuite() { server.reset(); }
-
-  api::MemorySecretStore store;
-  local::testing::LocalCommands app;
-  std::string token;
-
-  ChatOnStandin() {
+struct ChatOnStandin : local::testing::SignedInOnStandin<ChatOnStandin> {
+  ChatOnStandin() : SignedInOnStandin("chat-test-token-user-", 900) {
     bazi::register_report_commands(app.bodies);
     register_commands(app.bodies);
-    const int user = next_user.fetch_add(1);
-    token = "chat-test-token-user-" + std::to_string(user);
-    server->add_session(token, user);
-    app.auth.server = server->settings();
-    store.put(api::encode_stored_session(api::StoredSession{4'000'000'000, token, 1}));
-    app.services.secrets = &store;
-    server->control("DELETE", "/__standin/faults");
-    server->control("DELETE", "/__standin/requests");
     server->control("POST", "/__standin/report-jobs", {{"durationMs", 0}, {"hold", false}});
   }
 

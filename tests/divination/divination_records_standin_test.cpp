@@ -12,6 +12,7 @@
 #include "../api/memory_secret_store.hpp"
 #include "../api/standin_fixture.hpp"
 #include "../local/local_fixture.hpp"
+#include "../local/standin_user.hpp"
 #include "api/session.hpp"
 #include "divination/divination_commands.hpp"
 
@@ -19,8 +20,6 @@ namespace kestrane::divination {
 namespace {
 
 using kestrane::testing::StandinProcess;
-
-std::atomic<int> next_user{500};
 
 json six_lines() {
   json lines = json::array();
@@ -129,25 +128,9 @@ json envelope(const json& data, int error = 0, const json& message = nullptr) {
   return {{"data", data}, {"error", error}, {"message", message}};
 }
 
-struct DivinationOnStandin : ::testing::Test {
-  static inline std::unique_ptr<StandinProcess> server;
-  static void SetUpTestSuite() { server = std::make_unique<StandinProcess>(); }
-  static void TearDownTestSuite() { server.reset(); }
-
-  api::MemorySecretStore store;
-  local::testing::LocalCommands app;
-  std::string token;
-
-  DivinationOnStandin() {
+struct DivinationOnStandin : local::testing::SignedInOnStandin<DivinationOnStandin> {
+  DivinationOnStandin() : SignedInOnStandin("divination-test-token-user-", 500) {
     register_commands(app.bodies);
-    const int user = next_user.fetch_add(1);
-    token = "divination-test-token-user-" + std::to_string(user);
-    server->add_session(token, user);
-    app.auth.server = server->settings();
-    sign_in();
-    app.services.secrets = &store;
-    server->control("DELETE", "/__standin/faults");
-    server->control("DELETE", "/__standin/requests");
     server->control("DELETE", "/__standin/report-jobs");
   }
   ~DivinationOnStandin() override { server->control("DELETE", "/__standin/report-jobs"); }

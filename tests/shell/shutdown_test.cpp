@@ -130,10 +130,7 @@ TEST(Shutdown, StalledServerCommandEndsBeforeItsObjectsGoAndItsAnswerIsDropped) 
   Replies replies;
 
   router->dispatch(message("desktop_auth_capabilities", replies.stalled));
-  // Polling the server's log is the only way to see the request is held; the
-  // test's time limit bounds it.
-  while (server.requests_to(kStalledPath).size() < 1)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  server.await_requests(kStalledPath);
 
   // Answers reach the page while the window is open...
   router->dispatch(message("sign_in_with_apple", replies.quick));

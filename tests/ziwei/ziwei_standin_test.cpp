@@ -131,11 +131,6 @@ struct ZiweiOnStandin : ::testing::Test {
     return a.ok() ? std::string() : a.error();
   }
 
-  void await_requests(const std::string& path, std::size_t count = 1) const {
-    for (int i = 0; i < 4500 && server->requests_to(path).size() < count; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_GE(server->requests_to(path).size(), count) << path;
-  }
   std::size_t sent() const { return server->requests().size(); }
   static std::string header(const json& logged, const std::string& name) {
     for (const auto& h : logged["headers"])
@@ -377,7 +372,7 @@ TEST_F(ZiweiOnStandin, AStale401LeavesTheNewerSession) {
   auto running = std::async(std::launch::async, [&] {
     return call("get_ziwei_report_progress", {{"reportId", 1}});
   });
-  await_requests(path);
+  server->await_requests(path);
   // Another command signs in anew while the request is out; then the
   // server refuses the first token.
   const std::string newer = api::encode_stored_session(api::StoredSession{4'000'000'000, kOtherToken, 1});
