@@ -1,0 +1,4 @@
+// The pieces every divination tool builds on.
+export * from './commands';
+export * from './errorText';
+export * from './status';
