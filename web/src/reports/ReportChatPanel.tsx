@@ -1,0 +1,205 @@
+// Follow-up questions about the report on screen. The conversation lives on the
+// server; the panel only holds what it shows, starts closed for every report,
+// and runs one command at a time.
+import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { useTranslation } from 'react-i18next';
+import {
+  createReportChatSession,
+  failureText,
+  listReportChatMessages,
+  matchesErrorCode,
+  MAX_ERROR_TEXT_UNITS,
+  sendReportChatMessage,
+  type ReportChatMessageData,
+  type ReportChatSessionData,
+} from '../shell/commands';
+import { normalizeUiLocale } from '../shell/i18n';
+import { LineIcon } from '../shell/icons/LineIcon';
+import { SafeRichText } from '../shell/richText/SafeRichText';
+import './reportChat.css';
+
+export interface ReportChatPanelProps {
+  refId: number;
+  refType: string;
+  title: string;
+  onSessionExpired: () => void;
+}
+
+/** The field takes no more than the command accepts. */
+export const MAX_QUESTION_UNITS = 1000;
+
+const SUGGESTIONS = ['ziweiDesktop.chatQuestion1', 'ziweiDesktop.chatQuestion2', 'ziweiDesktop.chatQuestion3'] as const;
+
+/**
+ * The text shown for a failed chat command: the session texts for the two
+ * session codes (an expired session also signs the user out), the failure's
+ * own short text otherwise, else `fallback` (a translated text).
+ */
+export function reportChatErrorText(failure: unknown, fallback: string, t: (key: string) => string, onSessionExpired: () => void): string {
+  if (matchesErrorCode(failure, 'AUTH_EXPIRED')) {
+    onSessionExpired();
+    return t('record.sessionExpired');
+  }
+  if (matchesErrorCode(failure, 'AUTH_SESSION_CHANGED')) return t('record.sessionChanged');
+  const text = failureText(failure);
+  if (text !== '' && text !== '[object Object]' && text.length <= MAX_ERROR_TEXT_UNITS) return text;
+  return fallback;
+}
+
+export function ReportChatPanel({ refId, refType, title, onSessionExpired }: ReportChatPanelProps) {
+  const { t, i18n } = useTranslation('desktop');
+  const [session, setSession] = useState<ReportChatSessionData | null>(null);
+  const [messages, setMessages] = useState<ReportChatMessageData[]>([]);
+  const [question, setQuestion] = useState('');
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState('');
+
+  // Answers are applied only while the report they were asked for is still
+  // the one on show, and never after the panel went away.
+  const reportKey = `${refId}\u0000${refType}`;
+  const currentKey = useRef(reportKey);
+  const mounted = useRef(true);
+  const busyRef = useRef(false);
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
+  useEffect(() => {
+    if (currentKey.current === reportKey) return;
+    currentKey.current = reportKey;
+    setSession(null);
+    setMessages([]);
+    setQuestion('');
+    setError('');
+  }, [reportKey]);
+
+  const expiredRef = useRef(onSessionExpired);
+  expiredRef.current = onSessionExpired;
+  const errorText = (failure: unknown, fallbackKey: string) =>
+    reportChatErrorText(failure, t(fallbackKey), t, () => expiredRef.current());
+
+  /** Marks the panel busy; answers whether the report asked about is still the one shown. */
+  const begin = (): (() => boolean) | null => {
+    if (busyRef.current) return null;
+    busyRef.current = true;
+    setBusy(true);
+    setError('');
+    const key = currentKey.current;
+    return () => mounted.current && currentKey.current === key;
+  };
+  const end = () => {
+    busyRef.current = false;
+    if (mounted.current) setBusy(false);
+  };
+  const locale = () => normalizeUiLocale(i18n.language);
+
+  const open = async () => {
+    const live = begin();
+    if (!live) return;
+    try {
+      const opened = await createReportChatSession({ refId, refType, title, locale: locale() });
+      if (!live()) return;
+      if (opened === undefined) {
+        setError(t('ziweiDesktop.desktopHostRequired'));
+        return;
+      }
+      setSession(opened.session);
+      const listed = await listReportChatMessages(opened.session.id, locale());
+      if (live()) setMessages(listed?.items ?? []);
+    } catch (failure) {
+      if (live()) setError(errorText(failure, 'ziweiDesktop.chatLoadFailed'));
+    } finally {
+      end();
+    }
+  };
+
+  const send = async () => {
+    const content = question.trim();
+    if (session === null || content === '' || busyRef.current) return;
+    const live = begin();
+    if (!live) return;
+    try {
+      const answer = await sendReportChatMessage({
+        clientMsgId: crypto.randomUUID(),
+        content,
+        sessionId: session.id,
+        locale: locale(),
+      });
+      if (!live()) return;
+      if (answer === undefined) {
+        setError(t('ziweiDesktop.desktopHostRequired'));
+        return;
+      }
+      setMessages((shown) => [...shown, answer.userMessage, answer.assistantMessage]);
+      setQuestion('');
+    } catch (failure) {
+      if (live()) setError(errorText(failure, 'ziweiDesktop.chatSendFailed'));
+    } finally {
+      end();
+    }
+  };
+
+  const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
+    if (event.key !== 'Enter' || event.shiftKey || event.nativeEvent.isComposing) return;
+    event.preventDefault();
+    void send();
+  };
+
+  return (
+    <section className="ziwei-report-chat">
+      <header>
+        <span>
+          <LineIcon name="messages" size={16} aria-hidden="true" />
+        </span>
+        <div>
+          <h3>{t('ziweiDesktop.askAboutReport')}</h3>
+          <p>{t('ziweiDesktop.askAboutReportDesc')}</p>
+        </div>
+      </header>
+      {session === null ? (
+        <button type="button" className="ziwei-chat-open" disabled={busy} onClick={() => void open()}>
+          {t(busy ? 'ziweiDesktop.loading' : 'ziweiDesktop.startFollowUp')}
+        </button>
+      ) : (
+        <>
+          <div className="ziwei-chat-messages" aria-live="polite">
+            {messages.length === 0 ? (
+              <div className="ziwei-chat-suggestions">
+                {SUGGESTIONS.map((key) => (
+                  <button key={key} type="button" onClick={() => setQuestion(t(key))}>
+                    {t(key)}
+                  </button>
+                ))}
+              </div>
+            ) : (
+              messages.map((message) => (
+                <article key={message.id} className={message.role}>
+                  <small>{t(message.role === 'assistant' ? 'ziweiDesktop.aiAssistant' : 'ziweiDesktop.you')}</small>
+                  <SafeRichText content={message.content} />
+                </article>
+              ))
+            )}
+          </div>
+          <div className="ziwei-chat-composer">
+            <textarea
+              aria-label={t('ziweiDesktop.chatPlaceholder')}
+              placeholder={t('ziweiDesktop.chatPlaceholder')}
+              maxLength={MAX_QUESTION_UNITS}
+              value={question}
+              onChange={(event) => setQuestion(event.target.value)}
+              onKeyDown={onKeyDown}
+            />
+            <button type="button" disabled={question.trim() === '' || busy} onClick={() => void send()}>
+              {busy ? '…' : t('ziweiDesktop.send')}
+            </button>
+          </div>
+        </>
+      )}
+      {error !== '' ? <p className="ziwei-inline-error">{error}</p> : null}
+    </section>
+  );
+}
+
+export default ReportChatPanel;
