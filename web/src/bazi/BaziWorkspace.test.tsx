@@ -50,6 +50,9 @@ function Harness(props: { initial?: Partial<BaziChartSettings> }) {
         onToast={(text) => toasts.push(text)}
         onEdit={() => undefined}
         onDelete={() => undefined}
+        hasSession={false}
+        onRequireAuth={() => undefined}
+        onSessionExpired={() => undefined}
       />
     </I18nextProvider>
   );
@@ -130,6 +133,9 @@ describe('the chart sheet', () => {
             onToast={() => undefined}
             onEdit={() => undefined}
             onDelete={() => undefined}
+            hasSession={false}
+            onRequireAuth={() => undefined}
+            onSessionExpired={() => undefined}
           />
         </I18nextProvider>
       );

@@ -29,6 +29,9 @@ export interface BaziWorkspaceProps {
   onEdit: () => void;
   onDelete: () => void;
   onPainted?: (recordId: string) => void;
+  hasSession: boolean;
+  onRequireAuth: () => void;
+  onSessionExpired: () => void;
 }
 
 export function BaziWorkspace(props: BaziWorkspaceProps) {
@@ -82,6 +85,10 @@ export function BaziWorkspace(props: BaziWorkspaceProps) {
         parameterRequest={parameterRequest}
         language={language}
         onEdit={props.onEdit}
+        recordSource={props.source}
+        hasSession={props.hasSession}
+        onRequireAuth={props.onRequireAuth}
+        onSessionExpired={props.onSessionExpired}
       />
     </>
   );

@@ -2,7 +2,7 @@
 // reference dictionary, the record's reports, the calculation parameters with
 // the live display settings, and the prediction notes. Its width follows the
 // resize handle and, like its fold, is kept in the preferences.
-import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
+import { lazy, Suspense, useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import {
   analyzePillar,
@@ -37,6 +37,8 @@ import {
 } from './dictionary';
 import type { FortuneContext } from './navigatorModel';
 
+const BaziPredictionNotes = lazy(() => import('./notes'));
+
 export type InspectorTab = 'analysis' | 'reports' | 'parameters' | 'history';
 const TABS: readonly InspectorTab[] = ['analysis', 'reports', 'parameters', 'history'];
 
@@ -63,6 +65,10 @@ export interface InspectorProps {
   parameterRequest: number;
   language: Language;
   onEdit: () => void;
+  recordSource: string;
+  hasSession: boolean;
+  onRequireAuth: () => void;
+  onSessionExpired: () => void;
 }
 
 type DictionaryState = { language: string; state: 'loading' | 'ready' | 'error' };
@@ -181,6 +187,17 @@ export function Inspector(props: InspectorProps) {
               />
             ) : tab === 'parameters' ? (
               <ParametersTab record={props.record} settings={props.settings} onSettings={props.onSettings} onEdit={props.onEdit} />
+            ) : tab === 'history' ? (
+              <Suspense fallback={<p className="bazi-dictionary-state" role="status">{t('notesDesktop.loading')}</p>}>
+                <BaziPredictionNotes
+                  record={props.record}
+                  recordSource={props.recordSource}
+                  hasSession={props.hasSession}
+                  fortuneContext={props.context && props.context.recordId === props.record.id ? props.context : null}
+                  onRequireAuth={props.onRequireAuth}
+                  onSessionExpired={props.onSessionExpired}
+                />
+              </Suspense>
             ) : (
               <ContextTab context={props.context && props.context.recordId === props.record.id ? props.context : null} language={lang} />
             )}

@@ -421,6 +421,9 @@ export function DesktopApp() {
                     onToast={showToast}
                     onEdit={list.editRecord}
                     onDelete={() => void list.deleteRecord()}
+                    hasSession={signedIn}
+                    onRequireAuth={common.onRequireAuth}
+                    onSessionExpired={expireSession}
                   />
                 </Suspense>
               </ErrorBoundary>
