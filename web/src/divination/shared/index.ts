@@ -1,7 +1,12 @@
 // The pieces every divination tool builds on.
+export * from './cloud';
 export * from './commands';
+export * from './controls';
 export * from './dates';
 export * from './errorText';
+export * from './history';
+export * from './ReportView';
 export * from './status';
 export * from './useRecordList';
 export * from './useReportGeneration';
+export * from './useReveal';
