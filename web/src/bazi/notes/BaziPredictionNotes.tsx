@@ -2,7 +2,7 @@
 // in the chart, and an editor to write a reading for the natal chart or a
 // period, add what happened later, or delete it. The notes live on the server;
 // this panel keeps them only in its own state while it is open.
-import { useCallback, useEffect, useMemo, useRef, useState, type FormEvent } from 'react';
+import { useCallback, useEffect, useId, useMemo, useRef, useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { localizeGanZhi, type Language } from '../../engine/bazi';
 import type { BaziChartRecord } from '../../engine/calendar';
@@ -84,6 +84,7 @@ export function BaziPredictionNotes(props: BaziPredictionNotesProps) {
   const [filter, setFilter] = useState<NoteFilter>('current');
   const [draft, setDraft] = useState<NoteDraft | null>(null);
   const [reload, setReload] = useState(0);
+  const ids = useId();
 
   // The busy flags are also kept in refs: two clicks that land before the
   // page draws again must not start the same work twice.
@@ -338,9 +339,10 @@ export function BaziPredictionNotes(props: BaziPredictionNotesProps) {
           value={draft.predictionJudgment}
           onChange={(predictionJudgment) => change({ predictionJudgment })}
         />
-        <label className="prediction-note-textarea">
-          <span>{t('notesDesktop.predictionContent')}</span>
+        <div className="prediction-note-textarea">
+          <label htmlFor={`${ids}-prediction`}>{t('notesDesktop.predictionContent')}</label>
           <textarea
+            id={`${ids}-prediction`}
             required
             autoFocus
             maxLength={NOTE_TEXT_LIMIT}
@@ -349,23 +351,24 @@ export function BaziPredictionNotes(props: BaziPredictionNotesProps) {
             onChange={(e) => change({ predictionContent: e.target.value })}
           />
           <small>{`${draft.predictionContent.length} / ${NOTE_TEXT_LIMIT}`}</small>
-        </label>
+        </div>
         <Verdicts
           feedback
           label={t('notesDesktop.feedback')}
           value={draft.feedbackJudgment}
           onChange={(feedbackJudgment) => change({ feedbackJudgment })}
         />
-        <label className="prediction-note-textarea compact">
-          <span>{t('notesDesktop.feedbackContent')}</span>
+        <div className="prediction-note-textarea compact">
+          <label htmlFor={`${ids}-feedback`}>{t('notesDesktop.feedbackContent')}</label>
           <textarea
+            id={`${ids}-feedback`}
             maxLength={NOTE_TEXT_LIMIT}
             placeholder={t('notesDesktop.feedbackPlaceholder')}
             value={draft.feedbackContent}
             onChange={(e) => change({ feedbackContent: e.target.value })}
           />
           <small>{`${draft.feedbackContent.length} / ${NOTE_TEXT_LIMIT}`}</small>
-        </label>
+        </div>
         {error ? (
           <p className="prediction-note-error" role="alert">
             {t(error)}
