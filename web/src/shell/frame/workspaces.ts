@@ -102,8 +102,7 @@ function pending<P>(titleKey: string): Loader<P> {
   return () => import('./PendingWorkspace').then((m) => ({ default: m.makePendingWorkspace<P>(titleKey) }));
 }
 
-// The yijing tool opens directly until the divination workspace frame lands.
-export const DivinationWorkspace = chunk<WorkspaceProps>(() => import('../../divination/iching/YijingWorkspace'));
+export const DivinationWorkspace = chunk<WorkspaceProps>(() => import('../../divination/workspace'));
 export const CalendarWorkspace = chunk<WorkspaceProps>(() => import('../../calendar'));
 export const LingjiWorkspace = chunk(pending<LingjiWorkspaceProps>('nav.lingji'));
 export const ReportArchiveWorkspace = chunk(pending<ReportArchiveWorkspaceProps>('nav.reports'));
@@ -111,6 +110,6 @@ export const AcademyWorkspace = chunk(pending<Record<string, never>>('nav.academ
 export const MessageWorkspace = chunk(pending<MessageWorkspaceProps>('nav.messages'));
 export const AccountWorkspace = chunk<AccountWorkspaceProps>(() => import('../../auth/AccountWorkspace'));
 export const BaziWorkspace = chunk<import('../../bazi').BaziWorkspaceProps>(() => import('../../bazi'));
-export const ZiweiWorkspace = chunk(pending<ZiweiWorkspaceProps>('record.system.ziwei'));
+export const ZiweiWorkspace = chunk<ZiweiWorkspaceProps>(() => import('../../ziwei/workspace/ZiweiWorkspace'));
 export const AuthDialog = chunk<AuthDialogProps>(() => import('../../auth/AuthDialog'));
 export const RecordEditorDialog = chunk<RecordEditorDialogProps>(() => import('../records/RecordEditorDialog'));

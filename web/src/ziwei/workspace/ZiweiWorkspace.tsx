@@ -1,0 +1,420 @@
+// The ziwei chart of the selected record: header, control bar, the board with
+// its overlay and the inspector. The chart is computed here on every change of
+// record, analysis date or day divide; the screen itself only sends the
+// day-divide preference and the palace reading.
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { chartWallClock } from '../../engine/calendar';
+import type { Language } from '../../engine/bazi';
+import { LineIcon, cancelPrintView, loadImageExport, startPrintView, type ZiweiWorkspaceProps } from '../../shell';
+import {
+  commandErrorText,
+  getDesktopPreferences,
+  getZiweiPalaceReading,
+  isSignedOutError,
+  matchesErrorCode,
+  setDesktopZiweiDayDivide,
+} from '../../shell/commands';
+import { currentUiLocale, type I18nStore } from '../../shell/i18n';
+import { displayBirthDate } from '../../shell/records/chartRecord';
+import type { DayDivide } from '../engine';
+import { registerZiweiNamespace } from '../resources';
+import {
+  DEFAULT_LINE_MODE,
+  LINE_MODES,
+  relationshipBranches,
+  relationshipLines,
+  type LineMode,
+} from '../board/geometry';
+import { LAYER_COLOURS, LAYER_LABEL_KEYS, ZiweiBoard } from '../board/ZiweiBoard';
+import {
+  LAYERS,
+  activePeriod,
+  activeStem,
+  buildZiweiChart,
+  layerPalaceName,
+  localDateText,
+  palaceReadingKey,
+  pngFileName,
+  readingBaziId,
+  readingBirthInfo,
+  selectedPalace,
+  type Layer,
+} from './chartModel';
+import { PalaceInspector, type StoredReading } from './PalaceInspector';
+import { ReportsSlot } from './ReportsSlot';
+import { chartTexts } from './texts';
+import './ziwei-workspace.css';
+
+export const PRINT_VIEW = 'ziwei-chart';
+
+type SideTab = 'palace' | 'reports' | 'history';
+const SIDE_TABS: readonly SideTab[] = ['palace', 'reports', 'history'];
+
+function isDayDivide(value: unknown): value is DayDivide {
+  return value === 'forward' || value === 'current';
+}
+
+function UnavailableView({ reason, name, birthText, onToday }: {
+  reason: 'unknownHour' | 'invalid';
+  name: string;
+  birthText: string;
+  onToday: (() => void) | null;
+}) {
+  const { t } = useTranslation('desktop');
+  return (
+    <section className="ziwei-workspace ziwei-unavailable" data-reason={reason}>
+      <span className="ziwei-seal" aria-hidden="true">
+        紫微
+      </span>
+      <p className="ziwei-eyebrow">{t('ziweiDesktop.eyebrow')}</p>
+      <h2>{t('ziweiDesktop.title')}</h2>
+      <p className="ziwei-unavailable-reason" role="status">
+        {t(reason === 'unknownHour' ? 'ziweiDesktop.unknownHour' : 'ziweiDesktop.invalidBirth')}
+      </p>
+      <p className="ziwei-unavailable-record">
+        {name} · {birthText}
+      </p>
+      {onToday ? (
+        <button type="button" onClick={onToday}>
+          {t('ziwei:controls.today')}
+        </button>
+      ) : null}
+    </section>
+  );
+}
+
+export function ZiweiWorkspace(props: ZiweiWorkspaceProps) {
+  const { t, i18n } = useTranslation('desktop');
+  // The ziwei texts travel with this chunk; the first screen to draw adds them
+  // to the store (later calls do nothing).
+  registerZiweiNamespace(i18n as unknown as I18nStore);
+  const language = currentUiLocale(i18n as never) as Language;
+  const texts = useMemo(() => chartTexts(t, language), [t, language]);
+  const { record, hasSession, onNotify, onRequireAuth, onSessionExpired } = props;
+  const wallClock = chartWallClock(record);
+
+  const [dayDivide, setDayDivide] = useState<DayDivide>('forward');
+  const [savingDivide, setSavingDivide] = useState(false);
+  const [layer, setLayer] = useState<Layer>('natal');
+  const [lineMode, setLineMode] = useState<LineMode>(DEFAULT_LINE_MODE);
+  const [focus, setFocus] = useState(false);
+  const [selectedBranch, setSelectedBranch] = useState('');
+  const [sideTab, setSideTab] = useState<SideTab>('palace');
+  const [analysisDate, setAnalysisDate] = useState(() => localDateText());
+  const [readings, setReadings] = useState<ReadonlyMap<string, StoredReading>>(() => new Map());
+  const [readingBusy, setReadingBusy] = useState(false);
+  const [readingError, setReadingError] = useState('');
+  const [exporting, setExporting] = useState(false);
+  const boardRef = useRef<HTMLDivElement>(null);
+  const mounted = useRef(true);
+  const busy = useRef({ reading: false, exporting: false, saving: false });
+
+  useEffect(() => {
+    mounted.current = true;
+    getDesktopPreferences()
+      .then((prefs) => {
+        if (mounted.current && isDayDivide(prefs.ziweiDayDivide)) setDayDivide(prefs.ziweiDayDivide);
+      })
+      .catch(() => undefined);
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
+
+  // A new birth, day divide or record starts the view afresh.
+  useEffect(() => {
+    setSelectedBranch('');
+    setFocus(false);
+    setSideTab('palace');
+    setReadingError('');
+  }, [wallClock, dayDivide, record.id]);
+
+  const outcome = useMemo(
+    () =>
+      buildZiweiChart({
+        birthWallTime: wallClock,
+        gender: record.gender,
+        isUnknownTime: record.isUnknownTime,
+        dayDivide,
+        analysisDate,
+      }),
+    [wallClock, record.gender, record.isUnknownTime, dayDivide, analysisDate],
+  );
+  const chart = outcome.chart;
+  const period = chart ? activePeriod(chart, layer) : null;
+  const palace = chart ? selectedPalace(chart, layer, selectedBranch) : null;
+  const stem = chart ? activeStem(chart, layer) : '';
+  const branch = palace?.earthlyBranch ?? '';
+  const lines = useMemo(() => (chart ? relationshipLines(chart, lineMode, branch, stem) : []), [chart, lineMode, branch, stem]);
+  const bright = useMemo(() => (chart ? relationshipBranches(chart, lineMode, branch, stem) : []), [chart, lineMode, branch, stem]);
+
+  const changeLayer = (next: Layer) => {
+    setLayer(next);
+    setSelectedBranch('');
+  };
+  const changeLineMode = (next: LineMode) => {
+    setLineMode(next);
+    setFocus(true);
+  };
+  const selectBranch = useCallback((next: string) => {
+    setSelectedBranch(next);
+    setSideTab('palace');
+    setReadingError('');
+  }, []);
+
+  const toggleDayDivide = async () => {
+    if (busy.current.saving) return;
+    const previous = dayDivide;
+    const next: DayDivide = previous === 'forward' ? 'current' : 'forward';
+    busy.current.saving = true;
+    setSavingDivide(true);
+    setDayDivide(next);
+    try {
+      const prefs = await setDesktopZiweiDayDivide(next);
+      if (!mounted.current) return;
+      if (isDayDivide(prefs.ziweiDayDivide)) setDayDivide(prefs.ziweiDayDivide);
+      onNotify(t('ziweiDesktop.settingSaved'));
+    } catch {
+      if (!mounted.current) return;
+      setDayDivide(previous);
+      onNotify(t('account.preferences.saveFailed'));
+    } finally {
+      busy.current.saving = false;
+      if (mounted.current) setSavingDivide(false);
+    }
+  };
+
+  const readingKey = palace ? palaceReadingKey(record.id, language, dayDivide, palace.name) : '';
+
+  const readPalace = async () => {
+    if (busy.current.reading || !palace) return;
+    if (!hasSession) {
+      onRequireAuth();
+      onNotify(t('ziweiDesktop.signInForPalaceReading'));
+      return;
+    }
+    const baziId = readingBaziId(record);
+    const birthInfo = readingBirthInfo(record, wallClock, dayDivide);
+    if (baziId === null || (baziId === 0 && birthInfo === null)) {
+      onNotify(t('ziweiDesktop.saveForPalaceReading'));
+      return;
+    }
+    const key = readingKey;
+    const layerName = layerPalaceName(palace, period);
+    const majors = palace.majorStars.map((s) => s.name);
+    busy.current.reading = true;
+    setReadingBusy(true);
+    setReadingError('');
+    const store = (reading: StoredReading) => setReadings((map) => new Map(map).set(key, reading));
+    try {
+      const answer = await getZiweiPalaceReading({ baziId, birthInfo, palace: palace.name }, language);
+      if (!mounted.current) return;
+      if (!answer) setReadingError(t('ziweiDesktop.desktopHostRequired'));
+      else store({ content: answer.content, source: 'server' });
+    } catch (failure) {
+      if (!mounted.current) return;
+      if (isSignedOutError(failure)) {
+        onSessionExpired();
+        return;
+      }
+      let local = '';
+      if (language === 'zh-Hans') {
+        const { localPalaceReference } = await import('../readings');
+        local = localPalaceReference(layerName, majors);
+      }
+      if (!mounted.current) return;
+      if (local !== '') store({ content: local, source: 'local' });
+      else if (matchesErrorCode(failure, 'AUTH_SESSION_CHANGED')) setReadingError(t('record.sessionChanged'));
+      else setReadingError(commandErrorText(failure, t('ziweiDesktop.palaceReadingFailed')));
+    } finally {
+      busy.current.reading = false;
+      if (mounted.current) setReadingBusy(false);
+    }
+  };
+
+  const exportPng = async () => {
+    if (busy.current.exporting || !boardRef.current) return;
+    busy.current.exporting = true;
+    setExporting(true);
+    try {
+      const { exportElementToPng } = await loadImageExport();
+      const element = boardRef.current;
+      if (!element) throw new Error('PNG_EXPORT_RENDER_FAILED');
+      const answer = await exportElementToPng(element, pngFileName(t('app.brand'), record.name, layer, analysisDate));
+      if (!answer.cancelled) onNotify(t('ziweiDesktop.exportPngSaved', { file: answer.fileName ?? t('ziweiDesktop.exportPng') }));
+    } catch {
+      onNotify(t('ziweiDesktop.exportPngFailed'));
+    } finally {
+      busy.current.exporting = false;
+      if (mounted.current) setExporting(false);
+    }
+  };
+
+  const print = useCallback(() => {
+    startPrintView(PRINT_VIEW).catch(() => onNotify(t('canvas.printFailed')));
+  }, [onNotify, t]);
+  const printRef = useRef(print);
+  printRef.current = print;
+  useEffect(() => {
+    // A report reader takes Ctrl+P in the capture phase, so this only runs
+    // when no reader is open and nobody else has claimed the key.
+    const onKey = (event: KeyboardEvent) => {
+      if (event.defaultPrevented || !(event.ctrlKey || event.metaKey) || event.key.toLowerCase() !== 'p') return;
+      event.preventDefault();
+      printRef.current();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => {
+      window.removeEventListener('keydown', onKey);
+      cancelPrintView(PRINT_VIEW);
+    };
+  }, []);
+
+  if (!chart || !palace) {
+    const today = localDateText();
+    return (
+      <UnavailableView
+        reason={outcome.reason ?? 'invalid'}
+        name={record.name}
+        birthText={displayBirthDate(record)}
+        onToday={analysisDate !== today ? () => setAnalysisDate(today) : null}
+      />
+    );
+  }
+
+  const layerColour = LAYER_COLOURS[layer];
+  return (
+    <section className="ziwei-workspace" data-day-divide={dayDivide} style={{ ['--ziwei-layer-colour' as string]: layerColour }}>
+      <header className="ziwei-header">
+        <div className="ziwei-heading">
+          <p className="ziwei-eyebrow">{t('ziweiDesktop.eyebrow')}</p>
+          <h2>
+            {t('ziweiDesktop.title')} <span className="ziwei-record-name">{record.name}</span>
+          </h2>
+          <p className="ziwei-muted">{t('ziweiDesktop.description')}</p>
+          <p className="ziwei-scope-note">
+            <LineIcon name="check" size={14} />
+            <strong>{t('ziweiDesktop.scopeTitle')}</strong> {t('ziweiDesktop.scopeDescription')}
+          </p>
+        </div>
+        <div className="ziwei-header-actions">
+          <button type="button" className="ziwei-print" title={t('ziweiDesktop.printChartHint')} onClick={print}>
+            {t('ziweiDesktop.printChart')}
+          </button>
+          <button
+            type="button"
+            className="ziwei-export"
+            title={t('ziweiDesktop.exportPngHint')}
+            disabled={exporting}
+            onClick={() => void exportPng()}
+          >
+            {t(exporting ? 'ziweiDesktop.exportingPng' : 'ziweiDesktop.exportPng')}
+          </button>
+        </div>
+      </header>
+      <div className="ziwei-controls">
+        <div className="ziwei-switch" role="group" aria-label={t('ziweiDesktop.layerAria')}>
+          {LAYERS.map((name) => (
+            <button key={name} type="button" data-layer={name} aria-pressed={layer === name} onClick={() => changeLayer(name)}>
+              {texts.term('controls', LAYER_LABEL_KEYS[name])}
+            </button>
+          ))}
+        </div>
+        <div className="ziwei-switch" role="group" aria-label={t('ziweiDesktop.lineModeAria')}>
+          {LINE_MODES.map((mode) => (
+            <button key={mode} type="button" data-mode={mode} aria-pressed={lineMode === mode} onClick={() => changeLineMode(mode)}>
+              {texts.term('controls', mode)}
+            </button>
+          ))}
+        </div>
+        <label className="ziwei-date">
+          <span>{t('ziweiDesktop.analysisDate')}</span>
+          <input
+            type="date"
+            value={analysisDate}
+            disabled={layer === 'natal'}
+            onChange={(event) => {
+              // A half-typed or cleared date keeps the last whole one.
+              if (/^\d{4}-\d{2}-\d{2}$/.test(event.target.value)) setAnalysisDate(event.target.value);
+            }}
+          />
+        </label>
+        <button type="button" className="ziwei-today" onClick={() => setAnalysisDate(localDateText())}>
+          {texts.term('controls', 'today')}
+        </button>
+        <label className="ziwei-late-zi">
+          <input
+            type="checkbox"
+            checked={dayDivide === 'current'}
+            disabled={savingDivide}
+            onChange={() => void toggleDayDivide()}
+          />
+          <span>{texts.term('lateZi', 'toggleLabel')}</span>
+        </label>
+      </div>
+      <div className="ziwei-body">
+        <div className="ziwei-board-wrap">
+          <ZiweiBoard
+            ref={boardRef}
+            chart={chart}
+            layer={layer}
+            period={period}
+            selectedBranch={branch}
+            focus={focus}
+            brightBranches={bright}
+            lines={lines}
+            recordName={record.name}
+            analysisDate={analysisDate}
+            exporting={exporting}
+            texts={texts}
+            onSelect={selectBranch}
+          />
+        </div>
+        <aside className="ziwei-inspector">
+          <nav className="ziwei-side-tabs" aria-label={t('ziweiDesktop.sidePanelAria')}>
+            {SIDE_TABS.map((tab) => (
+              <button key={tab} type="button" data-tab={tab} aria-pressed={sideTab === tab} onClick={() => setSideTab(tab)}>
+                {tab === 'palace'
+                  ? t('ziweiDesktop.palaceDetail')
+                  : tab === 'reports'
+                    ? texts.term('tabs', 'aiAnalysis')
+                    : texts.term('history', 'title')}
+              </button>
+            ))}
+          </nav>
+          {sideTab === 'palace' ? (
+            <PalaceInspector
+              chart={chart}
+              palace={palace}
+              period={period}
+              texts={texts}
+              lineMode={lineMode}
+              focus={focus}
+              brightBranches={bright}
+              reading={readings.get(readingKey)}
+              readingBusy={readingBusy}
+              readingError={readingError}
+              onRead={() => void readPalace()}
+              onToggleFocus={() => setFocus((on) => !on)}
+            />
+          ) : (
+            <ReportsSlot
+              chart={chart}
+              dayDivide={dayDivide}
+              hasSession={hasSession}
+              mode={sideTab}
+              onNotify={onNotify}
+              onRequireAuth={onRequireAuth}
+              onSessionExpired={onSessionExpired}
+              record={record}
+              targetDate={analysisDate}
+            />
+          )}
+        </aside>
+      </div>
+    </section>
+  );
+}
+
+export default ZiweiWorkspace;
