@@ -1,0 +1,27 @@
+// The liuyao screens' texts: keys with a namespace ("liuyao:…", "coin:…",
+// "meihua:…") are used as they are; every other key is a row of the desktop table.
+import { useCallback } from 'react';
+import { useTranslation } from 'react-i18next';
+import { currentUiLocale, type UiLocale } from '../../shell/i18n';
+
+export type TextFn = (key: string, values?: Record<string, unknown>) => string;
+
+export function useLiuyaoText(): { tx: TextFn; language: UiLocale } {
+  const { t, i18n } = useTranslation(['desktop', 'liuyao', 'coin', 'meihua']);
+  const translate = t as unknown as (key: string, values?: Record<string, unknown>) => string;
+  const tx = useCallback<TextFn>(
+    (key, values) => translate(key.includes(':') ? key : `desktop:${key}`, values),
+    [translate],
+  );
+  return { tx, language: currentUiLocale(i18n) };
+}
+
+/** A date in the interface language, medium date and short time. */
+export function formatInstant(date: Date, language: string): string {
+  if (Number.isNaN(date.getTime())) return '';
+  try {
+    return new Intl.DateTimeFormat(language, { dateStyle: 'medium', timeStyle: 'short' }).format(date);
+  } catch {
+    return date.toLocaleString();
+  }
+}
