@@ -3,6 +3,7 @@
 // own module exists; the workspace draws its controls around them and leaves
 // the space empty (and the picker button disabled) while a slot is null.
 import { createElement, lazy, type ComponentType } from 'react';
+import { CoinPicker } from '../divination/coins/CoinPicker';
 
 /** What the birthplace picker hands back on confirmation. */
 export interface RegionSelection {
@@ -43,7 +44,7 @@ export const RegionPickerSlot: ComponentType<RegionPickerSlotProps> | null = laz
 );
 
 /** The twelve coin appearances with their pictures and names. */
-export const CoinPickerSlot: ComponentType<CoinPickerSlotProps> | null = null as ComponentType<CoinPickerSlotProps> | null;
+export const CoinPickerSlot: ComponentType<CoinPickerSlotProps> | null = CoinPicker;
 
 /** `FeedbackCenter`, a lazy component; the workspace wraps it in a suspense boundary. */
 export const FeedbackCenterSlot: ComponentType<FeedbackCenterSlotProps> | null = null as ComponentType<FeedbackCenterSlotProps> | null;
