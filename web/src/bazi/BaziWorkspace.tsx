@@ -87,6 +87,7 @@ export function BaziWorkspace(props: BaziWorkspaceProps) {
         onEdit={props.onEdit}
         recordSource={props.source}
         hasSession={props.hasSession}
+        onNotify={props.onToast}
         onRequireAuth={props.onRequireAuth}
         onSessionExpired={props.onSessionExpired}
       />

@@ -38,6 +38,7 @@ import {
 import type { FortuneContext } from './navigatorModel';
 
 const BaziPredictionNotes = lazy(() => import('./notes'));
+const BaziReportsPanel = lazy(() => import('./reports'));
 
 export type InspectorTab = 'analysis' | 'reports' | 'parameters' | 'history';
 const TABS: readonly InspectorTab[] = ['analysis', 'reports', 'parameters', 'history'];
@@ -67,6 +68,7 @@ export interface InspectorProps {
   onEdit: () => void;
   recordSource: string;
   hasSession: boolean;
+  onNotify: (text: string) => void;
   onRequireAuth: () => void;
   onSessionExpired: () => void;
 }
@@ -199,7 +201,17 @@ export function Inspector(props: InspectorProps) {
                 />
               </Suspense>
             ) : (
-              <ContextTab context={props.context && props.context.recordId === props.record.id ? props.context : null} language={lang} />
+              <Suspense fallback={<p className="ziwei-panel-loading">{t('ziweiDesktop.loading')}</p>}>
+                <BaziReportsPanel
+                  record={props.record}
+                  recordSource={props.recordSource}
+                  hasSession={props.hasSession}
+                  fortuneContext={props.context && props.context.recordId === props.record.id ? props.context : null}
+                  onNotify={props.onNotify}
+                  onRequireAuth={props.onRequireAuth}
+                  onSessionExpired={props.onSessionExpired}
+                />
+              </Suspense>
             )}
           </div>
         </>
@@ -501,26 +513,6 @@ function ParametersTab(props: {
       <button type="button" className="bazi-parameters-edit" onClick={props.onEdit}>
         {t('parameters.edit')}
       </button>
-    </div>
-  );
-}
-
-// Reports and notes ------------------------------------------------------------
-
-/** The chosen luck periods, which the reports and the prediction notes are written against. */
-function ContextTab({ context, language }: { context: FortuneContext | null; language: Language }) {
-  const { t } = useTranslation('desktop');
-  return (
-    <div className="bazi-context-periods">
-      <p className="bazi-detail">{t('notesDesktop.currentPath')}</p>
-      <ul>
-        <li>{t('notesDesktop.scope.original')}</li>
-        {(context?.periods ?? []).map((p) => (
-          <li key={p.level} data-level={p.level}>
-            {t(`notesDesktop.scope.${p.level}`)} · {localizeGanZhi(p.ganZhi, language)} · {p.startDate} – {p.endDate}
-          </li>
-        ))}
-      </ul>
     </div>
   );
 }

@@ -5,10 +5,7 @@ import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import {
   createReportChatSession,
-  failureText,
   listReportChatMessages,
-  matchesErrorCode,
-  MAX_ERROR_TEXT_UNITS,
   sendReportChatMessage,
   type ReportChatMessageData,
   type ReportChatSessionData,
@@ -16,6 +13,7 @@ import {
 import { normalizeUiLocale } from '../shell/i18n';
 import { LineIcon } from '../shell/icons/LineIcon';
 import { SafeRichText } from '../shell/richText/SafeRichText';
+import { reportErrorText } from './errorText';
 import './reportChat.css';
 
 export interface ReportChatPanelProps {
@@ -29,22 +27,6 @@ export interface ReportChatPanelProps {
 export const MAX_QUESTION_UNITS = 1000;
 
 const SUGGESTIONS = ['ziweiDesktop.chatQuestion1', 'ziweiDesktop.chatQuestion2', 'ziweiDesktop.chatQuestion3'] as const;
-
-/**
- * The text shown for a failed chat command: the session texts for the two
- * session codes (an expired session also signs the user out), the failure's
- * own short text otherwise, else `fallback` (a translated text).
- */
-export function reportChatErrorText(failure: unknown, fallback: string, t: (key: string) => string, onSessionExpired: () => void): string {
-  if (matchesErrorCode(failure, 'AUTH_EXPIRED')) {
-    onSessionExpired();
-    return t('record.sessionExpired');
-  }
-  if (matchesErrorCode(failure, 'AUTH_SESSION_CHANGED')) return t('record.sessionChanged');
-  const text = failureText(failure);
-  if (text !== '' && text !== '[object Object]' && text.length <= MAX_ERROR_TEXT_UNITS) return text;
-  return fallback;
-}
 
 export function ReportChatPanel({ refId, refType, title, onSessionExpired }: ReportChatPanelProps) {
   const { t, i18n } = useTranslation('desktop');
@@ -78,7 +60,7 @@ export function ReportChatPanel({ refId, refType, title, onSessionExpired }: Rep
   const expiredRef = useRef(onSessionExpired);
   expiredRef.current = onSessionExpired;
   const errorText = (failure: unknown, fallbackKey: string) =>
-    reportChatErrorText(failure, t(fallbackKey), t, () => expiredRef.current());
+    reportErrorText(failure, t(fallbackKey), t, () => expiredRef.current());
 
   /** Marks the panel busy; answers whether the report asked about is still the one shown. */
   const begin = (): (() => boolean) | null => {
