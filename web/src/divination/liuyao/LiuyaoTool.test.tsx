@@ -1,0 +1,413 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { I18nextProvider } from 'react-i18next';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { setCommandAdapter } from '../../shell/commands';
+import { callsNamed, installFakeHost, type CommandCall, type CommandHandler } from '../../shell/commands/testing';
+import { initI18n, type I18nStore } from '../../shell/i18n';
+import { LiuyaoTool, isCastNumber, liuyaoFormError, type LiuyaoFormInput } from './LiuyaoTool';
+
+let store: I18nStore;
+let calls: CommandCall[];
+let handlers: Record<string, CommandHandler>;
+let notices: string[];
+
+beforeAll(() => {
+  store = initI18n({ storage: undefined, navigator: { language: 'en' } });
+  installFakeHost(
+    () => handlers,
+    () => calls,
+  );
+});
+afterAll(() => setCommandAdapter(null));
+beforeEach(async () => {
+  await store.changeLanguage('en');
+  calls = [];
+  notices = [];
+  handlers = { get_desktop_preferences: () => ({ coinCode: 'CLASSIC', divinationTool: 'liuyao' }) };
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+});
+
+function preferReducedMotion(reduce: boolean) {
+  vi.stubGlobal('matchMedia', (query: string) => ({ matches: reduce && query.includes('reduce'), media: query }));
+}
+
+const callbacks = () => ({ onRequireAuth: vi.fn(), onSessionExpired: vi.fn() });
+
+function show(hasSession = false, extra = callbacks()) {
+  render(
+    <I18nextProvider i18n={store}>
+      <LiuyaoTool hasSession={hasSession} onNotify={(text) => notices.push(text)} {...extra} />
+    </I18nextProvider>,
+  );
+  return extra;
+}
+
+async function settle() {
+  await act(async () => {
+    await Promise.resolve();
+  });
+}
+
+function fillForm({ method = 'coin', numbers = ['1', '8', '3'], category = 'wealth', matter = 'Will the shop do well?' } = {}) {
+  const methodNames: Record<string, string> = { coin: 'Auto', number: 'Number', manual: 'Manual' };
+  fireEvent.click(screen.getByRole('button', { name: methodNames[method] }));
+  fireEvent.change(screen.getByLabelText('Category'), { target: { value: category } });
+  fireEvent.change(screen.getByLabelText(/^Question/), { target: { value: matter } });
+  fireEvent.change(screen.getByLabelText('Casting time'), { target: { value: '2024-05-01T09:30' } });
+  if (method === 'number') {
+    fireEvent.change(screen.getByLabelText('Lower Trigram Number'), { target: { value: numbers[0] } });
+    fireEvent.change(screen.getByLabelText('Upper Trigram Number'), { target: { value: numbers[1] } });
+    fireEvent.change(screen.getByLabelText('Moving Line Number'), { target: { value: numbers[2] } });
+  }
+}
+
+const cast = () => fireEvent.click(screen.getByRole('button', { name: 'Start Divination' }));
+const ceremonyShown = () => screen.queryByRole('button', { name: 'View now' }) !== null;
+
+describe('the form checks before a cast', () => {
+  const valid: LiuyaoFormInput = {
+    method: 'number',
+    category: 'wealth',
+    matter: 'Shop',
+    dateTime: '2024-05-01T09:30',
+    numbers: ['1', '8', '3'],
+  };
+  it.each<[string, Partial<LiuyaoFormInput>, string | null]>([
+    ['a valid number cast', {}, null],
+    ['no category', { category: '' }, 'liuyao:basic.categoryEmpty'],
+    ['a blank matter', { matter: '  \n ' }, 'workshop.validation.matter'],
+    ['a cleared date-time', { dateTime: '' }, 'workshop.validation.dateTime'],
+    ['a date that does not exist', { dateTime: '2024-02-30T10:00' }, 'workshop.validation.dateTime'],
+    ['a year before the calendar', { dateTime: '1700-01-01T10:00' }, 'workshop.validation.dateTime'],
+    ['a year after the calendar', { dateTime: '2300-06-01T10:00' }, 'workshop.validation.dateTime'],
+    ['numbers 0, 5, 7', { numbers: ['0', '5', '7'] }, 'liuyao:basic.numberEmptyTip'],
+    ['1000 in a field', { numbers: ['1', '1000', '7'] }, 'liuyao:basic.numberEmptyTip'],
+    ['12.5 in a field', { numbers: ['1', '5', '12.5'] }, 'liuyao:basic.numberEmptyTip'],
+    ['an empty field', { numbers: ['', '5', '7'] }, 'liuyao:basic.numberEmptyTip'],
+    ['a negative number', { numbers: ['-3', '5', '7'] }, 'liuyao:basic.numberEmptyTip'],
+    ['999, 999, 999', { numbers: ['999', '999', '999'] }, null],
+    ['empty numbers with the coin method', { method: 'coin', numbers: ['', '', ''] }, null],
+    ['no category comes before a blank matter', { category: '', matter: '' }, 'liuyao:basic.categoryEmpty'],
+    ['a blank matter comes before the date', { matter: '', dateTime: '' }, 'workshop.validation.matter'],
+    ['the date comes before the numbers', { dateTime: 'x', numbers: ['0', '0', '0'] }, 'workshop.validation.dateTime'],
+  ])('%s', (_name, change, expected) => {
+    expect(liuyaoFormError({ ...valid, ...change })).toBe(expected);
+  });
+
+  it.each([
+    ['1', true],
+    ['999', true],
+    ['0', false],
+    ['1000', false],
+    ['12.5', false],
+    ['', false],
+    ['abc', false],
+  ])('number text %j castable: %s', (text, expected) => {
+    expect(isCastNumber(text)).toBe(expected);
+  });
+
+  it('a failed check notifies its text and shows no ceremony', async () => {
+    preferReducedMotion(false);
+    show();
+    await settle();
+    fillForm({ method: 'number', numbers: ['0', '5', '7'] });
+    cast();
+    expect(notices).toEqual(['Number must be integer between 1-999']);
+    expect(ceremonyShown()).toBe(false);
+    fireEvent.change(screen.getByLabelText('Casting time'), { target: { value: '' } });
+    cast();
+    expect(notices.at(-1)).toBe('Choose a valid casting time.');
+    expect(ceremonyShown()).toBe(false);
+  });
+});
+
+describe('the casting ceremony', () => {
+  it.each([
+    ['coin', false, 1900],
+    ['number', false, 650],
+    ['manual', false, 650],
+    ['coin', true, 80],
+    ['number', true, 80],
+  ])('the %s method (reduced motion %s) reveals the cast after %i ms', async (method, reduced, delay) => {
+    preferReducedMotion(reduced);
+    show();
+    await settle();
+    vi.useFakeTimers();
+    fillForm({ method });
+    cast();
+    expect(ceremonyShown()).toBe(true);
+    expect(screen.getByRole('button', { name: 'Casting…' })).toHaveProperty('disabled', true);
+    act(() => vi.advanceTimersByTime(delay - 1));
+    expect(ceremonyShown()).toBe(true);
+    expect(notices).toEqual([]);
+    act(() => vi.advanceTimersByTime(1));
+    expect(ceremonyShown()).toBe(false);
+    expect(screen.getByRole('table')).toBeTruthy();
+    expect(notices).toEqual(['Chart calculated; the result is updated on the right.']);
+  });
+
+  it('skipping shows the cast at once and still notifies', async () => {
+    preferReducedMotion(false);
+    show();
+    await settle();
+    vi.useFakeTimers();
+    fillForm();
+    cast();
+    fireEvent.click(screen.getByRole('button', { name: 'View now' }));
+    expect(screen.getByRole('table')).toBeTruthy();
+    expect(notices).toEqual(['Chart calculated; the result is updated on the right.']);
+    act(() => vi.advanceTimersByTime(5000));
+    expect(notices).toHaveLength(1);
+  });
+
+  it('an edit during the ceremony cancels it and the cast is never shown', async () => {
+    preferReducedMotion(false);
+    show();
+    await settle();
+    vi.useFakeTimers();
+    fillForm();
+    cast();
+    fireEvent.change(screen.getByLabelText(/^Question/), { target: { value: 'Another question' } });
+    expect(ceremonyShown()).toBe(false);
+    act(() => vi.advanceTimersByTime(5000));
+    expect(screen.queryByRole('table')).toBeNull();
+    expect(notices).toEqual([]);
+  });
+});
+
+describe('the cast 1, 8, 3', () => {
+  async function castTai() {
+    preferReducedMotion(true);
+    show();
+    await settle();
+    vi.useFakeTimers();
+    fillForm({ method: 'number' });
+    cast();
+    act(() => vi.advanceTimersByTime(80));
+  }
+
+  it('shows 泰 changing to 临 with its najia chart, summary and line text', async () => {
+    await castTai();
+    const chart = screen.getByRole('region', { name: 'Primary Hexagram' });
+    expect(within(chart).getByText(/Tai/, { selector: '.liuyao-chart-name' })).toBeTruthy();
+    expect(chart.querySelector('.liuyao-chart-transition')!.textContent).toMatch(/Tai.*→.*Lin/);
+    const roles = [...chart.querySelectorAll('tbody tr')].map((row) => row.lastElementChild!.textContent);
+    expect(roles).toEqual(['Ying', '—', '—', 'Shi', '—', '—']);
+    const moving = [...chart.querySelectorAll('tbody tr')].map((row) => row.children[6]!.textContent);
+    expect(moving).toEqual(['—', '—', '—', '○', '—', '—']);
+    expect(screen.getByText('Moving Line').nextElementSibling!.textContent).toBe('3');
+    expect(screen.getByText('Line 3 Text:')).toBeTruthy();
+  });
+
+  it('choosing another category keeps the cast; choosing the manual method clears it', async () => {
+    await castTai();
+    fireEvent.change(screen.getByLabelText('Category'), { target: { value: 'career' } });
+    expect(screen.getByRole('table')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Manual' }));
+    expect(screen.queryByRole('table')).toBeNull();
+    expect(screen.getByText('Ready to cast')).toBeTruthy();
+  });
+
+  it('signed out, the save action asks to sign in', async () => {
+    await castTai();
+    fireEvent.click(screen.getByRole('button', { name: 'Sign in & save' }));
+    expect(screen.queryByRole('button', { name: 'Save chart' })).toBeNull();
+  });
+});
+
+describe('the cloud side', () => {
+  const savedRecord = (overrides: Record<string, unknown> = {}) => ({
+    id: 41,
+    status: 0,
+    matter: 'Will the shop do well?',
+    qikeTime: '2024-05-01T01:30:00.000Z',
+    method: 2,
+    categoryKey: 'wealth',
+    categoryName: 'Wealth',
+    numbers: [1, 8, 3],
+    lines: [
+      { kind: 'youngYang', moving: false, value: 1 },
+      { kind: 'youngYang', moving: false, value: 1 },
+      { kind: 'oldYang', moving: true, value: 1 },
+      { kind: 'youngYin', moving: false, value: 0 },
+      { kind: 'youngYin', moving: false, value: 0 },
+      { kind: 'youngYin', moving: false, value: 0 },
+    ],
+    answerContent: null,
+    estimatedEndTime: null,
+    createdAt: null,
+    updatedAt: null,
+    ...overrides,
+  });
+
+  async function castSignedIn() {
+    preferReducedMotion(true);
+    const extra = show(true);
+    await settle();
+    vi.useFakeTimers();
+    fillForm({ method: 'number' });
+    cast();
+    act(() => vi.advanceTimersByTime(80));
+    return extra;
+  }
+
+  it('saves the cast with its category name and shows the saved badge; a matter edit unlinks it', async () => {
+    handlers.save_liuyao_record = () => savedRecord();
+    await castSignedIn();
+    fireEvent.click(screen.getByRole('button', { name: 'Save chart' }));
+    await settle();
+    const [args] = callsNamed(calls, 'save_liuyao_record');
+    const input = args!.input as Record<string, unknown>;
+    expect([input.baseName, input.changedName, input.categoryKey, input.categoryName, input.method]).toEqual([
+      '地天泰',
+      '地泽临',
+      'wealth',
+      'Wealth',
+      2,
+    ]);
+    expect(input.numbers).toEqual([1, 8, 3]);
+    expect(args!.locale).toBe('en');
+    expect(notices.at(-1)).toBe('The Liuyao chart is synced.');
+    expect(screen.getByText('Saved', { selector: '.liuyao-badge' })).toBeTruthy();
+    expect(screen.queryByRole('button', { name: 'Save chart' })).toBeNull();
+    fireEvent.change(screen.getByLabelText(/^Question/), { target: { value: 'Another question' } });
+    expect(screen.queryByText('Saved', { selector: '.liuyao-badge' })).toBeNull();
+    expect(screen.getByRole('button', { name: 'Save chart' })).toBeTruthy();
+  });
+
+  it('orders a report, polls every 5 s until it is ready, then offers to read it', async () => {
+    let status = 1;
+    handlers.save_liuyao_record = () => savedRecord();
+    handlers.generate_liuyao_report = () => ({ recordId: 41, status: 1, estimatedEndTime: null });
+    handlers.get_liuyao_record = () => savedRecord({ status, answerContent: status === 2 ? '## Verdict\n\nGood.' : null });
+    await castSignedIn();
+    fireEvent.click(screen.getByRole('button', { name: 'AI deep reading' }));
+    await settle();
+    await settle();
+    expect(callsNamed(calls, 'generate_liuyao_report')).toEqual([{ recordId: 41, locale: 'en' }]);
+    expect(notices.at(-1)).toBe('The report is queued and will update automatically.');
+    expect(screen.getByText('AI is reading the chart')).toBeTruthy();
+    await act(async () => {
+      vi.advanceTimersByTime(4999);
+    });
+    expect(callsNamed(calls, 'get_liuyao_record')).toHaveLength(0);
+    await act(async () => {
+      vi.advanceTimersByTime(1);
+    });
+    expect(callsNamed(calls, 'get_liuyao_record')).toHaveLength(1);
+    status = 2;
+    await act(async () => {
+      vi.advanceTimersByTime(5000);
+    });
+    expect(notices.at(-1)).toBe('The Liuyao report is ready.');
+    await act(async () => {
+      vi.advanceTimersByTime(20000);
+    });
+    expect(callsNamed(calls, 'get_liuyao_record')).toHaveLength(2);
+    fireEvent.click(screen.getByRole('button', { name: 'Read report' }));
+    await settle();
+    expect(screen.getByRole('heading', { name: 'Verdict' })).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Print report' })).toBeTruthy();
+  });
+
+  it('a generation answered with status 2 opens the report view at once', async () => {
+    handlers.save_liuyao_record = () => savedRecord();
+    handlers.generate_liuyao_report = () => ({ recordId: 41, status: 2, estimatedEndTime: null });
+    handlers.get_liuyao_record = () => savedRecord({ status: 2, answerContent: '' });
+    await castSignedIn();
+    fireEvent.click(screen.getByRole('button', { name: 'AI deep reading' }));
+    for (let i = 0; i < 4; i += 1) await settle();
+    expect(screen.getByText('The report is complete, but its content is not available yet.')).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Back to chart' })).toBeTruthy();
+  });
+
+  it('outside the desktop host, saving shows the desktop-app line', async () => {
+    handlers.save_liuyao_record = () => undefined;
+    await castSignedIn();
+    fireEvent.click(screen.getByRole('button', { name: 'Save chart' }));
+    await settle();
+    expect(screen.getByRole('alert').textContent).toMatch(/desktop app for connected report features\./);
+  });
+
+  it('an expired session ends the session and says so', async () => {
+    handlers.save_liuyao_record = () => {
+      throw 'AUTH_EXPIRED';
+    };
+    const { onSessionExpired } = await castSignedIn();
+    fireEvent.click(screen.getByRole('button', { name: 'Save chart' }));
+    await settle();
+    expect(onSessionExpired).toHaveBeenCalledTimes(1);
+    expect(screen.getByRole('alert').textContent).toBe(
+      'Your session expired. Sign in again; no user data is shown until then.',
+    );
+  });
+
+  describe('the archive', () => {
+    async function openArchive(records: unknown[]) {
+      handlers.list_liuyao_records = () => ({ items: records, hasMore: false, lastId: null, total: 1 });
+      preferReducedMotion(true);
+      show(true);
+      await settle();
+      fireEvent.click(screen.getByRole('button', { name: /Liuyao archive/ }));
+      await settle();
+    }
+
+    it('lists records, opens one into the form and the chart without a ceremony', async () => {
+      handlers.get_liuyao_record = () => savedRecord({ categoryKey: null });
+      await openArchive([savedRecord(), savedRecord({ id: 40, matter: 'Second' })]);
+      expect(screen.getByText('2 cloud records, ordered by casting time.')).toBeTruthy();
+      const rows = screen.getAllByRole('listitem');
+      expect(rows.map((row) => row.getAttribute('data-record-id'))).toEqual(['41', '40']);
+      fireEvent.click(within(rows[0]!).getByText('Will the shop do well?'));
+      await settle();
+      expect(callsNamed(calls, 'get_liuyao_record')).toEqual([{ recordId: 41, locale: 'en' }]);
+      expect(ceremonyShown()).toBe(false);
+      expect(screen.getByRole('table')).toBeTruthy();
+      expect((screen.getByLabelText('Category') as HTMLSelectElement).value).toBe('other');
+      expect((screen.getByLabelText('Lower Trigram Number') as HTMLInputElement).value).toBe('1');
+    });
+
+    it('a record without lines shows as a legacy record and cannot be restored', async () => {
+      handlers.get_liuyao_record = () => savedRecord({ lines: null });
+      await openArchive([savedRecord({ lines: null })]);
+      const row = screen.getByRole('listitem');
+      expect(within(row).getByText('卦')).toBeTruthy();
+      expect(within(row).getByText('Legacy Liuyao record')).toBeTruthy();
+      fireEvent.click(within(row).getByText('Legacy Liuyao record'));
+      await settle();
+      expect(screen.getByRole('alert').textContent).toBe(
+        'This legacy record lacks the six-line facts needed to restore its chart.',
+      );
+      expect(screen.getByText('Cloud sync')).toBeTruthy();
+    });
+
+    it.each([
+      ['the user confirms', true, { archived: [], deleted: [41], notFound: [], skipped: [] }, 0, 'Liuyao record deleted.'],
+      ['the server skips it', true, { archived: [], deleted: [], notFound: [], skipped: [41] }, 1, null],
+      ['the user refuses', false, null, 1, null],
+    ])('deleting when %s', async (_name, confirmed, answer, left, notice) => {
+      vi.stubGlobal('confirm', vi.fn(() => confirmed));
+      handlers.delete_liuyao_record = () => answer;
+      await openArchive([savedRecord()]);
+      fireEvent.click(screen.getByRole('button', { name: 'Delete record' }));
+      await settle();
+      expect(window.confirm).toHaveBeenCalledWith('Delete the Liuyao record “Will the shop do well?”? This cannot be undone.');
+      expect(callsNamed(calls, 'delete_liuyao_record')).toHaveLength(confirmed ? 1 : 0);
+      expect(screen.queryAllByRole('listitem')).toHaveLength(left);
+      if (notice) expect(notices.at(-1)).toBe(notice);
+      if (answer?.skipped.length) {
+        expect(screen.getByRole('alert').textContent).toBe('A generating report cannot be deleted.');
+      }
+    });
+
+    it('a record whose report is generating cannot be deleted', async () => {
+      await openArchive([savedRecord({ status: 1 })]);
+      expect(screen.getByRole('button', { name: 'Delete record' })).toHaveProperty('disabled', true);
+    });
+  });
+});
