@@ -4,6 +4,7 @@ import type { ComponentType } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { WorkspaceProps } from '../../shell';
 import { YijingWorkspace } from '../iching/YijingWorkspace';
+import { LiuyaoTool } from '../liuyao/LiuyaoTool';
 import { toolDescriptionKey, toolTitleKey, type DivinationToolId } from './tools';
 
 export type DivinationToolProps = WorkspaceProps;
@@ -24,7 +25,7 @@ function pendingTool(id: DivinationToolId): ComponentType<DivinationToolProps> {
 export const DIVINATION_TOOL_COMPONENTS: Record<DivinationToolId, ComponentType<DivinationToolProps>> = {
   yijing: YijingWorkspace,
   xiaoliuren: pendingTool('xiaoliuren'),
-  liuyao: pendingTool('liuyao'),
+  liuyao: LiuyaoTool,
   meihua: pendingTool('meihua'),
   qimen: pendingTool('qimen'),
 };
