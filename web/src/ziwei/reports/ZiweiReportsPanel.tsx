@@ -1,0 +1,547 @@
+// The AI reports of the ziwei chart on show: a card per chart layer (natal,
+// the decade, the year and the month of the analysis date), ordering after a
+// confirmation, progress followed every 5 s while the server writes, the
+// record's history with paging, and a reader with printing and a chat about
+// the open report.
+import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
+import { useTranslation } from 'react-i18next';
+import type { BaziChartRecord } from '../../engine/calendar';
+import { ReportChatPanel, ReportDocument } from '../../reports';
+import { LineIcon, usePrintShortcut } from '../../shell';
+import {
+  generateZiweiReport,
+  getZiweiReport,
+  getZiweiReportProgress,
+  listZiweiReports,
+  type ReportData,
+  type ReportSummaryData,
+  type ZiweiReportPageData,
+} from '../../shell/commands';
+import { normalizeUiLocale, type I18nStore } from '../../shell/i18n';
+import { registerZiweiNamespace } from '../resources';
+import {
+  generatingIds,
+  generatingKey,
+  historyEntries,
+  LAYER_ICONS,
+  LAYER_LABEL_KEYS,
+  LAYER_TINTS,
+  latestSlotReport,
+  layerOfType,
+  mergeEntries,
+  REPORT_PAGE_SIZE,
+  reportDateText,
+  reportSlotTitle,
+  STATUS_COMPLETED,
+  STATUS_FAILED,
+  STATUS_GENERATING,
+  statusTextKey,
+  withEntryFirst,
+  ziweiReportBaziId,
+  ziweiReportBirthInfo,
+  ziweiReportErrorText,
+  ziweiReportSlots,
+  ZIWEI_REPORT_TYPES,
+  type DayDivideSetting,
+  type ReportLayer,
+  type SlotChart,
+  type ZiweiReportSlot,
+} from './model';
+import '../../reports/reportPanels.css';
+import './ziweiReports.css';
+
+export interface ZiweiReportsPanelProps {
+  chart: SlotChart;
+  dayDivide: DayDivideSetting;
+  hasSession: boolean;
+  mode: 'reports' | 'history';
+  onNotify: (text: string) => void;
+  onRequireAuth: () => void;
+  onSessionExpired: () => void;
+  record: BaziChartRecord;
+  targetDate: string;
+}
+
+export const POLL_INTERVAL_MS = 5000;
+export const PRINT_VIEW = 'ziwei-report';
+const SEP = ' · ';
+
+interface Paging {
+  page: number;
+  total: number;
+  totalPages: number;
+}
+
+type TintStyle = CSSProperties & { '--report-tint': string };
+const tint = (layer: ReportLayer): TintStyle => ({ '--report-tint': LAYER_TINTS[layer] });
+
+/** Raised inside a load when a call gave no answer (no desktop host). */
+const NO_HOST = Symbol('no desktop host');
+
+export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
+  const { t, i18n } = useTranslation('desktop');
+  // The cards and statuses read the ziwei texts; registering twice does nothing.
+  registerZiweiNamespace(i18n as unknown as I18nStore);
+  const { record, hasSession, mode, chart, targetDate, dayDivide } = props;
+  const locale = normalizeUiLocale(i18n.language);
+  const baziId = ziweiReportBaziId(record);
+  const slots = useMemo(() => ziweiReportSlots(chart, targetDate), [chart, targetDate]);
+
+  // The host's callbacks may change identity on every draw; the panel reads the latest.
+  const callbacks = useRef(props);
+  callbacks.current = props;
+  const notify = useCallback((text: string) => callbacks.current.onNotify(text), []);
+  const errorText = useCallback(
+    (failure: unknown, fallbackKey: string) =>
+      ziweiReportErrorText(failure, t(fallbackKey), t, () => callbacks.current.onSessionExpired()),
+    [t],
+  );
+
+  const [entries, setEntries] = useState<ReportSummaryData[]>([]);
+  const [paging, setPaging] = useState<Record<string, Paging>>({});
+  const [listLoading, setListLoading] = useState(false);
+  const [listError, setListError] = useState('');
+  const [moreLoading, setMoreLoading] = useState(false);
+  const [moreError, setMoreError] = useState('');
+  const [confirming, setConfirming] = useState<ZiweiReportSlot | null>(null);
+  const [submitting, setSubmitting] = useState<string | null>(null);
+  const [progress, setProgress] = useState<Record<number, number>>({});
+  const [openReport, setOpenReport] = useState<ReportData | null>(null);
+  const [opening, setOpening] = useState(false);
+  const [openError, setOpenError] = useState('');
+
+  // Every load and opening bumps its counter; only the latest answer counts,
+  // and nothing is applied once the panel has gone.
+  const listRequest = useRef(0);
+  const openRequest = useRef(0);
+  const busy = useRef({ more: false, submit: false });
+  const alive = useRef(true);
+  useEffect(() => {
+    alive.current = true;
+    return () => {
+      alive.current = false;
+    };
+  }, []);
+
+  const loadList = useCallback(async () => {
+    const request = ++listRequest.current;
+    const current = () => alive.current && listRequest.current === request;
+    busy.current.more = false;
+    setMoreLoading(false);
+    setMoreError('');
+    setListError('');
+    if (!hasSession) {
+      setEntries([]);
+      setPaging({});
+      setListLoading(false);
+      return;
+    }
+    setListLoading(true);
+    try {
+      const pages = await Promise.all(
+        ZIWEI_REPORT_TYPES.map((reportType) => listZiweiReports({ limit: REPORT_PAGE_SIZE, locale, page: 1, reportType })),
+      );
+      if (!current()) return;
+      if (pages.some((p) => p === undefined)) throw NO_HOST;
+      const answered = pages as ZiweiReportPageData[];
+      setEntries(answered.flatMap((p) => p.items));
+      setPaging(
+        Object.fromEntries(ZIWEI_REPORT_TYPES.map((type, i) => [type, pagingOf(answered[i]!)])),
+      );
+    } catch (failure) {
+      if (!current()) return;
+      setListError(failure === NO_HOST ? t('ziweiDesktop.desktopHostRequired') : errorText(failure, 'ziweiDesktop.reportLoadFailed'));
+    } finally {
+      if (current()) setListLoading(false);
+    }
+  }, [hasSession, locale, t, errorText]);
+
+  // Another record drops what belonged to the last one before loading its list.
+  const shownRecord = useRef(record.id);
+  useEffect(() => {
+    if (shownRecord.current !== record.id) {
+      shownRecord.current = record.id;
+      openRequest.current += 1;
+      setOpenReport(null);
+      setOpening(false);
+      setOpenError('');
+      setConfirming(null);
+      setProgress({});
+    }
+    void loadList();
+  }, [record.id, loadList]);
+
+  const canLoadMore = ZIWEI_REPORT_TYPES.some((type) => {
+    const p = paging[type];
+    return p !== undefined && p.page < p.totalPages;
+  });
+
+  const loadMore = async () => {
+    if (busy.current.more) return;
+    const types = ZIWEI_REPORT_TYPES.filter((type) => {
+      const p = paging[type];
+      return p !== undefined && p.page < p.totalPages;
+    });
+    if (types.length === 0) return;
+    const request = listRequest.current;
+    const current = () => alive.current && listRequest.current === request;
+    busy.current.more = true;
+    setMoreLoading(true);
+    setMoreError('');
+    try {
+      const pages = await Promise.all(
+        types.map((reportType) =>
+          listZiweiReports({ limit: REPORT_PAGE_SIZE, locale, page: paging[reportType]!.page + 1, reportType }),
+        ),
+      );
+      if (!current()) return;
+      if (pages.some((p) => p === undefined)) throw NO_HOST;
+      const answered = pages as ZiweiReportPageData[];
+      setEntries((shown) => mergeEntries(shown, answered.flatMap((p) => p.items)));
+      setPaging((known) => ({ ...known, ...Object.fromEntries(types.map((type, i) => [type, pagingOf(answered[i]!)])) }));
+    } catch (failure) {
+      if (!current()) return;
+      setMoreError(failure === NO_HOST ? t('ziweiDesktop.desktopHostRequired') : errorText(failure, 'ziweiDesktop.historyLoadMoreFailed'));
+    } finally {
+      if (current()) {
+        busy.current.more = false;
+        setMoreLoading(false);
+      }
+    }
+  };
+
+  // Polling ------------------------------------------------------------------
+  const key = generatingKey(entries);
+  const localeRef = useRef(locale);
+  localeRef.current = locale;
+  useEffect(() => {
+    const ids = generatingIds(key);
+    if (ids.length === 0) return undefined;
+    let live = true;
+    let running = false;
+    const poll = async () => {
+      if (running) return;
+      running = true;
+      const settled = await Promise.allSettled(ids.map((id) => getZiweiReportProgress(id, localeRef.current)));
+      running = false;
+      if (!live) return;
+      // Each report takes its own answer; a failed call is tried again next time.
+      const percents: Record<number, number> = {};
+      const finished = new Map<number, number>();
+      settled.forEach((result, i) => {
+        if (result.status !== 'fulfilled' || result.value === undefined) return;
+        const id = ids[i]!;
+        percents[id] = result.value.progressPercentage;
+        if (result.value.status === STATUS_COMPLETED || result.value.status === STATUS_FAILED) finished.set(id, result.value.status);
+      });
+      if (Object.keys(percents).length > 0) setProgress((shown) => ({ ...shown, ...percents }));
+      if (finished.size > 0) {
+        setEntries((list) => list.map((e) => (finished.has(e.id) ? { ...e, status: finished.get(e.id)! } : e)));
+      }
+      if ([...finished.values()].includes(STATUS_COMPLETED)) notify(t('ziweiDesktop.reportReady'));
+    };
+    void poll();
+    const timer = setInterval(() => void poll(), POLL_INTERVAL_MS);
+    return () => {
+      live = false;
+      clearInterval(timer);
+    };
+  }, [key, notify, t]);
+
+  // Ordering -----------------------------------------------------------------
+  const ask = (slot: ZiweiReportSlot) => {
+    if (!hasSession) {
+      callbacks.current.onRequireAuth();
+      notify(t('ziweiDesktop.signInForReports'));
+      return;
+    }
+    if (baziId === null) return notify(t('ziwei:result.saveBeforeGenerateTip'));
+    if (baziId === 0 && ziweiReportBirthInfo(record, dayDivide) === null) return notify(t('ziweiDesktop.invalidReportBirth'));
+    setConfirming(slot);
+  };
+
+  const confirm = async () => {
+    const slot = confirming;
+    setConfirming(null);
+    if (slot === null || baziId === null || busy.current.submit) return;
+    busy.current.submit = true;
+    setSubmitting(slot.reportType);
+    try {
+      const birthInfo = ziweiReportBirthInfo(record, dayDivide);
+      const answer = await generateZiweiReport(
+        { baziId, birthInfo, dayDivide, reportIndex: slot.reportIndex, reportType: slot.reportType },
+        locale,
+      );
+      if (!alive.current) return;
+      if (answer === undefined) {
+        notify(t('ziweiDesktop.desktopHostRequired'));
+        return;
+      }
+      const entry: ReportSummaryData = {
+        baziId,
+        baziName: record.name,
+        createdAt: new Date().toISOString(),
+        estimatedEndTime: answer.estimatedEndTime,
+        id: answer.reportId,
+        reportIndex: slot.reportIndex,
+        reportType: slot.reportType,
+        status: STATUS_GENERATING,
+        title: null,
+      };
+      setEntries((list) => withEntryFirst(list, entry));
+      setProgress((shown) => ({ ...shown, [answer.reportId]: 0 }));
+      notify(t('ziweiDesktop.reportQueued'));
+    } catch (failure) {
+      if (alive.current) notify(errorText(failure, 'ziwei:result.generateFailed'));
+    } finally {
+      busy.current.submit = false;
+      if (alive.current) setSubmitting(null);
+    }
+  };
+
+  // Opening ------------------------------------------------------------------
+  const open = async (entry: ReportSummaryData) => {
+    if (entry.status !== STATUS_COMPLETED) return;
+    const request = ++openRequest.current;
+    const current = () => alive.current && openRequest.current === request;
+    setOpening(true);
+    setOpenError('');
+    try {
+      const answer = await getZiweiReport(entry.id, locale);
+      if (!current()) return;
+      if (answer === undefined) setOpenError(t('ziweiDesktop.desktopHostRequired'));
+      else setOpenReport(answer);
+    } catch (failure) {
+      if (current()) setOpenError(errorText(failure, 'ziweiDesktop.reportLoadFailed'));
+    } finally {
+      if (current()) setOpening(false);
+    }
+  };
+
+  const print = usePrintShortcut(PRINT_VIEW, openReport !== null, () => notify(t('canvas.printFailed')));
+
+  if (openReport !== null) {
+    const layer = layerOfType(openReport.reportType);
+    const heading = openReport.title || record.name;
+    const created = reportDateText(openReport.createdAt, locale);
+    return (
+      <div className="ziwei-reports-panel ziwei-side-content ziwei-report-reader" data-mode={mode}>
+        <header className="ziwei-report-reader-header">
+          <button
+            type="button"
+            className="ziwei-report-back"
+            aria-label={t('ziweiDesktop.backToReports')}
+            title={t('ziweiDesktop.backToReports')}
+            onClick={() => setOpenReport(null)}
+          >
+            <LineIcon name="back" size={15} aria-hidden="true" />
+          </button>
+          <div className="ziwei-report-reader-title">
+            <p className="ziwei-panel-eyebrow">{t('ziweiDesktop.aiReport')}</p>
+            <h3>{heading}</h3>
+            {created === '' ? null : <p className="ziwei-report-reader-meta">{created}</p>}
+          </div>
+          <button type="button" className="ziwei-report-print" title={t('ziweiDesktop.printReportHint')} onClick={print}>
+            <LineIcon name="download" size={13} aria-hidden="true" />
+            <span>{t('ziweiDesktop.printReport')}</span>
+          </button>
+        </header>
+        <div className="ziwei-report-reader-scroll">
+          <ReportDocument content={openReport.answerContent} reportType={openReport.reportType} />
+          <ReportChatPanel
+            key={openReport.id}
+            refId={openReport.id}
+            refType={openReport.reportType}
+            title={`${heading}${SEP}${t(LAYER_LABEL_KEYS[layer])}`}
+            onSessionExpired={() => callbacks.current.onSessionExpired()}
+          />
+        </div>
+      </div>
+    );
+  }
+
+  const history = mode === 'history' ? historyEntries(entries, baziId) : [];
+
+  return (
+    <div className="ziwei-reports-panel ziwei-side-content" data-mode={mode}>
+      <header className="ziwei-reports-heading">
+        <div>
+          <p className="ziwei-panel-eyebrow">{t(mode === 'reports' ? 'ziweiDesktop.aiReport' : 'ziwei:history.title')}</p>
+          <h3>{t(mode === 'reports' ? 'ziwei:result.aiAnalysis' : 'ziweiDesktop.reportHistory')}</h3>
+          <p>{t(mode === 'reports' ? 'ziweiDesktop.reportPanelDesc' : 'ziweiDesktop.historyPanelDesc')}</p>
+        </div>
+        {hasSession ? (
+          <button
+            type="button"
+            className="ziwei-report-refresh"
+            aria-label={t('ziweiDesktop.refreshReports')}
+            title={t('ziweiDesktop.refreshReports')}
+            disabled={listLoading}
+            onClick={() => void loadList()}
+          >
+            <LineIcon name="refresh" size={15} aria-hidden="true" />
+          </button>
+        ) : null}
+      </header>
+      {!hasSession ? (
+        <div className="ziwei-report-gate" data-gate="sign-in">
+          <LineIcon name="cloud" size={25} aria-hidden="true" />
+          <strong>{t('ziweiDesktop.signInForReports')}</strong>
+          <p>{t('ziweiDesktop.signInForReportsDesc')}</p>
+          <button type="button" className="ziwei-report-action" onClick={() => callbacks.current.onRequireAuth()}>
+            {t('auth.form.signIn')}
+          </button>
+        </div>
+      ) : baziId === null ? (
+        <div className="ziwei-report-gate" data-gate="save">
+          <LineIcon name="save" size={25} aria-hidden="true" />
+          <strong>{t('ziwei:result.saveToUnlockTitle')}</strong>
+          <p>{t('ziwei:result.saveToUnlockDesc')}</p>
+        </div>
+      ) : listLoading ? (
+        <p className="ziwei-panel-loading" role="status">
+          {t('ziweiDesktop.loading')}
+        </p>
+      ) : listError !== '' ? (
+        <div className="ziwei-report-error">
+          <p role="alert">{listError}</p>
+          <button type="button" className="ziwei-report-action" onClick={() => void loadList()}>
+            {t('ziweiDesktop.retry')}
+          </button>
+        </div>
+      ) : mode === 'reports' ? (
+        <div className="ziwei-report-cards">
+          {slots.map((slot) => (
+            <SlotCard
+              key={slot.reportType}
+              slot={slot}
+              title={reportSlotTitle(t, slot.layer, slot.reportIndex)}
+              report={latestSlotReport(entries, slot, baziId)}
+              progress={progress}
+              submitting={submitting === slot.reportType}
+              onGenerate={() => ask(slot)}
+              onOpen={(entry) => void open(entry)}
+            />
+          ))}
+        </div>
+      ) : (
+        <>
+          {history.length === 0 ? (
+            <div className="ziwei-history-empty">
+              <LineIcon name="history" size={24} aria-hidden="true" />
+              <p>{t('ziwei:history.empty')}</p>
+            </div>
+          ) : (
+            <div className="ziwei-report-history-list">
+              {history.map((entry) => {
+                const layer = layerOfType(entry.reportType);
+                const created = reportDateText(entry.createdAt, locale);
+                return (
+                  <button
+                    key={entry.id}
+                    type="button"
+                    data-report-id={entry.id}
+                    data-status={entry.status}
+                    disabled={entry.status !== STATUS_COMPLETED}
+                    style={tint(layer)}
+                    onClick={() => void open(entry)}
+                  >
+                    <LineIcon name={LAYER_ICONS[layer]} size={16} aria-hidden="true" />
+                    <span>
+                      <strong>{entry.title || reportSlotTitle(t, layer, entry.reportIndex)}</strong>
+                      <small>{`${created}${SEP}${t(statusTextKey(entry.status))}`}</small>
+                    </span>
+                    <LineIcon name="chevron" size={14} aria-hidden="true" />
+                  </button>
+                );
+              })}
+            </div>
+          )}
+          {canLoadMore ? (
+            <button type="button" className="ziwei-report-text-button ziwei-report-more" disabled={moreLoading} onClick={() => void loadMore()}>
+              {t(moreLoading ? 'record.loadingMore' : 'record.loadMore')}
+            </button>
+          ) : null}
+          {moreError !== '' ? <p className="ziwei-inline-error">{moreError}</p> : null}
+        </>
+      )}
+      {opening ? <p className="ziwei-panel-loading">{t('ziweiDesktop.loadingReport')}</p> : null}
+      {openError !== '' ? <p className="ziwei-inline-error">{openError}</p> : null}
+      {confirming !== null ? (
+        <div className="ziwei-report-confirm" role="dialog" aria-modal="true" aria-labelledby="ziwei-report-confirm-title">
+          <div>
+            <h4 id="ziwei-report-confirm-title">{t('ziweiDesktop.confirmGenerateTitle')}</h4>
+            <p>{t('ziweiDesktop.confirmGenerateDesc', { report: reportSlotTitle(t, confirming.layer, confirming.reportIndex) })}</p>
+            <footer>
+              <button type="button" className="ziwei-report-text-button" onClick={() => setConfirming(null)}>
+                {t('ziweiDesktop.cancel')}
+              </button>
+              <button type="button" className="ziwei-report-action" onClick={() => void confirm()}>
+                {t('ziweiDesktop.confirmGenerate')}
+              </button>
+            </footer>
+          </div>
+        </div>
+      ) : null}
+    </div>
+  );
+}
+
+function pagingOf(page: ZiweiReportPageData): Paging {
+  return { page: page.page, total: page.total, totalPages: page.totalPages };
+}
+
+interface SlotCardProps {
+  slot: ZiweiReportSlot;
+  title: string;
+  report: ReportSummaryData | null;
+  progress: Readonly<Record<number, number>>;
+  submitting: boolean;
+  onGenerate: () => void;
+  onOpen: (entry: ReportSummaryData) => void;
+}
+
+function SlotCard({ slot, title, report, progress, submitting, onGenerate, onOpen }: SlotCardProps) {
+  const { t } = useTranslation('desktop');
+  const status = report ? report.status : 0;
+  const known = report !== null && Object.hasOwn(progress, report.id) ? progress[report.id] : undefined;
+  return (
+    <article className="ziwei-report-card" data-layer={slot.layer} data-type={slot.reportType} data-index={slot.reportIndex} style={tint(slot.layer)}>
+      <header>
+        <LineIcon name={LAYER_ICONS[slot.layer]} size={17} aria-hidden="true" />
+        <strong>{title}</strong>
+        <span className="ziwei-report-status" data-status={status}>
+          {t(statusTextKey(status))}
+          {status === STATUS_COMPLETED ? <LineIcon name="check" size={12} aria-hidden="true" /> : null}
+        </span>
+      </header>
+      <p>{t(slot.descriptionKey)}</p>
+      {status === STATUS_GENERATING ? (
+        <div className="ziwei-report-progress">
+          <div className="ziwei-report-progress-track">
+            <span style={{ width: `${known ?? 8}%` }} />
+          </div>
+          <small>{`${known ?? 0}%`}</small>
+        </div>
+      ) : null}
+      <footer>
+        {report !== null && status === STATUS_COMPLETED ? (
+          <>
+            <button type="button" className="ziwei-report-text-button" disabled={submitting} onClick={onGenerate}>
+              {t('ziwei:result.regenerate')}
+            </button>
+            <button type="button" className="ziwei-report-action" onClick={() => onOpen(report)}>
+              {t('ziwei:result.viewReport')}
+            </button>
+          </>
+        ) : (
+          <button type="button" className="ziwei-report-action" disabled={status === STATUS_GENERATING || submitting} onClick={onGenerate}>
+            {t(status === STATUS_GENERATING ? 'ziwei:result.generating' : 'ziwei:result.generate')}
+          </button>
+        )}
+      </footer>
+    </article>
+  );
+}
+
+export default ZiweiReportsPanel;
