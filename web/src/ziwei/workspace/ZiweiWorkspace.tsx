@@ -146,8 +146,8 @@ export function ZiweiWorkspace(props: ZiweiWorkspaceProps) {
   const palace = chart ? selectedPalace(chart, layer, selectedBranch) : null;
   const stem = chart ? activeStem(chart, layer) : '';
   const branch = palace?.earthlyBranch ?? '';
-  const lines = useMemo(() => (chart ? relationshipLines(chart, lineMode, branch, stem) : []), [chart, lineMode, branch, stem]);
-  const bright = useMemo(() => (chart ? relationshipBranches(chart, lineMode, branch, stem) : []), [chart, lineMode, branch, stem]);
+  const lines = chart ? relationshipLines(chart, lineMode, branch, stem) : [];
+  const bright = chart ? relationshipBranches(chart, lineMode, branch, stem) : [];
 
   const changeLayer = (next: Layer) => {
     setLayer(next);

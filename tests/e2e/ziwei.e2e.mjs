@@ -1,0 +1,337 @@
+// The ziwei chart of stored records in the real window: the worked birth's
+// major stars in their palaces, the year layer of a far analysis date, the
+// late-Zi setting moving a 23:30 birth's chart, a palace reading from the
+// stand-in and the local reference when the route fails, a PNG export through
+// html-to-image in WebKit and a print to an A4 landscape PDF; screenshots in
+// simplified Chinese and English.
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { randomUUID } from 'node:crypto';
+import { existsSync, mkdirSync, rmSync, statSync } from 'node:fs';
+import { dirname, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { command, openApp, outputDir } from './harness.mjs';
+import {
+  click,
+  freshDestination,
+  isSignedIn,
+  openSignInDialog,
+  recordToasts,
+  screenshot,
+  signInByCode,
+  signOutFromStatusBar,
+  standin,
+  visible,
+  waitFor,
+  waitSignedIn,
+  waitToast,
+} from './signin.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const saveDir = resolve(outputDir, 'ziwei');
+const savePath = resolve(saveDir, 'ziwei-chart.png');
+const pdfPath = resolve(saveDir, 'ziwei-chart.pdf');
+
+// 1984-02-02 00:30 in Shanghai (甲子年正月初一, 早子时), male. Worked by hand
+// from the classical rules: 命宫 on 寅, 火六局, 紫微 on 酉, which puts 天机 on 申,
+// 太阳 on 午, 武曲 on 巳, 天同 on 辰 and 廉贞 on 丑; 天府 mirrors 紫微 onto 未 and
+// its series runs 太阴 申, 贪狼 酉, 巨门 戌, 天相 亥, 天梁 子, 七杀 丑, 破军 巳.
+const WORKED = { name: 'Worked Ziwei', birthTime: '1984-02-01T16:30:00.000Z', gender: 'male' };
+const WORKED_MAJORS = {
+  紫微: '酉', 天机: '申', 太阳: '午', 武曲: '巳', 天同: '辰', 廉贞: '丑',
+  天府: '未', 太阴: '申', 贪狼: '酉', 巨门: '戌', 天相: '亥', 天梁: '子', 七杀: '丑', 破军: '巳',
+};
+// 1984-03-02 23:30 is 正月三十's late 子 hour: counted as the next day it
+// charts like 二月初一, kept on its day it charts like 正月三十.
+const LATE_ZI = { name: 'Late Zi Ziwei', birthTime: '1984-03-02T15:30:00.000Z', gender: 'female' };
+const PALACE_ROUTE = '/v1/ziwei/palaceReading';
+
+function startPortal() {
+  const portal = spawn('/usr/bin/python3', [resolve(here, 'fake_file_portal.py'), savePath], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  let buffered = '';
+  const ready = new Promise((resolveReady, reject) => {
+    portal.on('exit', (code) => reject(new Error(`portal exited with ${code}`)));
+    portal.stdout.on('data', (chunk) => {
+      buffered += chunk;
+      let at;
+      while ((at = buffered.indexOf('\n')) >= 0) {
+        const line = JSON.parse(buffered.slice(0, at));
+        buffered = buffered.slice(at + 1);
+        if (line.ready) resolveReady();
+      }
+    });
+  });
+  return { portal, ready };
+}
+
+function decodePng(path) {
+  const [format, w, h] = execFileSync('identify', ['-format', '%m %w %h', path], { encoding: 'utf8' }).split(' ');
+  assert.equal(format, 'PNG');
+  const width = Number(w);
+  const height = Number(h);
+  const rgb = execFileSync('convert', [path, '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 28 });
+  const at = (x, y) => Array.from(rgb.subarray((y * width + x) * 3, (y * width + x) * 3 + 3));
+  const count = (x0, y0, x1, y1, colour) => {
+    let n = 0;
+    for (let y = Math.max(0, y0); y < Math.min(height, y1); y += 1)
+      for (let x = Math.max(0, x0); x < Math.min(width, x1); x += 1) if (at(x, y).every((v, i) => Math.abs(v - colour[i]) <= 24)) n += 1;
+    return n;
+  };
+  return { width, height, count };
+}
+
+async function waitPdf(driver) {
+  return driver.wait(
+    async () => {
+      if (!existsSync(pdfPath) || statSync(pdfPath).size === 0) return false;
+      try {
+        return execFileSync('pdfinfo', [pdfPath], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+      } catch {
+        return false; // still being written
+      }
+    },
+    30000,
+    'no readable PDF',
+  );
+}
+
+async function selectLanguage(driver, code) {
+  await driver.wait(
+    async () => {
+      const lang = await driver.executeScript('return document.documentElement.lang;');
+      if (lang.slice(0, 2) === code.slice(0, 2) && (code !== 'zh-Hans' || lang === 'zh-Hans')) return true;
+      await driver.executeScript(
+        `const s = document.querySelector('.language-switcher select');
+         Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(s, arguments[0]);
+         s.dispatchEvent(new Event('change', { bubbles: true }));`,
+        code,
+      );
+      return false;
+    },
+    15000,
+    `the language did not switch to ${code}`,
+  );
+}
+
+async function saveRecord(driver, { name, birthTime, gender }) {
+  const saved = await command(driver, 'save_bazi_record', {
+    input: {
+      bazi: '',
+      birthLatitude: 31.23,
+      birthLocation: 'Shanghai',
+      birthLongitude: 121.47,
+      birthTime,
+      birthTimezone: 'Asia/Shanghai',
+      category: 'friend',
+      gender,
+      id: randomUUID(),
+      isDST: false,
+      isSolarTime: false,
+      isSouth: false,
+      isUnknownTime: false,
+      location: 'Shanghai',
+      name,
+      note: '',
+      solarTime: birthTime,
+    },
+  });
+  assert.equal(saved.ok, true, JSON.stringify(saved));
+}
+
+async function openRecord(driver, name) {
+  await waitFor(
+    driver,
+    `const card = [...document.querySelectorAll('.record-card')].find((c) => c.querySelector('strong')?.textContent === arguments[0]);
+     if (!card) return false;
+     if (card.getAttribute('aria-pressed') !== 'true') card.click();
+     return card.getAttribute('aria-pressed') === 'true' && !!document.querySelector('.ziwei-board');`,
+    `the record ${name} does not open on a ziwei board`,
+    { args: [name], timeout: 20000 },
+  );
+  await waitFor(
+    driver,
+    'return document.querySelector(".ziwei-record-name")?.textContent === arguments[0];',
+    `the board is not ${name}'s`,
+    { args: [name] },
+  );
+}
+
+/** Every major star on the board with the branch of its palace. */
+const boardMajors = (driver) =>
+  driver.executeScript(`
+    const out = {};
+    for (const cell of document.querySelectorAll('.ziwei-board .ziwei-palace'))
+      for (const star of cell.querySelectorAll('.ziwei-major-star')) out[star.dataset.star] = cell.dataset.branch;
+    return out;`);
+
+/** Sets a date input the way typing into it does, so React sees the change. */
+async function setDate(driver, css, value) {
+  await driver.executeScript(
+    `const input = document.querySelector(arguments[0]);
+     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, arguments[1]);
+     input.dispatchEvent(new Event('input', { bubbles: true }));`,
+    css,
+    value,
+  );
+}
+
+describe('ziwei chart', () => {
+  let app;
+  let portal;
+  before(async () => {
+    rmSync(saveDir, { recursive: true, force: true });
+    mkdirSync(saveDir, { recursive: true });
+    portal = startPortal();
+    await portal.ready;
+    process.env.GTK_USE_PORTAL = '1';
+    process.env.KESTRANE_PRINT_TO_FILE = pdfPath;
+    app = await openApp();
+    await app.driver.manage().setTimeouts({ script: 60000 });
+  });
+  after(async () => {
+    await standin('/__standin/faults', { method: 'DELETE' }).catch(() => undefined);
+    // Leave the keyring empty for the files after this one, whatever failed.
+    if (app) {
+      try {
+        if (await isSignedIn(app.driver)) await signOutFromStatusBar(app.driver);
+      } catch {
+        await command(app.driver, 'sign_out').catch(() => undefined);
+      }
+    }
+    await app?.close();
+    delete process.env.GTK_USE_PORTAL;
+    delete process.env.KESTRANE_PRINT_TO_FILE;
+    portal?.portal.kill();
+  });
+
+  it('shows the worked birth with its major stars in their palaces', async () => {
+    const { driver } = app;
+    await selectLanguage(driver, 'en');
+    await openSignInDialog(driver);
+    await signInByCode(driver, { method: 'email', destination: freshDestination('email') });
+    await saveRecord(driver, WORKED);
+    await saveRecord(driver, LATE_ZI);
+    // The list shows what the server holds after a fresh start.
+    await app.close();
+    app = await openApp();
+    await app.driver.manage().setTimeouts({ script: 60000 });
+    await waitSignedIn(app.driver);
+    await click(app.driver, '.metaphysics-system-switch button', { index: 1 });
+    await openRecord(app.driver, WORKED.name);
+    assert.deepEqual(await boardMajors(app.driver), WORKED_MAJORS);
+    // The soul palace is selected at first; the body palace shares it.
+    await waitFor(app.driver, 'return document.querySelector(".ziwei-palace.selected")?.dataset.branch === "寅";', 'the soul palace is not selected');
+    assert.equal(await app.driver.executeScript('return document.querySelector(".ziwei-centre [data-bureau]").dataset.bureau;'), '火六局');
+  });
+
+  it('shows the year layer of an analysis date in 2060', async () => {
+    const { driver } = app;
+    await click(driver, '.ziwei-controls button[data-layer="yearly"]');
+    await setDate(driver, '.ziwei-date input', '2060-06-15');
+    // 2060 is a 庚辰 year: its 命宫 stands on 辰.
+    await waitFor(
+      driver,
+      `const box = document.querySelector('.ziwei-period-box[data-period="yearly"]');
+       return !!box && box.textContent.includes('2060-06-15') && box.textContent.includes('庚辰');`,
+      'the centre does not show the 2060 year',
+    );
+    await waitFor(driver, 'return document.querySelector(".ziwei-palace.selected")?.dataset.branch === "辰";', 'the year 命宫 is not selected');
+    assert.equal(
+      await driver.executeScript('return document.querySelector(".ziwei-palace.period-focus [data-layer-badge=yearly]")?.closest(".ziwei-palace").dataset.branch;'),
+      '辰',
+    );
+    await screenshot(driver, 'ziwei-year-en.png');
+  });
+
+  it('moves the 23:30 birth’s chart when the late-Zi setting changes', async () => {
+    const { driver } = app;
+    await recordToasts(driver);
+    await openRecord(driver, LATE_ZI.name);
+    const forward = await boardMajors(driver);
+    await click(driver, '.ziwei-late-zi input');
+    await waitToast(driver, /^Late-Zi rule saved\.$/);
+    await waitFor(driver, 'return document.querySelector(".ziwei-workspace")?.dataset.dayDivide === "current";', 'the setting did not turn');
+    const current = await boardMajors(driver);
+    assert.notDeepEqual(current, forward);
+    // The stored preference says so too.
+    const prefs = await command(driver, 'get_desktop_preferences');
+    assert.equal(prefs.value?.ziweiDayDivide, 'current', JSON.stringify(prefs));
+    await click(driver, '.ziwei-late-zi input');
+    await waitFor(driver, 'return document.querySelector(".ziwei-workspace")?.dataset.dayDivide === "forward";', 'the setting did not turn back');
+    assert.deepEqual(await boardMajors(driver), forward);
+  });
+
+  it('reads a palace from the stand-in', async () => {
+    const { driver } = app;
+    await openRecord(driver, WORKED.name);
+    await click(driver, '.ziwei-controls button[data-layer="natal"]');
+    await click(driver, '.ziwei-palace[data-branch="戌"]');
+    await click(driver, '.ziwei-read-palace');
+    await waitFor(
+      driver,
+      'const t = document.querySelector(".ziwei-reading-text[data-source=server]"); return !!t && t.textContent.includes("sample reading");',
+      'no palace reading from the stand-in',
+      { timeout: 15000 },
+    );
+    const asked = await standin('/__standin/requests');
+    const body = JSON.parse(asked.filter((r) => r.path === PALACE_ROUTE).at(-1).body);
+    assert.equal(body.palace, '财帛');
+  });
+
+  it('shows the error in English and the local star reference in simplified Chinese when the reading fails', async () => {
+    const { driver } = app;
+    await standin('/__standin/faults', { method: 'POST', body: { path: PALACE_ROUTE, method: 'POST', status: 500, times: 0 } });
+    // 迁移 on 申 holds 天机 and 太阴.
+    await click(driver, '.ziwei-palace[data-branch="申"]');
+    await click(driver, '.ziwei-read-palace');
+    await waitFor(driver, 'return !!document.querySelector(".ziwei-reading-error")?.textContent;', 'no error shown in English');
+    assert.equal(await driver.executeScript('return !!document.querySelector(".ziwei-reading-text");'), false);
+
+    await selectLanguage(driver, 'zh-Hans');
+    await click(driver, '.ziwei-read-palace');
+    const text = await waitFor(
+      driver,
+      'const t = document.querySelector(".ziwei-reading-text[data-source=local]"); return t ? t.textContent : null;',
+      'no local reference',
+      { timeout: 15000 },
+    );
+    assert.ok(text.includes('网络解读不可用，已显示本地星曜参考'), text);
+    assert.ok(text.includes('天机') && text.includes('太阴'), text);
+    assert.equal(await driver.executeScript('return document.querySelector(".ziwei-reading-error");'), null);
+    await standin('/__standin/faults', { method: 'DELETE' });
+    await screenshot(driver, 'ziwei-reading-zh-Hans.png');
+  });
+
+  it('exports the board as a PNG', async () => {
+    const { driver } = app;
+    await recordToasts(driver);
+    const box = await driver.executeScript(`
+      const board = document.querySelector('.ziwei-board').getBoundingClientRect();
+      const cell = document.querySelector('.ziwei-palace[data-branch="酉"] .ziwei-major-star[data-star="紫微"]').getBoundingClientRect();
+      return { width: board.width, left: cell.left - board.left, top: cell.top - board.top, right: cell.right - board.left, bottom: cell.bottom - board.top };`);
+    await click(driver, '.ziwei-export');
+    await waitToast(driver, /^命盘图片已保存：/);
+    assert.ok(existsSync(savePath));
+    const png = decodePng(savePath);
+    assert.equal(png.width, 2 * Math.ceil(box.width));
+    // 紫微 is drawn in its violet.
+    const n = png.count(Math.floor(2 * box.left), Math.floor(2 * box.top), Math.ceil(2 * box.right), Math.ceil(2 * box.bottom), [0x76, 0x54, 0xa0]);
+    assert.ok(n > 30, `紫微 drawn in violet (${n} pixels)`);
+  });
+
+  it('prints the chart to an A4 landscape PDF', async () => {
+    const { driver } = app;
+    rmSync(pdfPath, { force: true });
+    await click(driver, '.ziwei-print');
+    const info = await waitPdf(driver);
+    const size = /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(info);
+    assert.ok(size, info);
+    assert.ok(Math.abs(Number(size[1]) - 841.89) < 1 && Math.abs(Number(size[2]) - 595.28) < 1, info);
+    const text = execFileSync('pdftotext', [pdfPath, '-'], { encoding: 'utf8' }).normalize('NFKC');
+    assert.ok(text.includes('紫微') && text.includes('十二宫命盘'), text.slice(0, 400));
+    assert.ok(!text.includes('单宫解读'), 'the inspector is left out of the print');
+  });
+});
