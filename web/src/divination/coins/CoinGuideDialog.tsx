@@ -33,7 +33,6 @@ export function CoinGuideDialog({ coinCode, onClose, onCoinCodeChange, saving }:
   const dialogRef = useRef<HTMLElement>(null);
   const closeRef = useRef<HTMLButtonElement>(null);
   const titleId = useId();
-  const hintId = useId();
   const code = normalizeCoinCode(coinCode);
   useDialogFocus(dialogRef, onClose, closeRef);
 
@@ -66,7 +65,6 @@ export function CoinGuideDialog({ coinCode, onClose, onCoinCodeChange, saving }:
               value={code}
               disabled={saving}
               aria-label={t('coin:appearance.subtitle')}
-              aria-describedby={hintId}
               onChange={(event) => onCoinCodeChange(normalizeCoinCode(event.target.value))}
             >
               {COIN_CODES.map((option) => (
@@ -75,7 +73,7 @@ export function CoinGuideDialog({ coinCode, onClose, onCoinCodeChange, saving }:
                 </option>
               ))}
             </select>
-            <small id={hintId}>{t('coin:appearance.subtitle')}</small>
+            <small aria-hidden="true">{t('coin:appearance.subtitle')}</small>
           </div>
           <div className="coin-guide-principle">
             <strong>{t('coin:guide.principle')}</strong>
