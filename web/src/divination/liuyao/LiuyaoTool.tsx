@@ -596,13 +596,19 @@ export function LiuyaoTool({ hasSession, onNotify, onRequireAuth, onSessionExpir
                   </span>
                 </button>
                 {entry.status === 2 && (
-                  <button type="button" className="liuyao-text-button" onClick={() => void openRecord(entry, 'report')}>
+                  <button
+                    type="button"
+                    className="liuyao-text-button"
+                    data-action="read-report"
+                    onClick={() => void openRecord(entry, 'report')}
+                  >
                     {tx('workshop.cloud.readReport')}
                   </button>
                 )}
                 <button
                   type="button"
                   className="liuyao-icon-button"
+                  data-action="delete"
                   aria-label={tx('workshop.cloud.delete')}
                   title={tx('workshop.cloud.delete')}
                   disabled={entry.status === 1 || busy !== ''}
@@ -634,6 +640,7 @@ export function LiuyaoTool({ hasSession, onNotify, onRequireAuth, onSessionExpir
           <button
             type="button"
             className="liuyao-icon-button"
+            data-action="back"
             aria-label={tx('workshop.cloud.backToChart')}
             title={tx('workshop.cloud.backToChart')}
             onClick={() => setView('chart')}
@@ -732,23 +739,35 @@ export function LiuyaoTool({ hasSession, onNotify, onRequireAuth, onSessionExpir
           </div>
         )}
         <div className="liuyao-actions">
-          <button type="button" className="liuyao-secondary" onClick={openArchive}>
+          <button type="button" className="liuyao-secondary" data-action="archive" onClick={openArchive}>
             <LineIcon name="history" size={16} />
             {tx('workshop.cloud.history')}
           </button>
           {!hasSession && (
-            <button type="button" className="liuyao-secondary" onClick={onRequireAuth}>
+            <button type="button" className="liuyao-secondary" data-action="sign-in" onClick={onRequireAuth}>
               {tx('workshop.cloud.signInSave')}
             </button>
           )}
           {hasSession && !record && (
-            <button type="button" className="liuyao-secondary" disabled={castingBlocked} onClick={() => void onSave()}>
+            <button
+              type="button"
+              className="liuyao-secondary"
+              data-action="save"
+              disabled={castingBlocked}
+              onClick={() => void onSave()}
+            >
               <LineIcon name="save" size={16} />
               {busy === 'save' ? tx('workshop.cloud.saving') : tx('workshop.cloud.save')}
             </button>
           )}
           {hasSession && (!record || statusLabel === 'saved' || statusLabel === 'failed') && (
-            <button type="button" className="liuyao-primary" disabled={castingBlocked} onClick={() => void orderReport()}>
+            <button
+              type="button"
+              className="liuyao-primary"
+              data-action="ai-report"
+              disabled={castingBlocked}
+              onClick={() => void orderReport()}
+            >
               <LineIcon name="sparkles" size={16} />
               {tx('workshop.cloud.aiReport')}
             </button>
@@ -757,6 +776,7 @@ export function LiuyaoTool({ hasSession, onNotify, onRequireAuth, onSessionExpir
             <button
               type="button"
               className="liuyao-primary"
+              data-action="read-report"
               disabled={busy !== ''}
               onClick={() => void openRecord(record, 'report')}
             >
