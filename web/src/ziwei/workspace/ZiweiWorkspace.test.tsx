@@ -1,0 +1,247 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { I18nextProvider } from 'react-i18next';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { setCommandAdapter, type CommandArgs } from '../../shell/commands';
+import { initI18n, type I18nStore } from '../../shell/i18n';
+import { toBaziChartRecord, type ChartRecord } from '../../shell/records/chartRecord';
+import { config } from '../engine';
+import { STAR_READINGS } from '../readings';
+import { ZiweiWorkspace } from './ZiweiWorkspace';
+
+let store: I18nStore;
+let toasts: string[];
+let sent: [string, CommandArgs][];
+let answer: (name: string, args: CommandArgs) => unknown;
+const onRequireAuth = vi.fn();
+const onSessionExpired = vi.fn();
+
+// 1984-02-02 00:30 in Shanghai, male: 命宫 寅, 紫微 酉, 巨门 戌, 天机 and 太阴 申.
+const WORKED = { id: 'w1', name: 'Worked', gender: 'male', birthTime: '1984-02-01T16:30:00Z', birthTimezone: 'Asia/Shanghai', serverId: 42 };
+
+function record(fields: Record<string, unknown> = {}): ChartRecord {
+  return toBaziChartRecord({ ...WORKED, ...fields });
+}
+
+function show(rec: ChartRecord = record(), hasSession = true) {
+  return render(
+    <I18nextProvider i18n={store as never}>
+      <ZiweiWorkspace
+        record={rec}
+        hasSession={hasSession}
+        onNotify={(text) => toasts.push(text)}
+        onRequireAuth={onRequireAuth}
+        onSessionExpired={onSessionExpired}
+      />
+    </I18nextProvider>,
+  );
+}
+
+const $ = (css: string) => document.querySelector<HTMLElement>(css);
+const selectedBranch = () => $('.ziwei-palace.selected')?.dataset.branch;
+const setDate = (value: string) => fireEvent.change($('.ziwei-date input')!, { target: { value } });
+const clickLayer = (layer: string) => fireEvent.click($(`.ziwei-controls button[data-layer="${layer}"]`)!);
+const sentNames = () => sent.map(([name]) => name);
+
+beforeAll(() => {
+  store = initI18n({ storage: undefined, navigator: { language: 'en' } });
+});
+beforeEach(async () => {
+  toasts = [];
+  sent = [];
+  answer = (name) => (name === 'get_desktop_preferences' ? { ziweiDayDivide: 'forward' } : undefined);
+  onRequireAuth.mockReset();
+  onSessionExpired.mockReset();
+  setCommandAdapter(async (name, args) => {
+    sent.push([name, args]);
+    return answer(name, args);
+  });
+  await act(async () => store.changeLanguage('en'));
+});
+afterEach(() => {
+  cleanup();
+  setCommandAdapter(null);
+  config({ dayDivide: 'forward' });
+});
+
+describe('the board', () => {
+  it('shows the worked birth with its stars on their palaces and the soul palace selected', async () => {
+    show();
+    await waitFor(() => expect(sentNames()).toContain('get_desktop_preferences'));
+    for (const [star, branch] of [['紫微', '酉'], ['廉贞', '丑'], ['破军', '巳'], ['太阳', '午']]) {
+      expect($(`.ziwei-palace[data-branch="${branch}"] [data-star="${star}"]`)).not.toBeNull();
+    }
+    expect(selectedBranch()).toBe('寅');
+    expect(screen.getByRole('group', { name: 'Twelve-palace Zi Wei chart for Worked' })).toBeTruthy();
+  });
+
+  it('switches layers: the year 命宫 is selected, a click selects, a layer change clears the click', () => {
+    show();
+    expect(($('.ziwei-date input') as HTMLInputElement).disabled).toBe(true);
+    clickLayer('yearly');
+    setDate('2060-06-15');
+    expect(selectedBranch()).toBe('辰');
+    expect($('.ziwei-period-box')?.textContent).toContain('庚辰');
+    expect($('.ziwei-palace[data-branch="辰"] [data-layer-badge="yearly"]')).not.toBeNull();
+    fireEvent.click($('.ziwei-palace[data-branch="午"]')!);
+    expect(selectedBranch()).toBe('午');
+    clickLayer('decadal');
+    expect(selectedBranch()).toBe('酉');
+    clickLayer('natal');
+    expect(selectedBranch()).toBe('寅');
+    expect($('.ziwei-period-box')).toBeNull();
+  });
+
+  it('keeps the decade layer usable for a date without a decade', () => {
+    show();
+    clickLayer('decadal');
+    setDate('1980-06-01');
+    expect($('.ziwei-period-box')?.textContent).toContain('无大限');
+    expect($('.ziwei-period-card')?.dataset.available).toBe('false');
+    fireEvent.click($('.ziwei-palace[data-branch="戌"]')!);
+    expect(selectedBranch()).toBe('戌');
+    setDate('2060-06-15');
+    expect($('.ziwei-period-card')?.dataset.available).toBe('true');
+  });
+
+  it('keeps only the trine of 子 bright with focus on', () => {
+    show();
+    fireEvent.click($('.ziwei-palace[data-branch="子"]')!);
+    fireEvent.click($('.ziwei-controls button[data-mode="sanhe"]')!);
+    const bright = [...document.querySelectorAll<HTMLElement>('.ziwei-palace.bright')].map((e) => e.dataset.branch).sort();
+    expect(bright).toEqual(['午', '子', '申', '辰'].sort());
+    expect(document.querySelectorAll('.ziwei-palace.dimmed')).toHaveLength(8);
+    expect(document.querySelectorAll('.ziwei-relationship-lines.active line')).toHaveLength(4);
+  });
+
+  it.each([
+    ['1899-12-31T12:00:00Z', false, 'This profile has an invalid birth date or time for Zi Wei. Check the saved values.'],
+    ['2100-01-01T12:00:00Z', false, 'This profile has an invalid birth date or time for Zi Wei. Check the saved values.'],
+    ['1984-02-01T16:30:00Z', true, 'Zi Wei requires an exact birth hour. Add it to the chart profile before calculating.'],
+  ])('shows the unavailable view for a birth at %s (hour unknown: %s)', (birthTime, isUnknownTime, reason) => {
+    show(record({ birthTime, isUnknownTime }));
+    expect($('.ziwei-board')).toBeNull();
+    expect($('.ziwei-unavailable-reason')?.textContent).toBe(reason);
+    expect($('.ziwei-unavailable-record')?.textContent).toContain('Worked');
+  });
+});
+
+describe('the late-Zi setting', () => {
+  it('starts from the stored preference', async () => {
+    answer = (name) => (name === 'get_desktop_preferences' ? { ziweiDayDivide: 'current' } : undefined);
+    show();
+    await waitFor(() => expect(($('.ziwei-late-zi input') as HTMLInputElement).checked).toBe(true));
+  });
+
+  it('stores a change and says so', async () => {
+    answer = (name, args) =>
+      name === 'set_desktop_ziwei_day_divide' ? { ziweiDayDivide: args.ziweiDayDivide } : { ziweiDayDivide: 'forward' };
+    show();
+    await waitFor(() => expect(sentNames()).toContain('get_desktop_preferences'));
+    fireEvent.click($('.ziwei-late-zi input')!);
+    await waitFor(() => expect(toasts).toEqual(['Late-Zi rule saved.']));
+    expect(sent.find(([name]) => name === 'set_desktop_ziwei_day_divide')?.[1]).toEqual({ ziweiDayDivide: 'current' });
+    expect(($('.ziwei-late-zi input') as HTMLInputElement).checked).toBe(true);
+  });
+
+  it('returns to the previous setting when the write fails', async () => {
+    answer = (name) => {
+      if (name === 'set_desktop_ziwei_day_divide') throw new Error('LOCAL_STATE_WRITE_FAILED');
+      return { ziweiDayDivide: 'forward' };
+    };
+    show();
+    await waitFor(() => expect(sentNames()).toContain('get_desktop_preferences'));
+    fireEvent.click($('.ziwei-late-zi input')!);
+    await waitFor(() => expect(toasts).toEqual(['Could not save the desktop preference.']));
+    expect(($('.ziwei-late-zi input') as HTMLInputElement).checked).toBe(false);
+  });
+});
+
+describe('the palace reading', () => {
+  const readingCalls = () => sent.filter(([name]) => name === 'get_ziwei_palace_reading');
+  const read = async (branch: string) => {
+    fireEvent.click($(`.ziwei-palace[data-branch="${branch}"]`)!);
+    await act(async () => {
+      fireEvent.click($('.ziwei-read-palace')!);
+    });
+  };
+
+  it('asks for sign-in without a session', async () => {
+    show(record(), false);
+    await read('戌');
+    expect(onRequireAuth).toHaveBeenCalledTimes(1);
+    expect(toasts).toEqual(['Sign in to use palace readings.']);
+    expect(readingCalls()).toEqual([]);
+  });
+
+  it('asks to save an unsaved record first and sends nothing', async () => {
+    show(record({ serverId: null }));
+    await read('戌');
+    expect(toasts).toEqual(['Save this chart before requesting a palace reading.']);
+    expect(readingCalls()).toEqual([]);
+  });
+
+  it('sends the account record as bazi id 0 with its birth and shows the answer', async () => {
+    answer = (name) => (name === 'get_ziwei_palace_reading' ? { content: '## Wealth\n\nA steady year.' } : { ziweiDayDivide: 'forward' });
+    show(record({ isDefault: true, serverId: null }));
+    await read('戌');
+    await waitFor(() => expect($('.ziwei-reading-text[data-source="server"]')?.textContent).toContain('A steady year.'));
+    expect(readingCalls()[0]?.[1]).toEqual({
+      input: {
+        baziId: 0,
+        birthInfo: { year: 1984, month: 2, day: 2, hour: 0, dayDivide: 'forward', gender: 'male', isUnknownTime: false, name: 'Worked' },
+        palace: '财帛',
+      },
+      locale: 'en',
+    });
+    expect($('.ziwei-read-palace')?.textContent).toBe('Refresh reading');
+  });
+
+  it.each(['AUTH_EXPIRED', 'AUTH_REQUIRED', 'AUTH_REQUIRED: signed out'])('hands %s to the session handling', async (code) => {
+    answer = (name) => {
+      if (name === 'get_ziwei_palace_reading') throw new Error(code);
+      return { ziweiDayDivide: 'forward' };
+    };
+    show();
+    await read('戌');
+    await waitFor(() => expect(onSessionExpired).toHaveBeenCalledTimes(1));
+    expect($('.ziwei-reading-error')).toBeNull();
+    expect(document.body.textContent).not.toContain('AUTH_');
+  });
+
+  it.each([
+    ['en', 'ZIWEI_PALACE_READING_FAILED', 'ZIWEI_PALACE_READING_FAILED'],
+    ['en', 'x'.repeat(241), 'Could not load the palace reading. Try again shortly.'],
+    ['en', 'AUTH_SESSION_CHANGED', 'Your sign-in session changed. Please retry the action.'],
+  ])('in %s shows the failure %j as %j', async (lang, failure, shown) => {
+    await act(async () => store.changeLanguage(lang));
+    answer = (name) => {
+      if (name === 'get_ziwei_palace_reading') throw new Error(failure);
+      return { ziweiDayDivide: 'forward' };
+    };
+    show();
+    await read('戌');
+    await waitFor(() => expect($('.ziwei-reading-error')?.textContent).toBe(shown));
+  });
+
+  it('falls back in simplified Chinese to the local reading of the palace in the active layer', async () => {
+    await act(async () => store.changeLanguage('zh-Hans'));
+    answer = (name) => {
+      if (name === 'get_ziwei_palace_reading') throw new Error('ZIWEI_PALACE_READING_NETWORK_ERROR');
+      return { ziweiDayDivide: 'forward' };
+    };
+    show();
+    // The natal 财帛 palace on 戌 holds 巨门.
+    await read('戌');
+    await waitFor(() => expect($('.ziwei-reading-text[data-source="local"]')).not.toBeNull());
+    const text = $('.ziwei-reading-text')!.textContent!;
+    expect(text).toContain('网络解读不可用，已显示本地星曜参考');
+    expect(text).toContain(STAR_READINGS.巨门.wealth);
+    expect($('.ziwei-reading-error')).toBeNull();
+    // In 2060 the natal 夫妻 palace on 子 (天梁) is the year's 财帛.
+    clickLayer('yearly');
+    setDate('2060-06-15');
+    await read('子');
+    await waitFor(() => expect($('.ziwei-reading-text')?.textContent).toContain(STAR_READINGS.天梁.wealth));
+  });
+});
