@@ -204,6 +204,16 @@ describe('the cast 1, 8, 3', () => {
     expect(screen.getByText('Line 3 Text:')).toBeTruthy();
   });
 
+  it('a change of the interface language shows the same cast in the new language', async () => {
+    await castTai();
+    await act(async () => {
+      await store.changeLanguage('zh-Hans');
+    });
+    const chart = screen.getByRole('region', { name: '本卦' });
+    expect(chart.querySelector('.liuyao-chart-name')!.textContent).toBe('地天泰');
+    expect(chart.querySelector('.liuyao-chart-transition')!.textContent).toContain('地泽临');
+  });
+
   it('choosing another category keeps the cast; choosing the manual method clears it', async () => {
     await castTai();
     fireEvent.change(screen.getByLabelText('Category'), { target: { value: 'career' } });

@@ -135,7 +135,18 @@ export function LiuyaoTool({ hasSession, onNotify, onRequireAuth, onSessionExpir
 
   // Cast and cloud state.
   const reveal = useReveal<LiuyaoCast>();
-  const cast = reveal.result ?? null;
+  // The shown cast speaks the interface language, also after the language changes.
+  const cast = useMemo(
+    () =>
+      reveal.result
+        ? castLiuyaoFromKinds(
+            reveal.result.lines.map((line) => line.kind),
+            language,
+            ICHING_LOOKUP,
+          )
+        : null,
+    [reveal.result, language],
+  );
   const [record, setRecord] = useState<LiuyaoRecordData | null>(null);
   const [view, setView] = useState<LiuyaoView>('chart');
   const [history, setHistory] = useState<HistoryState>(EMPTY_HISTORY);
