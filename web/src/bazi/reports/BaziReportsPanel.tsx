@@ -297,7 +297,7 @@ export function BaziReportsPanel(props: BaziReportsPanelProps) {
             <LineIcon name="back" size={15} aria-hidden="true" />
           </button>
           <div className="ziwei-report-reader-title">
-            <p className="ziwei-report-eyebrow">{t('baziReports.eyebrow')}</p>
+            <p className="ziwei-panel-eyebrow">{t('baziReports.eyebrow')}</p>
             <h3>{card ? cardLabel(card) : record.name}</h3>
             <p className="ziwei-report-reader-meta">{created === '' ? record.name : `${record.name}${SEP}${created}`}</p>
           </div>
@@ -332,7 +332,7 @@ export function BaziReportsPanel(props: BaziReportsPanelProps) {
     <div className="bazi-reports-panel ziwei-side-content ziwei-reports-panel">
       <header className="ziwei-reports-heading">
         <div>
-          <p className="ziwei-report-eyebrow">{t('baziReports.eyebrow')}</p>
+          <p className="ziwei-panel-eyebrow">{t('baziReports.eyebrow')}</p>
           <h3>{t('baziReports.title')}</h3>
           <p>{t('baziReports.description')}</p>
         </div>
