@@ -325,6 +325,30 @@ describe('the cloud side', () => {
     expect(screen.getByRole('button', { name: 'Print report' })).toBeTruthy();
   });
 
+  it('a failed status read says so and polling goes on', async () => {
+    let fail = true;
+    handlers.save_liuyao_record = () => savedRecord();
+    handlers.generate_liuyao_report = () => ({ recordId: 41, status: 1, estimatedEndTime: '2024-05-01T02:00:00.000Z' });
+    handlers.get_liuyao_record = () => {
+      if (fail) throw 'LIUYAO_RECORD_NETWORK_ERROR';
+      return savedRecord({ status: 1 });
+    };
+    await castSignedIn();
+    fireEvent.click(screen.getByRole('button', { name: 'AI deep reading' }));
+    await settle();
+    await settle();
+    expect(screen.getByText(/^Estimated around /)).toBeTruthy();
+    await act(async () => {
+      vi.advanceTimersByTime(5000);
+    });
+    expect(screen.getByRole('alert').textContent).toBe('LIUYAO_RECORD_NETWORK_ERROR');
+    fail = false;
+    await act(async () => {
+      vi.advanceTimersByTime(5000);
+    });
+    expect(callsNamed(calls, 'get_liuyao_record')).toHaveLength(2);
+  });
+
   it('a generation answered with status 2 opens the report view at once', async () => {
     handlers.save_liuyao_record = () => savedRecord();
     handlers.generate_liuyao_report = () => ({ recordId: 41, status: 2, estimatedEndTime: null });
@@ -413,6 +437,30 @@ describe('the cloud side', () => {
       if (answer?.skipped.length) {
         expect(screen.getByRole('alert').textContent).toBe('A generating report cannot be deleted.');
       }
+    });
+
+    it('loads further pages by cursor, one entry per id, highest id first', async () => {
+      const pages: Record<string, unknown> = {
+        first: { items: [savedRecord({ id: 50 }), savedRecord({ id: 48 })], hasMore: true, lastId: 48, total: 1 },
+        more: { items: [savedRecord({ id: 48, matter: 'Listed again' }), savedRecord({ id: 47 })], hasMore: false, lastId: null, total: 3 },
+      };
+      handlers.list_liuyao_records = (args) => (args.lastId ? pages.more : pages.first);
+      preferReducedMotion(true);
+      show(true);
+      await settle();
+      fireEvent.click(screen.getByRole('button', { name: /Liuyao archive/ }));
+      await settle();
+      expect(screen.getByText('2 cloud records, ordered by casting time.')).toBeTruthy();
+      fireEvent.click(screen.getByRole('button', { name: 'Load more' }));
+      await settle();
+      expect(callsNamed(calls, 'list_liuyao_records')).toEqual([
+        { lastId: undefined, limit: 20, locale: 'en', status: undefined },
+        { lastId: 48, limit: 20, locale: 'en', status: undefined },
+      ]);
+      const rows = screen.getAllByRole('listitem');
+      expect(rows.map((row) => row.getAttribute('data-record-id'))).toEqual(['50', '48', '47']);
+      expect(within(rows[1]!).getByText('Listed again')).toBeTruthy();
+      expect(screen.queryByRole('button', { name: 'Load more' })).toBeNull();
     });
 
     it('a record whose report is generating cannot be deleted', async () => {

@@ -800,7 +800,7 @@ export function LiuyaoTool({ hasSession, onNotify, onRequireAuth, onSessionExpir
   } else {
     result = (
       <section className="liuyao-result">
-        <EmptyState icon="clock" />
+        <EmptyState />
         {error !== '' && (
           <p className="liuyao-error" role="alert">
             {error}
