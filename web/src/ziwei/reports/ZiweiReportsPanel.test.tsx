@@ -1,0 +1,565 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { I18nextProvider } from 'react-i18next';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { BaziChartRecord } from '../../engine/calendar';
+import { setCommandAdapter, type ReportSummaryData, type ZiweiReportPageData } from '../../shell/commands';
+import { callsNamed, installFakeHost, type CommandCall, type CommandHandler } from '../../shell/commands/testing';
+import { initI18n, type I18nStore } from '../../shell/i18n';
+import type { SlotChart } from './model';
+import { POLL_INTERVAL_MS, ZiweiReportsPanel, type ZiweiReportsPanelProps } from './ZiweiReportsPanel';
+
+let store: I18nStore;
+let calls: CommandCall[];
+let handlers: Record<string, CommandHandler>;
+let toasts: string[];
+let authAsks: number;
+let expiries: number;
+
+const TYPES = ['ziwei_analysis', 'ziwei_dayun_analysis', 'ziwei_liunian_analysis', 'ziwei_liuyue_analysis'];
+const BRANCHES = ['寅', '卯', '辰', '巳', '午', '未', '申', '酉', '戌', '亥', '子', '丑'];
+// The decadal period sits on 寅, whose decade starts at 26.
+const CHART: SlotChart = {
+  palaces: BRANCHES.map((earthlyBranch, i) => ({ earthlyBranch, decadal: { min: 6 + 10 * ((i + 2) % 12) } })),
+  horoscope: { decadal: { earthlyBranch: '寅' } },
+};
+
+function record(over: Partial<BaziChartRecord> = {}): BaziChartRecord {
+  return {
+    bazi: '',
+    birthDate: '1984-02-02 00:30',
+    birthLatitude: 39.9,
+    birthLongitude: 116.4,
+    birthPlace: 'Beijing',
+    birthTimezone: 'Asia/Shanghai',
+    category: 'friend',
+    gender: '男',
+    id: 'r-1',
+    isDST: false,
+    isDefault: false,
+    isSolarTime: false,
+    isSouth: false,
+    isUnknownTime: false,
+    lunarDate: '—',
+    name: 'Lin',
+    note: null,
+    pillars: [],
+    relation: 'friend',
+    serverId: 42,
+    status: 'ready',
+    solarTime: null,
+    tags: [],
+    updatedAt: '2025-01-01T00:00:00Z',
+    ...over,
+  };
+}
+
+const entry = (id: number, over: Partial<ReportSummaryData> = {}): ReportSummaryData => ({
+  baziId: 42,
+  baziName: 'Lin',
+  createdAt: '2025-03-10 08:00:00',
+  estimatedEndTime: null,
+  id,
+  reportIndex: '0',
+  reportType: 'ziwei_analysis',
+  status: 2,
+  title: null,
+  ...over,
+});
+
+const page = (items: ReportSummaryData[], at = 1, totalPages = 1): ZiweiReportPageData => ({
+  items,
+  limit: 50,
+  page: at,
+  total: items.length,
+  totalPages,
+});
+
+/** Answers each type's list from `byType`, page 1 unless a page is asked for. */
+function lists(byType: Record<string, ReportSummaryData[] | ((page: number) => ZiweiReportPageData)>): CommandHandler {
+  return (args) => {
+    const found = byType[args.reportType as string] ?? [];
+    return typeof found === 'function' ? found(args.page as number) : page(found);
+  };
+}
+
+const DOCUMENT = { title: '紫微命盘解读', summary: 'A natal reading written for the test.' };
+
+function panel(props: Partial<ZiweiReportsPanelProps> = {}) {
+  return (
+    <I18nextProvider i18n={store as never}>
+      <ZiweiReportsPanel
+        chart={CHART}
+        dayDivide="forward"
+        hasSession
+        mode="reports"
+        onNotify={(text) => toasts.push(text)}
+        onRequireAuth={() => (authAsks += 1)}
+        onSessionExpired={() => (expiries += 1)}
+        record={record()}
+        targetDate="2025-03-10"
+        {...props}
+      />
+    </I18nextProvider>
+  );
+}
+
+async function settle(ms = 0) {
+  await act(async () => {
+    await vi.advanceTimersByTimeAsync(ms);
+  });
+}
+
+async function show(props: Partial<ZiweiReportsPanelProps> = {}) {
+  const view = render(panel(props));
+  await settle();
+  return view;
+}
+
+/** A text of the desktop table, or of the ziwei namespace with its prefix. */
+const d = (key: string, options: Record<string, unknown> = {}) => store.t(key, { ns: 'desktop', ...options });
+const YEAR = () => d('ziwei:controls.annual');
+const MONTH = () => d('ziwei:controls.monthly');
+const FAILED = () => d('ziweiDesktop.reportFailed');
+const SESSION_EXPIRED = () => d('record.sessionExpired');
+
+const card = (type: string) => document.querySelector<HTMLElement>(`.ziwei-report-card[data-type="${type}"]`)!;
+const status = (type: string) => card(type).querySelector('.ziwei-report-status')!.textContent;
+const click = async (el: Element) => {
+  fireEvent.click(el);
+  await settle();
+};
+const progressCalls = () => callsNamed(calls, 'get_ziwei_report_progress').map((a) => a.reportId);
+
+beforeAll(() => {
+  store = initI18n({ storage: undefined, navigator: { language: 'en' } });
+});
+
+beforeEach(async () => {
+  vi.useFakeTimers({
+    toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'],
+    now: new Date(2026, 1, 27, 12, 0),
+  });
+  vi.stubGlobal('requestAnimationFrame', (cb: FrameRequestCallback) => setTimeout(() => cb(0), 0));
+  vi.stubGlobal('cancelAnimationFrame', (id: ReturnType<typeof setTimeout>) => clearTimeout(id));
+  calls = [];
+  toasts = [];
+  authAsks = 0;
+  expiries = 0;
+  handlers = {
+    list_ziwei_reports: lists({}),
+    generate_ziwei_report: () => ({ reportId: 77, estimatedEndTime: '2026-02-27 12:01:00' }),
+    get_ziwei_report_progress: () => ({ elapsedSeconds: 1, estimatedEndTime: null, progressPercentage: 40, remainingSeconds: 3, status: 1 }),
+    get_ziwei_report: (args) => ({ ...entry(args.reportId as number), answerContent: DOCUMENT }),
+    print_webview: () => null,
+  };
+  installFakeHost(() => handlers, () => calls);
+  await act(async () => store.changeLanguage('en'));
+});
+
+afterEach(() => {
+  cleanup();
+  setCommandAdapter(null);
+  vi.unstubAllGlobals();
+  vi.useRealTimers();
+  document.body.removeAttribute('data-print-view');
+});
+
+describe('gates', () => {
+  it('signed out, offers sign-in and lists nothing', async () => {
+    await show({ hasSession: false });
+    const gate = document.querySelector('.ziwei-report-gate[data-gate="sign-in"]')!;
+    expect(gate.textContent).toContain(d('auth.form.signIn'));
+    await click(within(gate as HTMLElement).getByRole('button'));
+    expect(authAsks).toBe(1);
+    expect(callsNamed(calls, 'list_ziwei_reports')).toEqual([]);
+    expect(screen.queryByRole('button', { name: d('ziweiDesktop.refreshReports') })).toBeNull();
+  });
+
+  it('a record not saved to the server asks to save it first', async () => {
+    await show({ record: record({ serverId: null }) });
+    expect(document.querySelector('.ziwei-report-gate[data-gate="save"]')!.textContent).toContain(d('ziwei:result.saveToUnlockTitle'));
+  });
+});
+
+describe('the list', () => {
+  it('asks for the four report types at once, 50 to a page', async () => {
+    await show();
+    expect(callsNamed(calls, 'list_ziwei_reports')).toEqual(TYPES.map((reportType) => ({ limit: 50, locale: 'en', page: 1, reportType })));
+  });
+
+  it('shows a card per layer with the indices of the analysis date', async () => {
+    await show();
+    const cards = [...document.querySelectorAll<HTMLElement>('.ziwei-report-card')];
+    expect(cards.map((c) => [c.dataset.type, c.dataset.index])).toEqual([
+      ['ziwei_analysis', '0'],
+      ['ziwei_dayun_analysis', '26'],
+      ['ziwei_liunian_analysis', '2025'],
+      ['ziwei_liuyue_analysis', '2025-3'],
+    ]);
+    expect(cards.map((c) => c.querySelector('strong')!.textContent)).toEqual([
+      d('ziwei:controls.natal'),
+      d('ziweiDesktop.decadalReportTitle', { type: d('ziwei:controls.decadal'), age: '26' }),
+      `${YEAR()} · 2025`,
+      `${MONTH()} · 2025-3`,
+    ]);
+    expect(status('ziwei_analysis')).toBe(d('ziwei:result.notGenerated'));
+  });
+
+  it('a natal card with a completed 12 and a failed 15 shows 15, failed, with the generate button', async () => {
+    handlers.list_ziwei_reports = lists({ ziwei_analysis: [entry(12), entry(15, { status: -1 })] });
+    await show();
+    expect(status('ziwei_analysis')).toBe(FAILED());
+    const buttons = within(card('ziwei_analysis')).getAllByRole('button');
+    expect(buttons.map((b) => [b.textContent, (b as HTMLButtonElement).disabled])).toEqual([[d('ziwei:result.generate'), false]]);
+  });
+
+  it('a completed report offers to generate again or to read it', async () => {
+    handlers.list_ziwei_reports = lists({ ziwei_liunian_analysis: [entry(3, { reportType: 'ziwei_liunian_analysis', reportIndex: '2025' })] });
+    await show();
+    expect(status('ziwei_liunian_analysis')).toBe(d('ziwei:status.completed'));
+    expect(within(card('ziwei_liunian_analysis')).getAllByRole('button').map((b) => b.textContent)).toEqual([d('ziwei:result.regenerate'), d('ziwei:result.viewReport')]);
+    // A report of another year does not count for this card.
+    expect(status('ziwei_analysis')).toBe(d('ziwei:result.notGenerated'));
+  });
+
+  it.each([
+    ['AUTH_REQUIRED', SESSION_EXPIRED, 1],
+    ['AUTH_EXPIRED', SESSION_EXPIRED, 1],
+    ['Reports are paused.', () => 'Reports are paused.', 0],
+    ['x'.repeat(241), () => d('ziweiDesktop.reportLoadFailed'), 0],
+  ])('a failed list (%j) shows its text and a retry', async (failure, shown, expired) => {
+    handlers.list_ziwei_reports = (args) => {
+      if (args.reportType === 'ziwei_liuyue_analysis') throw new Error(failure);
+      return page([]);
+    };
+    await show();
+    expect(screen.getByRole('alert').textContent).toBe(shown());
+    expect(expiries).toBe(expired);
+    expect(document.body.textContent).not.toContain('AUTH_REQUIRED');
+    handlers.list_ziwei_reports = lists({});
+    await click(screen.getByRole('button', { name: d('ziweiDesktop.retry') }));
+    expect(document.querySelectorAll('.ziwei-report-card')).toHaveLength(4);
+  });
+
+  it('no answer outside the desktop shell says where the reports work', async () => {
+    handlers.list_ziwei_reports = () => undefined;
+    await show();
+    expect(screen.getByRole('alert').textContent).toBe(d('ziweiDesktop.desktopHostRequired'));
+  });
+
+  it('loads again for another record, the sign-in state or the language, and on refresh', async () => {
+    const view = await show();
+    view.rerender(panel({ record: record({ id: 'r-2', serverId: 43 }) }));
+    await settle();
+    await act(async () => store.changeLanguage('ja'));
+    await settle();
+    await click(document.querySelector('.ziwei-report-refresh')!);
+    expect(callsNamed(calls, 'list_ziwei_reports').map((a) => a.locale)).toEqual([...Array(8).fill('en'), ...Array(8).fill('ja')]);
+  });
+
+  it('signing out empties the panel without a call; signing in loads again', async () => {
+    handlers.list_ziwei_reports = lists({ ziwei_analysis: [entry(12)] });
+    const view = await show();
+    expect(status('ziwei_analysis')).toBe(d('ziwei:status.completed'));
+    view.rerender(panel({ hasSession: false }));
+    await settle();
+    expect(document.querySelector('.ziwei-report-gate[data-gate="sign-in"]')).not.toBeNull();
+    expect(callsNamed(calls, 'list_ziwei_reports')).toHaveLength(4);
+    handlers.list_ziwei_reports = lists({});
+    view.rerender(panel({ hasSession: true }));
+    await settle();
+    expect(callsNamed(calls, 'list_ziwei_reports')).toHaveLength(8);
+    expect(status('ziwei_analysis')).toBe(d('ziwei:result.notGenerated'));
+  });
+});
+
+describe('ordering', () => {
+  const generate = async (type: string) => {
+    await click(within(card(type)).getByRole('button', { name: d('ziwei:result.generate') }));
+  };
+
+  it('asks first, then orders with the record, its birth and the slot, and lists the report as generating', async () => {
+    await show();
+    await generate('ziwei_dayun_analysis');
+    const dialog = screen.getByRole('dialog');
+    expect(dialog.textContent).toContain('Decade · from age 26');
+    expect(callsNamed(calls, 'generate_ziwei_report')).toEqual([]);
+    handlers.get_ziwei_report_progress = () => new Promise(() => undefined);
+    await click(within(dialog).getByRole('button', { name: d('ziweiDesktop.confirmGenerate') }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(callsNamed(calls, 'generate_ziwei_report')).toEqual([
+      {
+        input: {
+          baziId: 42,
+          birthInfo: { year: 1984, month: 2, day: 2, hour: 0, dayDivide: 'forward', gender: 'male', isUnknownTime: false, longitude: 116.4, name: 'Lin' },
+          dayDivide: 'forward',
+          reportIndex: '26',
+          reportType: 'ziwei_dayun_analysis',
+        },
+        locale: 'en',
+      },
+    ]);
+    expect(status('ziwei_dayun_analysis')).toBe(d('ziwei:result.generating'));
+    expect(card('ziwei_dayun_analysis').querySelector('.ziwei-report-progress small')!.textContent).toBe('0%');
+    const busy = within(card('ziwei_dayun_analysis')).getByRole('button', { name: d('ziwei:result.generating') }) as HTMLButtonElement;
+    expect(busy.disabled).toBe(true);
+    expect(toasts).toEqual([d('ziweiDesktop.reportQueued')]);
+  });
+
+  it('cancelling the confirmation orders nothing', async () => {
+    await show();
+    await generate('ziwei_analysis');
+    await click(within(screen.getByRole('dialog')).getByRole('button', { name: d('ziweiDesktop.cancel') }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(callsNamed(calls, 'generate_ziwei_report')).toEqual([]);
+  });
+
+  it.each([
+    ['the account holder without a birth hour', record({ isDefault: true, serverId: null, isUnknownTime: true }), 'ziweiDesktop.invalidReportBirth'],
+  ])('%s is told why, without a confirmation', async (_, rec, key) => {
+    await show({ record: rec });
+    await generate('ziwei_analysis');
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(toasts).toEqual([d(key)]);
+  });
+
+  it('the account holder orders with bazi id 0', async () => {
+    await show({ record: record({ isDefault: true, serverId: null }), dayDivide: 'current' });
+    await generate('ziwei_analysis');
+    await click(within(screen.getByRole('dialog')).getAllByRole('button')[1]!);
+    const input = callsNamed(calls, 'generate_ziwei_report')[0]!.input as Record<string, unknown>;
+    expect([input.baziId, input.dayDivide, (input.birthInfo as Record<string, unknown>).dayDivide]).toEqual([0, 'current', 'current']);
+  });
+
+  it.each([
+    ['AUTH_REQUIRED', SESSION_EXPIRED, 1],
+    ['Too many reports today.', () => 'Too many reports today.', 0],
+    ['', () => d('ziwei:result.generateFailed'), 0],
+  ])('a refused order (%j) is told and leaves the card as it was', async (failure, shown, expired) => {
+    handlers.generate_ziwei_report = () => {
+      throw new Error(failure);
+    };
+    await show();
+    await generate('ziwei_analysis');
+    await click(within(screen.getByRole('dialog')).getAllByRole('button')[1]!);
+    expect(toasts).toEqual([shown()]);
+    expect(expiries).toBe(expired);
+    expect(status('ziwei_analysis')).toBe(d('ziwei:result.notGenerated'));
+    expect((within(card('ziwei_analysis')).getByRole('button') as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  it('a report id already listed is replaced, not repeated', async () => {
+    handlers.list_ziwei_reports = lists({ ziwei_analysis: [entry(80), entry(77, { status: -1 })] });
+    handlers.get_ziwei_report_progress = () => new Promise(() => undefined);
+    const view = await show();
+    await click(within(card('ziwei_analysis')).getByRole('button', { name: d('ziwei:result.regenerate') }));
+    await click(within(screen.getByRole('dialog')).getAllByRole('button')[1]!);
+    view.rerender(panel({ mode: 'history' }));
+    await settle();
+    const rows = [...document.querySelectorAll<HTMLElement>('.ziwei-report-history-list button')];
+    expect(rows.map((r) => [r.dataset.reportId, r.dataset.status])).toEqual([
+      ['80', '2'],
+      ['77', '1'],
+    ]);
+  });
+});
+
+describe('progress', () => {
+  it('polls every 5 s, shows the percentage, and on completion says so once and stops', async () => {
+    let answers = [
+      { progressPercentage: 40, status: 1 },
+      { progressPercentage: 70, status: 1 },
+      { progressPercentage: 100, status: 2 },
+    ];
+    handlers.get_ziwei_report_progress = () => ({ elapsedSeconds: 1, estimatedEndTime: null, remainingSeconds: 1, ...answers.shift()! });
+    handlers.list_ziwei_reports = lists({ ziwei_analysis: [entry(5, { status: 1 })] });
+    await show();
+    expect(progressCalls()).toEqual([5]);
+    expect(card('ziwei_analysis').querySelector('.ziwei-report-progress small')!.textContent).toBe('40%');
+    expect(card('ziwei_analysis').querySelector<HTMLElement>('.ziwei-report-progress-track span')!.style.width).toBe('40%');
+    await settle(POLL_INTERVAL_MS);
+    expect(card('ziwei_analysis').querySelector('.ziwei-report-progress small')!.textContent).toBe('70%');
+    await settle(POLL_INTERVAL_MS);
+    expect(status('ziwei_analysis')).toBe(d('ziwei:status.completed'));
+    expect(toasts).toEqual([d('ziweiDesktop.reportReady')]);
+    answers = [];
+    await settle(3 * POLL_INTERVAL_MS);
+    expect(progressCalls()).toEqual([5, 5, 5]);
+  });
+
+  it('shows 8 % of bar and 0 % before the first answer, and skips a poll while one is running', async () => {
+    let release: (value: unknown) => void = () => undefined;
+    handlers.get_ziwei_report_progress = () => new Promise((resolve) => (release = resolve));
+    handlers.list_ziwei_reports = lists({ ziwei_analysis: [entry(5, { status: 1 })] });
+    await show();
+    expect(card('ziwei_analysis').querySelector<HTMLElement>('.ziwei-report-progress-track span')!.style.width).toBe('8%');
+    expect(card('ziwei_analysis').querySelector('.ziwei-report-progress small')!.textContent).toBe('0%');
+    await settle(2 * POLL_INTERVAL_MS);
+    expect(progressCalls()).toEqual([5]);
+    release({ elapsedSeconds: 1, estimatedEndTime: null, remainingSeconds: 1, progressPercentage: 10, status: 1 });
+    await settle(POLL_INTERVAL_MS);
+    expect(progressCalls()).toEqual([5, 5]);
+  });
+
+  it('applies each answer to its own report: one failing call leaves the others standing, and a failure is written', async () => {
+    handlers.list_ziwei_reports = lists({
+      ziwei_analysis: [entry(5, { status: 1 })],
+      ziwei_liunian_analysis: [entry(6, { status: 1, reportType: 'ziwei_liunian_analysis', reportIndex: '2025' })],
+      ziwei_liuyue_analysis: [entry(7, { status: 1, reportType: 'ziwei_liuyue_analysis', reportIndex: '2025-3' })],
+    });
+    handlers.get_ziwei_report_progress = (args) => {
+      if (args.reportId === 5) throw new Error('REPORT_PROGRESS_NETWORK_ERROR');
+      if (args.reportId === 6) return { elapsedSeconds: 1, estimatedEndTime: null, remainingSeconds: 1, progressPercentage: 55, status: 1 };
+      return { elapsedSeconds: 1, estimatedEndTime: null, remainingSeconds: 0, progressPercentage: 100, status: -1 };
+    };
+    await show();
+    // 7 failing changes the set being written: polling restarts at once with 5 and 6.
+    expect(progressCalls()).toEqual([5, 6, 7, 5, 6]);
+    expect(card('ziwei_liunian_analysis').querySelector('.ziwei-report-progress small')!.textContent).toBe('55%');
+    expect(status('ziwei_liuyue_analysis')).toBe(FAILED());
+    expect(status('ziwei_analysis')).toBe(d('ziwei:result.generating'));
+    expect(toasts).toEqual([]);
+    await settle(POLL_INTERVAL_MS);
+    expect(progressCalls()).toEqual([5, 6, 7, 5, 6, 5, 6]);
+  });
+
+  it('stops polling when the panel goes away', async () => {
+    handlers.list_ziwei_reports = lists({ ziwei_analysis: [entry(5, { status: 1 })] });
+    const view = await show();
+    view.unmount();
+    await settle(3 * POLL_INTERVAL_MS);
+    expect(progressCalls()).toEqual([5]);
+  });
+});
+
+describe('history', () => {
+  it('lists the record’s started reports, newest first; only completed ones open', async () => {
+    handlers.list_ziwei_reports = lists({
+      ziwei_analysis: [entry(3), entry(9, { status: 0 }), entry(8, { baziId: 5 }), entry(4, { title: 'My natal reading' })],
+      ziwei_liunian_analysis: [entry(6, { status: -1, reportType: 'ziwei_liunian_analysis', reportIndex: '2024' })],
+      ziwei_dayun_analysis: [entry(7, { status: 1, reportType: 'ziwei_dayun_analysis', reportIndex: '36' })],
+    });
+    handlers.get_ziwei_report_progress = () => new Promise(() => undefined);
+    await show({ mode: 'history' });
+    const rows = [...document.querySelectorAll<HTMLButtonElement>('.ziwei-report-history-list button')];
+    expect(rows.map((r) => [r.dataset.reportId, r.disabled, r.querySelector('strong')!.textContent, r.querySelector('small')!.textContent])).toEqual([
+      ['7', true, d('ziweiDesktop.decadalReportTitle', { type: d('ziwei:controls.decadal'), age: '36' }), `Mar 10, 2025 · ${d('ziwei:result.generating')}`],
+      ['6', true, `${YEAR()} · 2024`, `Mar 10, 2025 · ${FAILED()}`],
+      ['4', false, 'My natal reading', `Mar 10, 2025 · ${d('ziwei:status.completed')}`],
+      ['3', false, d('ziwei:controls.natal'), `Mar 10, 2025 · ${d('ziwei:status.completed')}`],
+    ]);
+    expect(document.querySelector('.ziwei-report-cards')).toBeNull();
+  });
+
+  it('says when there is nothing yet', async () => {
+    await show({ mode: 'history' });
+    expect(document.querySelector('.ziwei-history-empty')!.textContent).toBe(d('ziwei:history.empty'));
+  });
+
+  it('loads the next page of the types that have one and merges by id', async () => {
+    handlers.list_ziwei_reports = lists({
+      ziwei_analysis: (at) => (at === 1 ? page([entry(9), entry(8)], 1, 2) : page([entry(8, { title: 'Renamed' }), entry(2)], 2, 2)),
+      ziwei_liunian_analysis: [entry(5, { reportType: 'ziwei_liunian_analysis', reportIndex: '2025' })],
+    });
+    await show({ mode: 'history' });
+    const more = screen.getByRole('button', { name: d('record.loadMore') });
+    fireEvent.click(more);
+    fireEvent.click(more);
+    await settle();
+    const listed = callsNamed(calls, 'list_ziwei_reports');
+    expect(listed.slice(4)).toEqual([{ limit: 50, locale: 'en', page: 2, reportType: 'ziwei_analysis' }]);
+    const rows = [...document.querySelectorAll<HTMLButtonElement>('.ziwei-report-history-list button')];
+    expect(rows.map((r) => [r.dataset.reportId, r.querySelector('strong')!.textContent])).toEqual([
+      ['9', d('ziwei:controls.natal')],
+      ['8', 'Renamed'],
+      ['5', `${YEAR()} · 2025`],
+      ['2', d('ziwei:controls.natal')],
+    ]);
+    expect(screen.queryByRole('button', { name: d('record.loadMore') })).toBeNull();
+  });
+
+  it('a failed further page says so under the list and keeps what is shown', async () => {
+    handlers.list_ziwei_reports = lists({
+      ziwei_analysis: (at) => {
+        if (at === 2) throw new Error('');
+        return page([entry(9)], 1, 2);
+      },
+    });
+    await show({ mode: 'history' });
+    await click(screen.getByRole('button', { name: d('record.loadMore') }));
+    expect(document.querySelector('.ziwei-inline-error')!.textContent).toBe(d('ziweiDesktop.historyLoadMoreFailed'));
+    expect(document.querySelectorAll('.ziwei-report-history-list button')).toHaveLength(1);
+  });
+});
+
+describe('the reader', () => {
+  const openNatal = async () => {
+    handlers.list_ziwei_reports = lists({ ziwei_analysis: [entry(12)] });
+    await show();
+    await click(within(card('ziwei_analysis')).getByRole('button', { name: d('ziwei:result.viewReport') }));
+  };
+
+  it('opens the report in the document renderer, with the chat below', async () => {
+    await openNatal();
+    expect(callsNamed(calls, 'get_ziwei_report')).toEqual([{ reportId: 12, locale: 'en' }]);
+    const reader = document.querySelector('.ziwei-report-reader')!;
+    expect(reader.querySelector('h3')!.textContent).toBe('Lin');
+    expect(reader.querySelector('.ziwei-report-reader-meta')!.textContent).toBe('Mar 10, 2025');
+    expect(reader.textContent).toContain('A natal reading written for the test.');
+    // The chat is a chunk of its own; once it is at hand it shows below the document.
+    await act(async () => {
+      await import('../../reports/ReportChatPanel');
+    });
+    await settle();
+    expect(reader.querySelector('.ziwei-report-chat')).not.toBeNull();
+    await click(screen.getByRole('button', { name: d('ziweiDesktop.backToReports') }));
+    expect(document.querySelector('.ziwei-report-reader')).toBeNull();
+    expect(document.querySelectorAll('.ziwei-report-card')).toHaveLength(4);
+  });
+
+  it('prints the open report as a portrait report view, also with Ctrl+P', async () => {
+    await openNatal();
+    fireEvent.click(screen.getByRole('button', { name: d('ziweiDesktop.printReport') }));
+    await settle(50);
+    expect(document.body.getAttribute('data-print-view')).toBe('ziwei-report');
+    expect(callsNamed(calls, 'print_webview')).toEqual([{ orientation: 'portrait' }]);
+    fireEvent.keyDown(window, { key: 'p', ctrlKey: true });
+    await settle(50);
+    expect(callsNamed(calls, 'print_webview')).toHaveLength(2);
+  });
+
+  it('a failed print says so', async () => {
+    handlers.print_webview = () => {
+      throw new Error('PRINT_FAILED');
+    };
+    await openNatal();
+    fireEvent.click(screen.getByRole('button', { name: d('ziweiDesktop.printReport') }));
+    await settle(50);
+    expect(toasts).toEqual([d('canvas.printFailed')]);
+  });
+
+  it.each([
+    ['AUTH_REQUIRED', SESSION_EXPIRED, 1],
+    ['REPORT_NOT_FOUND', () => 'REPORT_NOT_FOUND', 0],
+  ])('a failed opening (%j) is told under the list', async (failure, shown, expired) => {
+    handlers.get_ziwei_report = () => {
+      throw new Error(failure);
+    };
+    await openNatal();
+    expect(document.querySelector('.ziwei-report-reader')).toBeNull();
+    expect(document.querySelector('.ziwei-inline-error')!.textContent).toBe(shown());
+    expect(expiries).toBe(expired);
+  });
+
+  it('another record closes the open report and loads its own list', async () => {
+    handlers.list_ziwei_reports = lists({ ziwei_analysis: [entry(12)] });
+    const view = await show();
+    await click(within(card('ziwei_analysis')).getByRole('button', { name: d('ziwei:result.viewReport') }));
+    expect(document.querySelector('.ziwei-report-reader')).not.toBeNull();
+    view.rerender(panel({ record: record({ id: 'r-2', serverId: 43 }) }));
+    await settle();
+    expect(document.querySelector('.ziwei-report-reader')).toBeNull();
+    expect(status('ziwei_analysis')).toBe(d('ziwei:result.notGenerated'));
+  });
+});
