@@ -190,6 +190,11 @@ function featureOf(text: QimenChartText, family: string, term: string, panFeatur
 }
 
 export function starFeature(text: QimenChartText, reading: PalaceAnalysis): string {
+  // The lodged pair has no text of its own: the chart's Chinese sentence says
+  // it travels as 天芮, so every other language reads it as 天芮.
+  if (reading.xing === LODGED_PAIR && text.language !== 'zh-Hans') {
+    return featureOf(text, 'xingFeature', '天芮', reading.xingFeature);
+  }
   return featureOf(text, 'xingFeature', reading.xing, reading.xingFeature);
 }
 
