@@ -1,0 +1,121 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { I18nextProvider } from 'react-i18next';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { setCommandAdapter } from '../../shell/commands';
+import { callsNamed, installFakeHost, type CommandCall, type CommandHandler } from '../../shell/commands/testing';
+import { initI18n, type I18nStore } from '../../shell/i18n';
+import { COIN_APPEARANCES } from '../coins';
+import { LiuyaoTool } from './LiuyaoTool';
+
+let store: I18nStore;
+let calls: CommandCall[];
+let handlers: Record<string, CommandHandler>;
+let notices: string[];
+
+beforeAll(() => {
+  store = initI18n({ storage: undefined, navigator: { language: 'en' } });
+  installFakeHost(
+    () => handlers,
+    () => calls,
+  );
+});
+afterAll(() => setCommandAdapter(null));
+beforeEach(async () => {
+  await store.changeLanguage('en');
+  calls = [];
+  notices = [];
+});
+afterEach(cleanup);
+
+async function show() {
+  const view = render(
+    <I18nextProvider i18n={store}>
+      <LiuyaoTool hasSession={false} onNotify={(text) => notices.push(text)} onRequireAuth={() => undefined} onSessionExpired={() => undefined} />
+    </I18nextProvider>,
+  );
+  await act(async () => {
+    await Promise.resolve();
+  });
+  return view;
+}
+
+const entryCode = (container: HTMLElement) => container.querySelector('.liuyao-coin-entry')!.getAttribute('data-coin-code');
+const openGuide = () => fireEvent.click(screen.getByRole('button', { name: /View Yin-Yang Guide/ }));
+const picker = () => screen.getByLabelText('Choose the coin shown during divination') as HTMLSelectElement;
+
+/** A store the test answers when it likes. */
+function deferredStore() {
+  const pending: { resolve: (value: unknown) => void; reject: (error: unknown) => void }[] = [];
+  handlers.set_desktop_coin_code = () =>
+    new Promise((resolve, reject) => {
+      pending.push({ resolve, reject });
+    });
+  return pending;
+}
+
+describe('the coin the liuyao form pictures', () => {
+  it.each([
+    ['a stored code', 'USD', 'USD'],
+    ['a lower-case code', 'usd', 'CLASSIC'],
+    ['an unknown code', 'QING', 'CLASSIC'],
+  ])('reads %s from the preferences', async (_name, stored, shown) => {
+    handlers = { get_desktop_preferences: () => ({ coinCode: stored }) };
+    const { container } = await show();
+    expect(entryCode(container)).toBe(shown);
+    const yang = container.querySelector('.liuyao-coin-entry img')!.getAttribute('src');
+    expect(yang).toBe(COIN_APPEARANCES[shown as 'USD'].yang);
+  });
+
+  it('keeps the classic coin and says so when the preferences cannot be read', async () => {
+    handlers = {
+      get_desktop_preferences: () => {
+        throw 'LOCAL_STATE_READ_FAILED';
+      },
+    };
+    const { container } = await show();
+    expect(entryCode(container)).toBe('CLASSIC');
+    expect(notices).toEqual(['Could not save the coin appearance.']);
+  });
+
+  it('stores a choice, ignores another while the store runs, and shows the stored answer', async () => {
+    handlers = { get_desktop_preferences: () => ({ coinCode: 'CLASSIC' }) };
+    const pending = deferredStore();
+    const { container } = await show();
+    openGuide();
+    fireEvent.change(picker(), { target: { value: 'EUR' } });
+    expect(entryCode(container)).toBe('EUR');
+    expect(picker().disabled).toBe(true);
+    fireEvent.change(picker(), { target: { value: 'JPY' } });
+    expect(callsNamed(calls, 'set_desktop_coin_code')).toEqual([{ coinCode: 'EUR' }]);
+    await act(async () => {
+      pending[0]!.resolve({ coinCode: 'EUR' });
+    });
+    expect(entryCode(container)).toBe('EUR');
+    expect(picker().disabled).toBe(false);
+    expect(notices).toEqual(['Coin appearance saved.']);
+  });
+
+  it('a failed store returns to the previous coin', async () => {
+    handlers = { get_desktop_preferences: () => ({ coinCode: 'CLASSIC' }) };
+    const pending = deferredStore();
+    const { container } = await show();
+    openGuide();
+    fireEvent.change(picker(), { target: { value: 'EUR' } });
+    await act(async () => {
+      pending[0]!.reject('LOCAL_STATE_WRITE_FAILED');
+    });
+    expect(entryCode(container)).toBe('CLASSIC');
+    expect(picker().value).toBe('CLASSIC');
+    expect(notices).toEqual(['Could not save the coin appearance.']);
+  });
+
+  it('is not offered with the number or manual method', async () => {
+    handlers = { get_desktop_preferences: () => ({ coinCode: 'CLASSIC' }) };
+    const { container } = await show();
+    for (const method of ['Number', 'Manual']) {
+      fireEvent.click(screen.getByRole('button', { name: method }));
+      expect(container.querySelector('.liuyao-coin-entry')).toBeNull();
+    }
+  });
+});
