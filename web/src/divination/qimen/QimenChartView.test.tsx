@@ -91,6 +91,7 @@ describe('the selected palace in two languages', () => {
     expect(within(details).getByText('Tian QinTian Rui')).toBeTruthy();
     const narrative = details.querySelector('.qimen-detail-narrative')!.textContent!;
     expect(narrative).toMatch(/Tian QinTian Rui/);
+    expect(details.querySelector('[data-box="xing"] .qimen-detail-alias')!.textContent).not.toMatch(/[\u4e00-\u9fff]/);
     expect(narrative).not.toMatch(/[\u4e00-\u9fff]{3,}/);
     expect(details.querySelector('.qimen-tone-badge')!.textContent).not.toBe('');
   });

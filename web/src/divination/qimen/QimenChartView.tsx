@@ -249,7 +249,7 @@ function PalaceDetails({ text, reading }: { text: QimenChartText; reading: Palac
           <div key={key} className="qimen-detail-box" data-box={key}>
             <span className="qimen-detail-label">{text.qimen(`detail.${key}`, fallback)}</span>
             <strong>{term ? text.glossary(term) : '—'}</strong>
-            {alias ? <span className="qimen-detail-alias">{alias}</span> : null}
+            {alias ? <span className="qimen-detail-alias">{text.glossary(alias)}</span> : null}
             {term && feature ? <p>{feature}</p> : null}
           </div>
         ))}

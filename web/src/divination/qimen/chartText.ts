@@ -216,7 +216,7 @@ export function palaceNarrative(text: QimenChartText, reading: PalaceAnalysis): 
   if (reading.xing) {
     const star = text.glossary(reading.xing);
     const name = reading.xingAlias
-      ? text.phrase('tpl.xingWithAlias', { name: star, alias: reading.xingAlias })
+      ? text.phrase('tpl.xingWithAlias', { name: star, alias: text.glossary(reading.xingAlias) })
       : star;
     push(text.phrase('tpl.xingRuGong', { name, feature: starFeature(text, reading) }));
   }
