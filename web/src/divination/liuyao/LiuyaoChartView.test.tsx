@@ -47,6 +47,7 @@ describe('LiuyaoChartView for the cast 1, 8, 3 (泰 changing to 临)', () => {
     expect(transition).toContain('1 爻动');
     const time = [...container.querySelectorAll('.liuyao-chart-time dd')].map((node) => node.textContent);
     expect(time).toEqual(['己卯', '丙子', '戊午', '丁巳', '子丑']);
+    expect(container.querySelector('.liuyao-chart-instant')!.textContent).toBe('起卦时间: 2000年1月1日 10:00');
   });
 
   it('draws the original view: najia, relatives, beasts from the 戊 day, the hidden 父母, moving mark and roles', () => {

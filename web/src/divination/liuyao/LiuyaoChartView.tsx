@@ -15,7 +15,8 @@ import {
 } from '../engine';
 import { ICHING_LOOKUP, localizeTrigram } from '../iching';
 import { localizeGanZhi, type Language } from '../../engine/bazi/localize';
-import { formatInstant, useLiuyaoText } from './text';
+import { formatDateTime } from '../shared/dates';
+import { useLiuyaoText } from './text';
 
 export type LiuyaoChartMode = 'original' | 'changed' | 'palace';
 
@@ -140,7 +141,7 @@ export function LiuyaoChartView({ cast, dateTime, locale }: LiuyaoChartViewProps
         </div>
       </dl>
       <p className="liuyao-chart-instant">
-        {tx('liuyao:result.fields.divinationTime')}: {formatInstant(dateTime, locale)}
+        {tx('liuyao:result.fields.divinationTime')}: {formatDateTime(dateTime.toISOString(), locale)}
       </p>
       <table className="liuyao-chart-table">
         <thead>

@@ -16,12 +16,3 @@ export function useLiuyaoText(): { tx: TextFn; language: UiLocale } {
   return { tx, language: currentUiLocale(i18n) };
 }
 
-/** A date in the interface language, medium date and short time. */
-export function formatInstant(date: Date, language: string): string {
-  if (Number.isNaN(date.getTime())) return '';
-  try {
-    return new Intl.DateTimeFormat(language, { dateStyle: 'medium', timeStyle: 'short' }).format(date);
-  } catch {
-    return date.toLocaleString();
-  }
-}
