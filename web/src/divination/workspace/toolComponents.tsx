@@ -5,6 +5,8 @@ import { useTranslation } from 'react-i18next';
 import type { WorkspaceProps } from '../../shell';
 import { YijingWorkspace } from '../iching/YijingWorkspace';
 import { LiuyaoTool } from '../liuyao/LiuyaoTool';
+import { MeihuaTool } from '../meihua/MeihuaTool';
+import { XiaoLiuRenTool } from '../xiaoliuren/XiaoLiuRenTool';
 import { toolDescriptionKey, toolTitleKey, type DivinationToolId } from './tools';
 
 export type DivinationToolProps = WorkspaceProps;
@@ -24,8 +26,8 @@ function pendingTool(id: DivinationToolId): ComponentType<DivinationToolProps> {
 
 export const DIVINATION_TOOL_COMPONENTS: Record<DivinationToolId, ComponentType<DivinationToolProps>> = {
   yijing: YijingWorkspace,
-  xiaoliuren: pendingTool('xiaoliuren'),
+  xiaoliuren: XiaoLiuRenTool,
   liuyao: LiuyaoTool,
-  meihua: pendingTool('meihua'),
+  meihua: MeihuaTool,
   qimen: pendingTool('qimen'),
 };
