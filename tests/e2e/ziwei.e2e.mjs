@@ -324,14 +324,21 @@ describe('ziwei chart', () => {
 
   it('prints the chart to an A4 landscape PDF', async () => {
     const { driver } = app;
+    // Printed in English: the PDF's text layer keeps Latin text whole, where it
+    // may drop CJK characters.
+    await selectLanguage(driver, 'en');
+    await waitFor(driver, 'return document.querySelector(".ziwei-print")?.textContent === "Print chart";', 'the chart did not switch language');
     rmSync(pdfPath, { force: true });
     await click(driver, '.ziwei-print');
     const info = await waitPdf(driver);
     const size = /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(info);
     assert.ok(size, info);
     assert.ok(Math.abs(Number(size[1]) - 841.89) < 1 && Math.abs(Number(size[2]) - 595.28) < 1, info);
-    const text = execFileSync('pdftotext', [pdfPath, '-'], { encoding: 'utf8' }).normalize('NFKC');
-    assert.ok(text.includes('紫微') && text.includes('十二宫命盘'), text.slice(0, 400));
-    assert.ok(!text.includes('单宫解读'), 'the inspector is left out of the print');
+    assert.match(info, /Pages:\s+1\n/);
+    // Lines wrap where the layout breaks them; compare with single blanks.
+    const text = execFileSync('pdftotext', [pdfPath, '-'], { encoding: 'utf8' }).normalize('NFKC').replace(/\s+/g, ' ');
+    for (const shown of ['Worked Ziwei', 'Twelve-palace chart', 'Real chart · calculated locally']) assert.ok(text.includes(shown), `the PDF shows ${shown}`);
+    // The control bar, the header's buttons and the inspector stay off paper.
+    for (const hidden of ['Print chart', 'Palace details', 'Natal']) assert.ok(!text.includes(hidden), `the PDF leaves out ${hidden}`);
   });
 });
