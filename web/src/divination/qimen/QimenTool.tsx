@@ -1,0 +1,439 @@
+// The qimen dunjia tool: a category, the matter, a moment and the charting
+// settings give a chart computed here by the qimen engine (a chunk of its own,
+// loaded on the first cast); a signed-in user keeps charts in the cloud
+// archive and orders their AI reports. The settings are desktop preferences;
+// everything else lives in this component and ends when the tool is left.
+import { Suspense, lazy, useCallback, useEffect, useRef, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { LineIcon, type WorkspaceProps } from '../../shell';
+import { currentUiLocale } from '../../shell/i18n';
+import type { RegionSelection } from '../../shell/regions/RegionPickerDialog';
+import type { QimenPan } from '../engine/qimen/engine';
+import {
+  CastButton,
+  CloudPanel,
+  DateTimeField,
+  EmptyState,
+  HistoryEntryButton,
+  MatterField,
+  SettingToggle,
+  deleteQimenRecord,
+  formatDateTime,
+  generateQimenReport,
+  getQimenRecord,
+  getQimenReport,
+  listQimenRecords,
+  openHistory,
+  parseCastDateTime,
+  parseDateTime,
+  requireAnswer,
+  saveQimenRecord,
+  toDateTimeInputValue,
+  useErrorText,
+  useRecordList,
+  useReportGeneration,
+  type DivinationView,
+  type QimenRecordData,
+} from '../shared';
+import {
+  QIMEN_CATEGORY_IDS,
+  buildQimenSaveInput,
+  panOfRecord,
+  qimenFormError,
+  qimenInput,
+  qimenPurpose,
+  settingsOfPan,
+  type DingJuMethod,
+} from './form';
+import { QimenChartView } from './QimenChartView';
+import { useQimenSettings } from './useQimenSettings';
+import './qimen.css';
+
+const RegionPickerDialog = lazy(() => import('../../shell/regions/RegionPickerDialog'));
+
+type QimenEngineModule = typeof import('./qimenEngine');
+let enginePromise: Promise<QimenEngineModule> | null = null;
+
+/** The engine chunk, fetched once; a failed fetch is tried again on the next cast. */
+export function loadQimenEngine(): Promise<QimenEngineModule> {
+  enginePromise ??= import('./qimenEngine').catch((failure: unknown) => {
+    enginePromise = null;
+    throw failure;
+  });
+  return enginePromise;
+}
+
+export const QIMEN_SYMBOL = '奇';
+export const QIMEN_REPORT_TYPE = 'qimen';
+
+type TextFn = (key: string, values?: Record<string, unknown>) => string;
+
+/** "阳遁3局 · 上元" / "Yang Cycle · Ju 3 · Upper Yuan" for a chart. */
+export function juTitle(tx: TextFn, pan: Pick<QimenPan, 'juShu'>): string {
+  return tx('qimen:pan.juTitle', {
+    dun: tx(`qimen:dun.${pan.juShu.type}`),
+    num: pan.juShu.number,
+    yuan: tx(`qimen:yuan.${pan.juShu.yuan}`),
+  });
+}
+
+export function QimenTool({ hasSession, onNotify, onRequireAuth, onSessionExpired }: WorkspaceProps) {
+  const { t, i18n } = useTranslation(['desktop', 'qimen', 'liuyao']);
+  const translate = t as unknown as TextFn;
+  const tx = useCallback<TextFn>(
+    (key, values) => translate(key.includes(':') ? key : `desktop:${key}`, values),
+    [translate],
+  );
+  const locale = currentUiLocale(i18n);
+  const errorText = useErrorText(onSessionExpired);
+  const toolName = tx('workshop.tool.qimen.title');
+  const hostRequired = tx('ziweiDesktop.desktopHostRequired');
+
+  const mounted = useRef(true);
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
+
+  const notifyRef = useRef({ onNotify, tx });
+  notifyRef.current = { onNotify, tx };
+  const preferenceFailed = useCallback(
+    () => notifyRef.current.onNotify(notifyRef.current.tx('workshop.qimen.preferenceFailed')),
+    [],
+  );
+  const { settings, change: changeSettings, restore: restoreSettings } = useQimenSettings(preferenceFailed);
+
+  // Form.
+  const [category, setCategory] = useState('');
+  const [matter, setMatter] = useState('');
+  const [dateTime, setDateTime] = useState(() => toDateTimeInputValue());
+  const [pickerOpen, setPickerOpen] = useState(false);
+
+  // Chart and cloud state.
+  const [pan, setPan] = useState<QimenPan | null>(null);
+  const [record, setRecord] = useState<QimenRecordData | null>(null);
+  const [selectedGong, setSelectedGong] = useState<string | null>(null);
+  const [view, setView] = useState<DivinationView>('chart');
+  const [casting, setCasting] = useState(false);
+  const castingRef = useRef(false);
+  const [busy, setBusyState] = useState('');
+  const busyRef = useRef('');
+  const setBusy = (marker: string) => {
+    busyRef.current = marker;
+    if (mounted.current) setBusyState(marker);
+  };
+  // Bumped whenever the chart's inputs change or another chart is opened: a
+  // cast still loading the engine for the old inputs is then dropped.
+  const chartGeneration = useRef(0);
+
+  const clearChart = () => {
+    chartGeneration.current += 1;
+    setPan(null);
+    setRecord(null);
+    setSelectedGong(null);
+  };
+
+  const list = useRecordList<QimenRecordData>({
+    deleteRecord: deleteQimenRecord,
+    errorText,
+    hasSession,
+    listRecords: listQimenRecords,
+    locale,
+    onRequireAuth,
+    onRemoved: (removed) => setRecord((held) => (held?.id === removed.id ? null : held)),
+    onNotify,
+    toolName,
+  });
+
+  const persistCurrent = async (): Promise<QimenRecordData | null> => {
+    if (!pan || category === '') {
+      onNotify(tx('workshop.cloud.castBeforeSave'));
+      return null;
+    }
+    if (!hasSession) {
+      onRequireAuth();
+      return null;
+    }
+    const moment = parseCastDateTime(dateTime);
+    if (!moment) return null;
+    const saved = requireAnswer(await saveQimenRecord(buildQimenSaveInput(pan, category, matter, moment), locale), hostRequired);
+    if (!mounted.current) return null;
+    setRecord(saved);
+    list.upsert(saved);
+    return saved;
+  };
+
+  const report = useReportGeneration<QimenRecordData>({
+    errorText,
+    fetchReport: getQimenReport,
+    generateReport: generateQimenReport,
+    hasSession,
+    locale,
+    onNotify,
+    onRequireAuth,
+    persistCurrent,
+    record,
+    setError: list.setError,
+    setRecord,
+    setView,
+    toolName,
+    upsert: list.upsert,
+    view,
+  });
+
+  const onCast = async () => {
+    if (castingRef.current) return;
+    const failure = qimenFormError({
+      category,
+      matter,
+      dateTime,
+      trueSolarEnabled: settings.trueSolarEnabled,
+      trueSolarLongitude: settings.trueSolarLongitude,
+    });
+    if (failure) {
+      onNotify(tx(failure));
+      if (failure === 'workshop.qimen.locationRequired') setPickerOpen(true);
+      return;
+    }
+    const moment = parseCastDateTime(dateTime);
+    if (!moment) return;
+    const generation = chartGeneration.current;
+    castingRef.current = true;
+    setCasting(true);
+    try {
+      const { calculateQimen } = await loadQimenEngine();
+      if (!mounted.current || generation !== chartGeneration.current) return;
+      const next = calculateQimen(qimenInput(moment, category, settings));
+      chartGeneration.current += 1;
+      setPan(next);
+      setRecord(null);
+      setSelectedGong(next.zhiFuGong);
+      setView('chart');
+      onNotify(tx('workshop.calculated'));
+    } catch {
+      if (mounted.current) onNotify(tx('qimen:result.calcFailed'));
+    } finally {
+      castingRef.current = false;
+      if (mounted.current) setCasting(false);
+    }
+  };
+
+  const onSave = async () => {
+    if (busyRef.current !== '' || castingRef.current || report.busy !== '') return;
+    setBusy('save');
+    list.setError('');
+    try {
+      const saved = await persistCurrent();
+      if (saved) onNotify(tx('workshop.cloud.savedGeneric', { tool: toolName }));
+    } catch (failure) {
+      if (mounted.current) list.setError(errorText(failure, tx('workshop.cloud.saveFailedGeneric', { tool: toolName })));
+    } finally {
+      setBusy('');
+    }
+  };
+
+  const openRecord = async (target: QimenRecordData) => {
+    if (busyRef.current !== '') return;
+    setBusy(`open-${target.id}`);
+    list.setError('');
+    try {
+      const answer = requireAnswer(await getQimenRecord(target.id, locale), hostRequired);
+      // A record without a drawable chart fails like any other open, with the generic line.
+      const opened = panOfRecord(answer);
+      if (!opened) throw new Error('');
+      if (!mounted.current) return;
+      chartGeneration.current += 1;
+      setCategory(answer.categoryKey || 'other');
+      const instant = parseDateTime(answer.divineAt);
+      if (instant) setDateTime(toDateTimeInputValue(instant));
+      setMatter(answer.matter);
+      restoreSettings(settingsOfPan(opened, settings.showAnGan));
+      setPan(opened);
+      setRecord(answer);
+      setSelectedGong(opened.zhiFuGong);
+      setView('chart');
+      list.upsert(answer);
+    } catch (failure) {
+      if (mounted.current) list.setError(errorText(failure, tx('workshop.cloud.openFailedGeneric', { tool: toolName })));
+    } finally {
+      setBusy('');
+    }
+  };
+
+  // Settings.
+  const changeMethod = (method: DingJuMethod) => {
+    clearChart();
+    changeSettings({ dingJuMethod: method }, true);
+  };
+  const changeTrueSolar = (enabled: boolean) => {
+    clearChart();
+    if (enabled && settings.trueSolarLongitude === null) {
+      changeSettings({ trueSolarEnabled: true }, false);
+      setPickerOpen(true);
+      return;
+    }
+    changeSettings({ trueSolarEnabled: enabled }, true);
+  };
+  const confirmPlace = (place: RegionSelection) => {
+    clearChart();
+    setPickerOpen(false);
+    changeSettings({ trueSolarCity: place.label, trueSolarLongitude: place.longitude, trueSolarEnabled: true }, true);
+  };
+  const closePicker = () => {
+    setPickerOpen(false);
+    if (settings.trueSolarLongitude === null) changeSettings({ trueSolarEnabled: false }, false);
+  };
+
+  const onHistory = () => openHistory(hasSession, onRequireAuth, setView, list.load);
+
+  const form = (
+    <section className="workshop-form-card qimen-form" aria-labelledby="qimen-form-title">
+      <header>
+        <p className="workshop-eyebrow">{tx('workshop.mobileEngine')}</p>
+        <h2 id="qimen-form-title">{tx('qimen:shortTitle')}</h2>
+      </header>
+      <label className="workshop-field">
+        <span className="workshop-field-label">{tx('qimen:form.category')}</span>
+        <select
+          value={category}
+          onChange={(event) => {
+            setCategory(event.target.value);
+            clearChart();
+          }}
+        >
+          <option value="">{tx('qimen:form.categoryEmpty')}</option>
+          {QIMEN_CATEGORY_IDS.map((id) => (
+            <option key={id} value={id}>
+              {tx(`liuyao:category.${id}`)}
+            </option>
+          ))}
+        </select>
+      </label>
+      <MatterField
+        matter={matter}
+        onChange={(text) => {
+          setMatter(text);
+          clearChart();
+        }}
+      />
+      <DateTimeField
+        value={dateTime}
+        onChange={(text) => {
+          setDateTime(text);
+          clearChart();
+        }}
+      />
+      <label className="workshop-field">
+        <span className="workshop-field-label">{tx('workshop.qimen.method')}</span>
+        <select value={settings.dingJuMethod} onChange={(event) => changeMethod(event.target.value as DingJuMethod)}>
+          <option value="chaibu">{tx('workshop.qimen.chaibu')}</option>
+          <option value="zhirun">{tx('workshop.qimen.zhirun')}</option>
+        </select>
+      </label>
+      <SettingToggle
+        checked={settings.showAnGan}
+        label={tx('qimen:settings.showAnGanTitle')}
+        description={tx('qimen:settings.showAnGanDesc')}
+        onChange={(checked) => changeSettings({ showAnGan: checked }, true)}
+      />
+      <SettingToggle
+        checked={settings.trueSolarEnabled}
+        label={tx('qimen:settings.trueSolarTitle')}
+        description={
+          settings.trueSolarEnabled && settings.trueSolarCity !== ''
+            ? tx('qimen:settings.trueSolarDescOn', { city: settings.trueSolarCity })
+            : tx('qimen:settings.trueSolarDesc')
+        }
+        onChange={changeTrueSolar}
+      />
+      {settings.trueSolarEnabled ? (
+        <button type="button" className="qimen-place-button" onClick={() => setPickerOpen(true)}>
+          <LineIcon name="map" size={16} />
+          <span>
+            <strong>{tx('qimen:settings.trueSolarCity')}</strong>
+            <small>{settings.trueSolarCity || tx('qimen:settings.trueSolarNoCity')}</small>
+          </span>
+        </button>
+      ) : null}
+      <p className="qimen-form-note">
+        {settings.dingJuMethod === 'zhirun' ? tx('qimen:settings.zhiRunDesc') : tx('qimen:settings.schoolNote')}
+      </p>
+      <CastButton busy={casting} label={tx('qimen:form.start')} onClick={() => void onCast()} />
+      <HistoryEntryButton
+        hasSession={hasSession}
+        loaded={list.loaded}
+        loading={list.loading}
+        onClick={onHistory}
+        toolName={toolName}
+        total={Math.max(list.total, list.records.length)}
+      />
+    </section>
+  );
+
+  return (
+    <div className="workshop-tool-layout qimen-tool">
+      {form}
+      <div className="qimen-result-card">
+        {pan === null && view === 'chart' ? (
+          <section className="workshop-result-card">
+            <EmptyState icon="workspace" />
+          </section>
+        ) : (
+        <CloudPanel<QimenRecordData>
+          toolName={toolName}
+          icon="workspace"
+          hasSession={hasSession}
+          onRequireAuth={onRequireAuth}
+          view={view}
+          setView={setView}
+          hasCast={pan !== null}
+          record={record}
+          list={list}
+          report={report}
+          toolBusy={casting ? 'cast' : busy}
+          onSave={() => void onSave()}
+          onOpenRecord={(target) => void openRecord(target)}
+          getSubtitle={(entry) =>
+            `${formatDateTime(entry.divineAt, locale)} · ${entry.purpose || qimenPurpose(entry.categoryKey)}`
+          }
+          getSymbol={() => QIMEN_SYMBOL}
+          getTitle={(entry) => {
+            const entryPan = panOfRecord(entry);
+            return entryPan ? juTitle(tx, entryPan) : tx('qimen:shortTitle');
+          }}
+          reportType={QIMEN_REPORT_TYPE}
+          symbol={QIMEN_SYMBOL}
+          castingTime={record ? formatDateTime(record.divineAt, locale) : ''}
+          heading={
+            pan ? (
+              <>
+                <p className="workshop-eyebrow">{tx('qimen:result.title')}</p>
+                <h3 className="qimen-result-title">{juTitle(tx, pan)}</h3>
+              </>
+            ) : null
+          }
+        >
+          {pan ? (
+            <QimenChartView
+              locale={locale}
+              pan={pan}
+              selectedGong={selectedGong}
+              showAnGan={settings.showAnGan}
+              onSelectGong={setSelectedGong}
+            />
+          ) : null}
+        </CloudPanel>
+        )}
+      </div>
+      {pickerOpen ? (
+        <Suspense fallback={null}>
+          <RegionPickerDialog currentLabel={settings.trueSolarCity} onClose={closePicker} onConfirm={confirmPlace} />
+        </Suspense>
+      ) : null}
+    </div>
+  );
+}
+
+export default QimenTool;
