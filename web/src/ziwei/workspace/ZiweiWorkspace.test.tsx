@@ -126,6 +126,20 @@ describe('the board', () => {
   });
 });
 
+describe('the inspector tabs', () => {
+  it('host the reports panel in the reports and history tabs, and a palace click returns to the palace', async () => {
+    show(record(), false);
+    fireEvent.click($('.ziwei-side-tabs [data-tab="reports"]')!);
+    await waitFor(() => expect(screen.getByText('Sign in for Zi Wei reports')).toBeTruthy());
+    expect($('.ziwei-palace-detail')).toBeNull();
+    fireEvent.click($('.ziwei-side-tabs [data-tab="history"]')!);
+    await waitFor(() => expect(screen.getAllByText('Report history').length).toBeGreaterThan(0));
+    fireEvent.click($('.ziwei-palace[data-branch="戌"]')!);
+    expect($('.ziwei-palace-detail')?.dataset.branch).toBe('戌');
+    expect($('.ziwei-side-tabs [data-tab="palace"]')?.getAttribute('aria-pressed')).toBe('true');
+  });
+});
+
 describe('the late-Zi setting', () => {
   it('starts from the stored preference', async () => {
     answer = (name) => (name === 'get_desktop_preferences' ? { ziweiDayDivide: 'current' } : undefined);

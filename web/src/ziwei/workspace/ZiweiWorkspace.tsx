@@ -36,12 +36,11 @@ import {
   localDateText,
   palaceReadingKey,
   pngFileName,
-  readingBaziId,
-  readingBirthInfo,
   selectedPalace,
   type Layer,
 } from './chartModel';
 import { PalaceInspector, type StoredReading } from './PalaceInspector';
+import { ziweiReportBaziId, ziweiReportBirthInfo } from '../reports/model';
 import { ReportsSlot } from './ReportsSlot';
 import { chartTexts } from './texts';
 import './ziwei-workspace.css';
@@ -194,8 +193,8 @@ export function ZiweiWorkspace(props: ZiweiWorkspaceProps) {
       onNotify(t('ziweiDesktop.signInForPalaceReading'));
       return;
     }
-    const baziId = readingBaziId(record);
-    const birthInfo = readingBirthInfo(record, wallClock, dayDivide);
+    const baziId = ziweiReportBaziId(record);
+    const birthInfo = ziweiReportBirthInfo(record, dayDivide);
     if (baziId === null || (baziId === 0 && birthInfo === null)) {
       onNotify(t('ziweiDesktop.saveForPalaceReading'));
       return;

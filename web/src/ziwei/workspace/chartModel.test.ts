@@ -9,8 +9,6 @@ import {
   palaceReadingKey,
   parseZiweiAnalysisDate,
   parseZiweiBirthText,
-  readingBaziId,
-  readingBirthInfo,
   selectedPalace,
   starBadge,
   ziweiTimeIndex,
@@ -195,35 +193,6 @@ describe('layers', () => {
 });
 
 describe('reading inputs', () => {
-  const record = { isDefault: false, serverId: 42, name: '林', gender: '女', isUnknownTime: false, birthLongitude: 121.5 };
-
-  it.each([
-    [{ isDefault: true, serverId: null }, 0],
-    [{ isDefault: false, serverId: 42 }, 42],
-    [{ isDefault: false, serverId: null }, null],
-    [{ isDefault: false, serverId: 0 }, null],
-    [{ isDefault: false, serverId: 1.5 }, null],
-  ])('gives %j the bazi id %s', (fields, id) => {
-    expect(readingBaziId(fields)).toBe(id);
-  });
-
-  it('carries the birth with the day divide, minutes dropped', () => {
-    expect(readingBirthInfo(record, '1984-02-02T23:30', 'current')).toEqual({
-      year: 1984, month: 2, day: 2, hour: 23, dayDivide: 'current', gender: 'female', isUnknownTime: false,
-      longitude: 121.5, name: '林',
-    });
-    expect(readingBirthInfo({ ...record, gender: '男', birthLongitude: null }, '1984-02-02 00:30', 'forward')).toEqual({
-      year: 1984, month: 2, day: 2, hour: 0, dayDivide: 'forward', gender: 'male', isUnknownTime: false, name: '林',
-    });
-  });
-
-  it.each([['', false], ['1984-02-02', false], ['1984-02-02T00:30', true]])(
-    'has no birth information for %j with an unknown hour or a malformed clock',
-    (clock, unknown) => {
-      expect(readingBirthInfo({ ...record, isUnknownTime: unknown }, clock, 'forward')).toBeNull();
-    },
-  );
-
   it('keys readings by record, language, day divide and palace', () => {
     expect(palaceReadingKey('7', 'zh-Hans', 'forward', '财帛')).toBe('7:zh-Hans:forward:财帛');
   });

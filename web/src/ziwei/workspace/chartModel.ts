@@ -4,7 +4,6 @@
 // of a palace reading. Pure functions; the screen calls them on every change.
 import { bySolar, config, timeToIndex } from '../engine';
 import type { Astrolabe, DayDivide, Horoscope, HoroscopeItem, Palace, Star } from '../engine';
-import type { ZiweiBirthInfoInput } from '../../shell/commands';
 import { FOUR_TRANSFORMATIONS, type Hua } from '../board/geometry';
 
 export const LAYERS = ['natal', 'decadal', 'yearly', 'monthly'] as const;
@@ -263,50 +262,6 @@ export function starBadge(star: ZiweiStar, period: ZiweiPeriod | null): Hua | un
 
 export function isPeriodSoul(palace: ZiweiPalace, period: ZiweiPeriod | null): boolean {
   return period !== null && palace.index === period.index;
-}
-
-/** The record fields the reading inputs are taken from. */
-export interface ReadingRecord {
-  isDefault: boolean;
-  serverId: number | null;
-  name: string;
-  gender: string;
-  isUnknownTime: boolean;
-  birthLongitude: number | null;
-}
-
-/** 0 for the account's own record, the server id of a saved record, none for an unsaved one. */
-export function readingBaziId(record: Pick<ReadingRecord, 'isDefault' | 'serverId'>): number | null {
-  if (record.isDefault) return 0;
-  const id = record.serverId;
-  return typeof id === 'number' && Number.isSafeInteger(id) && id > 0 ? id : null;
-}
-
-const WALL_CLOCK = /^(\d{4})-(\d{2})-(\d{2})[ T](\d{2}):(\d{2})/;
-
-/** The birth as a reading or report request carries it; none without a usable wall clock or hour. */
-export function readingBirthInfo(
-  record: ReadingRecord,
-  birthWallTime: string,
-  dayDivide: DayDivide,
-): ZiweiBirthInfoInput | null {
-  const m = WALL_CLOCK.exec(birthWallTime);
-  if (!m || record.isUnknownTime) return null;
-  const [year, month, day, hour] = m.slice(1, 5).map(Number) as [number, number, number, number];
-  const info: ZiweiBirthInfoInput = {
-    year,
-    month,
-    day,
-    hour,
-    dayDivide,
-    gender: record.gender === '女' ? 'female' : 'male',
-    isUnknownTime: false,
-    name: record.name,
-  };
-  if (typeof record.birthLongitude === 'number' && Number.isFinite(record.birthLongitude)) {
-    info.longitude = record.birthLongitude;
-  }
-  return info;
 }
 
 /** Keeps readings of different records, languages, day divides and palaces apart. */
