@@ -222,8 +222,19 @@ describe('liuyao tool', () => {
     assert.ok((await text(driver, `${CARD} .liuyao-report-view-matter`)).startsWith(MATTER));
     assert.ok((await text(driver, `${CARD} .liuyao-report-body`)).length > 20, 'the report has a body');
     await visible(driver, `${CARD} .liuyao-report-footer`);
-    await visible(driver, `${CARD} .liuyao-report-chat .ziwei-report-chat, ${CARD} .liuyao-report-chat *`, 15000);
     await screenshot(driver, 'liuyao-report.png');
+  });
+
+  it('answers a follow-up question in the chat below the report', async () => {
+    const { driver } = app;
+    const chat = `${CARD} .liuyao-report-chat .ziwei-report-chat`;
+    await click(driver, `${chat} .ziwei-chat-open`, { timeout: 15000 });
+    await visible(driver, `${chat} .ziwei-chat-suggestions`, 15000);
+    await type(driver, `${chat} textarea`, 'When will the shop turn a profit?');
+    await click(driver, `${chat} .ziwei-chat-composer button`);
+    await visible(driver, `${chat} article.assistant`, 20000);
+    assert.equal(await text(driver, `${chat} article.user p`), 'When will the shop turn a profit?');
+    await screenshot(driver, 'liuyao-report-chat.png');
   });
 
   it('prints the report to an A4 portrait PDF without the form, buttons or chat', async () => {
@@ -239,6 +250,7 @@ describe('liuyao tool', () => {
     assert.ok(printed.includes('Disclaimer'), 'the PDF carries the disclaimer');
     assert.ok(!printed.includes('Print report'), 'the buttons are not printed');
     assert.ok(!printed.includes('Start Divination'), 'the form is not printed');
+    assert.ok(!printed.includes('When will the shop turn a profit?'), 'the chat is not printed');
   });
 
   it('deletes the record after the confirmation', async () => {
