@@ -9,6 +9,9 @@ import { config } from '../engine';
 import { STAR_READINGS } from '../readings';
 import { ZiweiWorkspace } from './ZiweiWorkspace';
 
+const exportElementToPng = vi.hoisted(() => vi.fn());
+vi.mock('../../shell/export/imageExport', () => ({ exportElementToPng }));
+
 let store: I18nStore;
 let toasts: string[];
 let sent: [string, CommandArgs][];
@@ -137,6 +140,64 @@ describe('the inspector tabs', () => {
     fireEvent.click($('.ziwei-palace[data-branch="戌"]')!);
     expect($('.ziwei-palace-detail')?.dataset.branch).toBe('戌');
     expect($('.ziwei-side-tabs [data-tab="palace"]')?.getAttribute('aria-pressed')).toBe('true');
+  });
+});
+
+describe('print and export', () => {
+  it.each([
+    ['the button', () => fireEvent.click($('.ziwei-print')!)],
+    ['Ctrl+P', () => fireEvent.keyDown(window, { key: 'p', ctrlKey: true })],
+  ])('prints the chart in landscape from %s', async (_label, trigger) => {
+    show();
+    trigger();
+    await waitFor(() => expect(sent.find(([name]) => name === 'print_webview')?.[1]).toEqual({ orientation: 'landscape' }));
+    expect(document.body.getAttribute('data-print-view')).toBe('ziwei-chart');
+    cleanup();
+    expect(document.body.hasAttribute('data-print-view')).toBe(false);
+  });
+
+  it('leaves Ctrl+P to whoever took it first', async () => {
+    show();
+    const taken = new KeyboardEvent('keydown', { key: 'p', ctrlKey: true, cancelable: true });
+    taken.preventDefault();
+    window.dispatchEvent(taken);
+    await act(async () => undefined);
+    expect(sentNames()).not.toContain('print_webview');
+  });
+
+  it('says so when the print dialog cannot open', async () => {
+    answer = (name) => {
+      if (name === 'print_webview') throw new Error('PRINT_FAILED');
+      return { ziweiDayDivide: 'forward' };
+    };
+    show();
+    fireEvent.click($('.ziwei-print')!);
+    await waitFor(() => expect(toasts).toEqual(['Could not open the system print dialog. Try again.']));
+  });
+
+  it.each([
+    ['a saved file', async () => ({ bytesWritten: 10, cancelled: false, fileName: 'chart.png' }), ['Chart image saved: chart.png']],
+    ['a save without a name', async () => ({ bytesWritten: 10, cancelled: false, fileName: null }), ['Chart image saved: Export image']],
+    ['a cancelled save', async () => ({ bytesWritten: 0, cancelled: true, fileName: null }), []],
+    ['a failure', async () => Promise.reject(new Error('PNG_EXPORT_RENDER_FAILED')), ['Could not export the chart image. Try again.']],
+  ])('exports the board to a PNG: %s', async (_label, outcome, expected) => {
+    exportElementToPng.mockReset();
+    let marked: boolean | undefined;
+    exportElementToPng.mockImplementation(async (element: HTMLElement) => {
+      marked = element.dataset.exporting === 'true';
+      return outcome();
+    });
+    show();
+    clickLayer('yearly');
+    setDate('2060-06-15');
+    fireEvent.click($('.ziwei-export')!);
+    await waitFor(() => expect(($('.ziwei-export') as HTMLButtonElement).disabled).toBe(false));
+    expect(toasts).toEqual(expected);
+    const [element, name] = exportElementToPng.mock.calls[0]!;
+    expect((element as HTMLElement).classList.contains('ziwei-board')).toBe(true);
+    expect(name).toBe('Kestrane-Worked-yearly-2060-06-15.png');
+    expect(marked).toBe(true);
+    expect($('.ziwei-board')?.dataset.exporting).toBeUndefined();
   });
 });
 
