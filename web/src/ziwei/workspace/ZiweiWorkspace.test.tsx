@@ -201,6 +201,28 @@ describe('print and export', () => {
   });
 });
 
+describe('an analysis date the calendar cannot take', () => {
+  it('shows the unavailable view with a way back to today', () => {
+    show();
+    clickLayer('yearly');
+    setDate('2300-01-01');
+    expect($('.ziwei-board')).toBeNull();
+    expect($('.ziwei-unavailable')?.dataset.reason).toBe('invalid');
+    fireEvent.click(screen.getByRole('button', { name: 'Now' }));
+    expect($('.ziwei-board')).not.toBeNull();
+    expect(($('.ziwei-date input') as HTMLInputElement).value).toMatch(/^\d{4}-\d{2}-\d{2}$/);
+  });
+
+  it('keeps the last whole date while the input is cleared', () => {
+    show();
+    clickLayer('yearly');
+    setDate('2060-06-15');
+    setDate('');
+    expect(($('.ziwei-date input') as HTMLInputElement).value).toBe('2060-06-15');
+    expect($('.ziwei-board')).not.toBeNull();
+  });
+});
+
 describe('the late-Zi setting', () => {
   it('starts from the stored preference', async () => {
     answer = (name) => (name === 'get_desktop_preferences' ? { ziweiDayDivide: 'current' } : undefined);
