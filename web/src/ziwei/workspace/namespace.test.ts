@@ -135,6 +135,14 @@ describe('the ziwei namespace', () => {
     ['zh-Hans', 'history.title', '历史记录'],
     ['zh-Hans', 'lateZi.toggleLabel', '晚子时算当天'],
     ['en', 'lateZi.toggleLabel', 'Late Zi hour → same day'],
+    ['zh-Hans', 'tabs.aiAnalysis', 'AI解盘'],
+    ['zh-Hans', 'result.generating', '正在生成报告...'],
+    ['zh-Hans', 'result.notGenerated', '尚未生成 AI 解盘报告'],
+    ['zh-Hans', 'result.saveBeforeGenerateTip', '当前命盘未保存,保存后即可生成智能分析报告'],
+    ['zh-Hans', 'result.generateFailed', '生成失败'],
+    ['zh-Hans', 'status.completed', '已完成'],
+    ['zh-Hans', 'report.brandLine', '紫微斗数 · 命盘解析'],
+    ['zh-Hans', 'report.secBasic', '命格速览'],
   ] as const)('reads %s %s as %j', (locale, key, text) => {
     expect(tables.get(locale)![key]).toBe(text);
   });
