@@ -436,7 +436,7 @@ describe('progress', () => {
 describe('history', () => {
   it('lists the record’s started reports, newest first; only completed ones open', async () => {
     handlers.list_ziwei_reports = lists({
-      ziwei_analysis: [entry(3), entry(9, { status: 0 }), entry(8, { baziId: 5 }), entry(4, { title: 'My natal reading' })],
+      ziwei_analysis: [entry(3, { createdAt: null }), entry(9, { status: 0 }), entry(8, { baziId: 5 }), entry(4, { title: 'My natal reading' })],
       ziwei_liunian_analysis: [entry(6, { status: -1, reportType: 'ziwei_liunian_analysis', reportIndex: '2024' })],
       ziwei_dayun_analysis: [entry(7, { status: 1, reportType: 'ziwei_dayun_analysis', reportIndex: '36' })],
     });
@@ -447,7 +447,7 @@ describe('history', () => {
       ['7', true, d('ziweiDesktop.decadalReportTitle', { type: d('ziwei:controls.decadal'), age: '36' }), `Mar 10, 2025 · ${d('ziwei:result.generating')}`],
       ['6', true, `${YEAR()} · 2024`, `Mar 10, 2025 · ${FAILED()}`],
       ['4', false, 'My natal reading', `Mar 10, 2025 · ${d('ziwei:status.completed')}`],
-      ['3', false, d('ziwei:controls.natal'), `Mar 10, 2025 · ${d('ziwei:status.completed')}`],
+      ['3', false, d('ziwei:controls.natal'), d('ziwei:status.completed')],
     ]);
     expect(document.querySelector('.ziwei-report-cards')).toBeNull();
   });

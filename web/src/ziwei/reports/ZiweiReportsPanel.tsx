@@ -449,7 +449,7 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
                     <LineIcon name={LAYER_ICONS[layer]} size={16} aria-hidden="true" />
                     <span>
                       <strong>{entry.title || reportSlotTitle(t, layer, entry.reportIndex)}</strong>
-                      <small>{`${created}${SEP}${t(statusTextKey(entry.status))}`}</small>
+                      <small>{created === '' ? t(statusTextKey(entry.status)) : `${created}${SEP}${t(statusTextKey(entry.status))}`}</small>
                     </span>
                     <LineIcon name="chevron" size={14} aria-hidden="true" />
                   </button>
