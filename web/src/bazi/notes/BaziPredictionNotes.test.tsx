@@ -5,6 +5,9 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { setCommandAdapter, type BaziPredictionNoteData, type BaziPredictionNotePage } from '../../shell/commands';
 import { callsNamed, installFakeHost, type CommandCall, type CommandHandler } from '../../shell/commands/testing';
 import { initI18n, type I18nStore } from '../../shell/i18n';
+import { DEFAULT_BAZI_CHART_SETTINGS } from '../../shell/frame/chartSettings';
+import { toBaziChartRecord } from '../../shell/records/chartRecord';
+import { BaziWorkspace } from '../BaziWorkspace';
 import type { FortuneContext } from '../navigatorModel';
 import { BaziPredictionNotes, type BaziPredictionNotesProps } from './BaziPredictionNotes';
 
@@ -512,5 +515,46 @@ describe('deleting', () => {
     await click(within(cardOf(1)).getByRole('button', { name: 'Delete' }));
     expect(expired).toBe(1);
     expect(screen.queryByRole('alert')).toBeNull();
+  });
+});
+
+describe('in the inspector', () => {
+  it('the history tab loads the panel with the frame\'s sign-in state and the record\'s luck periods', async () => {
+    handlers.list_bazi_prediction_notes = () => page([note(1), note(2, { dayun: '甲子' })]);
+    const chartRecord = toBaziChartRecord({
+      id: '7',
+      name: 'Lin',
+      gender: 'female',
+      birthTime: '2001-05-15T04:30:00Z',
+      birthTimezone: 'Asia/Shanghai',
+      serverId: 42,
+    });
+    render(
+      <I18nextProvider i18n={store as never}>
+        <BaziWorkspace
+          record={chartRecord}
+          source="server"
+          pending={false}
+          settings={DEFAULT_BAZI_CHART_SETTINGS}
+          onSettings={() => undefined}
+          collapsed={false}
+          onCollapsed={() => undefined}
+          width={326}
+          onWidth={() => undefined}
+          initialInspectorTab="history"
+          onToast={() => undefined}
+          onEdit={() => undefined}
+          onDelete={() => undefined}
+          hasSession
+          onRequireAuth={() => (signIns += 1)}
+          onSessionExpired={() => (expired += 1)}
+        />
+      </I18nextProvider>,
+    );
+    await screen.findByText('Prediction notes', {}, { timeout: 10000 });
+    await settle();
+    expect(listCalls()).toEqual([{ baziId: 42, lastId: undefined, limit: 20, locale: 'en' }]);
+    // No luck period is chosen on the basic chart: only the natal note is current.
+    expect(cardIds()).toEqual([1]);
   });
 });
