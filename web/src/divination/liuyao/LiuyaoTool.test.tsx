@@ -126,6 +126,23 @@ describe('the form checks before a cast', () => {
   });
 });
 
+describe('the manual lines', () => {
+  it.each([
+    ['en', ['1st', '2nd', '3rd', '4th', '5th', '6th'], ['Young Yang · static', 'Young Yin · static', 'Old Yang · moving', 'Old Yin · moving']],
+    ['zh-Hans', ['初爻', '二爻', '三爻', '四爻', '五爻', '上爻'], ['少阳 · 静', '少阴 · 静', '老阳 · 动', '老阴 · 动']],
+  ])('in %s, six selects from the first line up each offer the four kinds', async (language, lines, kinds) => {
+    await store.changeLanguage(language);
+    show();
+    await settle();
+    fireEvent.click(screen.getByRole('button', { name: language === 'en' ? 'Manual' : '手工起卦' }));
+    for (const line of lines) {
+      const select = screen.getByLabelText(line) as HTMLSelectElement;
+      expect([...select.options].map((option) => option.textContent)).toEqual(kinds);
+      expect(select.value).toBe('youngYang');
+    }
+  });
+});
+
 describe('the casting ceremony', () => {
   it.each([
     ['coin', false, 1900],
