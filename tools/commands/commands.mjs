@@ -132,8 +132,9 @@ const types = {
   BaziGenerateReportInput: { baziId: int, reportIndex: text, reportType: text, user: 'BaziReportUserSnapshotInput' },
   BaziGenerateDailyReportInput: { ganZhi: text, reportDate: text, user: 'BaziReportUserSnapshotInput' },
   BaziPredictionNoteCreateInput: {
-    baziId: int, dayun: text, endDate: text, feedbackContent: text, feedbackJudgment: int, liunian: text, liuri: text,
-    liuyue: text, predictionContent: text, predictionJudgment: int, startDate: text,
+    baziId: int, 'dayun?': maybeText, endDate: text, 'feedbackContent?': maybeText, 'feedbackJudgment?': maybeInt,
+    'liunian?': maybeText, 'liuri?': maybeText, 'liuyue?': maybeText, predictionContent: text, predictionJudgment: int,
+    startDate: text,
   },
   BaziPredictionNoteUpdateInput: {
     'feedbackContent?': maybeText, 'feedbackJudgment?': maybeInt, predictionContent: text, predictionJudgment: int,

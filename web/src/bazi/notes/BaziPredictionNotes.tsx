@@ -14,7 +14,6 @@ import {
   isSignedOutError,
   listBaziPredictionNotes,
   updateBaziPredictionNote,
-  type BaziPredictionNoteCreateInput,
   type BaziPredictionNoteData,
 } from '../../shell/commands';
 import { currentUiLocale } from '../../shell/i18n';
@@ -196,8 +195,7 @@ export function BaziPredictionNotes(props: BaziPredictionNotesProps) {
     const request = draft.note
       ? updateBaziPredictionNote(draft.note.id, updateInput(draft), locale)
       : createBaziPredictionNote(
-          // The command leaves out the period and feedback fields that are absent.
-          createInput(draft, target, fortuneContext) as BaziPredictionNoteCreateInput,
+          createInput(draft, target, fortuneContext),
           locale,
         );
     request
