@@ -24,6 +24,10 @@ export function CoinFace({ code, side, size = 48, className, alt }: CoinFaceProp
       width={size}
       height={size}
       draggable={false}
+      // WebKit otherwise decodes a picture it has not drawn before off the
+      // main thread and paints the coin blank for a moment; a coin that
+      // flips in a short ceremony must be there on its first frame.
+      decoding="sync"
       data-coin-side={side}
     />
   );
