@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { I18nextProvider } from 'react-i18next';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setCommandAdapter } from '../../shell/commands';
@@ -67,6 +67,7 @@ function fillForm({ method = 'coin', numbers = ['1', '8', '3'], category = 'weal
 }
 
 const cast = () => fireEvent.click(screen.getByRole('button', { name: 'Start Divination' }));
+const START_CHAT = 'Start follow-up';
 const ceremonyShown = () => screen.queryByRole('button', { name: 'View now' }) !== null;
 
 describe('the form checks before a cast', () => {
@@ -240,6 +241,33 @@ describe('the cast 1, 8, 3', () => {
     expect(screen.getByText('Ready to cast')).toBeTruthy();
   });
 
+  it.each([
+    ['the casting time', () => fireEvent.change(screen.getByLabelText('Casting time'), { target: { value: '2024-05-02T09:30' } }), false],
+    ['a number', () => fireEvent.change(screen.getByLabelText('Moving Line Number'), { target: { value: '4' } }), false],
+    ['the coin method', () => fireEvent.click(screen.getByRole('button', { name: 'Auto' })), false],
+    ['the question', () => fireEvent.change(screen.getByLabelText(/^Question/), { target: { value: 'Other' } }), true],
+    ['the empty category', () => fireEvent.change(screen.getByLabelText('Category'), { target: { value: '' } }), true],
+  ])('changing %s after a cast keeps the cast: %s', async (_name, edit, kept) => {
+    await castTai();
+    edit();
+    expect(screen.queryByRole('table') !== null).toBe(kept);
+    expect(screen.queryByText('Ready to cast') !== null).toBe(!kept);
+  });
+
+  it('a cast without moving lines says so and shows only the judgement', async () => {
+    preferReducedMotion(true);
+    show();
+    await settle();
+    vi.useFakeTimers();
+    fillForm({ method: 'manual' });
+    cast();
+    act(() => vi.advanceTimersByTime(80));
+    expect(screen.getByText('Moving Line').nextElementSibling!.textContent).toBe('Static hexagram');
+    const reading = screen.getByText('Hexagram Text:').parentElement!;
+    expect(reading.querySelectorAll('p')).toHaveLength(1);
+    expect(within(reading).queryByText(/^Line \d Text:$/)).toBeNull();
+  });
+
   it('signed out, the save action asks to sign in', async () => {
     await castTai();
     fireEvent.click(screen.getByRole('button', { name: 'Sign in & save' }));
@@ -377,6 +405,17 @@ describe('the cloud side', () => {
     expect(screen.getByRole('button', { name: 'Back to chart' })).toBeTruthy();
   });
 
+  it('the empty category after a cast keeps it, and saving then asks for a cast first', async () => {
+    handlers.save_liuyao_record = () => savedRecord();
+    await castSignedIn();
+    fireEvent.change(screen.getByLabelText('Category'), { target: { value: '' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Save chart' }));
+    await settle();
+    expect(screen.getByRole('table')).toBeTruthy();
+    expect(notices.at(-1)).toBe('Cast a chart before saving or generating a report.');
+    expect(callsNamed(calls, 'save_liuyao_record')).toHaveLength(0);
+  });
+
   it('outside the desktop host, saving shows the desktop-app line', async () => {
     handlers.save_liuyao_record = () => undefined;
     await castSignedIn();
@@ -478,6 +517,44 @@ describe('the cloud side', () => {
       expect(rows.map((row) => row.getAttribute('data-record-id'))).toEqual(['50', '48', '47']);
       expect(within(rows[1]!).getByText('Listed again')).toBeTruthy();
       expect(screen.queryByRole('button', { name: 'Load more' })).toBeNull();
+    });
+
+    it('deleting the record on screen unlinks it and stays in the archive', async () => {
+      vi.stubGlobal('confirm', vi.fn(() => true));
+      handlers.get_liuyao_record = () => savedRecord();
+      handlers.delete_liuyao_record = () => ({ archived: [], deleted: [41], notFound: [], skipped: [] });
+      await openArchive([savedRecord()]);
+      fireEvent.click(screen.getByText('Will the shop do well?'));
+      await settle();
+      expect(screen.getByText('Saved', { selector: '.liuyao-badge' })).toBeTruthy();
+      fireEvent.click(screen.getByRole('button', { name: 'Liuyao archive' }));
+      await settle();
+      fireEvent.click(screen.getByRole('button', { name: 'Delete record' }));
+      await settle();
+      expect(screen.getByText('Cloud sync')).toBeTruthy();
+      fireEvent.click(screen.getByRole('button', { name: 'Back to chart' }));
+      expect(screen.getByRole('table')).toBeTruthy();
+      expect(screen.queryByText('Saved', { selector: '.liuyao-badge' })).toBeNull();
+      expect(screen.getByRole('button', { name: 'Save chart' })).toBeTruthy();
+    });
+
+    it('reads a finished report from the archive, with its chat below the empty document', async () => {
+      handlers.get_liuyao_record = () => savedRecord({ status: 2, answerContent: '   ' });
+      const session = { id: 9, refId: 41, refType: 'najia_liuyao', title: 'Tai - Peace · Will the shop do well?' };
+      handlers.create_report_chat_session = () => ({ reused: false, session });
+      handlers.list_report_chat_messages = () => ({ session, items: [] });
+      await openArchive([savedRecord({ status: 2 })]);
+      fireEvent.click(screen.getByRole('button', { name: 'Read report' }));
+      await settle();
+      const empty = screen.getByText('The report is complete, but its content is not available yet.');
+      expect(screen.getByRole('heading', { name: 'Tai - Peace' })).toBeTruthy();
+      expect(screen.getByText(/^Will the shop do well\? · /)).toBeTruthy();
+      const start = await screen.findByRole('button', { name: START_CHAT });
+      expect(empty.compareDocumentPosition(start) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+      fireEvent.click(start);
+      await waitFor(() => expect(callsNamed(calls, 'create_report_chat_session')).toHaveLength(1));
+      const [chat] = callsNamed(calls, 'create_report_chat_session');
+      expect(chat!.input).toEqual({ refId: 41, refType: 'najia_liuyao', title: 'Tai - Peace · Will the shop do well?' });
     });
 
     it('a record whose report is generating cannot be deleted', async () => {
