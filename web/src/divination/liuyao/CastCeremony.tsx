@@ -91,8 +91,8 @@ export function CastCeremony({ variant, onSkip, coin }: CastCeremonyProps) {
                 >
                   {coin && (
                     <>
-                      <img className="cast-ceremony-face is-yang" src={coin.yang} alt="" />
-                      <img className="cast-ceremony-face is-yin" src={coin.yin} alt="" />
+                      <img className="cast-ceremony-face is-yang" src={coin.yang} alt="" decoding="sync" />
+                      <img className="cast-ceremony-face is-yin" src={coin.yin} alt="" decoding="sync" />
                     </>
                   )}
                 </span>

@@ -84,8 +84,8 @@ export function CoinGuideEntry({ coin }: { coin: CoinPreference }) {
     <>
       <button type="button" className="liuyao-coin-entry" onClick={coin.openGuide} data-coin-code={coin.code}>
         <span className="liuyao-coin-faces">
-          <img src={coin.appearance.yang} alt={tx('coin:side.yang')} width={32} height={32} />
-          <img src={coin.appearance.yin} alt={tx('coin:side.yin')} width={32} height={32} />
+          <img src={coin.appearance.yang} alt={tx('coin:side.yang')} width={32} height={32} decoding="sync" />
+          <img src={coin.appearance.yin} alt={tx('coin:side.yin')} width={32} height={32} decoding="sync" />
         </span>
         <span className="liuyao-coin-text">
           <strong>{tx('coin:appearance.viewGuide')}</strong>
