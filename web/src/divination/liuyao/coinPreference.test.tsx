@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { I18nextProvider } from 'react-i18next';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setCommandAdapter } from '../../shell/commands';
 import { callsNamed, installFakeHost, type CommandCall, type CommandHandler } from '../../shell/commands/testing';
 import { initI18n, type I18nStore } from '../../shell/i18n';
@@ -26,7 +26,10 @@ beforeEach(async () => {
   calls = [];
   notices = [];
 });
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+});
 
 async function show() {
   const view = render(
@@ -117,5 +120,30 @@ describe('the coin the liuyao form pictures', () => {
       fireEvent.click(screen.getByRole('button', { name: method }));
       expect(container.querySelector('.liuyao-coin-entry')).toBeNull();
     }
+  });
+
+  it('changes neither the cast on screen nor the next cast of the same throws', async () => {
+    handlers = { get_desktop_preferences: () => ({ coinCode: 'CLASSIC' }), set_desktop_coin_code: () => ({ coinCode: 'USD' }) };
+    // The same eighteen throws for every cast: heads, tails, tails, heads, ...
+    let throws = 0;
+    vi.spyOn(Math, 'random').mockImplementation(() => [0.1, 0.7, 0.8][throws++ % 3]!);
+    const castShown = () => {
+      throws = 0;
+      fireEvent.click(screen.getByRole('button', { name: 'Start Divination' }));
+      fireEvent.click(screen.getByRole('button', { name: 'View now' }));
+      return document.querySelector('.liuyao-chart-name')!.textContent;
+    };
+    await show();
+    fireEvent.change(screen.getByLabelText('Category'), { target: { value: 'wealth' } });
+    fireEvent.change(screen.getByLabelText(/^Question/), { target: { value: 'Will the shop do well?' } });
+    const classic = castShown();
+    openGuide();
+    await act(async () => {
+      fireEvent.change(picker(), { target: { value: 'USD' } });
+    });
+    expect(picker().value).toBe('USD');
+    expect(document.querySelector('.liuyao-chart-name')!.textContent).toBe(classic);
+    fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
+    expect(castShown()).toBe(classic);
   });
 });
