@@ -165,6 +165,18 @@ describe('liuyao tool', () => {
       ],
     );
     assert.match(rows[4][4], /乙巳$/, `hidden spirit: ${rows[4][4]}`);
+    // The form card beside the result card: 280 to 330 px wide, 12 px apart, the result card at least 460 px.
+    const [form, card] = await driver.executeScript(
+      `return [arguments[0], arguments[1]].map((css) => {
+         const box = document.querySelector(css).getBoundingClientRect();
+         return { left: box.left, right: box.right, width: box.width };
+       });`,
+      FORM,
+      CARD,
+    );
+    assert.ok(form.width >= 280 && form.width <= 330, `form card ${form.width} px wide`);
+    assert.ok(card.width >= 460, `result card ${card.width} px wide`);
+    assert.equal(Math.round(card.left - form.right), 12);
     await click(driver, `${CHART} .liuyao-chart-views button`, { index: 1 });
     await waitFor(driver, 'return document.querySelector(arguments[0])?.dataset.view === "changed";', 'the changed view did not open', {
       args: [CHART],
