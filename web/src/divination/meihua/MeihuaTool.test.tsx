@@ -237,6 +237,17 @@ describe('a cast by the numbers 1 and 8', () => {
     expect([...document.querySelectorAll('.meihua-summary dd')][2]!.textContent).toBe(moving);
   });
 
+  it('shows the cast in the new language after a language switch', async () => {
+    show();
+    fillNumbers();
+    castNow();
+    await act(async () => {
+      await store.changeLanguage('zh-Hans');
+    });
+    expect(screen.getByRole('heading', { level: 2, name: '天地否' })).toBeTruthy();
+    expect(document.querySelector('.meihua-tab.is-primary em')!.textContent).toBe('体 乾 · 用 坤');
+  });
+
   it('returns to the first tab on a new cast', () => {
     show();
     fillNumbers();

@@ -2,13 +2,14 @@
 // after a short ceremony, show its five hexagrams and the body-use relation,
 // and keep it in the cloud archive with its AI report. All state lives in this
 // component and ends when it unmounts.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { WorkspaceProps } from '../../shell';
 import {
   BODY_USE_READING_KEYS,
   MEIHUA_RELATION_LABEL_KEYS,
   TRIGRAM_KEYS,
+  buildMeihuaReading,
   castMeihuaByNumbers,
   castMeihuaByTime,
   castMeihuaManually,
@@ -179,7 +180,14 @@ export function MeihuaTool({ hasSession, onNotify, onRequireAuth, onSessionExpir
     setBusyState(value);
   };
   const reveal = useReveal<MeihuaReading>();
-  const reading = reveal.result;
+  // The cast is its two trigrams and moving line; its names and texts follow
+  // the interface language, so a cast stays readable after a language switch.
+  const reading = useMemo(
+    () =>
+      reveal.result &&
+      buildMeihuaReading(reveal.result.upper.key, reveal.result.lower.key, reveal.result.movingLine, language, ICHING_LOOKUP),
+    [reveal.result, language],
+  );
 
   const form: MeihuaForm = { category, matter, dateTime, method, numbers, useTimeForYao, upperGua, lowerGua, movingYao };
   const formRef = useRef(form);
