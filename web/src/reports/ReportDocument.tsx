@@ -1,4 +1,4 @@
-import type { CSSProperties, ReactNode } from 'react';
+import { createContext, useContext, useMemo, type CSSProperties, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { SafeRichText } from '../shell/richText/SafeRichText';
 import {
@@ -36,14 +36,35 @@ interface Texts {
   text(key: string, fallback: string): string;
 }
 
-function useTexts(): Texts {
+// A long document holds thousands of nodes that ask for the same few labels:
+// the tables are read once per document and language, and every node reads
+// them through the context instead of subscribing to i18next on its own.
+const TextsContext = createContext<Texts | null>(null);
+
+function useDocumentTexts(): Texts {
   const { t, i18n } = useTranslation();
-  const lookup = (key: string): string | undefined => {
-    if (!i18n.exists(key)) return undefined;
-    const value = t(key);
-    return typeof value === 'string' ? value : undefined;
-  };
-  return { lookup, text: (key, fallback) => lookup(key) ?? fallback };
+  const language = i18n.language;
+  return useMemo(() => {
+    void language;
+    const known = new Map<string, string | undefined>();
+    const lookup = (key: string): string | undefined => {
+      if (known.has(key)) return known.get(key);
+      let found: string | undefined;
+      if (i18n.exists(key)) {
+        const value = t(key);
+        found = typeof value === 'string' ? value : undefined;
+      }
+      known.set(key, found);
+      return found;
+    };
+    return { lookup, text: (key: string, fallback: string) => lookup(key) ?? fallback };
+  }, [t, i18n, language]);
+}
+
+function useTexts(): Texts {
+  const texts = useContext(TextsContext);
+  if (texts === null) throw new Error('report nodes are drawn inside ReportDocument');
+  return texts;
 }
 
 /** The heading of a bazi-family key, or '' when it has none. */
@@ -644,8 +665,9 @@ export interface ReportDocumentProps {
 
 /** Lays out the answer content of an AI report as a readable document. */
 export function ReportDocument({ content, reportType }: ReportDocumentProps) {
-  const texts = useTexts();
-  const value = parseReportContent(content);
+  const texts = useDocumentTexts();
+  // Decoded once per content, not on every render of the reader around it.
+  const value = useMemo(() => parseReportContent(content), [content]);
   if (value === undefined || value === null || value === '') {
     return <p className="ziwei-report-empty">{texts.text('ziweiDesktop.reportNoContent', '')}</p>;
   }
@@ -678,8 +700,10 @@ export function ReportDocument({ content, reportType }: ReportDocumentProps) {
     );
   }
   return (
-    <article className="ziwei-report-document" data-report-type={reportType} style={style}>
-      {body}
-    </article>
+    <TextsContext.Provider value={texts}>
+      <article className="ziwei-report-document" data-report-type={reportType} style={style}>
+        {body}
+      </article>
+    </TextsContext.Provider>
   );
 }
