@@ -291,11 +291,13 @@ export function ZiweiWorkspace(props: ZiweiWorkspaceProps) {
           <h2>
             {t('ziweiDesktop.title')} <span className="ziwei-record-name">{record.name}</span>
           </h2>
-          <p className="ziwei-muted">{t('ziweiDesktop.description')}</p>
-          <p className="ziwei-scope-note">
-            <LineIcon name="check" size={14} />
-            <strong>{t('ziweiDesktop.scopeTitle')}</strong> {t('ziweiDesktop.scopeDescription')}
-          </p>
+          <div className="ziwei-heading-notes">
+            <p className="ziwei-muted">{t('ziweiDesktop.description')}</p>
+            <p className="ziwei-scope-note">
+              <LineIcon name="check" size={14} />
+              <strong>{t('ziweiDesktop.scopeTitle')}</strong> {t('ziweiDesktop.scopeDescription')}
+            </p>
+          </div>
         </div>
         <div className="ziwei-header-actions">
           <button type="button" className="ziwei-print" title={t('ziweiDesktop.printChartHint')} onClick={print}>
