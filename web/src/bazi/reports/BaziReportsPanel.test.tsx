@@ -546,4 +546,29 @@ describe('the reader', () => {
     expect(container.querySelector('.ziwei-report-reader')).toBeNull();
     expect(callsNamed(calls, 'list_bazi_reports').map((a) => a.locale)).toEqual(['en', 'zh-Hans']);
   });
+
+  it('another record closes the reader and reads its own list', async () => {
+    const { container, rerender } = await openNatal();
+    await rerender({ record: record({ id: 'r-2', serverId: 43, name: 'Wu' }) });
+    expect(container.querySelector('.ziwei-report-reader')).toBeNull();
+    expect(callsNamed(calls, 'list_bazi_reports').map((a) => a.baziId)).toEqual([42, 43]);
+  });
+});
+
+describe('the card asked for', () => {
+  it('is marked and scrolled into view once the list is there', async () => {
+    const scrolled: [string, unknown][] = [];
+    // The test DOM has no scrolling; the panel's call is recorded instead.
+    Object.defineProperty(HTMLElement.prototype, 'scrollIntoView', {
+      configurable: true,
+      value(this: HTMLElement, options: unknown) {
+        scrolled.push([this.getAttribute('data-layer') ?? '', options]);
+      },
+    });
+    const { container } = await show({ initialReportType: 'liunian_analysis' });
+    await act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
+    expect([...container.querySelectorAll('[data-lingji-target]')].map((a) => a.getAttribute('data-layer'))).toEqual(['liunian']);
+    expect(scrolled).toEqual([['liunian', { block: 'nearest' }]]);
+    delete (HTMLElement.prototype as { scrollIntoView?: unknown }).scrollIntoView;
+  });
 });
