@@ -1,11 +1,15 @@
 // The xiao liu ren tool in the real window, against the stand-in: a cast by
 // the heart number 123 walks 大安, 留连 and ends on 赤口, shown in English and in
 // simplified Chinese; it is saved, found in the archive after a restart, and
-// its AI report is ordered, followed until it is written and read. The
-// stand-in's report-job controls move the report, so nothing waits on a clock.
+// its AI report is ordered, followed until it is written, read and printed to
+// PDF. The stand-in's report-job controls move the report, so nothing waits on
+// a clock.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { command, openApp } from './harness.mjs';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, rmSync, statSync } from 'node:fs';
+import { resolve } from 'node:path';
+import { command, openApp, outputDir } from './harness.mjs';
 import {
   click,
   freshDestination,
@@ -29,6 +33,23 @@ const FORM = `${TOOL} .workshop-form-card`;
 const CARD = `${TOOL} .workshop-result-card`;
 const GRID = `${CARD} .xiaoliu-palace-grid`;
 const MATTER = `Will the journey go well? ${Date.now() % 100000}`;
+const saveDir = resolve(outputDir, 'xiaoliuren');
+const pdfPath = resolve(saveDir, 'xiaoliuren-report.pdf');
+
+async function waitPdf(driver) {
+  return driver.wait(
+    async () => {
+      if (!existsSync(pdfPath) || statSync(pdfPath).size === 0) return false;
+      try {
+        return execFileSync('pdfinfo', [pdfPath], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+      } catch {
+        return false; // still being written
+      }
+    },
+    30000,
+    'no readable PDF',
+  );
+}
 
 const setLanguage = (driver, code) =>
   driver.wait(
@@ -97,6 +118,9 @@ describe('xiao liu ren tool', () => {
   let app;
   let recordId;
   before(async () => {
+    rmSync(saveDir, { recursive: true, force: true });
+    mkdirSync(saveDir, { recursive: true });
+    process.env.KESTRANE_PRINT_TO_FILE = pdfPath;
     // Reports stand still until the test moves them.
     await standin('/__standin/report-jobs', { method: 'POST', body: { hold: true, failNext: 0 } });
     app = await openApp();
@@ -112,6 +136,7 @@ describe('xiao liu ren tool', () => {
     }
     await app?.close();
     await standin('/__standin/report-jobs', { method: 'DELETE' }).catch(() => undefined);
+    delete process.env.KESTRANE_PRINT_TO_FILE;
   });
 
   it('casts the heart number 123: 大安, 留连, ending on 赤口', async () => {
@@ -205,5 +230,18 @@ describe('xiao liu ren tool', () => {
     assert.equal(listed.ok, true, JSON.stringify(listed));
     assert.equal(listed.value.status, 2);
     await screenshot(driver, 'xiaoliuren-report.png');
+  });
+
+  it('prints the report to an A4 portrait PDF without the form or the buttons', async () => {
+    const { driver } = app;
+    await clickButton(driver, `${CARD} .workshop-report-heading`, 'Print report');
+    const info = await waitPdf(driver);
+    const size = /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(info);
+    assert.ok(size, info);
+    assert.ok(Math.abs(Number(size[1]) - 595.28) < 1 && Math.abs(Number(size[2]) - 841.89) < 1, info);
+    const printed = execFileSync('pdftotext', [pdfPath, '-'], { encoding: 'utf8' }).normalize('NFKC');
+    assert.ok(printed.includes('Xiao Liu Ren deep reading'), 'the PDF carries the report title');
+    assert.ok(!printed.includes('Print report'), 'the buttons are not printed');
+    assert.ok(!printed.includes('Start Divination'), 'the form is not printed');
   });
 });

@@ -293,7 +293,6 @@ export function XiaoLiuRenTool({ hasSession, onNotify, onRequireAuth, onSessionE
               <input
                 type="text"
                 inputMode="numeric"
-                maxLength={3}
                 value={heartNumber}
                 placeholder={t('xiaoliuren:basic.heartNumberEmpty')}
                 onChange={(event) => {
