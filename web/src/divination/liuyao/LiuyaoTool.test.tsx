@@ -462,6 +462,21 @@ describe('the cloud side', () => {
       expect((screen.getByLabelText('Lower Trigram Number') as HTMLInputElement).value).toBe('1');
     });
 
+    it.each([
+      ['no date', 'soon'],
+      ['a year past the calendar', '2250-05-01T01:30:00.000Z'],
+    ])('a record whose casting time is %s cannot be restored', async (_name, qikeTime) => {
+      handlers.get_liuyao_record = () => savedRecord({ qikeTime });
+      await openArchive([savedRecord({ qikeTime })]);
+      fireEvent.click(screen.getByText('Will the shop do well?'));
+      await settle();
+      expect(screen.getByRole('alert').textContent).toBe('Choose a valid casting time.');
+      expect(screen.getByText('Cloud sync')).toBeTruthy();
+      fireEvent.click(screen.getByRole('button', { name: 'Back to chart' }));
+      expect(screen.getByText('Ready to cast')).toBeTruthy();
+      expect(screen.queryByText('Saved', { selector: '.liuyao-badge' })).toBeNull();
+    });
+
     it('a record without lines shows as a legacy record and cannot be restored', async () => {
       handlers.get_liuyao_record = () => savedRecord({ lines: null });
       await openArchive([savedRecord({ lines: null })]);

@@ -31,7 +31,6 @@ import {
   getLiuyaoRecord,
   listLiuyaoRecords,
   parseCastDateTime,
-  parseDateTime,
   requireAnswer,
   saveLiuyaoRecord,
   statusTextKey,
@@ -311,7 +310,8 @@ export function LiuyaoTool({ hasSession, onNotify, onRequireAuth, onSessionExpir
       const answer = requireAnswer(await getLiuyaoRecord(target.id, language), hostRequired);
       if (!mounted.current) return;
       const rebuilt = castFromLiuyaoRecord(answer, language, ICHING_LOOKUP);
-      const instant = parseDateTime(answer.qikeTime);
+      // A time the calendar cannot chart (no date, or a year outside its range) restores nothing.
+      const instant = parseCastDateTime(answer.qikeTime);
       if (!instant) throw new Error(tx('workshop.validation.dateTime'));
       setMatter(answer.matter);
       setDateTime(toDateTimeInputValue(instant));
