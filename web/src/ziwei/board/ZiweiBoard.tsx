@@ -210,8 +210,9 @@ function CentrePanel({ chart, layer, period, name, analysisDate, texts }: {
   );
 }
 
-function Overlay({ lines, focus, layer }: { lines: RelationshipLine[]; focus: boolean; layer: Layer }) {
-  const plain = mixedLineColour(LAYER_COLOURS[layer]);
+function Overlay({ lines, focus, layer, exporting }: { lines: RelationshipLine[]; focus: boolean; layer: Layer; exporting: boolean }) {
+  // The exported picture draws plain lines in the chart's violet, whatever the layer.
+  const plain = exporting ? NO_HUA_COLOUR : mixedLineColour(LAYER_COLOURS[layer]);
   return (
     <svg
       className={`ziwei-relationship-lines${focus ? ' active' : ''}`}
@@ -291,7 +292,7 @@ export const ZiweiBoard = forwardRef<HTMLDivElement, ZiweiBoardProps>(function Z
         analysisDate={props.analysisDate}
         texts={texts}
       />
-      {props.lines.length > 0 ? <Overlay lines={props.lines} focus={props.focus} layer={layer} /> : null}
+      {props.lines.length > 0 ? <Overlay lines={props.lines} focus={props.focus} layer={layer} exporting={props.exporting} /> : null}
     </div>
   );
 });

@@ -183,8 +183,11 @@ describe('print and export', () => {
   ])('exports the board to a PNG: %s', async (_label, outcome, expected) => {
     exportElementToPng.mockReset();
     let marked: boolean | undefined;
+    let plainLines: string[] = [];
+    const plainColours = () => [...document.querySelectorAll<SVGGElement>('.ziwei-relationship-lines g[data-hua=""]')].map((g) => g.style.color);
     exportElementToPng.mockImplementation(async (element: HTMLElement) => {
       marked = element.dataset.exporting === 'true';
+      plainLines = plainColours();
       return outcome();
     });
     show();
@@ -197,6 +200,10 @@ describe('print and export', () => {
     expect((element as HTMLElement).classList.contains('ziwei-board')).toBe(true);
     expect(name).toBe('Kestrane-Worked-yearly-2060-06-15.png');
     expect(marked).toBe(true);
+    // The trine and opposite lines are drawn in the chart's violet for the
+    // picture, and in the year's green mixed with it on screen.
+    expect(plainLines).toEqual(Array(4).fill('rgb(118, 84, 160)'));
+    expect(plainColours()).toEqual(Array(4).fill('rgb(85, 120, 107)'));
     expect($('.ziwei-board')?.dataset.exporting).toBeUndefined();
   });
 });
