@@ -178,6 +178,28 @@ async function setDate(driver, css, value) {
   );
 }
 
+/**
+ * The board is as wide as the window's height less 205 px (490 to 760 px), the
+ * inspector 270 to 310 px beside it 13 px apart, and both stand whole on the
+ * screen without scrolling the workspace.
+ */
+async function assertLayoutFits(driver, when) {
+  const m = await driver.executeScript(`
+    const box = (css) => document.querySelector(css).getBoundingClientRect();
+    const board = box('.ziwei-board'), inspector = box('.ziwei-inspector'), workspace = box('.ziwei-workspace');
+    return { innerHeight, board: { left: board.left, right: board.right, bottom: board.bottom, width: board.width },
+      inspector: { left: inspector.left, width: inspector.width, bottom: inspector.bottom },
+      workspaceBottom: workspace.bottom, scrollTop: document.querySelector('.ziwei-workspace').scrollTop };`);
+  const expected = Math.min(760, Math.max(490, m.innerHeight - 205));
+  const at = `${when}: ${JSON.stringify(m)}`;
+  assert.ok(Math.abs(m.board.width - expected) < 1, at);
+  assert.ok(m.inspector.width >= 270 && m.inspector.width <= 310, at);
+  assert.ok(Math.abs(m.inspector.left - m.board.right - 13) < 1, at);
+  assert.equal(m.scrollTop, 0, at);
+  assert.ok(m.board.bottom <= m.workspaceBottom, at);
+  assert.ok(m.inspector.bottom <= m.workspaceBottom, at);
+}
+
 describe('ziwei chart', () => {
   let app;
   let portal;
@@ -225,6 +247,7 @@ describe('ziwei chart', () => {
     // The soul palace is selected at first; the body palace shares it.
     await waitFor(app.driver, 'return document.querySelector(".ziwei-palace.selected")?.dataset.branch === "寅";', 'the soul palace is not selected');
     assert.equal(await app.driver.executeScript('return document.querySelector(".ziwei-centre [data-bureau]").dataset.bureau;'), '火六局');
+    await assertLayoutFits(app.driver, 'natal layer in English');
   });
 
   it('shows the year layer of an analysis date in 2060', async () => {
@@ -243,6 +266,7 @@ describe('ziwei chart', () => {
       await driver.executeScript('return document.querySelector(".ziwei-palace.period-focus [data-layer-badge=yearly]")?.closest(".ziwei-palace").dataset.branch;'),
       '辰',
     );
+    await assertLayoutFits(driver, 'year layer in English');
     await screenshot(driver, 'ziwei-year-en.png');
   });
 
@@ -302,6 +326,7 @@ describe('ziwei chart', () => {
     assert.ok(text.includes('天机') && text.includes('太阴'), text);
     assert.equal(await driver.executeScript('return document.querySelector(".ziwei-reading-error");'), null);
     await standin('/__standin/faults', { method: 'DELETE' });
+    await assertLayoutFits(driver, 'a palace reading in simplified Chinese');
     await screenshot(driver, 'ziwei-reading-zh-Hans.png');
   });
 
