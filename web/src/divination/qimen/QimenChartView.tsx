@@ -2,7 +2,7 @@
 // chart facts, the nine palaces, the selected palace's reading and the
 // overview. It computes nothing about the chart; it picks and words what the
 // engine produced.
-import { Fragment, useMemo, type CSSProperties, type ReactNode } from 'react';
+import { Fragment, memo, useMemo, type CSSProperties, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { PalaceAnalysis } from '../engine/qimen/analysis';
 import type { QimenPan } from '../engine/qimen/engine';
@@ -12,6 +12,7 @@ import {
   LO_SHU_ROWS,
   TONE_COLOURS,
   chartText,
+  lookedUpTexts,
   doorFeature,
   formationExplanation,
   formationTitle,
@@ -137,20 +138,22 @@ function MetaStrip({ text, pan, desktop }: { text: QimenChartText; pan: QimenPan
   );
 }
 
-function PalaceCell({
+// Selecting a palace redraws only the two cells whose pressed state changes
+// and the details; the other cells and the overview stay as drawn.
+const PalaceCell = memo(function PalaceCell({
   text,
   pan,
   gong,
   selected,
   showAnGan,
-  onSelect,
+  onSelectGong,
 }: {
   text: QimenChartText;
   pan: QimenPan;
   gong: PalaceId;
   selected: boolean;
   showAnGan: boolean;
-  onSelect: () => void;
+  onSelectGong: (gong: string) => void;
 }) {
   const isVoid = pan.kongWangGong.includes(gong);
   const isHorse = pan.maStar?.gong === gong;
@@ -173,7 +176,7 @@ function PalaceCell({
       data-centre={gong === '5' || undefined}
       data-duty-star={dutyStar || undefined}
       data-duty-door={dutyDoor || undefined}
-      onClick={onSelect}
+      onClick={() => onSelectGong(gong)}
     >
       <span className="qimen-cell-top">
         <span className={dutyStar ? 'qimen-cell-spirit duty' : 'qimen-cell-spirit'} style={dutyStar ? { color: DUTY_COLOUR } : undefined}>
@@ -210,7 +213,7 @@ function PalaceCell({
       </span>
     </button>
   );
-}
+});
 
 function relationText(text: QimenChartText, relation: string): string {
   return relation ? text.qimen(`relation.${relation}`, relation) : '—';
@@ -283,7 +286,7 @@ function PalaceDetails({ text, reading }: { text: QimenChartText; reading: Palac
   );
 }
 
-function Overview({ text, pan }: { text: QimenChartText; pan: QimenPan }) {
+const Overview = memo(function Overview({ text, pan }: { text: QimenChartText; pan: QimenPan }) {
   const { analysis } = pan;
   const suggestions = suggestionList(text, pan);
   const dutyStar = pan.jiuGongAnalysis[pan.zhiFuGong as PalaceId];
@@ -340,11 +343,15 @@ function Overview({ text, pan }: { text: QimenChartText; pan: QimenPan }) {
       ) : null}
     </section>
   );
-}
+});
 
 export function QimenChartView({ locale, pan, selectedGong, showAnGan, onSelectGong }: QimenChartViewProps) {
-  const { t } = useTranslation(['qimen', 'qimenText', 'desktop']);
-  const text = useMemo(() => chartText(t as unknown as QimenTranslate, locale), [t, locale]);
+  const { t, i18n } = useTranslation(['qimen', 'qimenText', 'desktop']);
+  const language = i18n.language;
+  const text = useMemo(
+    () => chartText(t as unknown as QimenTranslate, locale, lookedUpTexts(i18n, language)),
+    [t, locale, i18n, language],
+  );
   const desktop = (key: string) => (t as unknown as (k: string) => string)(`desktop:${key}`);
   const reading =
     selectedGong && Object.hasOwn(pan.jiuGongAnalysis, selectedGong)
@@ -364,7 +371,7 @@ export function QimenChartView({ locale, pan, selectedGong, showAnGan, onSelectG
               gong={gong}
               selected={selectedGong === gong}
               showAnGan={showAnGan}
-              onSelect={() => onSelectGong(gong)}
+              onSelectGong={onSelectGong}
             />
           ))}
         </div>

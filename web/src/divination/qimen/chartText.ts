@@ -126,7 +126,53 @@ export interface QimenChartText {
   decadeHead(hourPillar: string): string;
 }
 
-export function chartText(t: QimenTranslate, locale: string): QimenChartText {
+/** The store events after which a text looked up before may read differently. */
+interface TextStore {
+  on(event: 'loaded', listener: () => void): void;
+  store: { on(event: 'added' | 'removed', listener: () => void): void };
+}
+
+const lookedUpByStore = new WeakMap<TextStore, Map<string, Map<string, string>>>();
+
+/**
+ * The texts of one language already looked up in `store`, kept across charts:
+ * a chart asks for a few hundred texts on every draw, each lookup in the text
+ * tables costs tens of microseconds, and the texts only change when tables
+ * are added or loaded, which empties the keeping.
+ */
+export function lookedUpTexts(store: TextStore, language: string): Map<string, string> {
+  let languages = lookedUpByStore.get(store);
+  if (!languages) {
+    const held = new Map<string, Map<string, string>>();
+    const forget = () => held.clear();
+    store.on('loaded', forget);
+    store.store.on('added', forget);
+    store.store.on('removed', forget);
+    lookedUpByStore.set(store, held);
+    languages = held;
+  }
+  let texts = languages.get(language);
+  if (!texts) {
+    texts = new Map();
+    languages.set(language, texts);
+  }
+  return texts;
+}
+
+export function chartText(
+  translate: QimenTranslate,
+  locale: string,
+  looked: Map<string, string> = new Map(),
+): QimenChartText {
+  const t: QimenTranslate = (key, options) => {
+    const id = `${key}\u0000${JSON.stringify(options)}`;
+    let value = looked.get(id);
+    if (value === undefined) {
+      value = translate(key, options);
+      looked.set(id, value);
+    }
+    return value;
+  };
   const language = locale as Language;
   const cjk = isCjkLocale(locale);
   const qimen = (key: string, defaultValue: string, values: Record<string, unknown> = {}) =>
