@@ -449,6 +449,8 @@ describe('history', () => {
       ['4', false, 'My natal reading', `Mar 10, 2025 · ${d('ziwei:status.completed')}`],
       ['3', false, d('ziwei:controls.natal'), d('ziwei:status.completed')],
     ]);
+    // Each row's icon takes the colour of its report's chart layer.
+    expect(rows.map((r) => r.style.getPropertyValue('--report-tint'))).toEqual(['#a87928', '#4d815e', '#7654a0', '#7654a0']);
     expect(document.querySelector('.ziwei-report-cards')).toBeNull();
   });
 

@@ -46,12 +46,12 @@ export const LAYER_ICONS: Readonly<Record<ReportLayer, string>> = {
   monthly: 'calendar',
 };
 
-/** Each layer's colour on its card and history rows. */
+/** Each layer's colour on its card and history rows: the board's colour of that layer. */
 export const LAYER_TINTS: Readonly<Record<ReportLayer, string>> = {
-  natal: '#c2410c',
-  decadal: '#7c3aed',
-  yearly: '#2563eb',
-  monthly: '#0f766e',
+  natal: '#7654a0',
+  decadal: '#a87928',
+  yearly: '#4d815e',
+  monthly: '#4f6f9d',
 };
 
 export interface ZiweiReportSlot {
