@@ -188,6 +188,71 @@ describe('a cast by heart number 123', () => {
   });
 });
 
+describe('the form around a cast', () => {
+  it.each([
+    ['en', ['Method', 'Matter', 'Category', 'Date Time', 'Result']],
+    ['zh-Hans', ['方式', '事項', '分类', '起课时间', '结果']],
+  ])('labels the facts in %s', async (language, labels) => {
+    show();
+    fillForm();
+    cast();
+    await act(async () => {
+      await store.changeLanguage(language);
+    });
+    expect([...document.querySelectorAll('.xiaoliu-facts dt')].map((dt) => dt.textContent)).toEqual(labels);
+  });
+
+  it('shows the heart number field and its random button only for the heart method', () => {
+    show();
+    expect(screen.queryByLabelText('Heart Number')).toBeNull();
+    expect(screen.queryByRole('button', { name: 'Random Generate' })).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Heart Number' }));
+    expect(screen.getByLabelText('Heart Number')).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Random Generate' })).toBeTruthy();
+  });
+
+  it('fills three digits 1 to 9 from the random button and drops the cast', () => {
+    show();
+    fillForm();
+    cast();
+    const random = vi.spyOn(Math, 'random');
+    random.mockReturnValueOnce(0).mockReturnValueOnce(0.5).mockReturnValueOnce(0.99999);
+    try {
+      fireEvent.click(screen.getByRole('button', { name: 'Random Generate' }));
+    } finally {
+      random.mockRestore();
+    }
+    expect((screen.getByLabelText('Heart Number') as HTMLInputElement).value).toBe('159');
+    expect(grid()).toBeNull();
+  });
+
+  const edits: [string, boolean, () => void][] = [
+    ['choosing a category', true, () => fireEvent.change(screen.getByLabelText('Category'), { target: { value: 'career' } })],
+    ['editing the matter', true, () => fireEvent.change(screen.getByLabelText(/^Question/), { target: { value: 'Later' } })],
+    ['switching the method', false, () => fireEvent.click(screen.getByRole('button', { name: 'Time' }))],
+    ['editing the heart number', false, () => fireEvent.change(screen.getByLabelText('Heart Number'), { target: { value: '456' } })],
+    ['pressing the random button', false, () => fireEvent.click(screen.getByRole('button', { name: 'Random Generate' }))],
+    [
+      'editing the casting time',
+      false,
+      () => fireEvent.change(screen.getByLabelText('Casting time'), { target: { value: '2024-05-02T09:30' } }),
+    ],
+  ];
+  it.each(edits)('after a save, %s detaches the record; the cast stays: %s', async (_name, keepsCast, edit) => {
+    handlers.save_xiao_liu_ren_record = () => savedRecord();
+    show();
+    fillForm();
+    cast();
+    fireEvent.click(screen.getByRole('button', { name: 'Save chart' }));
+    await settle();
+    expect(screen.queryByRole('button', { name: 'Save chart' })).toBeNull();
+    edit();
+    expect(grid() !== null).toBe(keepsCast);
+    expect(screen.getByRole('button', { name: 'Save chart' })).toBeTruthy();
+    expect(screen.queryByText('Saved', { selector: '.workshop-status' })).toBeNull();
+  });
+});
+
 describe('saving and opening', () => {
   it('saves the cast with the Chinese state names and the hour branch, also in English', async () => {
     handlers.save_xiao_liu_ren_record = () => savedRecord();
