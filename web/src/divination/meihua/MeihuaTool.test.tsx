@@ -260,6 +260,67 @@ describe('a cast by the numbers 1 and 8', () => {
   });
 });
 
+describe('the form around a saved cast', () => {
+  /** Fills the manual method with its default trigrams and moving line. */
+  function fillManual() {
+    fireEvent.change(screen.getByLabelText('Category'), { target: { value: 'career' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Manual' }));
+    fireEvent.change(screen.getByLabelText(/^Question/), { target: { value: 'Is the new post right?' } });
+  }
+  const change = (label: string | RegExp, value: string) => () =>
+    fireEvent.change(screen.getByLabelText(label), { target: { value } });
+
+  it.each<[string, 'number' | 'manual', boolean, () => void]>([
+    ['choosing a category', 'number', true, change('Category', 'wealth')],
+    ['editing the matter', 'number', true, change(/^Question/, 'A later question')],
+    ['switching the method', 'number', false, () => fireEvent.click(screen.getByRole('button', { name: 'Time' }))],
+    ['editing the casting time', 'number', false, change('Casting time', '2024-05-02T09:30')],
+    ['editing the first number', 'number', false, change('Number One', '2')],
+    ['editing the second number', 'number', false, change('Number Two', '9')],
+    ['turning on the hour', 'number', false, () => fireEvent.click(screen.getByLabelText('Include hour for moving line'))],
+    ['choosing the upper trigram', 'manual', false, change('Upper Trigram', 'li')],
+    ['choosing the lower trigram', 'manual', false, change('Lower Trigram', 'kan')],
+    ['choosing the moving line', 'manual', false, change('Moving Line', '4')],
+  ])('%s after a save (%s method) detaches the record; the cast stays: %s', async (_name, method, keepsCast, edit) => {
+    handlers.save_meihua_record = () => savedRecord();
+    show();
+    if (method === 'number') fillNumbers();
+    else fillManual();
+    castNow();
+    fireEvent.click(screen.getByRole('button', { name: 'Save chart' }));
+    await settle();
+    expect(screen.queryByRole('button', { name: 'Save chart' })).toBeNull();
+    edit();
+    expect(result() !== null).toBe(keepsCast);
+    expect(screen.getByRole('button', { name: 'Save chart' })).toBeTruthy();
+    expect(screen.queryByText('Saved', { selector: '.workshop-status' })).toBeNull();
+  });
+
+  it('keeps the cast but not the link when the record on screen is deleted from the archive', async () => {
+    handlers.save_meihua_record = () => savedRecord();
+    handlers.delete_meihua_record = () => ({ archived: [], deleted: [51], notFound: [], skipped: [] });
+    archive([savedRecord()]);
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(true);
+    try {
+      show();
+      fillNumbers();
+      castNow();
+      fireEvent.click(screen.getByRole('button', { name: 'Save chart' }));
+      await settle();
+      fireEvent.click(screen.getByRole('button', { name: 'Meihua Yishu archive' }));
+      await settle();
+      fireEvent.click(screen.getByRole('button', { name: 'Delete record' }));
+      await settle();
+    } finally {
+      confirm.mockRestore();
+    }
+    expect(callsNamed(calls, 'delete_meihua_record')).toHaveLength(1);
+    fireEvent.click(screen.getByRole('button', { name: 'Back to chart' }));
+    expect(screen.getByRole('heading', { level: 2, name: 'Pi - Stagnation' })).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Save chart' })).toBeTruthy();
+  });
+});
+
 describe('saving and opening', () => {
   it('saves the number cast with its numbers and no trigram fields', async () => {
     handlers.save_meihua_record = () => savedRecord();
