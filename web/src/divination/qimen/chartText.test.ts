@@ -1,3 +1,4 @@
+import i18next from 'i18next';
 import { describe, expect, it } from 'vitest';
 import { calculateQimen, layPlates, analyzeQimen } from '../engine/qimen';
 import {
@@ -5,6 +6,7 @@ import {
   formationTitle,
   ganZhiColour,
   isCjkLocale,
+  lookedUpTexts,
   palaceNarrative,
   suggestionList,
   toneOfJiXiong,
@@ -142,5 +144,27 @@ describe('a whole chart', () => {
     expect(gong).toBeDefined();
     const narrative = palaceNarrative(chartText(someEnglish, 'en'), pan.jiuGongAnalysis[gong!]);
     expect(narrative).toContain('Tian QinTian Rui');
+  });
+});
+
+describe('texts kept across charts', () => {
+  it('reuses a looked-up text, and reads the tables again once a table is added or loaded', async () => {
+    const store = i18next.createInstance();
+    await store.init({ lng: 'en', resources: { en: { qimen: { 'glossary.天蓬': 'Tian Peng' } } }, keySeparator: false });
+    let lookups = 0;
+    const counted: QimenTranslate = (key, options) => {
+      lookups += 1;
+      return store.t(key, options);
+    };
+    const draw = () => chartText(counted, 'en', lookedUpTexts(store, 'en'));
+    expect(draw().glossary('天蓬')).toBe('Tian Peng');
+    expect(draw().glossary('天蓬')).toBe('Tian Peng');
+    expect(lookups).toBe(1);
+    // Not in the tables yet: the Chinese term stands in, until a table brings the word.
+    expect(draw().glossary('天英')).toBe('天英');
+    store.addResourceBundle('en', 'qimen', { 'glossary.天英': 'Tian Ying' }, true);
+    expect(draw().glossary('天英')).toBe('Tian Ying');
+    // Each language keeps its own texts.
+    expect(lookedUpTexts(store, 'ko')).not.toBe(lookedUpTexts(store, 'en'));
   });
 });
