@@ -237,6 +237,27 @@ describe('a cast by the numbers 1 and 8', () => {
     expect([...document.querySelectorAll('.meihua-summary dd')][2]!.textContent).toBe(moving);
   });
 
+  it('reveals the cast 700 ms after the button, behind a ceremony that can be skipped', () => {
+    vi.useFakeTimers();
+    try {
+      show();
+      fillNumbers();
+      fireEvent.click(screen.getByRole('button', { name: 'Start Divination' }));
+      const button = screen.getByRole('button', { name: 'Casting…' }) as HTMLButtonElement;
+      expect(button.disabled).toBe(true);
+      expect(screen.getByRole('button', { name: 'View now' })).toBeTruthy();
+      act(() => vi.advanceTimersByTime(699));
+      expect(result()).toBeNull();
+      expect(notices).toEqual([]);
+      act(() => vi.advanceTimersByTime(1));
+      expect(result()).not.toBeNull();
+      expect(screen.queryByRole('button', { name: 'View now' })).toBeNull();
+      expect(notices).toEqual(['Chart calculated; the result is updated on the right.']);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it('shows the cast in the new language after a language switch', async () => {
     show();
     fillNumbers();

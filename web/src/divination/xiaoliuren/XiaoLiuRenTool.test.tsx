@@ -278,6 +278,47 @@ describe('saving and opening', () => {
     expect(screen.queryByRole('button', { name: 'Save chart' })).toBeNull();
   });
 
+  it.each(['INVALID_XIAOLIU_INPUT', 'INVALID_LIUYAO_QIKE_TIME', 'XIAOLIU_SAVE_NETWORK_ERROR'])(
+    'shows a refused save as its code %s and keeps the cast unsaved',
+    async (code) => {
+      handlers.save_xiao_liu_ren_record = () => {
+        throw code;
+      };
+      show();
+      fillForm();
+      cast();
+      fireEvent.click(screen.getByRole('button', { name: 'Save chart' }));
+      await settle();
+      expect(screen.getByRole('alert').textContent).toBe(code);
+      expect(grid()).not.toBeNull();
+      expect(screen.getByRole('button', { name: 'Save chart' })).toBeTruthy();
+    },
+  );
+
+  it('keeps the cast but not the link when the record on screen is deleted from the archive', async () => {
+    handlers.save_xiao_liu_ren_record = () => savedRecord();
+    handlers.delete_xiao_liu_ren_record = () => ({ archived: [], deleted: [41], notFound: [], skipped: [] });
+    handlers.list_xiao_liu_ren_records = () => ({ items: [savedRecord()], total: 1, hasMore: false, lastId: null, limit: 20 });
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(true);
+    try {
+      show();
+      fillForm();
+      cast();
+      fireEvent.click(screen.getByRole('button', { name: 'Save chart' }));
+      await settle();
+      fireEvent.click(screen.getByRole('button', { name: 'Xiao Liu Ren archive' }));
+      await settle();
+      fireEvent.click(screen.getByRole('button', { name: 'Delete record' }));
+      await settle();
+    } finally {
+      confirm.mockRestore();
+    }
+    expect(callsNamed(calls, 'delete_xiao_liu_ren_record')).toHaveLength(1);
+    fireEvent.click(screen.getByRole('button', { name: 'Back to chart' }));
+    expect(grid()).not.toBeNull();
+    expect(screen.getByRole('button', { name: 'Save chart' })).toBeTruthy();
+  });
+
   it('saves a time cast without a heart number', async () => {
     handlers.save_xiao_liu_ren_record = () => savedRecord({ method: 2, heartNumber: null });
     show();
