@@ -3,11 +3,14 @@
 // palace 4 and 伤门 from palace 6 (the chart the tool's unit tests work by
 // hand); it is shown in English and in Chinese, saved, found in the archive
 // after a restart, its AI report is ordered, followed until it is written and
-// read. The stand-in's report-job controls move the report, so nothing waits
+// read and printed to PDF. The stand-in's report-job controls move the report, so nothing waits
 // on a clock.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { command, openApp } from './harness.mjs';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, rmSync, statSync } from 'node:fs';
+import { resolve } from 'node:path';
+import { command, openApp, outputDir } from './harness.mjs';
 import {
   click,
   freshDestination,
@@ -31,6 +34,8 @@ const FORM = `${TOOL} .qimen-form`;
 const CARD = `${TOOL} .qimen-result-card`;
 const CHART = `${CARD} .qimen-chart`;
 const TITLE = `${CARD} .qimen-result-title`;
+const saveDir = resolve(outputDir, 'qimen');
+const pdfPath = resolve(saveDir, 'qimen-report.pdf');
 const MATTER = `Will the new post suit me? ${Date.now() % 100000}`;
 
 // Palace: heaven plate, star, earth plate, door, as worked by hand for the moment.
@@ -86,6 +91,21 @@ async function clickLabelled(driver, css, label, timeout = 15000) {
   await click(driver, css, { index });
 }
 
+async function waitPdf(driver) {
+  return driver.wait(
+    async () => {
+      if (!existsSync(pdfPath) || statSync(pdfPath).size === 0) return false;
+      try {
+        return execFileSync('pdfinfo', [pdfPath], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+      } catch {
+        return false; // still being written
+      }
+    },
+    30000,
+    'no readable PDF',
+  );
+}
+
 async function openQimen(driver) {
   await click(driver, '.navigation-rail [data-target="divination"]');
   await click(driver, '.workshop-ribbon [data-tool="qimen"]', { timeout: 20000 });
@@ -108,6 +128,9 @@ describe('qimen tool', () => {
   let app;
   let recordId;
   before(async () => {
+    rmSync(saveDir, { recursive: true, force: true });
+    mkdirSync(saveDir, { recursive: true });
+    process.env.KESTRANE_PRINT_TO_FILE = pdfPath;
     // Reports stand still until the test moves them.
     await standin('/__standin/report-jobs', { method: 'POST', body: { hold: true, failNext: 0 } });
     app = await openApp();
@@ -132,6 +155,7 @@ describe('qimen tool', () => {
     }
     await app?.close();
     await standin('/__standin/report-jobs', { method: 'DELETE' }).catch(() => undefined);
+    delete process.env.KESTRANE_PRINT_TO_FILE;
   });
 
   it('casts 10 March 2024, 10:00: yang ju 7 of the middle yuan, in English and in Chinese', async () => {
@@ -230,5 +254,19 @@ describe('qimen tool', () => {
     assert.equal(record.ok, true, JSON.stringify(record));
     assert.equal(record.value.status, 2);
     await screenshot(driver, 'qimen-report.png');
+  });
+
+  it('prints the report to an A4 portrait PDF without the form or buttons', async () => {
+    const { driver } = app;
+    rmSync(pdfPath, { force: true });
+    await clickLabelled(driver, `${CARD} .workshop-report-heading button`, 'Print report');
+    const info = await waitPdf(driver);
+    const size = /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(info);
+    assert.ok(size, info);
+    assert.ok(Math.abs(Number(size[1]) - 595.28) < 1 && Math.abs(Number(size[2]) - 841.89) < 1, info);
+    const printed = execFileSync('pdftotext', [pdfPath, '-'], { encoding: 'utf8' }).normalize('NFKC');
+    assert.ok(printed.includes('Qi Men Dun Jia deep reading'), 'the PDF carries the title');
+    assert.ok(!printed.includes('Print report'), 'the buttons are not printed');
+    assert.ok(!printed.includes('Cast Chart'), 'the form is not printed');
   });
 });
