@@ -112,7 +112,7 @@ describe('opening the chat', () => {
     setCommandAdapter(null);
     const { container } = show();
     await openChat();
-    expect(errorText(container)).toBe('Use the Kestrane desktop app for connected report features.');
+    expect(errorText(container)).toBe('Use the desktop app for connected report features.');
     expect(screen.getByRole('button', { name: 'Start follow-up' })).toBeTruthy();
   });
 

@@ -273,7 +273,7 @@ describe('history', () => {
 
 describe('loading the list', () => {
   it.each([
-    ['no desktop host', undefined, 'Use the Kestrane desktop app for connected report features.', 0],
+    ['no desktop host', undefined, 'Use the desktop app for connected report features.', 0],
     ['an expired session', 'AUTH_EXPIRED', 'Your session expired. Sign in again; no user data is shown until then.', 1],
     ['a changed session', 'AUTH_SESSION_CHANGED', 'Your sign-in session changed. Please retry the action.', 0],
     ['a server message', 'The service is resting.', 'The service is resting.', 0],
@@ -441,7 +441,7 @@ describe('ordering', () => {
   });
 
   it.each([
-    ['no desktop host', undefined, 'Use the Kestrane desktop app for connected report features.', 0],
+    ['no desktop host', undefined, 'Use the desktop app for connected report features.', 0],
     ['a check code', 'INVALID_BAZI_REPORT_INDEX', 'INVALID_BAZI_REPORT_INDEX', 0],
     ['an expired session', 'AUTH_EXPIRED', 'Your session expired. Sign in again; no user data is shown until then.', 1],
     ['an unreadable failure', {}, 'Could not submit the report. Try again shortly.', 0],
@@ -507,7 +507,7 @@ describe('the reader', () => {
   });
 
   it.each([
-    ['no desktop host', undefined, 'Use the Kestrane desktop app for connected report features.'],
+    ['no desktop host', undefined, 'Use the desktop app for connected report features.'],
     ['a server message', 'REPORT_NOT_FOUND', 'REPORT_NOT_FOUND'],
     ['an unreadable failure', '[object Object]', 'Could not load Bazi reports. Try again shortly.'],
   ])('opening with %s stays on the list with an inline text', async (_name, failure, shown) => {

@@ -119,7 +119,7 @@ describe('useRecordList loading', () => {
   it.each([
     ['a failure', async () => Promise.reject('MEIHUA_RECORDS_NETWORK_ERROR'), 'MEIHUA_RECORDS_NETWORK_ERROR'],
     ['a failure without text', async () => Promise.reject(new Error('')), 'Could not load the Meihua archive.'],
-    ['no answer', async () => undefined, 'Use the Kestrane desktop app for connected report features.'],
+    ['no answer', async () => undefined, 'Use the desktop app for connected report features.'],
   ])('shows %s on the error line', async (_, listRecords, expected) => {
     const { list } = setup({ listRecords });
     await act(() => list().load());
@@ -237,7 +237,7 @@ describe('useRecordList delete and upsert', () => {
   it.each([
     ['a failure', async () => Promise.reject('MEIHUA_DELETE_FAILED'), 'MEIHUA_DELETE_FAILED'],
     ['a failure without text', async () => Promise.reject({}), 'Could not delete the Meihua record.'],
-    ['no answer', async () => undefined, 'Use the Kestrane desktop app for connected report features.'],
+    ['no answer', async () => undefined, 'Use the desktop app for connected report features.'],
   ])('keeps the row and shows %s', async (_, deleteRecord, expected) => {
     vi.spyOn(window, 'confirm').mockReturnValue(true);
     const { list } = await loaded([rec(2)], deleteRecord);

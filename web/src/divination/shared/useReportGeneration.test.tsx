@@ -227,7 +227,7 @@ describe('prepareGeneration', () => {
     ['the save fails', { persistCurrent: () => Promise.reject(new Error('')) }, 'Could not prepare this report.'],
     ['the submission fails', { generateReport: () => Promise.reject('QIMEN_GENERATE_FAILED') }, 'QIMEN_GENERATE_FAILED'],
     ['the submission fails without text', { generateReport: () => Promise.reject({}) }, 'Could not submit the Qimen report.'],
-    ['the submission gets no answer', { generateReport: async () => undefined }, 'Use the Kestrane desktop app for connected report features.'],
+    ['the submission gets no answer', { generateReport: async () => undefined }, 'Use the desktop app for connected report features.'],
   ] as [string, Setup, string][])('shows the error when %s', async (_, s, expected) => {
     const { now } = setup(s);
     await act(() => now().prepareGeneration());
@@ -263,7 +263,7 @@ describe('openReport', () => {
   it.each([
     ['not ready yet', async (id: number) => rec(id, 1), 'The Qimen report is not ready yet.'],
     ['failing', () => Promise.reject(new Error('')), 'Could not open this Qimen record.'],
-    ['answered by nothing', async () => undefined, 'Use the Kestrane desktop app for connected report features.'],
+    ['answered by nothing', async () => undefined, 'Use the desktop app for connected report features.'],
   ] as [string, Setup['fetchReport'], string][])('stays on the chart for a report %s', async (_, fetchReport, expected) => {
     const { now } = setup({ fetchReport });
     await act(() => now().openReport(rec(5, 2)));
