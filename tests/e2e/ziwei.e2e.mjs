@@ -266,6 +266,13 @@ describe('ziwei chart', () => {
       await driver.executeScript('return document.querySelector(".ziwei-palace.period-focus [data-layer-badge=yearly]")?.closest(".ziwei-palace").dataset.branch;'),
       '辰',
     );
+    // Each cell writes the palace's natal name under its name in the year.
+    const names = await driver.executeScript(`
+      const cell = document.querySelector('.ziwei-palace[data-branch="辰"]');
+      const name = cell.querySelector('.ziwei-palace-name strong').getBoundingClientRect();
+      const natal = cell.querySelector('.ziwei-natal-name');
+      return { text: natal.textContent, below: natal.getBoundingClientRect().top >= name.bottom - 1 };`);
+    assert.deepEqual(names, { text: '福德', below: true });
     await assertLayoutFits(driver, 'year layer in English');
     await screenshot(driver, 'ziwei-year-en.png');
   });
