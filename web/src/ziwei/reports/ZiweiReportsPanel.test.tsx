@@ -302,6 +302,7 @@ describe('ordering', () => {
     ]);
     expect(status('ziwei_dayun_analysis')).toBe(d('ziwei:result.generating'));
     expect(card('ziwei_dayun_analysis').querySelector('.ziwei-report-progress small')!.textContent).toBe('0%');
+    expect(card('ziwei_dayun_analysis').querySelector<HTMLElement>('.ziwei-report-progress-track span')!.style.width).toBe('8%');
     const busy = within(card('ziwei_dayun_analysis')).getByRole('button', { name: d('ziwei:result.generating') }) as HTMLButtonElement;
     expect(busy.disabled).toBe(true);
     expect(toasts).toEqual([d('ziweiDesktop.reportQueued')]);

@@ -289,7 +289,13 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
         title: null,
       };
       setEntries((list) => withEntryFirst(list, entry));
-      setProgress((shown) => ({ ...shown, [answer.reportId]: 0 }));
+      // No progress is known yet: the card shows 0 % on the bar's 8 % start
+      // until the first poll answers.
+      setProgress((shown) => {
+        const rest = { ...shown };
+        delete rest[answer.reportId];
+        return rest;
+      });
       notify(t('ziweiDesktop.reportQueued'));
     } catch (failure) {
       if (alive.current) notify(errorText(failure, 'ziwei:result.generateFailed'));
