@@ -183,13 +183,13 @@ describe('casting', () => {
   it('says so when no chart can be cast for the moment, leaving the empty card', async () => {
     handlers.get_desktop_preferences = () => ({
       qimenTrueSolarEnabled: true,
-      qimenTrueSolarCity: 'Far east',
-      qimenTrueSolarLongitude: 180,
+      qimenTrueSolarCity: 'Far west',
+      qimenTrueSolarLongitude: -180,
     });
     await show();
     await waitFor(() => expect(screen.getByRole('button', { name: /Charting location/ })).toBeTruthy());
-    // The last minutes of the calendar's last year, moved past its end by true solar time.
-    fill({ dateTime: '2200-12-31T23:59' });
+    // The first minute of the calendar's first year, moved before it by true solar time in any zone.
+    fill({ dateTime: '1800-01-01T00:00' });
     fireEvent.click(castButton());
     await waitFor(() => expect(notices).toContain('No chart could be cast for this time. Please try another time.'));
     expect(document.querySelector('.qimen-chart')).toBeNull();
@@ -217,6 +217,40 @@ describe('casting', () => {
 });
 
 describe('settings', () => {
+  it('comes back with the settings stored on the last visit', async () => {
+    let stored: Record<string, unknown> = { divinationTool: 'qimen' };
+    handlers.get_desktop_preferences = () => stored;
+    handlers.set_desktop_qimen_preferences = (args) => {
+      stored = {
+        ...stored,
+        qimenDingJuMethod: args.dingJuMethod,
+        qimenShowAnGan: args.showAnGan,
+        qimenTrueSolarCity: args.trueSolarCity,
+        qimenTrueSolarEnabled: args.trueSolarEnabled,
+        qimenTrueSolarLongitude: args.trueSolarLongitude,
+      };
+      return stored;
+    };
+    await show();
+    fireEvent.change(screen.getByLabelText('Ju method'), { target: { value: 'zhirun' } });
+    fireEvent.click(screen.getByLabelText(/Show Hidden Stems/));
+    fireEvent.click(screen.getByLabelText(/Chart by true solar time/));
+    fireEvent.click(await screen.findByRole('button', { name: 'Pick Lhasa' }));
+    await waitFor(() => expect(setCalls()).toHaveLength(3));
+    cleanup();
+
+    await show();
+    await waitFor(() => expect((screen.getByLabelText('Ju method') as HTMLSelectElement).value).toBe('zhirun'));
+    expect((screen.getByLabelText(/Show Hidden Stems/) as HTMLInputElement).checked).toBe(true);
+    expect((screen.getByLabelText(/Chart by true solar time/) as HTMLInputElement).checked).toBe(true);
+    expect(screen.getByRole('button', { name: /Charting location/ }).textContent).toContain('中国,西藏,拉萨');
+    // The place's longitude came back too: a cast needs no picker.
+    fill();
+    fireEvent.click(castButton());
+    await waitFor(() => expect(document.querySelector('.qimen-chart')).not.toBeNull());
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
   it('reads the stored settings when the tool opens', async () => {
     handlers.get_desktop_preferences = () => ({
       qimenDingJuMethod: 'zhirun',
