@@ -184,6 +184,8 @@ async function setDate(driver, css, value) {
  * screen without scrolling the workspace.
  */
 async function assertLayoutFits(driver, when) {
+  // Measure the text in its own font, not a fallback that is still loading.
+  await waitFor(driver, 'return document.fonts.status === "loaded";', 'the fonts did not load');
   const m = await driver.executeScript(`
     const box = (css) => document.querySelector(css).getBoundingClientRect();
     const board = box('.ziwei-board'), inspector = box('.ziwei-inspector'), workspace = box('.ziwei-workspace');
@@ -248,6 +250,28 @@ describe('ziwei chart', () => {
     await waitFor(app.driver, 'return document.querySelector(".ziwei-palace.selected")?.dataset.branch === "寅";', 'the soul palace is not selected');
     assert.equal(await app.driver.executeScript('return document.querySelector(".ziwei-centre [data-bureau]").dataset.bureau;'), '火六局');
     await assertLayoutFits(app.driver, 'natal layer in English');
+  });
+
+  it('keeps the board whole in longer languages and a smaller window', async () => {
+    const { driver } = app;
+    for (const [width, height] of [[1440, 900], [1366, 768]]) {
+      await driver.manage().window().setRect({ width, height });
+      await waitFor(driver, 'return innerWidth === arguments[0] && innerHeight === arguments[1];', `the window is not ${width} × ${height}`, {
+        args: [width, height],
+      });
+      for (const code of ['es', 'th']) {
+        await selectLanguage(driver, code);
+        await waitFor(
+          driver,
+          'return document.querySelector(".ziwei-print")?.textContent !== "Print chart";',
+          `the chart did not switch to ${code}`,
+        );
+        await assertLayoutFits(driver, `${code} at ${width} × ${height}`);
+      }
+    }
+    await selectLanguage(driver, 'en');
+    await driver.manage().window().setRect({ width: 1440, height: 900 });
+    await waitFor(driver, 'return innerWidth === 1440 && innerHeight === 900;', 'the window did not return to 1440 × 900');
   });
 
   it('shows the year layer of an analysis date in 2060', async () => {

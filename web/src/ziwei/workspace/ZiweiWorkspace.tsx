@@ -292,8 +292,10 @@ export function ZiweiWorkspace(props: ZiweiWorkspaceProps) {
             {t('ziweiDesktop.title')} <span className="ziwei-record-name">{record.name}</span>
           </h2>
           <div className="ziwei-heading-notes">
-            <p className="ziwei-muted">{t('ziweiDesktop.description')}</p>
-            <p className="ziwei-scope-note">
+            <p className="ziwei-muted" title={t('ziweiDesktop.description')}>
+              {t('ziweiDesktop.description')}
+            </p>
+            <p className="ziwei-scope-note" title={`${t('ziweiDesktop.scopeTitle')} ${t('ziweiDesktop.scopeDescription')}`}>
               <LineIcon name="check" size={14} />
               <strong>{t('ziweiDesktop.scopeTitle')}</strong> {t('ziweiDesktop.scopeDescription')}
             </p>
