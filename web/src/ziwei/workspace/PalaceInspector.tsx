@@ -130,12 +130,18 @@ export function PalaceInspector(props: PalaceInspectorProps) {
       <section>
         <h4>{texts.term('sheet', 'shenshaTitle')}</h4>
         <dl className="ziwei-cycles">
-          {cycles.map(([label, value]) => (
-            <div key={label}>
-              <dt>{label}</dt>
-              <dd>{texts.star(value)}</dd>
-            </div>
-          ))}
+          {cycles.map(([label, value]) => {
+            const gloss = texts.gloss(value);
+            return (
+              <div key={label}>
+                <dt>{label}</dt>
+                <dd>
+                  {texts.star(value)}
+                  {gloss ? <small> · {gloss}</small> : null}
+                </dd>
+              </div>
+            );
+          })}
         </dl>
       </section>
       <section>

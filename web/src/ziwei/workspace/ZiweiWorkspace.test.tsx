@@ -118,6 +118,16 @@ describe('the board', () => {
   });
 
   it.each([
+    ['en', ['冠带 · capping', '青龙 · azure dragon', '华盖 · canopy', '官符']],
+    ['zh-Hans', ['冠带', '青龙', '华盖', '官符']],
+  ])('names the four cycles of a palace through the glossary in %s', async (language, expected) => {
+    await act(async () => store.changeLanguage(language));
+    show();
+    fireEvent.click($('.ziwei-palace[data-branch="辰"]')!);
+    expect([...document.querySelectorAll('.ziwei-cycles dd')].map((dd) => dd.textContent)).toEqual(expected);
+  });
+
+  it.each([
     ['1899-12-31T12:00:00Z', false, 'This profile has an invalid birth date or time for Zi Wei. Check the saved values.'],
     ['2100-01-01T12:00:00Z', false, 'This profile has an invalid birth date or time for Zi Wei. Check the saved values.'],
     ['1984-02-01T16:30:00Z', true, 'Zi Wei requires an exact birth hour. Add it to the chart profile before calculating.'],
