@@ -551,3 +551,7 @@ function SlotCard({ slot, title, report, progress, submitting, onGenerate, onOpe
 }
 
 export default ZiweiReportsPanel;
+// What the chunk offers besides the panel: the record rules the workspace
+// shares for palace readings, and the report renderer.
+export { ReportDocument };
+export { ziweiReportBaziId, ziweiReportBirthInfo } from './model';

@@ -5,7 +5,7 @@ import { Suspense, lazy } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { ZiweiReportsPanelProps } from '../reports';
 
-const ZiweiReportsPanel = lazy(() => import('../reports'));
+const ZiweiReportsPanel = lazy(() => import('../reports/ZiweiReportsPanel'));
 
 export function ReportsSlot(props: ZiweiReportsPanelProps) {
   const { t } = useTranslation('desktop');

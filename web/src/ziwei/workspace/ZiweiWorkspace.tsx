@@ -219,7 +219,7 @@ export function ZiweiWorkspace(props: ZiweiWorkspaceProps) {
       }
       let local = '';
       if (language === 'zh-Hans') {
-        const { localPalaceReference } = await import('../readings');
+        const { localPalaceReference } = await import('../readings/starReadings');
         local = localPalaceReference(layerName, majors);
       }
       if (!mounted.current) return;
