@@ -21,6 +21,8 @@ export interface ReportChatPanelProps {
   refType: string;
   title: string;
   onSessionExpired: () => void;
+  /** The host's own rule for a failure's text, when it differs from the reports' rule. */
+  errorRule?: typeof reportErrorText;
 }
 
 /** The field takes no more than the command accepts. */
@@ -28,7 +30,7 @@ export const MAX_QUESTION_UNITS = 1000;
 
 const SUGGESTIONS = ['ziweiDesktop.chatQuestion1', 'ziweiDesktop.chatQuestion2', 'ziweiDesktop.chatQuestion3'] as const;
 
-export function ReportChatPanel({ refId, refType, title, onSessionExpired }: ReportChatPanelProps) {
+export function ReportChatPanel({ refId, refType, title, onSessionExpired, errorRule = reportErrorText }: ReportChatPanelProps) {
   const { t, i18n } = useTranslation('desktop');
   const [session, setSession] = useState<ReportChatSessionData | null>(null);
   const [messages, setMessages] = useState<ReportChatMessageData[]>([]);
@@ -60,7 +62,7 @@ export function ReportChatPanel({ refId, refType, title, onSessionExpired }: Rep
   const expiredRef = useRef(onSessionExpired);
   expiredRef.current = onSessionExpired;
   const errorText = (failure: unknown, fallbackKey: string) =>
-    reportErrorText(failure, t(fallbackKey), t, () => expiredRef.current());
+    errorRule(failure, t(fallbackKey), t, () => expiredRef.current());
 
   /** Marks the panel busy; answers whether the report asked about is still the one shown. */
   const begin = (): (() => boolean) | null => {

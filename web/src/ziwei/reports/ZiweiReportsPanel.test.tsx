@@ -521,6 +521,22 @@ describe('the reader', () => {
     expect(document.querySelectorAll('.ziwei-report-card')).toHaveLength(4);
   });
 
+  it('a chat that finds no session signs out like every other ziwei view, never showing the code', async () => {
+    handlers.create_report_chat_session = () => {
+      throw new Error('AUTH_REQUIRED');
+    };
+    await openNatal();
+    await act(async () => {
+      await import('../../reports/ReportChatPanel');
+    });
+    await settle();
+    const chat = document.querySelector<HTMLElement>('.ziwei-report-chat')!;
+    await click(chat.querySelector<HTMLButtonElement>('.ziwei-chat-open')!);
+    expect(chat.textContent).toContain(SESSION_EXPIRED());
+    expect(chat.textContent).not.toContain('AUTH_REQUIRED');
+    expect(expiries).toBe(1);
+  });
+
   it('prints the open report as a portrait report view, also with Ctrl+P', async () => {
     await openNatal();
     fireEvent.click(screen.getByRole('button', { name: d('ziweiDesktop.printReport') }));

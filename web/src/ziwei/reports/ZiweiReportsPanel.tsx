@@ -360,6 +360,7 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
             refType={openReport.reportType}
             title={`${heading}${SEP}${t(LAYER_LABEL_KEYS[layer])}`}
             onSessionExpired={() => callbacks.current.onSessionExpired()}
+            errorRule={ziweiReportErrorText}
           />
         </div>
       </div>
