@@ -140,8 +140,12 @@ describe('daily hexagram and library', () => {
     await standin('/__standin/faults', { method: 'POST', body: { path: '/dumar/64hexagram_guaxiang/2.webp', status: 404, times: 0 } });
     await click(driver, '.yijing-stepper button:nth-child(2)');
     await waitFor(driver, `return document.querySelector('.yijing-hero__number')?.textContent === 'Hexagram 2' && !document.querySelector('.yijing-hero .yijing-loader');`, 'hexagram 2 did not finish loading', { timeout: 20000 });
-    assert.equal(await driver.executeScript(`return document.querySelector('${HERO_IMAGE}');`), null);
-    assert.equal(await driver.executeScript(`return document.querySelector('.yijing-hero__symbol')?.textContent;`), '䷁');
+    // The picture element may show for a moment before its failed load replaces it with the sign.
+    await waitFor(
+      driver,
+      `return !document.querySelector('${HERO_IMAGE}') && document.querySelector('.yijing-hero__symbol')?.textContent === '䷁';`,
+      'the hexagram sign did not take the place of the failed picture',
+    );
     const asked = (await standin('/__standin/requests')).filter((r) => r.path === '/dumar/64hexagram_guaxiang/2.webp');
     assert.ok(asked.length >= 1, 'the picture of hexagram 2 was not asked for');
     await screenshot(driver, 'iching-reading-sign.png');
