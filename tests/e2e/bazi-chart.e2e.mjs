@@ -14,13 +14,12 @@ import { fileURLToPath } from 'node:url';
 import { command, openApp, outputDir, root } from './harness.mjs';
 import {
   click,
+  closeSignedOut,
   freshDestination,
-  isSignedIn,
   openSignInDialog,
   recordToasts,
   screenshot,
   signInByCode,
-  signOutFromStatusBar,
   visible,
   waitFor,
   waitSignedIn,
@@ -179,14 +178,7 @@ describe('bazi chart', () => {
   });
   after(async () => {
     // Leave the keyring empty for the files after this one, whatever failed.
-    if (app) {
-      try {
-        if (await isSignedIn(app.driver)) await signOutFromStatusBar(app.driver);
-      } catch {
-        await command(app.driver, 'sign_out').catch(() => undefined);
-      }
-    }
-    await app?.close();
+    await closeSignedOut(app);
     delete process.env.GTK_USE_PORTAL;
     delete process.env.KESTRANE_PRINT_TO_FILE;
     portal?.portal.kill();

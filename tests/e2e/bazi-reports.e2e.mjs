@@ -8,18 +8,20 @@ import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { randomUUID } from 'node:crypto';
-import { existsSync, mkdirSync, rmSync, statSync } from 'node:fs';
+import { existsSync, rmSync, statSync } from 'node:fs';
 import { resolve } from 'node:path';
-import { command, openApp, outputDir } from './harness.mjs';
+import { openApp, outputDir } from './harness.mjs';
 import {
   click,
+  closeSignedOut,
   freshDestination,
-  isSignedIn,
+  holdReports,
   openSignInDialog,
   recordToasts,
+  releaseReports,
+  saveBeijingRecord,
   screenshot,
   signInByCode,
-  signOutFromStatusBar,
   standin,
   text,
   type,
@@ -82,25 +84,13 @@ describe('bazi reports', () => {
   let app;
   let reportId;
   before(async () => {
-    rmSync(saveDir, { recursive: true, force: true });
-    mkdirSync(saveDir, { recursive: true });
-    process.env.KESTRANE_PRINT_TO_FILE = pdfPath;
-    // Reports stand still until the test moves them.
-    await standin('/__standin/report-jobs', { method: 'POST', body: { hold: true, failNext: 0 } });
+    await holdReports({ saveDir, pdfPath });
     app = await openApp();
   });
   after(async () => {
     // Leave the keyring empty and the report jobs at their defaults for the files after this one.
-    if (app) {
-      try {
-        if (await isSignedIn(app.driver)) await signOutFromStatusBar(app.driver);
-      } catch {
-        await command(app.driver, 'sign_out').catch(() => undefined);
-      }
-    }
-    await app?.close();
-    await standin('/__standin/report-jobs', { method: 'DELETE' }).catch(() => undefined);
-    delete process.env.KESTRANE_PRINT_TO_FILE;
+    await closeSignedOut(app);
+    await releaseReports();
   });
 
   it('shows the report cards of a saved record', async () => {
@@ -108,27 +98,7 @@ describe('bazi reports', () => {
     await selectEnglish(driver);
     await openSignInDialog(driver);
     await signInByCode(driver, { method: 'email', destination: freshDestination('email') });
-    const saved = await command(driver, 'save_bazi_record', {
-      input: {
-        bazi: '庚午甲申丁巳乙巳',
-        birthLatitude: 40,
-        birthLocation: 'Beijing',
-        birthLongitude: 116,
-        birthTime: BIRTH,
-        birthTimezone: 'Asia/Shanghai',
-        category: 'friend',
-        gender: 'male',
-        id: randomUUID(),
-        isDST: false,
-        isSolarTime: false,
-        isSouth: false,
-        isUnknownTime: false,
-        location: 'Beijing',
-        name: 'Report Chart',
-        note: '',
-        solarTime: BIRTH,
-      },
-    });
+    const saved = await saveBeijingRecord(driver, { bazi: '庚午甲申丁巳乙巳', birth: BIRTH, name: 'Report Chart', id: randomUUID() });
     assert.equal(saved.ok, true, JSON.stringify(saved));
     // The record list shows what the server holds after a fresh start.
     await app.close();

@@ -8,19 +8,20 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, rmSync, statSync } from 'node:fs';
+import { existsSync, rmSync, statSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { resolve } from 'node:path';
 import { command, openApp, outputDir, root } from './harness.mjs';
 import {
   click,
+  closeSignedOut,
   freshDestination,
-  isSignedIn,
+  holdReports,
   openSignInDialog,
   recordToasts,
+  releaseReports,
   screenshot,
   signInByCode,
-  signOutFromStatusBar,
   standin,
   text,
   type,
@@ -103,26 +104,16 @@ describe('liuyao tool', () => {
   let app;
   let recordId;
   before(async () => {
-    rmSync(saveDir, { recursive: true, force: true });
-    mkdirSync(saveDir, { recursive: true });
-    process.env.KESTRANE_PRINT_TO_FILE = pdfPath;
-    // Reports stand still until the test moves them.
-    await standin('/__standin/report-jobs', { method: 'POST', body: { hold: true, failNext: 0 } });
+    await holdReports({ saveDir, pdfPath });
     app = await openApp();
   });
   after(async () => {
     // Leave the keyring empty, the classic coin and the report jobs at their defaults for the files after this one.
     if (app) {
       await command(app.driver, 'set_desktop_coin_code', { coinCode: 'CLASSIC' }).catch(() => undefined);
-      try {
-        if (await isSignedIn(app.driver)) await signOutFromStatusBar(app.driver);
-      } catch {
-        await command(app.driver, 'sign_out').catch(() => undefined);
-      }
     }
-    await app?.close();
-    await standin('/__standin/report-jobs', { method: 'DELETE' }).catch(() => undefined);
-    delete process.env.KESTRANE_PRINT_TO_FILE;
+    await closeSignedOut(app);
+    await releaseReports();
   });
 
   it('casts 1, 8, 3 by numbers: 泰 changing to 临 with its najia chart', async () => {

@@ -9,13 +9,14 @@ import assert from 'node:assert/strict';
 import { command, openApp } from './harness.mjs';
 import {
   click,
+  closeSignedOut,
   freshDestination,
-  isSignedIn,
+  holdReports,
   openSignInDialog,
   recordToasts,
+  releaseReports,
   screenshot,
   signInByCode,
-  signOutFromStatusBar,
   standin,
   text,
   type,
@@ -104,21 +105,15 @@ describe('meihua tool', () => {
   let app;
   let recordId;
   before(async () => {
-    // Reports stand still until the test moves them.
-    await standin('/__standin/report-jobs', { method: 'POST', body: { hold: true, failNext: 0 } });
+    await holdReports();
     app = await openApp();
   });
   after(async () => {
     if (app) {
       await setLanguage(app.driver, 'en').catch(() => undefined);
-      try {
-        if (await isSignedIn(app.driver)) await signOutFromStatusBar(app.driver);
-      } catch {
-        await command(app.driver, 'sign_out').catch(() => undefined);
-      }
     }
-    await app?.close();
-    await standin('/__standin/report-jobs', { method: 'DELETE' }).catch(() => undefined);
+    await closeSignedOut(app);
+    await releaseReports();
   });
 
   it('casts the numbers 3 and 5: 火风鼎 changing to 火山旅, body 离 and use 巽', async () => {

@@ -10,12 +10,12 @@ import { resolve } from 'node:path';
 import { command, openApp, root } from './harness.mjs';
 import {
   click,
+  closeSignedOut,
   freshDestination,
-  isSignedIn,
   openSignInDialog,
+  saveBeijingRecord,
   screenshot,
   signInByCode,
-  signOutFromStatusBar,
   text,
   type,
   visible,
@@ -56,41 +56,14 @@ describe('prediction notes', () => {
   });
   after(async () => {
     // Leave the keyring empty for the files after this one, whatever failed.
-    if (app) {
-      try {
-        if (await isSignedIn(app.driver)) await signOutFromStatusBar(app.driver);
-      } catch {
-        await command(app.driver, 'sign_out').catch(() => undefined);
-      }
-    }
-    await app?.close();
+    await closeSignedOut(app);
   });
 
   it('opens the notes of a saved record, empty at first', async () => {
     const { driver } = app;
     await openSignInDialog(driver);
     await signInByCode(driver, { method: 'email', destination: freshDestination('email') });
-    const saved = await command(driver, 'save_bazi_record', {
-      input: {
-        bazi: '庚午甲申丁巳乙巳',
-        birthLatitude: 40,
-        birthLocation: 'Beijing',
-        birthLongitude: 116,
-        birthTime: BIRTH,
-        birthTimezone: 'Asia/Shanghai',
-        category: 'friend',
-        gender: 'male',
-        id: randomUUID(),
-        isDST: false,
-        isSolarTime: false,
-        isSouth: false,
-        isUnknownTime: false,
-        location: 'Beijing',
-        name: 'Notes Chart',
-        note: '',
-        solarTime: BIRTH,
-      },
-    });
+    const saved = await saveBeijingRecord(driver, { bazi: '庚午甲申丁巳乙巳', birth: BIRTH, name: 'Notes Chart', id: randomUUID() });
     assert.equal(saved.ok, true, JSON.stringify(saved));
     // The record list shows what the server holds after a fresh start.
     await app.close();

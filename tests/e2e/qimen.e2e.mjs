@@ -8,18 +8,19 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, rmSync, statSync } from 'node:fs';
+import { existsSync, rmSync, statSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { command, openApp, outputDir } from './harness.mjs';
 import {
   click,
+  closeSignedOut,
   freshDestination,
-  isSignedIn,
+  holdReports,
   openSignInDialog,
   recordToasts,
+  releaseReports,
   screenshot,
   signInByCode,
-  signOutFromStatusBar,
   standin,
   text,
   type,
@@ -128,11 +129,7 @@ describe('qimen tool', () => {
   let app;
   let recordId;
   before(async () => {
-    rmSync(saveDir, { recursive: true, force: true });
-    mkdirSync(saveDir, { recursive: true });
-    process.env.KESTRANE_PRINT_TO_FILE = pdfPath;
-    // Reports stand still until the test moves them.
-    await standin('/__standin/report-jobs', { method: 'POST', body: { hold: true, failNext: 0 } });
+    await holdReports({ saveDir, pdfPath });
     app = await openApp();
   });
   after(async () => {
@@ -147,15 +144,9 @@ describe('qimen tool', () => {
         trueSolarLongitude: null,
       }).catch(() => undefined);
       await selectLanguage(driver, 'en').catch(() => undefined);
-      try {
-        if (await isSignedIn(driver)) await signOutFromStatusBar(driver);
-      } catch {
-        await command(driver, 'sign_out').catch(() => undefined);
-      }
     }
-    await app?.close();
-    await standin('/__standin/report-jobs', { method: 'DELETE' }).catch(() => undefined);
-    delete process.env.KESTRANE_PRINT_TO_FILE;
+    await closeSignedOut(app);
+    await releaseReports();
   });
 
   it('casts 10 March 2024, 10:00: yang ju 7 of the middle yuan, in English and in Chinese', async () => {

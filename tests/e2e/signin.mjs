@@ -1,10 +1,10 @@
 // Shared steps for the end-to-end tests that need an account: reading the
 // stand-in's control routes, waiting on the page, clicking and typing like a
 // user, and signing in by code through the sign-in dialog.
-import { readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { request } from 'node:https';
 import { resolve } from 'node:path';
-import { outputDir, root } from './harness.mjs';
+import { command, outputDir, root } from './harness.mjs';
 
 const STANDIN = 'https://127.0.0.1:18443';
 const ca = readFileSync(resolve(root, 'build/standin-tls/ca.pem'));
@@ -222,4 +222,63 @@ export async function signInByCode(driver, { method, destination }) {
 export async function signOutFromStatusBar(driver) {
   await click(driver, SIGN_OUT_BUTTON);
   await waitSignedOut(driver);
+}
+
+/**
+ * Ends a file's window signed out, so the files after it start with an empty
+ * keyring: through the status bar when it can, else by the command.
+ */
+export async function closeSignedOut(app) {
+  if (app) {
+    try {
+      if (await isSignedIn(app.driver)) await signOutFromStatusBar(app.driver);
+    } catch {
+      await command(app.driver, 'sign_out').catch(() => undefined);
+    }
+  }
+  await app?.close();
+}
+
+/** Saves a chart record born in Beijing on the stand-in and answers the command's answer. */
+export async function saveBeijingRecord(driver, { bazi, birth, name, id }) {
+  return command(driver, 'save_bazi_record', {
+    input: {
+      bazi,
+      birthLatitude: 40,
+      birthLocation: 'Beijing',
+      birthLongitude: 116,
+      birthTime: birth,
+      birthTimezone: 'Asia/Shanghai',
+      category: 'friend',
+      gender: 'male',
+      id,
+      isDST: false,
+      isSolarTime: false,
+      isSouth: false,
+      isUnknownTime: false,
+      location: 'Beijing',
+      name,
+      note: '',
+      solarTime: birth,
+    },
+  });
+}
+
+/**
+ * Starts a file that orders reports: generation holds still until the test
+ * moves it, and printing writes into a fresh folder when a PDF path is given.
+ */
+export async function holdReports({ saveDir, pdfPath } = {}) {
+  if (saveDir) {
+    rmSync(saveDir, { recursive: true, force: true });
+    mkdirSync(saveDir, { recursive: true });
+  }
+  if (pdfPath) process.env.KESTRANE_PRINT_TO_FILE = pdfPath;
+  await standin('/__standin/report-jobs', { method: 'POST', body: { hold: true, failNext: 0 } });
+}
+
+/** Puts report generation and printing back as they were for the files after this one. */
+export async function releaseReports() {
+  await standin('/__standin/report-jobs', { method: 'DELETE' }).catch(() => undefined);
+  delete process.env.KESTRANE_PRINT_TO_FILE;
 }

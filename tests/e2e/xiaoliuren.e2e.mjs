@@ -7,18 +7,19 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, rmSync, statSync } from 'node:fs';
+import { existsSync, statSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { command, openApp, outputDir } from './harness.mjs';
 import {
   click,
+  closeSignedOut,
   freshDestination,
-  isSignedIn,
+  holdReports,
   openSignInDialog,
   recordToasts,
+  releaseReports,
   screenshot,
   signInByCode,
-  signOutFromStatusBar,
   standin,
   text,
   type,
@@ -118,25 +119,15 @@ describe('xiao liu ren tool', () => {
   let app;
   let recordId;
   before(async () => {
-    rmSync(saveDir, { recursive: true, force: true });
-    mkdirSync(saveDir, { recursive: true });
-    process.env.KESTRANE_PRINT_TO_FILE = pdfPath;
-    // Reports stand still until the test moves them.
-    await standin('/__standin/report-jobs', { method: 'POST', body: { hold: true, failNext: 0 } });
+    await holdReports({ saveDir, pdfPath });
     app = await openApp();
   });
   after(async () => {
     if (app) {
       await setLanguage(app.driver, 'en').catch(() => undefined);
-      try {
-        if (await isSignedIn(app.driver)) await signOutFromStatusBar(app.driver);
-      } catch {
-        await command(app.driver, 'sign_out').catch(() => undefined);
-      }
     }
-    await app?.close();
-    await standin('/__standin/report-jobs', { method: 'DELETE' }).catch(() => undefined);
-    delete process.env.KESTRANE_PRINT_TO_FILE;
+    await closeSignedOut(app);
+    await releaseReports();
   });
 
   it('casts the heart number 123: 大安, 留连, ending on 赤口', async () => {

@@ -9,13 +9,15 @@ import { randomUUID } from 'node:crypto';
 import { command, openApp } from './harness.mjs';
 import {
   click,
+  closeSignedOut,
   freshDestination,
-  isSignedIn,
+  holdReports,
   openSignInDialog,
   recordToasts,
+  releaseReports,
+  saveBeijingRecord,
   screenshot,
   signInByCode,
-  signOutFromStatusBar,
   standin,
   text,
   visible,
@@ -50,21 +52,13 @@ describe('ziwei reports', () => {
   let app;
   let reportId;
   before(async () => {
-    // Reports stand still until the test moves them.
-    await standin('/__standin/report-jobs', { method: 'POST', body: { hold: true, failNext: 0 } });
+    await holdReports();
     app = await openApp();
   });
   after(async () => {
     // Leave the keyring empty and the report jobs at their defaults for the files after this one.
-    if (app) {
-      try {
-        if (await isSignedIn(app.driver)) await signOutFromStatusBar(app.driver);
-      } catch {
-        await command(app.driver, 'sign_out').catch(() => undefined);
-      }
-    }
-    await app?.close();
-    await standin('/__standin/report-jobs', { method: 'DELETE' }).catch(() => undefined);
+    await closeSignedOut(app);
+    await releaseReports();
   });
 
   it('shows a card per chart layer for a saved record', async () => {
@@ -72,27 +66,7 @@ describe('ziwei reports', () => {
     await selectEnglish(driver);
     await openSignInDialog(driver);
     await signInByCode(driver, { method: 'email', destination: freshDestination('email') });
-    const saved = await command(driver, 'save_bazi_record', {
-      input: {
-        bazi: '癸亥乙丑丙寅戊子',
-        birthLatitude: 40,
-        birthLocation: 'Beijing',
-        birthLongitude: 116,
-        birthTime: BIRTH,
-        birthTimezone: 'Asia/Shanghai',
-        category: 'friend',
-        gender: 'male',
-        id: randomUUID(),
-        isDST: false,
-        isSolarTime: false,
-        isSouth: false,
-        isUnknownTime: false,
-        location: 'Beijing',
-        name: 'Ziwei Reports',
-        note: '',
-        solarTime: BIRTH,
-      },
-    });
+    const saved = await saveBeijingRecord(driver, { bazi: '癸亥乙丑丙寅戊子', birth: BIRTH, name: 'Ziwei Reports', id: randomUUID() });
     assert.equal(saved.ok, true, JSON.stringify(saved));
     // The record list shows what the server holds after a fresh start.
     await app.close();

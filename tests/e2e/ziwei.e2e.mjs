@@ -14,15 +14,13 @@ import { fileURLToPath } from 'node:url';
 import { command, openApp, outputDir } from './harness.mjs';
 import {
   click,
+  closeSignedOut,
   freshDestination,
-  isSignedIn,
   openSignInDialog,
   recordToasts,
   screenshot,
   signInByCode,
-  signOutFromStatusBar,
   standin,
-  visible,
   waitFor,
   waitSignedIn,
   waitToast,
@@ -218,14 +216,7 @@ describe('ziwei chart', () => {
   after(async () => {
     await standin('/__standin/faults', { method: 'DELETE' }).catch(() => undefined);
     // Leave the keyring empty for the files after this one, whatever failed.
-    if (app) {
-      try {
-        if (await isSignedIn(app.driver)) await signOutFromStatusBar(app.driver);
-      } catch {
-        await command(app.driver, 'sign_out').catch(() => undefined);
-      }
-    }
-    await app?.close();
+    await closeSignedOut(app);
     delete process.env.GTK_USE_PORTAL;
     delete process.env.KESTRANE_PRINT_TO_FILE;
     portal?.portal.kill();
