@@ -156,12 +156,12 @@ CURRENCIES = {
 }
 
 
-def currency_base(face, spec):
-    light, dark, ink = spec['metal']
+def currency_base(face, design):
+    light, dark, ink = design['metal']
     r = face.size * 0.48
     face.disc(r, light, dark)
-    if spec['centre']:
-        cl, cd, _ = spec['centre']
+    if design['centre']:
+        cl, cd, _ = design['centre']
         face.disc(r * 0.66, cl, cd, steps=10)
         face.ring(r * 0.66, mix(cd, '#000000', 0.25), face.size * 0.012)
     face.ring(r - face.size * 0.02, mix(dark, '#000000', 0.2), face.size * 0.03)
@@ -169,27 +169,27 @@ def currency_base(face, spec):
     return r, ink
 
 
-def currency_yang(code, spec):
+def currency_yang(code, design):
     face = Face(PNG_SIZE)
-    r, ink = currency_base(face, spec)
+    r, ink = currency_base(face, design)
     c, s = face.c, face.size
-    numeral = spec['numeral']
+    numeral = design['numeral']
     size = s * (0.36 if len(numeral) == 1 else 0.28 if len(numeral) == 2 else 0.22)
     face.text(c, c + size * 0.28, numeral, SERIF, size, ink)
-    unit, font = spec['unit']
+    unit, font = design['unit']
     face.text(c, c + r * 0.62, unit, font, s * 0.11, ink)
     face.add('stroke none')
     return face
 
 
-def currency_yin(code, spec):
+def currency_yin(code, design):
     face = Face(PNG_SIZE)
-    r, ink = currency_base(face, spec)
+    r, ink = currency_base(face, design)
     c, s = face.c, face.size
-    light, dark, _ = spec['metal']
+    light, dark, _ = design['metal']
     soft = mix(ink, light, 0.35)
     face.beads(r * 0.78, 48, s * 0.006, soft)
-    motif = spec['motif']
+    motif = design['motif']
     if motif == 'petals8':
         face.petals(8, r * 0.52, r * 0.22, mix(light, dark, 0.45), edge=ink)
         face.add('fill ' + ink, f'circle {c},{c} {c + r * 0.08:.1f},{c}')
@@ -266,7 +266,7 @@ def currency_yin(code, spec):
         face.beads(r * 0.28, 20, s * 0.008, ink)
         face.add(f'fill {ink}', f'circle {c},{c} {c + r * 0.12:.1f},{c}')
         face.add(f'fill {light}', f'circle {c},{c} {c + r * 0.06:.1f},{c}')
-    face.text(c, c + r * 0.76, spec['code'], SANS, s * 0.06, ink)
+    face.text(c, c + r * 0.76, design['code'], SANS, s * 0.06, ink)
     return face
 
 
@@ -307,7 +307,7 @@ def classic_yin():
 
 
 def main():
-    for code, spec in CURRENCIES.items():
+    for code, design in CURRENCIES.items():
         folder = os.path.join(OUT, code)
         os.makedirs(folder, exist_ok=True)
         # PNG32 keeps the soft edge of the disc; no timestamps, so drawing
@@ -315,7 +315,7 @@ def main():
         png = ['-define', 'png:compression-level=9', '-define', 'png:exclude-chunks=date,time']
         for side, draw in (('yang', currency_yang), ('yin', currency_yin)):
             path = os.path.join(folder, f'{side}.png')
-            draw(code, spec).render('PNG32:' + path, png)
+            draw(code, design).render('PNG32:' + path, png)
             # A palette with alpha keeps each face near a third of its size.
             subprocess.run(['pngquant', '--quality', '70-95', '--speed', '1', '--strip', '--force',
                             '--output', path, path], check=True)
