@@ -1,14 +1,16 @@
-import { createElement, lazy, Suspense } from 'react';
-import type { ReportChatPanelProps } from './ReportChatPanel';
-
 export { ReportDocument, type ReportDocumentProps } from './ReportDocument';
 export { parseReportContent, clampScore, safeColor } from './model';
 export type { ReportChatPanelProps } from './ReportChatPanel';
 export { reportErrorText } from './errorText';
-
-// The chat is a chunk of its own, loaded when a report reader first shows it.
-const LazyReportChatPanel = lazy(() => import('./ReportChatPanel'));
-
-export function ReportChatPanel(props: ReportChatPanelProps) {
-  return createElement(Suspense, { fallback: null }, createElement(LazyReportChatPanel, props));
-}
+export { ReportChatPanel } from './lazyChat';
+export { ReportReader, type ReportReaderProps } from './ReportReader';
+export { REPORT_POLL_INTERVAL_MS, useReportProgress, type ReportProgress } from './useReportProgress';
+export { useAlive, useOpenedReport, type OpenedReport } from './useOpenedReport';
+export {
+  knownProgress,
+  ReportHistoryList,
+  ReportProgressBar,
+  reportTintStyle,
+  type ReportHistoryRow,
+} from './panelParts';
+export { STATUS_COMPLETED, STATUS_FAILED, STATUS_GENERATING, STATUS_PENDING, withEntryFirst } from './entries';

@@ -1,10 +1,20 @@
 // The AI reports of the chart on show: a card per chart layer, the reports in
 // progress followed every 5 s, ordering, the record's history and a reader
 // with printing and a chat about the open report.
-import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { BaziChartRecord } from '../../engine/calendar';
-import { ReportChatPanel, ReportDocument, reportErrorText } from '../../reports';
+import {
+  knownProgress,
+  ReportHistoryList,
+  ReportProgressBar,
+  ReportReader,
+  reportErrorText,
+  reportTintStyle,
+  useAlive,
+  useOpenedReport,
+  useReportProgress,
+} from '../../reports';
 import {
   generateBaziDailyReport,
   generateBaziReport,
@@ -18,7 +28,6 @@ import {
 } from '../../shell/commands';
 import { normalizeUiLocale } from '../../shell/i18n';
 import { LineIcon } from '../../shell/icons/LineIcon';
-import { usePrintShortcut } from '../../shell/print/printView';
 import type { FortuneContext } from '../navigatorModel';
 import { buildReportSnapshot } from '../reportSnapshot';
 import {
@@ -54,14 +63,13 @@ export interface BaziReportsPanelProps {
   recordSource: string;
 }
 
-export const POLL_INTERVAL_MS = 5000;
+export { REPORT_POLL_INTERVAL_MS as POLL_INTERVAL_MS } from '../../reports';
 export const PRINT_VIEW = 'bazi-report';
 const SEP = ' · ';
 
 const CARD_ICONS: Readonly<Record<string, string>> = { natal: 'sparkles', dayun: 'clock' };
 
-type TintStyle = CSSProperties & { '--report-tint': string };
-const tint = (layer: keyof typeof LAYER_TINTS): TintStyle => ({ '--report-tint': LAYER_TINTS[layer] });
+const tint = (layer: keyof typeof LAYER_TINTS) => reportTintStyle(LAYER_TINTS[layer]);
 
 export function BaziReportsPanel(props: BaziReportsPanelProps) {
   const { t, i18n } = useTranslation('desktop');
@@ -87,22 +95,15 @@ export function BaziReportsPanel(props: BaziReportsPanelProps) {
   const [reports, setReports] = useState<ReportSummaryData[]>([]);
   const [loading, setLoading] = useState(false);
   const [listError, setListError] = useState('');
-  const [progress, setProgress] = useState<Record<number, number>>({});
-  const [openReport, setOpenReport] = useState<ReportDetailData | null>(null);
-  const [opening, setOpening] = useState(false);
-  const [openError, setOpenError] = useState('');
+  const reader = useOpenedReport<ReportDetailData>({
+    noHost: t('ziweiDesktop.desktopHostRequired'),
+    failed: (failure) => errorText(failure, 'baziReports.loadFailed'),
+  });
   const [sending, setSending] = useState<ReadonlySet<string>>(() => new Set());
 
-  // Every (re)load and every opening bumps its counter; only the latest answer counts.
+  // Every (re)load bumps its counter; only the latest answer counts.
   const listRequest = useRef(0);
-  const openRequest = useRef(0);
-  const alive = useRef(true);
-  useEffect(() => {
-    alive.current = true;
-    return () => {
-      alive.current = false;
-    };
-  }, []);
+  const alive = useAlive();
 
   const loadList = useCallback(
     async (withIndicator: boolean) => {
@@ -127,65 +128,31 @@ export function BaziReportsPanel(props: BaziReportsPanelProps) {
         if (current()) setLoading(false);
       }
     },
-    [hasSession, baziId, locale, t, errorText],
+    [hasSession, baziId, locale, t, errorText, alive],
   );
 
-  // A new record, sign-in state, chart id or language starts the panel afresh.
-  useEffect(() => {
-    openRequest.current += 1;
-    setOpenReport(null);
-    setOpening(false);
-    setOpenError('');
-    setProgress({});
-    void loadList(true);
-  }, [record, loadList]);
-
   // Polling ------------------------------------------------------------------
-  const key = pollingKey(reports);
   const reload = useRef(loadList);
   reload.current = loadList;
-  const localeRef = useRef(locale);
-  localeRef.current = locale;
+  const onCompleted = useCallback(() => {
+    notify(t('baziReports.ready'));
+    void reload.current(false);
+  }, [notify, t]);
+  const [progress, setProgress] = useReportProgress({
+    key: pollingKey(reports),
+    targets: pollingTargets,
+    ask: (target) => getBaziReportProgress(target.id, target.reportType, locale),
+    setEntries: setReports,
+    onCompleted,
+  });
+
+  // A new record, sign-in state, chart id or language starts the panel afresh.
+  const { reset: resetReader } = reader;
   useEffect(() => {
-    const targets = pollingTargets(key);
-    if (targets.length === 0) return undefined;
-    let live = true;
-    let running = false;
-    const pass = async () => {
-      if (running) return;
-      running = true;
-      const settled = await Promise.allSettled(
-        targets.map((target) => getBaziReportProgress(target.id, target.reportType, localeRef.current)),
-      );
-      running = false;
-      if (!live) return;
-      // Each report takes its own answer: one failing call leaves the others' results standing.
-      const percents: Record<number, number> = {};
-      const finished = new Map<number, number>();
-      settled.forEach((result, i) => {
-        if (result.status !== 'fulfilled' || result.value === undefined) return;
-        const id = targets[i]!.id;
-        percents[id] = result.value.progressPercentage;
-        if (result.value.status === STATUS_COMPLETED || result.value.status === STATUS_FAILED) {
-          finished.set(id, result.value.status);
-        }
-      });
-      if (Object.keys(percents).length > 0) setProgress((shown) => ({ ...shown, ...percents }));
-      if (finished.size > 0) {
-        setReports((list) => list.map((r) => (finished.has(r.id) ? { ...r, status: finished.get(r.id)! } : r)));
-      }
-      if ([...finished.values()].includes(STATUS_COMPLETED)) {
-        notify(t('baziReports.ready'));
-        void reload.current(false);
-      }
-    };
-    void pass();
-    const timer = setInterval(() => void pass(), POLL_INTERVAL_MS);
-    return () => {
-      live = false;
-      clearInterval(timer);
-    };
-  }, [key, notify, t]);
+    resetReader();
+    setProgress({});
+    void loadList(true);
+  }, [record, loadList, resetReader, setProgress]);
 
   // Ordering -----------------------------------------------------------------
   const order = async (card: BaziReportCard) => {
@@ -248,24 +215,9 @@ export function BaziReportsPanel(props: BaziReportsPanelProps) {
 
   // Opening ------------------------------------------------------------------
   const open = async (entry: ReportSummaryData) => {
-    if (entry.status !== STATUS_COMPLETED || baziId === null) return;
-    const request = ++openRequest.current;
-    const current = () => alive.current && openRequest.current === request;
-    setOpening(true);
-    setOpenError('');
-    try {
-      const answer = await getBaziReport(baziId, entry.id, entry.reportType, locale);
-      if (!current()) return;
-      if (answer === undefined) setOpenError(t('ziweiDesktop.desktopHostRequired'));
-      else setOpenReport(answer);
-    } catch (failure) {
-      if (current()) setOpenError(errorText(failure, 'baziReports.loadFailed'));
-    } finally {
-      if (current()) setOpening(false);
-    }
+    if (baziId === null) return;
+    await reader.open(entry, () => getBaziReport(baziId, entry.id, entry.reportType, locale));
   };
-
-  const print = usePrintShortcut(PRINT_VIEW, openReport !== null, () => notify(t('canvas.printFailed')));
 
   // The card asked for by the host is brought into view once the list is there.
   const cardsRef = useRef<HTMLDivElement>(null);
@@ -281,41 +233,24 @@ export function BaziReportsPanel(props: BaziReportsPanelProps) {
   const cardLabel = (card: BaziReportCard) =>
     card.context === '' ? t(`baziReports.type.${card.layer}`) : `${t(`baziReports.type.${card.layer}`)}${SEP}${card.context}`;
 
+  const openReport = reader.report;
   if (openReport !== null) {
     const card = labelledCards.find((c) => c.type === openReport.reportType);
     const created = reportDateText(openReport.createdAt, locale);
     return (
-      <div className="bazi-reports-panel ziwei-side-content ziwei-report-reader">
-        <header className="ziwei-report-reader-header">
-          <button
-            type="button"
-            className="ziwei-report-back"
-            aria-label={t('ziweiDesktop.backToReports')}
-            title={t('ziweiDesktop.backToReports')}
-            onClick={() => setOpenReport(null)}
-          >
-            <LineIcon name="back" size={15} aria-hidden="true" />
-          </button>
-          <div className="ziwei-report-reader-title">
-            <p className="ziwei-panel-eyebrow">{t('baziReports.eyebrow')}</p>
-            <h3>{card ? cardLabel(card) : record.name}</h3>
-            <p className="ziwei-report-reader-meta">{created === '' ? record.name : `${record.name}${SEP}${created}`}</p>
-          </div>
-          <button type="button" className="ziwei-report-print" title={t('baziReports.printHint')} onClick={print}>
-            <LineIcon name="download" size={13} aria-hidden="true" />
-            <span>{t('ziweiDesktop.printReport')}</span>
-          </button>
-        </header>
-        <div className="ziwei-report-reader-scroll">
-          <ReportDocument content={openReport.answerContent} reportType={openReport.reportType} />
-          <ReportChatPanel
-            refId={openReport.id}
-            refType={openReport.reportType}
-            title={`${record.name}${SEP}${card ? cardLabel(card) : t('baziReports.title')}`}
-            onSessionExpired={() => callbacks.current.onSessionExpired()}
-          />
-        </div>
-      </div>
+      <ReportReader
+        className="bazi-reports-panel"
+        report={openReport}
+        eyebrow={t('baziReports.eyebrow')}
+        heading={card ? cardLabel(card) : record.name}
+        meta={created === '' ? record.name : `${record.name}${SEP}${created}`}
+        printView={PRINT_VIEW}
+        printHint={t('baziReports.printHint')}
+        chatTitle={`${record.name}${SEP}${card ? cardLabel(card) : t('baziReports.title')}`}
+        onBack={reader.close}
+        onPrintFailed={() => notify(t('canvas.printFailed'))}
+        onSessionExpired={() => callbacks.current.onSessionExpired()}
+      />
     );
   }
 
@@ -391,42 +326,25 @@ export function BaziReportsPanel(props: BaziReportsPanelProps) {
               <h4>{t('baziReports.historyTitle')}</h4>
               <span>{history.length}</span>
             </header>
-            {history.length === 0 ? (
-              <div className="ziwei-history-empty">
-                <LineIcon name="history" size={24} aria-hidden="true" />
-                <p>{t('baziReports.historyEmpty')}</p>
-              </div>
-            ) : (
-              <div className="ziwei-report-history-list">
-                {history.map((entry) => {
-                  const layer = layerOfType(entry.reportType);
-                  const created = reportDateText(entry.createdAt, locale);
-                  return (
-                    <button
-                      key={entry.id}
-                      type="button"
-                      data-report-id={entry.id}
-                      data-status={entry.status}
-                      disabled={entry.status !== STATUS_COMPLETED}
-                      style={tint(layer)}
-                      onClick={() => void open(entry)}
-                    >
-                      <LineIcon name="reports" size={16} aria-hidden="true" />
-                      <span>
-                        <strong>{`${t(`baziReports.type.${layer}`)}${SEP}${entry.reportIndex}`}</strong>
-                        <small>{`${created}${SEP}${t(statusKey(entry.status, true))}`}</small>
-                      </span>
-                      <LineIcon name="chevron" size={14} aria-hidden="true" />
-                    </button>
-                  );
-                })}
-              </div>
-            )}
+            <ReportHistoryList
+              rows={history.map((entry) => {
+                const layer = layerOfType(entry.reportType);
+                return {
+                  entry,
+                  icon: 'reports',
+                  tint: LAYER_TINTS[layer],
+                  title: `${t(`baziReports.type.${layer}`)}${SEP}${entry.reportIndex}`,
+                  detail: `${reportDateText(entry.createdAt, locale)}${SEP}${t(statusKey(entry.status, true))}`,
+                };
+              })}
+              emptyText={t('baziReports.historyEmpty')}
+              onOpen={(entry) => void open(entry)}
+            />
           </section>
         </>
       )}
-      {opening ? <p className="ziwei-panel-loading">{t('ziweiDesktop.loadingReport')}</p> : null}
-      {openError !== '' ? <p className="ziwei-inline-error">{openError}</p> : null}
+      {reader.opening ? <p className="ziwei-panel-loading">{t('ziweiDesktop.loadingReport')}</p> : null}
+      {reader.error !== '' ? <p className="ziwei-inline-error">{reader.error}</p> : null}
     </div>
   );
 }
@@ -458,7 +376,7 @@ function ReportCardView({ card, label, report, progress, sending, target, onOrde
   const { t } = useTranslation('desktop');
   const status = report ? report.status : null;
   const running = report !== null && isInProgress(report.status);
-  const known = report !== null && Object.hasOwn(progress, report.id) ? progress[report.id] : undefined;
+  const known = knownProgress(progress, report);
   return (
     <article
       className="ziwei-report-card"
@@ -476,14 +394,7 @@ function ReportCardView({ card, label, report, progress, sending, target, onOrde
         </span>
       </header>
       <p>{t(`baziReports.desc.${card.layer}`)}</p>
-      {running ? (
-        <div className="ziwei-report-progress">
-          <div className="ziwei-report-progress-track">
-            <span style={{ width: `${known ?? 8}%` }} />
-          </div>
-          <small>{`${known ?? 0}%`}</small>
-        </div>
-      ) : null}
+      {running ? <ReportProgressBar percent={known} /> : null}
       <footer>
         {report !== null && status === STATUS_COMPLETED ? (
           <>

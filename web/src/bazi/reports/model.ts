@@ -2,6 +2,7 @@
 // speaks for, the five report cards of a snapshot, which listed report answers
 // a card, the history, the polling key and the date text.
 import type { ReportSummaryData } from '../../shell/commands';
+import { STATUS_GENERATING, STATUS_PENDING } from '../../reports/entries';
 import { readLeadingDate, type ReportSnapshot } from '../reportSnapshot';
 
 export type ReportLayer = 'natal' | 'dayun' | 'liunian' | 'liuyue' | 'liuri';
@@ -16,10 +17,7 @@ export interface BaziReportCard {
   context: string;
 }
 
-export const STATUS_PENDING = 0;
-export const STATUS_GENERATING = 1;
-export const STATUS_COMPLETED = 2;
-export const STATUS_FAILED = -1;
+export { STATUS_COMPLETED, STATUS_FAILED, STATUS_GENERATING, STATUS_PENDING, withEntryFirst } from '../../reports/entries';
 
 export const DAILY_TYPE = 'liuri_analysis';
 const SEPARATOR = ' · ';
@@ -165,11 +163,6 @@ export function pollingTargets(key: string): { id: number; reportType: string }[
     if (Number.isSafeInteger(id) && id >= 1 && reportType !== '') targets.push({ id, reportType });
   }
   return targets;
-}
-
-/** The list with the entry put at its head, replacing an entry of the same id. */
-export function withEntryFirst(reports: readonly ReportSummaryData[], entry: ReportSummaryData): ReportSummaryData[] {
-  return [entry, ...reports.filter((r) => r.id !== entry.id)];
 }
 
 /** Times without a zone are read as the server writes them ("YYYY-MM-DD HH:MM:SS"). */

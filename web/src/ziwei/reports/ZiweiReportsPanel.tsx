@@ -3,11 +3,21 @@
 // confirmation, progress followed every 5 s while the server writes, the
 // record's history with paging, and a reader with printing and a chat about
 // the open report.
-import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { BaziChartRecord } from '../../engine/calendar';
-import { ReportChatPanel, ReportDocument } from '../../reports';
-import { LineIcon, usePrintShortcut } from '../../shell';
+import {
+  knownProgress,
+  ReportDocument,
+  ReportHistoryList,
+  ReportProgressBar,
+  ReportReader,
+  reportTintStyle,
+  useAlive,
+  useOpenedReport,
+  useReportProgress,
+} from '../../reports';
+import { LineIcon } from '../../shell';
 import {
   generateZiweiReport,
   getZiweiReport,
@@ -33,7 +43,6 @@ import {
   reportDateText,
   reportSlotTitle,
   STATUS_COMPLETED,
-  STATUS_FAILED,
   STATUS_GENERATING,
   statusTextKey,
   withEntryFirst,
@@ -62,7 +71,7 @@ export interface ZiweiReportsPanelProps {
   targetDate: string;
 }
 
-export const POLL_INTERVAL_MS = 5000;
+export { REPORT_POLL_INTERVAL_MS as POLL_INTERVAL_MS } from '../../reports';
 export const PRINT_VIEW = 'ziwei-report';
 const SEP = ' · ';
 
@@ -72,8 +81,7 @@ interface Paging {
   totalPages: number;
 }
 
-type TintStyle = CSSProperties & { '--report-tint': string };
-const tint = (layer: ReportLayer): TintStyle => ({ '--report-tint': LAYER_TINTS[layer] });
+const tint = (layer: ReportLayer) => reportTintStyle(LAYER_TINTS[layer]);
 
 /** Raised inside a load when a call gave no answer (no desktop host). */
 const NO_HOST = Symbol('no desktop host');
@@ -105,23 +113,16 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
   const [moreError, setMoreError] = useState('');
   const [confirming, setConfirming] = useState<ZiweiReportSlot | null>(null);
   const [submitting, setSubmitting] = useState<string | null>(null);
-  const [progress, setProgress] = useState<Record<number, number>>({});
-  const [openReport, setOpenReport] = useState<ReportData | null>(null);
-  const [opening, setOpening] = useState(false);
-  const [openError, setOpenError] = useState('');
+  const reader = useOpenedReport<ReportData>({
+    noHost: t('ziweiDesktop.desktopHostRequired'),
+    failed: (failure) => errorText(failure, 'ziweiDesktop.reportLoadFailed'),
+  });
 
-  // Every load and opening bumps its counter; only the latest answer counts,
-  // and nothing is applied once the panel has gone.
+  // Every load bumps its counter; only the latest answer counts, and nothing
+  // is applied once the panel has gone.
   const listRequest = useRef(0);
-  const openRequest = useRef(0);
   const busy = useRef({ more: false, submit: false });
-  const alive = useRef(true);
-  useEffect(() => {
-    alive.current = true;
-    return () => {
-      alive.current = false;
-    };
-  }, []);
+  const alive = useAlive();
 
   const loadList = useCallback(async () => {
     const request = ++listRequest.current;
@@ -154,22 +155,30 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
     } finally {
       if (current()) setListLoading(false);
     }
-  }, [hasSession, locale, t, errorText]);
+  }, [hasSession, locale, t, errorText, alive]);
+
+  // Polling ------------------------------------------------------------------
+  const onCompleted = useCallback(() => notify(t('ziweiDesktop.reportReady')), [notify, t]);
+  const [progress, setProgress] = useReportProgress({
+    key: generatingKey(entries),
+    targets: (key) => generatingIds(key).map((id) => ({ id })),
+    ask: (target) => getZiweiReportProgress(target.id, locale),
+    setEntries,
+    onCompleted,
+  });
 
   // Another record drops what belonged to the last one before loading its list.
   const shownRecord = useRef(record.id);
+  const { reset: resetReader } = reader;
   useEffect(() => {
     if (shownRecord.current !== record.id) {
       shownRecord.current = record.id;
-      openRequest.current += 1;
-      setOpenReport(null);
-      setOpening(false);
-      setOpenError('');
+      resetReader();
       setConfirming(null);
       setProgress({});
     }
     void loadList();
-  }, [record.id, loadList]);
+  }, [record.id, loadList, resetReader, setProgress]);
 
   const canLoadMore = ZIWEI_REPORT_TYPES.some((type) => {
     const p = paging[type];
@@ -209,44 +218,6 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
       }
     }
   };
-
-  // Polling ------------------------------------------------------------------
-  const key = generatingKey(entries);
-  const localeRef = useRef(locale);
-  localeRef.current = locale;
-  useEffect(() => {
-    const ids = generatingIds(key);
-    if (ids.length === 0) return undefined;
-    let live = true;
-    let running = false;
-    const poll = async () => {
-      if (running) return;
-      running = true;
-      const settled = await Promise.allSettled(ids.map((id) => getZiweiReportProgress(id, localeRef.current)));
-      running = false;
-      if (!live) return;
-      // Each report takes its own answer; a failed call is tried again next time.
-      const percents: Record<number, number> = {};
-      const finished = new Map<number, number>();
-      settled.forEach((result, i) => {
-        if (result.status !== 'fulfilled' || result.value === undefined) return;
-        const id = ids[i]!;
-        percents[id] = result.value.progressPercentage;
-        if (result.value.status === STATUS_COMPLETED || result.value.status === STATUS_FAILED) finished.set(id, result.value.status);
-      });
-      if (Object.keys(percents).length > 0) setProgress((shown) => ({ ...shown, ...percents }));
-      if (finished.size > 0) {
-        setEntries((list) => list.map((e) => (finished.has(e.id) ? { ...e, status: finished.get(e.id)! } : e)));
-      }
-      if ([...finished.values()].includes(STATUS_COMPLETED)) notify(t('ziweiDesktop.reportReady'));
-    };
-    void poll();
-    const timer = setInterval(() => void poll(), POLL_INTERVAL_MS);
-    return () => {
-      live = false;
-      clearInterval(timer);
-    };
-  }, [key, notify, t]);
 
   // Ordering -----------------------------------------------------------------
   const ask = (slot: ZiweiReportSlot) => {
@@ -306,64 +277,28 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
   };
 
   // Opening ------------------------------------------------------------------
-  const open = async (entry: ReportSummaryData) => {
-    if (entry.status !== STATUS_COMPLETED) return;
-    const request = ++openRequest.current;
-    const current = () => alive.current && openRequest.current === request;
-    setOpening(true);
-    setOpenError('');
-    try {
-      const answer = await getZiweiReport(entry.id, locale);
-      if (!current()) return;
-      if (answer === undefined) setOpenError(t('ziweiDesktop.desktopHostRequired'));
-      else setOpenReport(answer);
-    } catch (failure) {
-      if (current()) setOpenError(errorText(failure, 'ziweiDesktop.reportLoadFailed'));
-    } finally {
-      if (current()) setOpening(false);
-    }
-  };
+  const open = (entry: ReportSummaryData) => reader.open(entry, () => getZiweiReport(entry.id, locale));
 
-  const print = usePrintShortcut(PRINT_VIEW, openReport !== null, () => notify(t('canvas.printFailed')));
-
+  const openReport = reader.report;
   if (openReport !== null) {
-    const layer = layerOfType(openReport.reportType);
     const heading = openReport.title || record.name;
     const created = reportDateText(openReport.createdAt, locale);
     return (
-      <div className="ziwei-reports-panel ziwei-side-content ziwei-report-reader" data-mode={mode}>
-        <header className="ziwei-report-reader-header">
-          <button
-            type="button"
-            className="ziwei-report-back"
-            aria-label={t('ziweiDesktop.backToReports')}
-            title={t('ziweiDesktop.backToReports')}
-            onClick={() => setOpenReport(null)}
-          >
-            <LineIcon name="back" size={15} aria-hidden="true" />
-          </button>
-          <div className="ziwei-report-reader-title">
-            <p className="ziwei-panel-eyebrow">{t('ziweiDesktop.aiReport')}</p>
-            <h3>{heading}</h3>
-            {created === '' ? null : <p className="ziwei-report-reader-meta">{created}</p>}
-          </div>
-          <button type="button" className="ziwei-report-print" title={t('ziweiDesktop.printReportHint')} onClick={print}>
-            <LineIcon name="download" size={13} aria-hidden="true" />
-            <span>{t('ziweiDesktop.printReport')}</span>
-          </button>
-        </header>
-        <div className="ziwei-report-reader-scroll">
-          <ReportDocument content={openReport.answerContent} reportType={openReport.reportType} />
-          <ReportChatPanel
-            key={openReport.id}
-            refId={openReport.id}
-            refType={openReport.reportType}
-            title={`${heading}${SEP}${t(LAYER_LABEL_KEYS[layer])}`}
-            onSessionExpired={() => callbacks.current.onSessionExpired()}
-            errorRule={ziweiReportErrorText}
-          />
-        </div>
-      </div>
+      <ReportReader
+        className="ziwei-reports-panel"
+        mode={mode}
+        report={openReport}
+        eyebrow={t('ziweiDesktop.aiReport')}
+        heading={heading}
+        meta={created === '' ? null : created}
+        printView={PRINT_VIEW}
+        printHint={t('ziweiDesktop.printReportHint')}
+        chatTitle={`${heading}${SEP}${t(LAYER_LABEL_KEYS[layerOfType(openReport.reportType)])}`}
+        onBack={reader.close}
+        onPrintFailed={() => notify(t('canvas.printFailed'))}
+        onSessionExpired={() => callbacks.current.onSessionExpired()}
+        errorRule={ziweiReportErrorText}
+      />
     );
   }
 
@@ -433,37 +368,22 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
         </div>
       ) : (
         <>
-          {history.length === 0 ? (
-            <div className="ziwei-history-empty">
-              <LineIcon name="history" size={24} aria-hidden="true" />
-              <p>{t('ziwei:history.empty')}</p>
-            </div>
-          ) : (
-            <div className="ziwei-report-history-list">
-              {history.map((entry) => {
-                const layer = layerOfType(entry.reportType);
-                const created = reportDateText(entry.createdAt, locale);
-                return (
-                  <button
-                    key={entry.id}
-                    type="button"
-                    data-report-id={entry.id}
-                    data-status={entry.status}
-                    disabled={entry.status !== STATUS_COMPLETED}
-                    style={tint(layer)}
-                    onClick={() => void open(entry)}
-                  >
-                    <LineIcon name={LAYER_ICONS[layer]} size={16} aria-hidden="true" />
-                    <span>
-                      <strong>{entry.title || reportSlotTitle(t, layer, entry.reportIndex)}</strong>
-                      <small>{created === '' ? t(statusTextKey(entry.status)) : `${created}${SEP}${t(statusTextKey(entry.status))}`}</small>
-                    </span>
-                    <LineIcon name="chevron" size={14} aria-hidden="true" />
-                  </button>
-                );
-              })}
-            </div>
-          )}
+          <ReportHistoryList
+            rows={history.map((entry) => {
+              const layer = layerOfType(entry.reportType);
+              const created = reportDateText(entry.createdAt, locale);
+              const statusText = t(statusTextKey(entry.status));
+              return {
+                entry,
+                icon: LAYER_ICONS[layer],
+                tint: LAYER_TINTS[layer],
+                title: entry.title || reportSlotTitle(t, layer, entry.reportIndex),
+                detail: created === '' ? statusText : `${created}${SEP}${statusText}`,
+              };
+            })}
+            emptyText={t('ziwei:history.empty')}
+            onOpen={(entry) => void open(entry)}
+          />
           {canLoadMore ? (
             <button type="button" className="ziwei-report-text-button ziwei-report-more" disabled={moreLoading} onClick={() => void loadMore()}>
               {t(moreLoading ? 'record.loadingMore' : 'record.loadMore')}
@@ -472,8 +392,8 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
           {moreError !== '' ? <p className="ziwei-inline-error">{moreError}</p> : null}
         </>
       )}
-      {opening ? <p className="ziwei-panel-loading">{t('ziweiDesktop.loadingReport')}</p> : null}
-      {openError !== '' ? <p className="ziwei-inline-error">{openError}</p> : null}
+      {reader.opening ? <p className="ziwei-panel-loading">{t('ziweiDesktop.loadingReport')}</p> : null}
+      {reader.error !== '' ? <p className="ziwei-inline-error">{reader.error}</p> : null}
       {confirming !== null ? (
         <div className="ziwei-report-confirm" role="dialog" aria-modal="true" aria-labelledby="ziwei-report-confirm-title">
           <div>
@@ -511,7 +431,7 @@ interface SlotCardProps {
 function SlotCard({ slot, title, report, progress, submitting, onGenerate, onOpen }: SlotCardProps) {
   const { t } = useTranslation('desktop');
   const status = report ? report.status : 0;
-  const known = report !== null && Object.hasOwn(progress, report.id) ? progress[report.id] : undefined;
+  const known = knownProgress(progress, report);
   return (
     <article className="ziwei-report-card" data-layer={slot.layer} data-type={slot.reportType} data-index={slot.reportIndex} style={tint(slot.layer)}>
       <header>
@@ -523,14 +443,7 @@ function SlotCard({ slot, title, report, progress, submitting, onGenerate, onOpe
         </span>
       </header>
       <p>{t(slot.descriptionKey)}</p>
-      {status === STATUS_GENERATING ? (
-        <div className="ziwei-report-progress">
-          <div className="ziwei-report-progress-track">
-            <span style={{ width: `${known ?? 8}%` }} />
-          </div>
-          <small>{`${known ?? 0}%`}</small>
-        </div>
-      ) : null}
+      {status === STATUS_GENERATING ? <ReportProgressBar percent={known} /> : null}
       <footer>
         {report !== null && status === STATUS_COMPLETED ? (
           <>

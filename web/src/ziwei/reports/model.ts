@@ -5,6 +5,7 @@
 import { effectiveBirthWallTime, type BaziChartRecord } from '../../engine/calendar';
 import type { ReportSummaryData, ZiweiBirthInfoInput } from '../../shell/commands';
 import { reportErrorText } from '../../reports';
+import { STATUS_COMPLETED, STATUS_FAILED, STATUS_GENERATING } from '../../reports/entries';
 import { matchesErrorCode } from '../../shell/commands/errors';
 
 export const ZIWEI_REPORT_TYPES = [
@@ -18,9 +19,7 @@ export type ZiweiReportType = (typeof ZIWEI_REPORT_TYPES)[number];
 export type ReportLayer = 'natal' | 'decadal' | 'yearly' | 'monthly';
 export type DayDivideSetting = 'forward' | 'current';
 
-export const STATUS_FAILED = -1;
-export const STATUS_GENERATING = 1;
-export const STATUS_COMPLETED = 2;
+export { STATUS_COMPLETED, STATUS_FAILED, STATUS_GENERATING, withEntryFirst } from '../../reports/entries';
 
 export const REPORT_PAGE_SIZE = 50;
 
@@ -167,11 +166,6 @@ export function mergeEntries(
     merged.push(e);
   }
   return merged;
-}
-
-/** A newly ordered report goes first, replacing an entry with its id. */
-export function withEntryFirst(entries: readonly ReportSummaryData[], entry: ReportSummaryData): ReportSummaryData[] {
-  return [entry, ...entries.filter((e) => e.id !== entry.id)];
 }
 
 /** The ids being written, ascending, as one text so that polling restarts only when the set changes. */
