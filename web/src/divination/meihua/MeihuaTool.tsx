@@ -2,7 +2,7 @@
 // after a short ceremony, show its five hexagrams and the body-use relation,
 // and keep it in the cloud archive with its AI report. All state lives in this
 // component and ends when it unmounts.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { WorkspaceProps } from '../../shell';
 import {
@@ -37,16 +37,11 @@ import {
   generateMeihuaReport,
   getMeihuaRecord,
   listMeihuaRecords,
-  openHistory,
   parseCastDateTime,
-  requireAnswer,
   saveMeihuaRecord,
   toDateTimeInputValue,
-  useErrorText,
-  useRecordList,
-  useReportGeneration,
+  useRecordTool,
   useReveal,
-  type DivinationView,
   type MeihuaRecordData,
   type MeihuaSaveInput,
 } from '../shared';
@@ -159,7 +154,6 @@ export function MeihuaTool({ hasSession, onNotify, onRequireAuth, onSessionExpir
   const { t, i18n } = useTranslation(['desktop', 'meihua', 'liuyao', 'common']);
   const language = i18n.language;
   const toolName = t('workshop.tool.meihua.title');
-  const errorText = useErrorText(onSessionExpired);
 
   const [category, setCategory] = useState('');
   const [matter, setMatter] = useState('');
@@ -171,14 +165,6 @@ export function MeihuaTool({ hasSession, onNotify, onRequireAuth, onSessionExpir
   const [lowerGua, setLowerGua] = useState('kun');
   const [movingYao, setMovingYao] = useState(1);
   const [tab, setTab] = useState<MeihuaTab>('benGua');
-  const [record, setRecord] = useState<MeihuaRecordData | null>(null);
-  const [view, setView] = useState<DivinationView>('chart');
-  const [busy, setBusyState] = useState('');
-  const busyRef = useRef('');
-  const setBusy = (value: string) => {
-    busyRef.current = value;
-    setBusyState(value);
-  };
   const reveal = useReveal<MeihuaReading>();
   // The cast is its two trigrams and moving line; its names and texts follow
   // the interface language, so a cast stays readable after a language switch.
@@ -190,66 +176,47 @@ export function MeihuaTool({ hasSession, onNotify, onRequireAuth, onSessionExpir
   );
 
   const form: MeihuaForm = { category, matter, dateTime, method, numbers, useTimeForYao, upperGua, lowerGua, movingYao };
-  const formRef = useRef(form);
-  formRef.current = form;
-  const readingRef = useRef(reading);
-  readingRef.current = reading;
 
   // A different base hexagram starts again on the first tab.
   const baseBinary = reading?.base.binary ?? null;
   useEffect(() => setTab('benGua'), [baseBinary]);
 
-  const list = useRecordList<MeihuaRecordData>({
-    deleteRecord: deleteMeihuaRecord,
-    errorText,
-    hasSession,
-    listRecords: listMeihuaRecords,
-    locale: language,
-    onRequireAuth,
-    onRemoved: (removed) => setRecord((current) => (current?.id === removed.id ? null : current)),
-    onNotify,
-    toolName,
-  });
-
-  const persistCurrent = useCallback(async (): Promise<MeihuaRecordData | null> => {
-    const current = readingRef.current;
-    const values = formRef.current;
-    if (!current || values.category === '') {
-      onNotify(t('workshop.cloud.castBeforeSave'));
-      return null;
-    }
-    if (!hasSession) {
-      onRequireAuth();
-      return null;
-    }
-    const date = parseCastDateTime(values.dateTime);
-    if (!date) return null;
-    const answer = requireAnswer(
-      await saveMeihuaRecord(meihuaSaveInput(values, current, date), language),
-      t('ziweiDesktop.desktopHostRequired'),
-    );
-    setRecord(answer);
-    list.upsert(answer);
-    return answer;
-  }, [hasSession, language, list, onNotify, onRequireAuth, t]);
-
-  const report = useReportGeneration<MeihuaRecordData>({
-    errorText,
-    fetchReport: getMeihuaRecord,
-    generateReport: generateMeihuaReport,
+  const cloud = useRecordTool<MeihuaRecordData>({
+    commands: {
+      deleteRecord: deleteMeihuaRecord,
+      generateReport: generateMeihuaReport,
+      getRecord: getMeihuaRecord,
+      getReport: getMeihuaRecord,
+      listRecords: listMeihuaRecords,
+    },
     hasSession,
     locale: language,
     onNotify,
     onRequireAuth,
-    persistCurrent,
-    record,
-    setError: list.setError,
-    setRecord,
-    setView,
+    onSessionExpired,
     toolName,
-    upsert: list.upsert,
-    view,
+    readyToSave: () => reading !== null && category !== '',
+    saveCurrent: () => {
+      const date = parseCastDateTime(dateTime);
+      return reading && date ? saveMeihuaRecord(meihuaSaveInput(form, reading, date), language) : null;
+    },
+    showRecord: (answer) => {
+      const restored = readingFromMeihuaRecord(answer, language, divinationCalendar, ICHING_LOOKUP);
+      if (!restored) throw new Error(t('workshop.cloud.legacyChartUnavailable'));
+      setCategory(answer.categoryKey || 'other');
+      setDateTime(toDateTimeInputValue(new Date(answer.qikeTime)));
+      setUpperGua(answer.upperGua || 'qian');
+      setLowerGua(answer.lowerGua || 'kun');
+      setMatter(answer.matter);
+      setMethod(methodOfCode(answer.method));
+      setMovingYao(answer.movingYao ?? 1);
+      setNumbers([answer.number1 == null ? '' : String(answer.number1), answer.number2 == null ? '' : String(answer.number2)]);
+      setUseTimeForYao(answer.useTimeForYao);
+      reveal.setResult(restored);
+      setTab('benGua');
+    },
   });
+  const { setRecord, setView } = cloud;
 
   const keepCast = () => setRecord(null);
   const dropCast = () => {
@@ -269,49 +236,6 @@ export function MeihuaTool({ hasSession, onNotify, onRequireAuth, onSessionExpir
     setView('chart');
     setTab('benGua');
     reveal.reveal(next, MEIHUA_REVEAL_MS, () => onNotify(t('workshop.calculated')));
-  };
-
-  const onSave = async () => {
-    if (busyRef.current !== '' || report.busy !== '') return;
-    setBusy('save');
-    list.setError('');
-    try {
-      const saved = await persistCurrent();
-      if (saved) onNotify(t('workshop.cloud.savedGeneric', { tool: toolName }));
-    } catch (failure) {
-      list.setError(errorText(failure, t('workshop.cloud.saveFailedGeneric', { tool: toolName })));
-    } finally {
-      setBusy('');
-    }
-  };
-
-  const onOpenRecord = async (target: MeihuaRecordData) => {
-    if (busyRef.current !== '') return;
-    setBusy(`open-${target.id}`);
-    list.setError('');
-    try {
-      const answer = requireAnswer(await getMeihuaRecord(target.id, language), t('ziweiDesktop.desktopHostRequired'));
-      const restored = readingFromMeihuaRecord(answer, language, divinationCalendar, ICHING_LOOKUP);
-      if (!restored) throw new Error(t('workshop.cloud.legacyChartUnavailable'));
-      setCategory(answer.categoryKey || 'other');
-      setDateTime(toDateTimeInputValue(new Date(answer.qikeTime)));
-      setUpperGua(answer.upperGua || 'qian');
-      setLowerGua(answer.lowerGua || 'kun');
-      setMatter(answer.matter);
-      setMethod(methodOfCode(answer.method));
-      setMovingYao(answer.movingYao ?? 1);
-      setNumbers([answer.number1 == null ? '' : String(answer.number1), answer.number2 == null ? '' : String(answer.number2)]);
-      setUseTimeForYao(answer.useTimeForYao);
-      setRecord(answer);
-      reveal.setResult(restored);
-      setTab('benGua');
-      setView('chart');
-      list.upsert(answer);
-    } catch (failure) {
-      list.setError(errorText(failure, t('workshop.cloud.openFailedGeneric', { tool: toolName })));
-    } finally {
-      setBusy('');
-    }
   };
 
   const historyReading = (entry: MeihuaRecordData) =>
@@ -437,29 +361,13 @@ export function MeihuaTool({ hasSession, onNotify, onRequireAuth, onSessionExpir
           </>
         ) : null}
         <CastButton busy={reveal.revealing} label={t('meihua:basic.startCourse')} onClick={onCast} />
-        <HistoryEntryButton
-          hasSession={hasSession}
-          loaded={list.loaded}
-          loading={list.loading}
-          onClick={() => openHistory(hasSession, onRequireAuth, setView, list.load)}
-          toolName={toolName}
-          total={Math.max(list.total, list.records.length)}
-        />
+        <HistoryEntryButton {...cloud.historyEntry} />
       </section>
       <CloudPanel<MeihuaRecordData>
-        toolName={toolName}
+        {...cloud.panel}
         icon="sparkles"
-        hasSession={hasSession}
-        onRequireAuth={onRequireAuth}
-        view={view}
-        setView={setView}
         hasCast={reading !== null || reveal.revealing}
-        record={record}
-        list={list}
-        report={report}
-        toolBusy={reveal.revealing ? 'cast' : busy}
-        onSave={() => void onSave()}
-        onOpenRecord={(entry) => void onOpenRecord(entry)}
+        toolBusy={reveal.revealing ? 'cast' : cloud.busy}
         getSubtitle={(entry) =>
           `${formatDateTime(entry.qikeTime, language)} · ${t(`meihua:result.method.${entry.method}`)}`
         }
@@ -467,7 +375,7 @@ export function MeihuaTool({ hasSession, onNotify, onRequireAuth, onSessionExpir
         getTitle={(entry) => historyReading(entry)?.base.name || entry.result}
         reportType="meihua"
         symbol="梅"
-        castingTime={record ? formatDateTime(record.qikeTime, language) : ''}
+        castingTime={cloud.record ? formatDateTime(cloud.record.qikeTime, language) : ''}
         heading={
           reading && !reveal.revealing ? (
             <>

@@ -3,7 +3,7 @@
 // loaded on the first cast); a signed-in user keeps charts in the cloud
 // archive and orders their AI reports. The settings are desktop preferences;
 // everything else lives in this component and ends when the tool is left.
-import { Suspense, lazy, useCallback, useEffect, useRef, useState } from 'react';
+import { Suspense, lazy, useCallback, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { LineIcon, type WorkspaceProps } from '../../shell';
 import { currentUiLocale } from '../../shell/i18n';
@@ -23,16 +23,12 @@ import {
   getQimenRecord,
   getQimenReport,
   listQimenRecords,
-  openHistory,
   parseCastDateTime,
   parseDateTime,
-  requireAnswer,
   saveQimenRecord,
   toDateTimeInputValue,
-  useErrorText,
-  useRecordList,
-  useReportGeneration,
-  type DivinationView,
+  useMounted,
+  useRecordTool,
   type QimenRecordData,
 } from '../shared';
 import {
@@ -85,17 +81,9 @@ export function QimenTool({ hasSession, onNotify, onRequireAuth, onSessionExpire
     [translate],
   );
   const locale = currentUiLocale(i18n);
-  const errorText = useErrorText(onSessionExpired);
   const toolName = tx('workshop.tool.qimen.title');
-  const hostRequired = tx('ziweiDesktop.desktopHostRequired');
 
-  const mounted = useRef(true);
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  const mounted = useMounted();
 
   const notifyRef = useRef({ onNotify, tx });
   notifyRef.current = { onNotify, tx };
@@ -113,20 +101,48 @@ export function QimenTool({ hasSession, onNotify, onRequireAuth, onSessionExpire
 
   // Chart and cloud state.
   const [pan, setPan] = useState<QimenPan | null>(null);
-  const [record, setRecord] = useState<QimenRecordData | null>(null);
   const [selectedGong, setSelectedGong] = useState<string | null>(null);
-  const [view, setView] = useState<DivinationView>('chart');
   const [casting, setCasting] = useState(false);
   const castingRef = useRef(false);
-  const [busy, setBusyState] = useState('');
-  const busyRef = useRef('');
-  const setBusy = (marker: string) => {
-    busyRef.current = marker;
-    if (mounted.current) setBusyState(marker);
-  };
   // Bumped whenever the chart's inputs change or another chart is opened: a
   // cast still loading the engine for the old inputs is then dropped.
   const chartGeneration = useRef(0);
+
+  const cloud = useRecordTool<QimenRecordData>({
+    commands: {
+      deleteRecord: deleteQimenRecord,
+      generateReport: generateQimenReport,
+      getRecord: getQimenRecord,
+      getReport: getQimenReport,
+      listRecords: listQimenRecords,
+    },
+    hasSession,
+    locale,
+    onNotify,
+    onRequireAuth,
+    onSessionExpired,
+    toolName,
+    readyToSave: () => pan !== null && category !== '',
+    saveCurrent: () => {
+      const moment = parseCastDateTime(dateTime);
+      return pan && moment ? saveQimenRecord(buildQimenSaveInput(pan, category, matter, moment), locale) : null;
+    },
+    showRecord: (answer) => {
+      // A record without a drawable chart fails like any other open, with the generic line.
+      const opened = panOfRecord(answer);
+      if (!opened) throw new Error('');
+      chartGeneration.current += 1;
+      setCategory(answer.categoryKey || 'other');
+      const instant = parseDateTime(answer.divineAt);
+      if (instant) setDateTime(toDateTimeInputValue(instant));
+      setMatter(answer.matter);
+      restoreSettings(settingsOfPan(opened, settings.showAnGan));
+      setPan(opened);
+      setSelectedGong(opened.zhiFuGong);
+    },
+    quietOnceLeft: true,
+  });
+  const { setRecord, setView } = cloud;
 
   const clearChart = () => {
     chartGeneration.current += 1;
@@ -134,54 +150,6 @@ export function QimenTool({ hasSession, onNotify, onRequireAuth, onSessionExpire
     setRecord(null);
     setSelectedGong(null);
   };
-
-  const list = useRecordList<QimenRecordData>({
-    deleteRecord: deleteQimenRecord,
-    errorText,
-    hasSession,
-    listRecords: listQimenRecords,
-    locale,
-    onRequireAuth,
-    onRemoved: (removed) => setRecord((held) => (held?.id === removed.id ? null : held)),
-    onNotify,
-    toolName,
-  });
-
-  const persistCurrent = async (): Promise<QimenRecordData | null> => {
-    if (!pan || category === '') {
-      onNotify(tx('workshop.cloud.castBeforeSave'));
-      return null;
-    }
-    if (!hasSession) {
-      onRequireAuth();
-      return null;
-    }
-    const moment = parseCastDateTime(dateTime);
-    if (!moment) return null;
-    const saved = requireAnswer(await saveQimenRecord(buildQimenSaveInput(pan, category, matter, moment), locale), hostRequired);
-    if (!mounted.current) return null;
-    setRecord(saved);
-    list.upsert(saved);
-    return saved;
-  };
-
-  const report = useReportGeneration<QimenRecordData>({
-    errorText,
-    fetchReport: getQimenReport,
-    generateReport: generateQimenReport,
-    hasSession,
-    locale,
-    onNotify,
-    onRequireAuth,
-    persistCurrent,
-    record,
-    setError: list.setError,
-    setRecord,
-    setView,
-    toolName,
-    upsert: list.upsert,
-    view,
-  });
 
   const onCast = async () => {
     if (castingRef.current) return;
@@ -220,46 +188,9 @@ export function QimenTool({ hasSession, onNotify, onRequireAuth, onSessionExpire
     }
   };
 
-  const onSave = async () => {
-    if (busyRef.current !== '' || castingRef.current || report.busy !== '') return;
-    setBusy('save');
-    list.setError('');
-    try {
-      const saved = await persistCurrent();
-      if (saved) onNotify(tx('workshop.cloud.savedGeneric', { tool: toolName }));
-    } catch (failure) {
-      if (mounted.current) list.setError(errorText(failure, tx('workshop.cloud.saveFailedGeneric', { tool: toolName })));
-    } finally {
-      setBusy('');
-    }
-  };
-
-  const openRecord = async (target: QimenRecordData) => {
-    if (busyRef.current !== '') return;
-    setBusy(`open-${target.id}`);
-    list.setError('');
-    try {
-      const answer = requireAnswer(await getQimenRecord(target.id, locale), hostRequired);
-      // A record without a drawable chart fails like any other open, with the generic line.
-      const opened = panOfRecord(answer);
-      if (!opened) throw new Error('');
-      if (!mounted.current) return;
-      chartGeneration.current += 1;
-      setCategory(answer.categoryKey || 'other');
-      const instant = parseDateTime(answer.divineAt);
-      if (instant) setDateTime(toDateTimeInputValue(instant));
-      setMatter(answer.matter);
-      restoreSettings(settingsOfPan(opened, settings.showAnGan));
-      setPan(opened);
-      setRecord(answer);
-      setSelectedGong(opened.zhiFuGong);
-      setView('chart');
-      list.upsert(answer);
-    } catch (failure) {
-      if (mounted.current) list.setError(errorText(failure, tx('workshop.cloud.openFailedGeneric', { tool: toolName })));
-    } finally {
-      setBusy('');
-    }
+  // No save while a cast is still being worked out.
+  const onSave = () => {
+    if (!castingRef.current) void cloud.save();
   };
 
   // Settings.
@@ -285,8 +216,6 @@ export function QimenTool({ hasSession, onNotify, onRequireAuth, onSessionExpire
     setPickerOpen(false);
     if (settings.trueSolarLongitude === null) changeSettings({ trueSolarEnabled: false }, false);
   };
-
-  const onHistory = () => openHistory(hasSession, onRequireAuth, setView, list.load);
 
   const form = (
     <section className="workshop-form-card qimen-form" aria-labelledby="qimen-form-title">
@@ -361,14 +290,7 @@ export function QimenTool({ hasSession, onNotify, onRequireAuth, onSessionExpire
         {settings.dingJuMethod === 'zhirun' ? tx('qimen:settings.zhiRunDesc') : tx('qimen:settings.schoolNote')}
       </p>
       <CastButton busy={casting} label={tx('qimen:form.start')} onClick={() => void onCast()} />
-      <HistoryEntryButton
-        hasSession={hasSession}
-        loaded={list.loaded}
-        loading={list.loading}
-        onClick={onHistory}
-        toolName={toolName}
-        total={Math.max(list.total, list.records.length)}
-      />
+      <HistoryEntryButton {...cloud.historyEntry} />
     </section>
   );
 
@@ -376,25 +298,17 @@ export function QimenTool({ hasSession, onNotify, onRequireAuth, onSessionExpire
     <div className="workshop-tool-layout qimen-tool">
       {form}
       <div className="qimen-result-card">
-        {pan === null && view === 'chart' ? (
+        {pan === null && cloud.view === 'chart' ? (
           <section className="workshop-result-card">
             <EmptyState icon="workspace" />
           </section>
         ) : (
         <CloudPanel<QimenRecordData>
-          toolName={toolName}
+          {...cloud.panel}
           icon="workspace"
-          hasSession={hasSession}
-          onRequireAuth={onRequireAuth}
-          view={view}
-          setView={setView}
           hasCast={pan !== null}
-          record={record}
-          list={list}
-          report={report}
-          toolBusy={casting ? 'cast' : busy}
-          onSave={() => void onSave()}
-          onOpenRecord={(target) => void openRecord(target)}
+          toolBusy={casting ? 'cast' : cloud.busy}
+          onSave={onSave}
           getSubtitle={(entry) =>
             `${formatDateTime(entry.divineAt, locale)} · ${entry.purpose || qimenPurpose(entry.categoryKey)}`
           }
@@ -405,7 +319,7 @@ export function QimenTool({ hasSession, onNotify, onRequireAuth, onSessionExpire
           }}
           reportType={QIMEN_REPORT_TYPE}
           symbol={QIMEN_SYMBOL}
-          castingTime={record ? formatDateTime(record.divineAt, locale) : ''}
+          castingTime={cloud.record ? formatDateTime(cloud.record.divineAt, locale) : ''}
           heading={
             pan ? (
               <>

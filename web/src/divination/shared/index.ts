@@ -8,6 +8,8 @@ export * from './errorText';
 export * from './history';
 export * from './ReportView';
 export * from './status';
+export * from './useMounted';
 export * from './useRecordList';
+export * from './useRecordTool';
 export * from './useReportGeneration';
 export * from './useReveal';

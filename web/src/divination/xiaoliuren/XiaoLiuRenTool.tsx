@@ -2,7 +2,7 @@
 // moment, show the palace grid, the three steps and the reading of the chosen
 // step, and keep the cast in the cloud archive with its AI report. All state
 // lives in this component and ends when it unmounts.
-import { useCallback, useMemo, useRef, useState } from 'react';
+import { useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { SafeRichText, type WorkspaceProps } from '../../shell';
 import {
@@ -29,15 +29,10 @@ import {
   getXiaoLiuRenRecord,
   isCastableDate,
   listXiaoLiuRenRecords,
-  openHistory,
   parseCastDateTime,
-  requireAnswer,
   saveXiaoLiuRenRecord,
   toDateTimeInputValue,
-  useErrorText,
-  useRecordList,
-  useReportGeneration,
-  type DivinationView,
+  useRecordTool,
   type XiaoLiuRenRecordData,
   type XiaoLiuRenSaveInput,
 } from '../shared';
@@ -106,81 +101,49 @@ export function XiaoLiuRenTool({ hasSession, onNotify, onRequireAuth, onSessionE
   const { t, i18n } = useTranslation(['desktop', 'xiaoliuren']);
   const language = i18n.language;
   const toolName = t('workshop.tool.xiaoliuren.title');
-  const errorText = useErrorText(onSessionExpired);
 
   const [category, setCategory] = useState('');
   const [matter, setMatter] = useState('');
   const [dateTime, setDateTime] = useState(() => toDateTimeInputValue());
   const [heartNumber, setHeartNumber] = useState('');
   const [method, setMethod] = useState<XiaoLiuRenMethod>('time');
-  const [record, setRecord] = useState<XiaoLiuRenRecordData | null>(null);
   const [cast, setCast] = useState<XiaoLiuRenCast | null>(null);
   const [step, setStep] = useState(FINAL_STEP);
-  const [view, setView] = useState<DivinationView>('chart');
-  const [busy, setBusyState] = useState('');
-  const busyRef = useRef('');
-  const setBusy = (value: string) => {
-    busyRef.current = value;
-    setBusyState(value);
-  };
 
   const form: XiaoLiuRenForm = { category, matter, dateTime, method, heartNumber };
-  const formRef = useRef(form);
-  formRef.current = form;
-  const castRef = useRef(cast);
-  castRef.current = cast;
 
-  const list = useRecordList<XiaoLiuRenRecordData>({
-    deleteRecord: deleteXiaoLiuRenRecord,
-    errorText,
-    hasSession,
-    listRecords: listXiaoLiuRenRecords,
-    locale: language,
-    onRequireAuth,
-    onRemoved: (removed) => setRecord((current) => (current?.id === removed.id ? null : current)),
-    onNotify,
-    toolName,
-  });
-
-  const persistCurrent = useCallback(async (): Promise<XiaoLiuRenRecordData | null> => {
-    const current = castRef.current;
-    const values = formRef.current;
-    if (!current || values.category === '') {
-      onNotify(t('workshop.cloud.castBeforeSave'));
-      return null;
-    }
-    if (!hasSession) {
-      onRequireAuth();
-      return null;
-    }
-    const date = parseCastDateTime(values.dateTime);
-    if (!date) return null;
-    const answer = requireAnswer(
-      await saveXiaoLiuRenRecord(xiaoLiuRenSaveInput(values, current, date), language),
-      t('ziweiDesktop.desktopHostRequired'),
-    );
-    setRecord(answer);
-    list.upsert(answer);
-    return answer;
-  }, [hasSession, language, list, onNotify, onRequireAuth, t]);
-
-  const report = useReportGeneration<XiaoLiuRenRecordData>({
-    errorText,
-    fetchReport: getXiaoLiuRenRecord,
-    generateReport: generateXiaoLiuRenReport,
+  const cloud = useRecordTool<XiaoLiuRenRecordData>({
+    commands: {
+      deleteRecord: deleteXiaoLiuRenRecord,
+      generateReport: generateXiaoLiuRenReport,
+      getRecord: getXiaoLiuRenRecord,
+      getReport: getXiaoLiuRenRecord,
+      listRecords: listXiaoLiuRenRecords,
+    },
     hasSession,
     locale: language,
     onNotify,
     onRequireAuth,
-    persistCurrent,
-    record,
-    setError: list.setError,
-    setRecord,
-    setView,
+    onSessionExpired,
     toolName,
-    upsert: list.upsert,
-    view,
+    readyToSave: () => cast !== null && category !== '',
+    saveCurrent: () => {
+      const date = parseCastDateTime(dateTime);
+      return cast && date ? saveXiaoLiuRenRecord(xiaoLiuRenSaveInput(form, cast, date), language) : null;
+    },
+    showRecord: (answer) => {
+      const restored = xiaoLiuRenFromRecord(answer);
+      if (!restored) throw new Error(t('workshop.cloud.legacyChartUnavailable'));
+      setCategory(answer.categoryKey || 'other');
+      setDateTime(toDateTimeInputValue(new Date(answer.qikeTime)));
+      setHeartNumber(answer.heartNumber == null ? '' : String(answer.heartNumber));
+      setMatter(answer.matter);
+      setMethod(answer.method === 1 ? 'heart' : 'time');
+      setCast(restored);
+      setStep(FINAL_STEP);
+    },
   });
+  const { setRecord, setView } = cloud;
 
   const keepCast = () => setRecord(null);
   const dropCast = () => {
@@ -200,45 +163,6 @@ export function XiaoLiuRenTool({ hasSession, onNotify, onRequireAuth, onSessionE
     setStep(FINAL_STEP);
     setView('chart');
     onNotify(t('workshop.calculated'));
-  };
-
-  const onSave = async () => {
-    if (busyRef.current !== '' || report.busy !== '') return;
-    setBusy('save');
-    list.setError('');
-    try {
-      const saved = await persistCurrent();
-      if (saved) onNotify(t('workshop.cloud.savedGeneric', { tool: toolName }));
-    } catch (failure) {
-      list.setError(errorText(failure, t('workshop.cloud.saveFailedGeneric', { tool: toolName })));
-    } finally {
-      setBusy('');
-    }
-  };
-
-  const onOpenRecord = async (target: XiaoLiuRenRecordData) => {
-    if (busyRef.current !== '') return;
-    setBusy(`open-${target.id}`);
-    list.setError('');
-    try {
-      const answer = requireAnswer(await getXiaoLiuRenRecord(target.id, language), t('ziweiDesktop.desktopHostRequired'));
-      const restored = xiaoLiuRenFromRecord(answer);
-      if (!restored) throw new Error(t('workshop.cloud.legacyChartUnavailable'));
-      setCategory(answer.categoryKey || 'other');
-      setDateTime(toDateTimeInputValue(new Date(answer.qikeTime)));
-      setHeartNumber(answer.heartNumber == null ? '' : String(answer.heartNumber));
-      setMatter(answer.matter);
-      setMethod(answer.method === 1 ? 'heart' : 'time');
-      setRecord(answer);
-      setCast(restored);
-      setStep(FINAL_STEP);
-      setView('chart');
-      list.upsert(answer);
-    } catch (failure) {
-      list.setError(errorText(failure, t('workshop.cloud.openFailedGeneric', { tool: toolName })));
-    } finally {
-      setBusy('');
-    }
   };
 
   const stateName = (state: string) => t(`xiaoliuren:basic.${state}`);
@@ -321,35 +245,19 @@ export function XiaoLiuRenTool({ hasSession, onNotify, onRequireAuth, onSessionE
           }}
         />
         <CastButton label={t('xiaoliuren:basic.startCourse')} onClick={onCast} />
-        <HistoryEntryButton
-          hasSession={hasSession}
-          loaded={list.loaded}
-          loading={list.loading}
-          onClick={() => openHistory(hasSession, onRequireAuth, setView, list.load)}
-          toolName={toolName}
-          total={Math.max(list.total, list.records.length)}
-        />
+        <HistoryEntryButton {...cloud.historyEntry} />
       </section>
       <CloudPanel<XiaoLiuRenRecordData>
-        toolName={toolName}
+        {...cloud.panel}
         icon="clock"
-        hasSession={hasSession}
-        onRequireAuth={onRequireAuth}
-        view={view}
-        setView={setView}
         hasCast={cast !== null}
-        record={record}
-        list={list}
-        report={report}
-        toolBusy={busy}
-        onSave={() => void onSave()}
-        onOpenRecord={(entry) => void onOpenRecord(entry)}
+        toolBusy={cloud.busy}
         getSubtitle={historySubtitle}
         getSymbol={() => '六'}
         getTitle={historyTitle}
         reportType="xiaoliuren"
         symbol="六"
-        castingTime={record ? formatDateTime(record.qikeTime, language) : ''}
+        castingTime={cloud.record ? formatDateTime(cloud.record.qikeTime, language) : ''}
         heading={
           final ? (
             <>
