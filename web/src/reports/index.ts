@@ -5,12 +5,21 @@ export { reportErrorText } from './errorText';
 export { ReportChatPanel } from './lazyChat';
 export { ReportReader, type ReportReaderProps } from './ReportReader';
 export { REPORT_POLL_INTERVAL_MS, useReportProgress, type ReportProgress } from './useReportProgress';
-export { useAlive, useOpenedReport, type OpenedReport } from './useOpenedReport';
+export { useReportPanelHost, type ReportPanelHostProps } from './usePanelHost';
+export { useOpenedReport, type OpenedReport } from './useOpenedReport';
 export {
-  knownProgress,
   ReportHistoryList,
   ReportProgressBar,
+  ReportsHeading,
   reportTintStyle,
   type ReportHistoryRow,
 } from './panelParts';
-export { STATUS_COMPLETED, STATUS_FAILED, STATUS_GENERATING, STATUS_PENDING, withEntryFirst } from './entries';
+export {
+  queuedEntry,
+  STATUS_COMPLETED,
+  STATUS_FAILED,
+  STATUS_GENERATING,
+  STATUS_PENDING,
+  withEntryFirst,
+  type ReportOrder,
+} from './entries';

@@ -1,16 +1,56 @@
-// Pieces the chart report panels share: a layer's colour on a card or row,
-// the progress bar of a report being written, and the history list.
+// Pieces the chart report panels share: the heading with its refresh button,
+// a layer's colour on a card or row, the progress bar of a report being
+// written, and the history list.
 import type { CSSProperties } from 'react';
+import { useTranslation } from 'react-i18next';
 import type { ReportSummaryData } from '../shell/commands';
 import { LineIcon } from '../shell/icons/LineIcon';
 import { STATUS_COMPLETED } from './entries';
+import type { ReportProgress } from './useReportProgress';
+
+export interface ReportsHeadingProps {
+  eyebrow: string;
+  title: string;
+  description: string;
+  refreshIcon: string;
+  /** The refresh button waits while the list is on its way. */
+  refreshing: boolean;
+  /** None while signed out: there is nothing to refresh. */
+  onRefresh: (() => void) | null;
+}
+
+export function ReportsHeading({ eyebrow, title, description, refreshIcon, refreshing, onRefresh }: ReportsHeadingProps) {
+  const { t } = useTranslation('desktop');
+  return (
+    <header className="ziwei-reports-heading">
+      <div>
+        <p className="ziwei-panel-eyebrow">{eyebrow}</p>
+        <h3>{title}</h3>
+        <p>{description}</p>
+      </div>
+      {onRefresh ? (
+        <button
+          type="button"
+          className="ziwei-report-refresh"
+          aria-label={t('ziweiDesktop.refreshReports')}
+          title={t('ziweiDesktop.refreshReports')}
+          disabled={refreshing}
+          onClick={onRefresh}
+        >
+          <LineIcon name={refreshIcon} size={15} aria-hidden="true" />
+        </button>
+      ) : null}
+    </header>
+  );
+}
 
 export type TintStyle = CSSProperties & { '--report-tint': string };
 
 export const reportTintStyle = (color: string): TintStyle => ({ '--report-tint': color });
 
-/** Before the first answer the bar shows a sliver, so that it reads as started, and 0 %. */
-export function ReportProgressBar({ percent }: { percent: number | undefined }) {
+/** The report's known percentage; before the first answer a sliver, so that it reads as started, and 0 %. */
+export function ReportProgressBar({ progress, report }: { progress: ReportProgress; report: ReportSummaryData | null }) {
+  const percent = report !== null && Object.hasOwn(progress, report.id) ? progress[report.id] : undefined;
   return (
     <div className="ziwei-report-progress">
       <div className="ziwei-report-progress-track">
@@ -19,11 +59,6 @@ export function ReportProgressBar({ percent }: { percent: number | undefined }) 
       <small>{`${percent ?? 0}%`}</small>
     </div>
   );
-}
-
-/** The known percentage of a report, if any. */
-export function knownProgress(progress: Readonly<Record<number, number>>, report: ReportSummaryData | null): number | undefined {
-  return report !== null && Object.hasOwn(progress, report.id) ? progress[report.id] : undefined;
 }
 
 export interface ReportHistoryRow {

@@ -5,15 +5,16 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { BaziChartRecord } from '../../engine/calendar';
 import {
-  knownProgress,
+  queuedEntry,
   ReportHistoryList,
   ReportProgressBar,
   ReportReader,
-  reportErrorText,
+  ReportsHeading,
   reportTintStyle,
-  useAlive,
   useOpenedReport,
+  useReportPanelHost,
   useReportProgress,
+  type ReportPanelHostProps,
 } from '../../reports';
 import {
   generateBaziDailyReport,
@@ -45,20 +46,16 @@ import {
   resolveReportBaziId,
   STATUS_COMPLETED,
   STATUS_FAILED,
-  STATUS_GENERATING,
   withEntryFirst,
   type BaziReportCard,
 } from './model';
 import '../../reports/reportPanels.css';
 import './reportsPanel.css';
 
-export interface BaziReportsPanelProps {
+export interface BaziReportsPanelProps extends ReportPanelHostProps {
   fortuneContext: FortuneContext | null;
   hasSession: boolean;
   initialReportType?: string | null;
-  onNotify: (text: string) => void;
-  onRequireAuth: () => void;
-  onSessionExpired: () => void;
   record: BaziChartRecord;
   recordSource: string;
 }
@@ -77,15 +74,7 @@ export function BaziReportsPanel(props: BaziReportsPanelProps) {
   const locale = normalizeUiLocale(i18n.language);
   const baziId = resolveReportBaziId(record, recordSource);
 
-  // The host's callbacks change identity on every render; the panel reads the latest.
-  const callbacks = useRef(props);
-  callbacks.current = props;
-  const notify = useCallback((text: string) => callbacks.current.onNotify(text), []);
-  const errorText = useCallback(
-    (failure: unknown, fallbackKey: string) =>
-      reportErrorText(failure, t(fallbackKey), t, () => callbacks.current.onSessionExpired()),
-    [t],
-  );
+  const { host: callbacks, notify, errorText, alive } = useReportPanelHost(props, t);
 
   const context = fortuneContext && fortuneContext.recordId === record.id ? fortuneContext : null;
   const snapshot = useMemo(() => buildReportSnapshot(record, context), [record, context]);
@@ -103,7 +92,6 @@ export function BaziReportsPanel(props: BaziReportsPanelProps) {
 
   // Every (re)load bumps its counter; only the latest answer counts.
   const listRequest = useRef(0);
-  const alive = useAlive();
 
   const loadList = useCallback(
     async (withIndicator: boolean) => {
@@ -186,17 +174,12 @@ export function BaziReportsPanel(props: BaziReportsPanelProps) {
         notify(t('ziweiDesktop.desktopHostRequired'));
         return;
       }
-      const entry: ReportSummaryData = {
+      const entry = queuedEntry(answer, {
         baziId: daily ? 0 : baziId,
         baziName: null,
-        createdAt: new Date().toISOString(),
-        estimatedEndTime: answer.estimatedEndTime,
-        id: answer.reportId,
         reportIndex: card.index,
         reportType: card.type,
-        status: STATUS_GENERATING,
-        title: null,
-      };
+      });
       setReports((list) => withEntryFirst(list, entry));
       setProgress((shown) => ({ ...shown, [answer.reportId]: 0 }));
       notify(t('ziweiDesktop.reportQueued'));
@@ -265,25 +248,14 @@ export function BaziReportsPanel(props: BaziReportsPanelProps) {
 
   return (
     <div className="bazi-reports-panel ziwei-side-content ziwei-reports-panel">
-      <header className="ziwei-reports-heading">
-        <div>
-          <p className="ziwei-panel-eyebrow">{t('baziReports.eyebrow')}</p>
-          <h3>{t('baziReports.title')}</h3>
-          <p>{t('baziReports.description')}</p>
-        </div>
-        {hasSession ? (
-          <button
-            type="button"
-            className="ziwei-report-refresh"
-            aria-label={t('ziweiDesktop.refreshReports')}
-            title={t('ziweiDesktop.refreshReports')}
-            disabled={loading}
-            onClick={() => void loadList(true)}
-          >
-            <LineIcon name="history" size={15} aria-hidden="true" />
-          </button>
-        ) : null}
-      </header>
+      <ReportsHeading
+        eyebrow={t('baziReports.eyebrow')}
+        title={t('baziReports.title')}
+        description={t('baziReports.description')}
+        refreshIcon="history"
+        refreshing={loading}
+        onRefresh={hasSession ? () => void loadList(true) : null}
+      />
       {gate ? (
         <div className="ziwei-report-gate">
           <LineIcon name={gate.icon} size={25} aria-hidden="true" />
@@ -376,7 +348,6 @@ function ReportCardView({ card, label, report, progress, sending, target, onOrde
   const { t } = useTranslation('desktop');
   const status = report ? report.status : null;
   const running = report !== null && isInProgress(report.status);
-  const known = knownProgress(progress, report);
   return (
     <article
       className="ziwei-report-card"
@@ -394,7 +365,7 @@ function ReportCardView({ card, label, report, progress, sending, target, onOrde
         </span>
       </header>
       <p>{t(`baziReports.desc.${card.layer}`)}</p>
-      {running ? <ReportProgressBar percent={known} /> : null}
+      {running ? <ReportProgressBar progress={progress} report={report} /> : null}
       <footer>
         {report !== null && status === STATUS_COMPLETED ? (
           <>

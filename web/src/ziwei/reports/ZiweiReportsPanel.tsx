@@ -7,15 +7,17 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { BaziChartRecord } from '../../engine/calendar';
 import {
-  knownProgress,
+  queuedEntry,
   ReportDocument,
   ReportHistoryList,
   ReportProgressBar,
   ReportReader,
+  ReportsHeading,
   reportTintStyle,
-  useAlive,
   useOpenedReport,
+  useReportPanelHost,
   useReportProgress,
+  type ReportPanelHostProps,
 } from '../../reports';
 import { LineIcon } from '../../shell';
 import {
@@ -59,14 +61,11 @@ import {
 import '../../reports/reportPanels.css';
 import './ziweiReports.css';
 
-export interface ZiweiReportsPanelProps {
+export interface ZiweiReportsPanelProps extends ReportPanelHostProps {
   chart: SlotChart;
   dayDivide: DayDivideSetting;
   hasSession: boolean;
   mode: 'reports' | 'history';
-  onNotify: (text: string) => void;
-  onRequireAuth: () => void;
-  onSessionExpired: () => void;
   record: BaziChartRecord;
   targetDate: string;
 }
@@ -95,15 +94,7 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
   const baziId = ziweiReportBaziId(record);
   const slots = useMemo(() => ziweiReportSlots(chart, targetDate), [chart, targetDate]);
 
-  // The host's callbacks may change identity on every draw; the panel reads the latest.
-  const callbacks = useRef(props);
-  callbacks.current = props;
-  const notify = useCallback((text: string) => callbacks.current.onNotify(text), []);
-  const errorText = useCallback(
-    (failure: unknown, fallbackKey: string) =>
-      ziweiReportErrorText(failure, t(fallbackKey), t, () => callbacks.current.onSessionExpired()),
-    [t],
-  );
+  const { host: callbacks, notify, errorText, alive } = useReportPanelHost(props, t, ziweiReportErrorText);
 
   const [entries, setEntries] = useState<ReportSummaryData[]>([]);
   const [paging, setPaging] = useState<Record<string, Paging>>({});
@@ -122,7 +113,6 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
   // is applied once the panel has gone.
   const listRequest = useRef(0);
   const busy = useRef({ more: false, submit: false });
-  const alive = useAlive();
 
   const loadList = useCallback(async () => {
     const request = ++listRequest.current;
@@ -248,17 +238,12 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
         notify(t('ziweiDesktop.desktopHostRequired'));
         return;
       }
-      const entry: ReportSummaryData = {
+      const entry = queuedEntry(answer, {
         baziId,
         baziName: record.name,
-        createdAt: new Date().toISOString(),
-        estimatedEndTime: answer.estimatedEndTime,
-        id: answer.reportId,
         reportIndex: slot.reportIndex,
         reportType: slot.reportType,
-        status: STATUS_GENERATING,
-        title: null,
-      };
+      });
       setEntries((list) => withEntryFirst(list, entry));
       // No progress is known yet: the card shows 0 % on the bar's 8 % start
       // until the first poll answers.
@@ -306,25 +291,14 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
 
   return (
     <div className="ziwei-reports-panel ziwei-side-content" data-mode={mode}>
-      <header className="ziwei-reports-heading">
-        <div>
-          <p className="ziwei-panel-eyebrow">{t(mode === 'reports' ? 'ziweiDesktop.aiReport' : 'ziwei:history.title')}</p>
-          <h3>{t(mode === 'reports' ? 'ziwei:result.aiAnalysis' : 'ziweiDesktop.reportHistory')}</h3>
-          <p>{t(mode === 'reports' ? 'ziweiDesktop.reportPanelDesc' : 'ziweiDesktop.historyPanelDesc')}</p>
-        </div>
-        {hasSession ? (
-          <button
-            type="button"
-            className="ziwei-report-refresh"
-            aria-label={t('ziweiDesktop.refreshReports')}
-            title={t('ziweiDesktop.refreshReports')}
-            disabled={listLoading}
-            onClick={() => void loadList()}
-          >
-            <LineIcon name="refresh" size={15} aria-hidden="true" />
-          </button>
-        ) : null}
-      </header>
+      <ReportsHeading
+        eyebrow={t(mode === 'reports' ? 'ziweiDesktop.aiReport' : 'ziwei:history.title')}
+        title={t(mode === 'reports' ? 'ziwei:result.aiAnalysis' : 'ziweiDesktop.reportHistory')}
+        description={t(mode === 'reports' ? 'ziweiDesktop.reportPanelDesc' : 'ziweiDesktop.historyPanelDesc')}
+        refreshIcon="refresh"
+        refreshing={listLoading}
+        onRefresh={hasSession ? () => void loadList() : null}
+      />
       {!hasSession ? (
         <div className="ziwei-report-gate" data-gate="sign-in">
           <LineIcon name="cloud" size={25} aria-hidden="true" />
@@ -431,7 +405,6 @@ interface SlotCardProps {
 function SlotCard({ slot, title, report, progress, submitting, onGenerate, onOpen }: SlotCardProps) {
   const { t } = useTranslation('desktop');
   const status = report ? report.status : 0;
-  const known = knownProgress(progress, report);
   return (
     <article className="ziwei-report-card" data-layer={slot.layer} data-type={slot.reportType} data-index={slot.reportIndex} style={tint(slot.layer)}>
       <header>
@@ -443,7 +416,7 @@ function SlotCard({ slot, title, report, progress, submitting, onGenerate, onOpe
         </span>
       </header>
       <p>{t(slot.descriptionKey)}</p>
-      {status === STATUS_GENERATING ? <ReportProgressBar percent={known} /> : null}
+      {status === STATUS_GENERATING ? <ReportProgressBar progress={progress} report={report} /> : null}
       <footer>
         {report !== null && status === STATUS_COMPLETED ? (
           <>
