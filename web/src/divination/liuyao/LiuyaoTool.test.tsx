@@ -1,57 +1,23 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { I18nextProvider } from 'react-i18next';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { setCommandAdapter } from '../../shell/commands';
-import { callsNamed, installFakeHost, type CommandCall, type CommandHandler } from '../../shell/commands/testing';
-import { initI18n, type I18nStore } from '../../shell/i18n';
+import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
+import { callsNamed } from '../../shell/commands/testing';
+import { calls, handlers, notices, renderTool, settle, setUpToolTests, store } from '../shared/testing';
 import { LiuyaoTool, isCastNumber, liuyaoFormError, type LiuyaoFormInput } from './LiuyaoTool';
 
-let store: I18nStore;
-let calls: CommandCall[];
-let handlers: Record<string, CommandHandler>;
-let notices: string[];
-
-beforeAll(() => {
-  store = initI18n({ storage: undefined, navigator: { language: 'en' } });
-  installFakeHost(
-    () => handlers,
-    () => calls,
-  );
-});
-afterAll(() => setCommandAdapter(null));
-beforeEach(async () => {
-  await store.changeLanguage('en');
-  calls = [];
-  notices = [];
-  handlers = { get_desktop_preferences: () => ({ coinCode: 'CLASSIC', divinationTool: 'liuyao' }) };
-});
-afterEach(() => {
-  cleanup();
-  vi.useRealTimers();
-  vi.unstubAllGlobals();
+setUpToolTests({
+  handlers: () => ({ get_desktop_preferences: () => ({ coinCode: 'CLASSIC', divinationTool: 'liuyao' }) }),
+  afterEach: () => {
+    vi.useRealTimers();
+    vi.unstubAllGlobals();
+  },
 });
 
 function preferReducedMotion(reduce: boolean) {
   vi.stubGlobal('matchMedia', (query: string) => ({ matches: reduce && query.includes('reduce'), media: query }));
 }
 
-const callbacks = () => ({ onRequireAuth: vi.fn(), onSessionExpired: vi.fn() });
-
-function show(hasSession = false, extra = callbacks()) {
-  render(
-    <I18nextProvider i18n={store}>
-      <LiuyaoTool hasSession={hasSession} onNotify={(text) => notices.push(text)} {...extra} />
-    </I18nextProvider>,
-  );
-  return extra;
-}
-
-async function settle() {
-  await act(async () => {
-    await Promise.resolve();
-  });
-}
+const show = (hasSession = false) => renderTool(LiuyaoTool, hasSession);
 
 function fillForm({ method = 'coin', numbers = ['1', '8', '3'], category = 'wealth', matter = 'Will the shop do well?' } = {}) {
   const methodNames: Record<string, string> = { coin: 'Auto', number: 'Number', manual: 'Manual' };

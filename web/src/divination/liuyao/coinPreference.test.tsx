@@ -1,46 +1,17 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { I18nextProvider } from 'react-i18next';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { setCommandAdapter } from '../../shell/commands';
-import { callsNamed, installFakeHost, type CommandCall, type CommandHandler } from '../../shell/commands/testing';
-import { initI18n, type I18nStore } from '../../shell/i18n';
+import { act, fireEvent, screen } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
+import { callsNamed } from '../../shell/commands/testing';
 import { COIN_APPEARANCES } from '../coins';
+import { calls, handlers, notices, renderTool, setHandlers, settle, setUpToolTests } from '../shared/testing';
 import { LiuyaoTool } from './LiuyaoTool';
 
-let store: I18nStore;
-let calls: CommandCall[];
-let handlers: Record<string, CommandHandler>;
-let notices: string[];
-
-beforeAll(() => {
-  store = initI18n({ storage: undefined, navigator: { language: 'en' } });
-  installFakeHost(
-    () => handlers,
-    () => calls,
-  );
-});
-afterAll(() => setCommandAdapter(null));
-beforeEach(async () => {
-  await store.changeLanguage('en');
-  calls = [];
-  notices = [];
-});
-afterEach(() => {
-  cleanup();
-  vi.restoreAllMocks();
-});
+setUpToolTests({ afterEach: () => vi.restoreAllMocks() });
 
 async function show() {
-  const view = render(
-    <I18nextProvider i18n={store}>
-      <LiuyaoTool hasSession={false} onNotify={(text) => notices.push(text)} onRequireAuth={() => undefined} onSessionExpired={() => undefined} />
-    </I18nextProvider>,
-  );
-  await act(async () => {
-    await Promise.resolve();
-  });
-  return view;
+  const shown = renderTool(LiuyaoTool, false);
+  await settle();
+  return shown;
 }
 
 const entryCode = (container: HTMLElement) => container.querySelector('.liuyao-coin-entry')!.getAttribute('data-coin-code');
@@ -63,7 +34,7 @@ describe('the coin the liuyao form pictures', () => {
     ['a lower-case code', 'usd', 'CLASSIC'],
     ['an unknown code', 'QING', 'CLASSIC'],
   ])('reads %s from the preferences', async (_name, stored, shown) => {
-    handlers = { get_desktop_preferences: () => ({ coinCode: stored }) };
+    setHandlers({ get_desktop_preferences: () => ({ coinCode: stored }) });
     const { container } = await show();
     expect(entryCode(container)).toBe(shown);
     const yang = container.querySelector('.liuyao-coin-entry img')!.getAttribute('src');
@@ -71,18 +42,18 @@ describe('the coin the liuyao form pictures', () => {
   });
 
   it('keeps the classic coin and says so when the preferences cannot be read', async () => {
-    handlers = {
+    setHandlers({
       get_desktop_preferences: () => {
         throw 'LOCAL_STATE_READ_FAILED';
       },
-    };
+    });
     const { container } = await show();
     expect(entryCode(container)).toBe('CLASSIC');
     expect(notices).toEqual(['Could not save the coin appearance.']);
   });
 
   it('stores a choice, ignores another while the store runs, and shows the stored answer', async () => {
-    handlers = { get_desktop_preferences: () => ({ coinCode: 'CLASSIC' }) };
+    setHandlers({ get_desktop_preferences: () => ({ coinCode: 'CLASSIC' }) });
     const pending = deferredStore();
     const { container } = await show();
     openGuide();
@@ -100,7 +71,7 @@ describe('the coin the liuyao form pictures', () => {
   });
 
   it('a failed store returns to the previous coin', async () => {
-    handlers = { get_desktop_preferences: () => ({ coinCode: 'CLASSIC' }) };
+    setHandlers({ get_desktop_preferences: () => ({ coinCode: 'CLASSIC' }) });
     const pending = deferredStore();
     const { container } = await show();
     openGuide();
@@ -114,7 +85,7 @@ describe('the coin the liuyao form pictures', () => {
   });
 
   it('is not offered with the number or manual method', async () => {
-    handlers = { get_desktop_preferences: () => ({ coinCode: 'CLASSIC' }) };
+    setHandlers({ get_desktop_preferences: () => ({ coinCode: 'CLASSIC' }) });
     const { container } = await show();
     for (const method of ['Number', 'Manual']) {
       fireEvent.click(screen.getByRole('button', { name: method }));
@@ -123,7 +94,10 @@ describe('the coin the liuyao form pictures', () => {
   });
 
   it('changes neither the cast on screen nor the next cast of the same throws', async () => {
-    handlers = { get_desktop_preferences: () => ({ coinCode: 'CLASSIC' }), set_desktop_coin_code: () => ({ coinCode: 'USD' }) };
+    setHandlers({
+      get_desktop_preferences: () => ({ coinCode: 'CLASSIC' }),
+      set_desktop_coin_code: () => ({ coinCode: 'USD' }),
+    });
     // The same eighteen throws for every cast: heads, tails, tails, heads, ...
     let throws = 0;
     vi.spyOn(Math, 'random').mockImplementation(() => [0.1, 0.7, 0.8][throws++ % 3]!);

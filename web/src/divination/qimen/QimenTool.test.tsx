@@ -1,11 +1,9 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { I18nextProvider } from 'react-i18next';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { setCommandAdapter } from '../../shell/commands';
-import { callsNamed, installFakeHost, type CommandCall, type CommandHandler } from '../../shell/commands/testing';
-import { initI18n, type I18nStore } from '../../shell/i18n';
+import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
+import { callsNamed } from '../../shell/commands/testing';
 import { calculateQimen } from '../engine/qimen';
+import { calls, handlers, notices, renderTool, settle, setUpToolTests, store } from '../shared/testing';
 import { QimenTool } from './QimenTool';
 
 // The region picker is a large dialog of its own; here it only has to hand back a place or close.
@@ -36,24 +34,8 @@ vi.mock('../../shell/regions/RegionPickerDialog', () => ({
   ),
 }));
 
-let store: I18nStore;
-let calls: CommandCall[];
-let handlers: Record<string, CommandHandler>;
-let notices: string[];
-
-beforeAll(() => {
-  store = initI18n({ storage: undefined, navigator: { language: 'en' } });
-  installFakeHost(
-    () => handlers,
-    () => calls,
-  );
-});
-afterAll(() => setCommandAdapter(null));
-beforeEach(async () => {
-  await store.changeLanguage('en');
-  calls = [];
-  notices = [];
-  handlers = {
+setUpToolTests({
+  handlers: () => ({
     get_desktop_preferences: () => ({ divinationTool: 'qimen', baziLateZiSect: false }),
     set_desktop_qimen_preferences: (args) => ({
       qimenDingJuMethod: args.dingJuMethod,
@@ -62,26 +44,13 @@ beforeEach(async () => {
       qimenTrueSolarEnabled: args.trueSolarEnabled,
       qimenTrueSolarLongitude: args.trueSolarLongitude,
     }),
-  };
+  }),
 });
-afterEach(cleanup);
 
-const callbacks = () => ({ onRequireAuth: vi.fn(), onSessionExpired: vi.fn() });
-
-async function show(hasSession = false, extra = callbacks()) {
-  render(
-    <I18nextProvider i18n={store}>
-      <QimenTool hasSession={hasSession} onNotify={(text) => notices.push(text)} {...extra} />
-    </I18nextProvider>,
-  );
+async function show(hasSession = false) {
+  const shown = renderTool(QimenTool, hasSession);
   await settle();
-  return extra;
-}
-
-async function settle() {
-  await act(async () => {
-    await Promise.resolve();
-  });
+  return shown;
 }
 
 function fill({ category = 'career', matter = 'A new post?', dateTime = '2024-03-10T10:00' } = {}) {

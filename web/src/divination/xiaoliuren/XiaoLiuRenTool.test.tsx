@@ -1,49 +1,13 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
-import { I18nextProvider } from 'react-i18next';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { setCommandAdapter } from '../../shell/commands';
-import { callsNamed, installFakeHost, type CommandCall, type CommandHandler } from '../../shell/commands/testing';
-import { initI18n, type I18nStore } from '../../shell/i18n';
+import { act, fireEvent, screen, within } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
+import { callsNamed } from '../../shell/commands/testing';
+import { calls, handlers, notices, renderTool, settle, setUpToolTests, store } from '../shared/testing';
 import { XiaoLiuRenTool, cleanHeartNumber, xiaoLiuRenFormError, type XiaoLiuRenForm } from './XiaoLiuRenTool';
 
-let store: I18nStore;
-let calls: CommandCall[];
-let handlers: Record<string, CommandHandler>;
-let notices: string[];
+setUpToolTests();
 
-beforeAll(() => {
-  store = initI18n({ storage: undefined, navigator: { language: 'en' } });
-  installFakeHost(
-    () => handlers,
-    () => calls,
-  );
-});
-afterAll(() => setCommandAdapter(null));
-beforeEach(async () => {
-  await store.changeLanguage('en');
-  calls = [];
-  notices = [];
-  handlers = {};
-});
-afterEach(cleanup);
-
-function show(hasSession = true) {
-  const extra = { onRequireAuth: vi.fn(), onSessionExpired: vi.fn() };
-  render(
-    <I18nextProvider i18n={store}>
-      <XiaoLiuRenTool hasSession={hasSession} onNotify={(text) => notices.push(text)} {...extra} />
-    </I18nextProvider>,
-  );
-  return extra;
-}
-
-async function settle() {
-  await act(async () => {
-    await Promise.resolve();
-    await Promise.resolve();
-  });
-}
+const show = (hasSession = true) => renderTool(XiaoLiuRenTool, hasSession);
 
 function fillForm({ heart = '123', category = 'travel', matter = 'Will the trip go well?', dateTime = '2024-05-01T09:30' } = {}) {
   fireEvent.change(screen.getByLabelText('Category'), { target: { value: category } });
