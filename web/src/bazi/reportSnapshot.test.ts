@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { BaziChartRecord } from '../engine/calendar';
+import { chartRecord } from '../reports/testFixtures';
 import type { FortuneContext, FortuneContextPeriod } from './navigatorModel';
 import { buildReportSnapshot, readLeadingDate } from './reportSnapshot';
 
@@ -44,35 +45,7 @@ function decades(pillars: string[], firstYear: number, firstAge: number) {
   }));
 }
 
-function record(over: Partial<BaziChartRecord> = {}): BaziChartRecord {
-  return {
-    bazi: '庚午 壬午 辛亥 癸巳',
-    birthDate: '1990-06-15 10:30',
-    birthLatitude: 39.9,
-    birthLongitude: 116.4,
-    birthPlace: '北京',
-    birthTimezone: 'Asia/Shanghai',
-    category: 'friend',
-    gender: '男',
-    id: 'r-1',
-    isDST: false,
-    isDefault: false,
-    isSolarTime: false,
-    isSouth: false,
-    isUnknownTime: false,
-    lunarDate: '—',
-    name: '林 小明',
-    note: null,
-    pillars: [],
-    relation: 'friend',
-    serverId: 42,
-    status: 'ready',
-    solarTime: null,
-    tags: [],
-    updatedAt: '2025-01-01T00:00:00Z',
-    ...over,
-  };
-}
+const record = (over: Partial<BaziChartRecord> = {}): BaziChartRecord => chartRecord({ name: '林 小明', ...over });
 
 // 10 March 2025, noon, local clock: after 惊蛰 (5 Mar 2025), so the month is
 // 卯; a 乙 year's 寅 month is 戊寅, so 卯 is 己卯. The day lies 9200 days after

@@ -1,53 +1,16 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { I18nextProvider } from 'react-i18next';
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { BaziChartRecord } from '../../engine/calendar';
-import { setCommandAdapter, type ReportSummaryData } from '../../shell/commands';
-import { callsNamed, installFakeHost, type CommandCall, type CommandHandler } from '../../shell/commands/testing';
-import { initI18n, type I18nStore } from '../../shell/i18n';
+import { describe, expect, it, vi } from 'vitest';
+import { chartRecord as record, reportEntry as entry, reportPanelHarness } from '../../reports/testing';
+import { setCommandAdapter } from '../../shell/commands';
+import { callsNamed } from '../../shell/commands/testing';
 import type { FortuneContext, FortuneContextPeriod } from '../navigatorModel';
 import { BaziReportsPanel, type BaziReportsPanelProps } from './BaziReportsPanel';
 
-let store: I18nStore;
-let calls: CommandCall[];
-let handlers: Record<string, CommandHandler>;
-let toasts: string[];
-let authAsks: number;
-let expiries: number;
-
-// The worked chart of the snapshot tests (庚午 壬午 辛亥 癸巳), with every luck
-// period chosen, so that the cards do not depend on today's date.
-function record(over: Partial<BaziChartRecord> = {}): BaziChartRecord {
-  return {
-    bazi: '庚午 壬午 辛亥 癸巳',
-    birthDate: '1990-06-15 10:30',
-    birthLatitude: 39.9,
-    birthLongitude: 116.4,
-    birthPlace: '北京',
-    birthTimezone: 'Asia/Shanghai',
-    category: 'friend',
-    gender: '男',
-    id: 'r-1',
-    isDST: false,
-    isDefault: false,
-    isSolarTime: false,
-    isSouth: false,
-    isUnknownTime: false,
-    lunarDate: '—',
-    name: 'Lin',
-    note: null,
-    pillars: [],
-    relation: 'friend',
-    serverId: 42,
-    status: 'ready',
-    solarTime: null,
-    tags: [],
-    updatedAt: '2025-01-01T00:00:00Z',
-    ...over,
-  };
-}
-
+// The worked chart of the snapshot tests (庚午 壬午 辛亥 癸巳, the shared chart
+// record), with every luck period chosen, so that the cards do not depend on
+// today's date.
 function period(level: FortuneContextPeriod['level'], over: Partial<FortuneContextPeriod>): FortuneContextPeriod {
   return { dateTime: '', startDate: '', endDate: '', ganZhi: '', label: '', level, ...over };
 }
@@ -62,39 +25,14 @@ const CONTEXT: FortuneContext = {
   ],
 };
 
-function entry(over: Partial<ReportSummaryData>): ReportSummaryData {
-  return {
-    baziId: 42,
-    baziName: 'Lin',
-    createdAt: '2026-03-01 10:00:00',
-    estimatedEndTime: null,
-    id: 1,
-    reportIndex: '0',
-    reportType: 'bazi_analysis',
-    status: 2,
-    title: null,
-    ...over,
-  };
-}
-
 const DOCUMENT = JSON.stringify({
   basic: { type: 'basic', title: 'Overview', coreMessage: 'A **steady** chart.' },
   disclaimer: 'Sample only.',
 });
 
-beforeAll(() => {
-  store = initI18n({ storage: undefined, navigator: { language: 'en' } });
-});
-
-beforeEach(async () => {
-  vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
-  vi.stubGlobal('requestAnimationFrame', (cb: FrameRequestCallback) => setTimeout(() => cb(0), 0));
-  vi.stubGlobal('cancelAnimationFrame', (id: ReturnType<typeof setTimeout>) => clearTimeout(id));
-  calls = [];
-  toasts = [];
-  authAsks = 0;
-  expiries = 0;
-  handlers = {
+const h = reportPanelHarness({
+  timers: { toFake: ['setInterval', 'clearInterval'] },
+  handlers: () => ({
     list_bazi_reports: () => [],
     get_bazi_report_progress: () => ({ status: 1, progressPercentage: 10 }),
     generate_bazi_report: () => ({ reportId: 77, estimatedEndTime: null }),
@@ -103,30 +41,15 @@ beforeEach(async () => {
     create_report_chat_session: () => ({ reused: false, session: { id: 1, refId: 1, refType: 'bazi_analysis', title: null } }),
     list_report_chat_messages: () => ({ items: [], session: { id: 1, refId: 1, refType: 'bazi_analysis', title: null } }),
     print_webview: () => null,
-  };
-  installFakeHost(() => handlers, () => calls);
-  await act(async () => store.changeLanguage('en'));
+  }),
 });
-
-afterEach(async () => {
-  cleanup();
-  setCommandAdapter(null);
-  vi.useRealTimers();
-  vi.unstubAllGlobals();
-  document.body.removeAttribute('data-print-view');
-});
+const { calls, handlers, toasts } = h;
 
 function panel(over: Partial<BaziReportsPanelProps> = {}): BaziReportsPanelProps {
   return {
     fortuneContext: CONTEXT,
     hasSession: true,
-    onNotify: (text) => toasts.push(text),
-    onRequireAuth: () => {
-      authAsks += 1;
-    },
-    onSessionExpired: () => {
-      expiries += 1;
-    },
+    ...h.host,
     record: record(),
     recordSource: 'server',
     ...over,
@@ -137,7 +60,7 @@ async function show(over: Partial<BaziReportsPanelProps> = {}) {
   let view!: ReturnType<typeof render>;
   await act(async () => {
     view = render(
-      <I18nextProvider i18n={store}>
+      <I18nextProvider i18n={h.store}>
         <BaziReportsPanel {...panel(over)} />
       </I18nextProvider>,
     );
@@ -145,7 +68,7 @@ async function show(over: Partial<BaziReportsPanelProps> = {}) {
   const rerender = async (next: Partial<BaziReportsPanelProps>) =>
     act(async () =>
       view.rerender(
-        <I18nextProvider i18n={store}>
+        <I18nextProvider i18n={h.store}>
           <BaziReportsPanel {...panel(next)} />
         </I18nextProvider>,
       ),
@@ -189,7 +112,7 @@ describe('gates', () => {
   it('the sign-in gate asks for sign-in and has no refresh button', async () => {
     const { container } = await show({ hasSession: false });
     fireEvent.click(screen.getByRole('button', { name: 'Sign in / Register' }));
-    expect(authAsks).toBe(1);
+    expect(h.authAsks).toBe(1);
     expect(container.querySelector('.ziwei-report-refresh')).toBeNull();
   });
 });
@@ -286,9 +209,9 @@ describe('loading the list', () => {
       };
     const { container } = await show();
     expect(container.querySelector('.ziwei-report-error p')?.textContent).toBe(shown);
-    expect(expiries).toBe(expired);
+    expect(h.expiries).toBe(expired);
 
-    if (failure === undefined) installFakeHost(() => handlers, () => calls);
+    if (failure === undefined) h.installHost();
     handlers.list_bazi_reports = () => [entry({ id: 3 })];
     await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Retry' })));
     expect(statusOf(container, 'natal')).toBe('Completed');
@@ -454,7 +377,7 @@ describe('ordering', () => {
     const button = within(card(container, 'natal')).getByRole<HTMLButtonElement>('button', { name: 'Generate report' });
     await act(async () => fireEvent.click(button));
     expect(toasts).toEqual([shown]);
-    expect(expiries).toBe(expired);
+    expect(h.expiries).toBe(expired);
     expect(statusOf(container, 'natal')).toBe('Not generated');
     expect(button.disabled).toBe(false);
   });
@@ -542,7 +465,7 @@ describe('the reader', () => {
 
   it('a change of language closes the reader and reads the list again', async () => {
     const { container } = await openNatal();
-    await act(async () => store.changeLanguage('zh-Hans'));
+    await act(async () => h.store.changeLanguage('zh-Hans'));
     expect(container.querySelector('.ziwei-report-reader')).toBeNull();
     expect(callsNamed(calls, 'list_bazi_reports').map((a) => a.locale)).toEqual(['en', 'zh-Hans']);
   });

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { reportEntry } from '../../reports/testFixtures';
 import type { ReportSummaryData } from '../../shell/commands';
 import type { ReportSnapshot } from '../reportSnapshot';
 import {
@@ -27,20 +28,7 @@ const SNAPSHOT: ReportSnapshot = {
   nickName: '林 小明',
 };
 
-function report(over: Partial<ReportSummaryData>): ReportSummaryData {
-  return {
-    baziId: 42,
-    baziName: null,
-    createdAt: '2026-03-01 10:00:00',
-    estimatedEndTime: null,
-    id: 1,
-    reportIndex: '0',
-    reportType: 'bazi_analysis',
-    status: 2,
-    title: null,
-    ...over,
-  };
-}
+const report = (over: Partial<ReportSummaryData>): ReportSummaryData => reportEntry({ baziName: null, ...over });
 
 describe('resolveReportBaziId', () => {
   it.each([

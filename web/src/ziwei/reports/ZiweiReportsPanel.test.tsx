@@ -1,71 +1,20 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { I18nextProvider } from 'react-i18next';
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { BaziChartRecord } from '../../engine/calendar';
-import { setCommandAdapter, type ReportSummaryData, type ZiweiReportPageData } from '../../shell/commands';
-import { callsNamed, installFakeHost, type CommandCall, type CommandHandler } from '../../shell/commands/testing';
-import { initI18n, type I18nStore } from '../../shell/i18n';
-import type { SlotChart } from './model';
+import { chartRecord, reportPanelHarness } from '../../reports/testing';
+import type { ReportSummaryData, ZiweiReportPageData } from '../../shell/commands';
+import { callsNamed, type CommandHandler } from '../../shell/commands/testing';
+import { slotChart, ziweiEntry as entry } from './testFixtures';
 import { POLL_INTERVAL_MS, ZiweiReportsPanel, type ZiweiReportsPanelProps } from './ZiweiReportsPanel';
 
-let store: I18nStore;
-let calls: CommandCall[];
-let handlers: Record<string, CommandHandler>;
-let toasts: string[];
-let authAsks: number;
-let expiries: number;
-
 const TYPES = ['ziwei_analysis', 'ziwei_dayun_analysis', 'ziwei_liunian_analysis', 'ziwei_liuyue_analysis'];
-const BRANCHES = ['寅', '卯', '辰', '巳', '午', '未', '申', '酉', '戌', '亥', '子', '丑'];
 // The decadal period sits on 寅, whose decade starts at 26.
-const CHART: SlotChart = {
-  palaces: BRANCHES.map((earthlyBranch, i) => ({ earthlyBranch, decadal: { min: 6 + 10 * ((i + 2) % 12) } })),
-  horoscope: { decadal: { earthlyBranch: '寅' } },
-};
+const CHART = slotChart('寅');
 
-function record(over: Partial<BaziChartRecord> = {}): BaziChartRecord {
-  return {
-    bazi: '',
-    birthDate: '1984-02-02 00:30',
-    birthLatitude: 39.9,
-    birthLongitude: 116.4,
-    birthPlace: 'Beijing',
-    birthTimezone: 'Asia/Shanghai',
-    category: 'friend',
-    gender: '男',
-    id: 'r-1',
-    isDST: false,
-    isDefault: false,
-    isSolarTime: false,
-    isSouth: false,
-    isUnknownTime: false,
-    lunarDate: '—',
-    name: 'Lin',
-    note: null,
-    pillars: [],
-    relation: 'friend',
-    serverId: 42,
-    status: 'ready',
-    solarTime: null,
-    tags: [],
-    updatedAt: '2025-01-01T00:00:00Z',
-    ...over,
-  };
-}
-
-const entry = (id: number, over: Partial<ReportSummaryData> = {}): ReportSummaryData => ({
-  baziId: 42,
-  baziName: 'Lin',
-  createdAt: '2025-03-10 08:00:00',
-  estimatedEndTime: null,
-  id,
-  reportIndex: '0',
-  reportType: 'ziwei_analysis',
-  status: 2,
-  title: null,
-  ...over,
-});
+const record = (over: Partial<BaziChartRecord> = {}): BaziChartRecord =>
+  chartRecord({ bazi: '', birthDate: '1984-02-02 00:30', birthPlace: 'Beijing', ...over });
 
 const page = (items: ReportSummaryData[], at = 1, totalPages = 1): ZiweiReportPageData => ({
   items,
@@ -85,17 +34,30 @@ function lists(byType: Record<string, ReportSummaryData[] | ((page: number) => Z
 
 const DOCUMENT = { title: '紫微命盘解读', summary: 'A natal reading written for the test.' };
 
+const h = reportPanelHarness({
+  timers: {
+    toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'],
+    now: new Date(2026, 1, 27, 12, 0),
+  },
+  handlers: () => ({
+    list_ziwei_reports: lists({}),
+    generate_ziwei_report: () => ({ reportId: 77, estimatedEndTime: '2026-02-27 12:01:00' }),
+    get_ziwei_report_progress: () => ({ elapsedSeconds: 1, estimatedEndTime: null, progressPercentage: 40, remainingSeconds: 3, status: 1 }),
+    get_ziwei_report: (args) => ({ ...entry(args.reportId as number), answerContent: DOCUMENT }),
+    print_webview: () => null,
+  }),
+});
+const { calls, handlers, toasts } = h;
+
 function panel(props: Partial<ZiweiReportsPanelProps> = {}) {
   return (
-    <I18nextProvider i18n={store as never}>
+    <I18nextProvider i18n={h.store as never}>
       <ZiweiReportsPanel
         chart={CHART}
         dayDivide="forward"
         hasSession
         mode="reports"
-        onNotify={(text) => toasts.push(text)}
-        onRequireAuth={() => (authAsks += 1)}
-        onSessionExpired={() => (expiries += 1)}
+        {...h.host}
         record={record()}
         targetDate="2025-03-10"
         {...props}
@@ -117,7 +79,7 @@ async function show(props: Partial<ZiweiReportsPanelProps> = {}) {
 }
 
 /** A text of the desktop table, or of the ziwei namespace with its prefix. */
-const d = (key: string, options: Record<string, unknown> = {}) => store.t(key, { ns: 'desktop', ...options });
+const d = (key: string, options: Record<string, unknown> = {}) => h.store.t(key, { ns: 'desktop', ...options });
 const YEAR = () => d('ziwei:controls.annual');
 const MONTH = () => d('ziwei:controls.monthly');
 const FAILED = () => d('ziweiDesktop.reportFailed');
@@ -131,47 +93,13 @@ const click = async (el: Element) => {
 };
 const progressCalls = () => callsNamed(calls, 'get_ziwei_report_progress').map((a) => a.reportId);
 
-beforeAll(() => {
-  store = initI18n({ storage: undefined, navigator: { language: 'en' } });
-});
-
-beforeEach(async () => {
-  vi.useFakeTimers({
-    toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'],
-    now: new Date(2026, 1, 27, 12, 0),
-  });
-  vi.stubGlobal('requestAnimationFrame', (cb: FrameRequestCallback) => setTimeout(() => cb(0), 0));
-  vi.stubGlobal('cancelAnimationFrame', (id: ReturnType<typeof setTimeout>) => clearTimeout(id));
-  calls = [];
-  toasts = [];
-  authAsks = 0;
-  expiries = 0;
-  handlers = {
-    list_ziwei_reports: lists({}),
-    generate_ziwei_report: () => ({ reportId: 77, estimatedEndTime: '2026-02-27 12:01:00' }),
-    get_ziwei_report_progress: () => ({ elapsedSeconds: 1, estimatedEndTime: null, progressPercentage: 40, remainingSeconds: 3, status: 1 }),
-    get_ziwei_report: (args) => ({ ...entry(args.reportId as number), answerContent: DOCUMENT }),
-    print_webview: () => null,
-  };
-  installFakeHost(() => handlers, () => calls);
-  await act(async () => store.changeLanguage('en'));
-});
-
-afterEach(() => {
-  cleanup();
-  setCommandAdapter(null);
-  vi.unstubAllGlobals();
-  vi.useRealTimers();
-  document.body.removeAttribute('data-print-view');
-});
-
 describe('gates', () => {
   it('signed out, offers sign-in and lists nothing', async () => {
     await show({ hasSession: false });
     const gate = document.querySelector('.ziwei-report-gate[data-gate="sign-in"]')!;
     expect(gate.textContent).toContain(d('auth.form.signIn'));
     await click(within(gate as HTMLElement).getByRole('button'));
-    expect(authAsks).toBe(1);
+    expect(h.authAsks).toBe(1);
     expect(callsNamed(calls, 'list_ziwei_reports')).toEqual([]);
     expect(screen.queryByRole('button', { name: d('ziweiDesktop.refreshReports') })).toBeNull();
   });
@@ -235,7 +163,7 @@ describe('the list', () => {
     };
     await show();
     expect(screen.getByRole('alert').textContent).toBe(shown());
-    expect(expiries).toBe(expired);
+    expect(h.expiries).toBe(expired);
     expect(document.body.textContent).not.toContain('AUTH_REQUIRED');
     handlers.list_ziwei_reports = lists({});
     await click(screen.getByRole('button', { name: d('ziweiDesktop.retry') }));
@@ -252,7 +180,7 @@ describe('the list', () => {
     const view = await show();
     view.rerender(panel({ record: record({ id: 'r-2', serverId: 43 }) }));
     await settle();
-    await act(async () => store.changeLanguage('ja'));
+    await act(async () => h.store.changeLanguage('ja'));
     await settle();
     await click(document.querySelector('.ziwei-report-refresh')!);
     expect(callsNamed(calls, 'list_ziwei_reports').map((a) => a.locale)).toEqual([...Array(8).fill('en'), ...Array(8).fill('ja')]);
@@ -345,7 +273,7 @@ describe('ordering', () => {
     await generate('ziwei_analysis');
     await click(within(screen.getByRole('dialog')).getAllByRole('button')[1]!);
     expect(toasts).toEqual([shown()]);
-    expect(expiries).toBe(expired);
+    expect(h.expiries).toBe(expired);
     expect(status('ziwei_analysis')).toBe(d('ziwei:result.notGenerated'));
     expect((within(card('ziwei_analysis')).getByRole('button') as HTMLButtonElement).disabled).toBe(false);
   });
@@ -534,7 +462,7 @@ describe('the reader', () => {
     await click(chat.querySelector<HTMLButtonElement>('.ziwei-chat-open')!);
     expect(chat.textContent).toContain(SESSION_EXPIRED());
     expect(chat.textContent).not.toContain('AUTH_REQUIRED');
-    expect(expiries).toBe(1);
+    expect(h.expiries).toBe(1);
   });
 
   it('prints the open report as a portrait report view, also with Ctrl+P', async () => {
@@ -568,7 +496,7 @@ describe('the reader', () => {
     await openNatal();
     expect(document.querySelector('.ziwei-report-reader')).toBeNull();
     expect(document.querySelector('.ziwei-inline-error')!.textContent).toBe(shown());
-    expect(expiries).toBe(expired);
+    expect(h.expiries).toBe(expired);
   });
 
   it('another record closes the open report and loads its own list', async () => {

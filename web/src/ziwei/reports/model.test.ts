@@ -1,5 +1,4 @@
 import { describe, expect, it } from 'vitest';
-import type { ReportSummaryData } from '../../shell/commands';
 import {
   generatingIds,
   generatingKey,
@@ -15,31 +14,8 @@ import {
   ziweiReportErrorText,
   ziweiReportSlots,
   type BirthInfoRecord,
-  type SlotChart,
 } from './model';
-
-const BRANCHES = ['寅', '卯', '辰', '巳', '午', '未', '申', '酉', '戌', '亥', '子', '丑'];
-
-/** Twelve palaces from 寅, whose decades start at 6 on 子, 16 on 丑, 26 on 寅 …; the decadal period on `branch`. */
-function chart(branch: string): SlotChart {
-  return {
-    palaces: BRANCHES.map((earthlyBranch, i) => ({ earthlyBranch, decadal: { min: 6 + 10 * ((i + 2) % 12) } })),
-    horoscope: { decadal: { earthlyBranch: branch } },
-  };
-}
-
-const entry = (id: number, over: Partial<ReportSummaryData> = {}): ReportSummaryData => ({
-  baziId: 42,
-  baziName: 'Lin',
-  createdAt: '2025-03-10 08:00:00',
-  estimatedEndTime: null,
-  id,
-  reportIndex: '0',
-  reportType: 'ziwei_analysis',
-  status: 2,
-  title: null,
-  ...over,
-});
+import { slotChart as chart, ziweiEntry as entry } from './testFixtures';
 
 describe('report slots', () => {
   it('carries 0, the decade start, the year and year-month for an analysis date', () => {
