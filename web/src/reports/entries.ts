@@ -1,5 +1,6 @@
 // What the chart report panels share about listed reports: the statuses the
-// server gives them, how a newly ordered one is listed and where it goes.
+// server gives them, how a newly ordered one is listed and where it goes, and
+// the date a report shows.
 import type { ReportGenerationData, ReportSummaryData } from '../shell/commands';
 
 export const STATUS_FAILED = -1;
@@ -10,6 +11,20 @@ export const STATUS_COMPLETED = 2;
 /** The list with the entry put at its head, replacing an entry of the same id. */
 export function withEntryFirst(entries: readonly ReportSummaryData[], entry: ReportSummaryData): ReportSummaryData[] {
   return [entry, ...entries.filter((e) => e.id !== entry.id)];
+}
+
+/** Times without a zone are read as the server writes them ("YYYY-MM-DD HH:MM:SS"). */
+function parseTime(value: string): number {
+  const text = value.trim();
+  return Date.parse(/^\d{4}-\d{2}-\d{2} \d/.test(text) ? text.replace(' ', 'T') : text);
+}
+
+/** Two-digit day, short month name and year in the locale; empty for an empty or unreadable time. */
+export function reportDateText(value: string | null | undefined, locale: string): string {
+  if (value === null || value === undefined || value.trim() === '') return '';
+  const time = parseTime(value);
+  if (!Number.isFinite(time)) return '';
+  return new Intl.DateTimeFormat(locale, { day: '2-digit', month: 'short', year: 'numeric' }).format(new Date(time));
 }
 
 export type ReportOrder = Pick<ReportSummaryData, 'baziId' | 'baziName' | 'reportIndex' | 'reportType'>;

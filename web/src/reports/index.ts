@@ -16,6 +16,7 @@ export {
 } from './panelParts';
 export {
   queuedEntry,
+  reportDateText,
   STATUS_COMPLETED,
   STATUS_FAILED,
   STATUS_GENERATING,

@@ -1,6 +1,6 @@
 // The rules of the bazi reports panel without React: which bazi id the panel
 // speaks for, the five report cards of a snapshot, which listed report answers
-// a card, the history, the polling key and the date text.
+// a card, the history and the polling key.
 import type { ReportSummaryData } from '../../shell/commands';
 import { STATUS_GENERATING, STATUS_PENDING } from '../../reports/entries';
 import { readLeadingDate, type ReportSnapshot } from '../reportSnapshot';
@@ -17,7 +17,14 @@ export interface BaziReportCard {
   context: string;
 }
 
-export { STATUS_COMPLETED, STATUS_FAILED, STATUS_GENERATING, STATUS_PENDING, withEntryFirst } from '../../reports/entries';
+export {
+  reportDateText,
+  STATUS_COMPLETED,
+  STATUS_FAILED,
+  STATUS_GENERATING,
+  STATUS_PENDING,
+  withEntryFirst,
+} from '../../reports/entries';
 
 export const DAILY_TYPE = 'liuri_analysis';
 const SEPARATOR = ' · ';
@@ -163,18 +170,4 @@ export function pollingTargets(key: string): { id: number; reportType: string }[
     if (Number.isSafeInteger(id) && id >= 1 && reportType !== '') targets.push({ id, reportType });
   }
   return targets;
-}
-
-/** Times without a zone are read as the server writes them ("YYYY-MM-DD HH:MM:SS"). */
-function parseTime(value: string): number {
-  const text = value.trim();
-  return Date.parse(/^\d{4}-\d{2}-\d{2} \d/.test(text) ? text.replace(' ', 'T') : text);
-}
-
-/** Two-digit day, short month name and year in the locale; empty for an empty or unreadable time. */
-export function reportDateText(value: string | null | undefined, locale: string): string {
-  if (value === null || value === undefined || value.trim() === '') return '';
-  const time = parseTime(value);
-  if (!Number.isFinite(time)) return '';
-  return new Intl.DateTimeFormat(locale, { day: '2-digit', month: 'short', year: 'numeric' }).format(new Date(time));
 }

@@ -19,7 +19,7 @@ export type ZiweiReportType = (typeof ZIWEI_REPORT_TYPES)[number];
 export type ReportLayer = 'natal' | 'decadal' | 'yearly' | 'monthly';
 export type DayDivideSetting = 'forward' | 'current';
 
-export { STATUS_COMPLETED, STATUS_FAILED, STATUS_GENERATING, withEntryFirst } from '../../reports/entries';
+export { reportDateText, STATUS_COMPLETED, STATUS_FAILED, STATUS_GENERATING, withEntryFirst } from '../../reports/entries';
 
 export const REPORT_PAGE_SIZE = 50;
 
@@ -192,15 +192,6 @@ export function reportSlotTitle(t: Translate, layer: ReportLayer, reportIndex: s
   if (layer === 'natal') return label;
   if (layer === 'decadal') return t('ziweiDesktop.decadalReportTitle', { type: label, age: reportIndex });
   return `${label} · ${reportIndex}`;
-}
-
-/** Two-digit day, short month and year in the interface language; nothing for a missing or invalid date. */
-export function reportDateText(value: string | null | undefined, locale: string): string {
-  if (!value) return '';
-  // The server writes "YYYY-MM-DD HH:MM:SS"; read it as a local time like any ISO text.
-  const date = new Date(/^\d{4}-\d{2}-\d{2} \d/.test(value) ? value.replace(' ', 'T') : value);
-  if (Number.isNaN(date.getTime())) return '';
-  return new Intl.DateTimeFormat(locale, { day: '2-digit', month: 'short', year: 'numeric' }).format(date);
 }
 
 /**
