@@ -310,6 +310,16 @@ describe('polling', () => {
     expect(toasts).toEqual([]);
   });
 
+  it('a change of language asks again at once, in the new language', async () => {
+    handlers.list_bazi_reports = () => [entry({ id: 5, status: 1 })];
+    await show();
+    await act(async () => h.store.changeLanguage('zh-Hans'));
+    expect(callsNamed(calls, 'get_bazi_report_progress').map((a) => [a.reportId, a.locale])).toEqual([
+      [5, 'en'],
+      [5, 'zh-Hans'],
+    ]);
+  });
+
   it('nothing is polled while no report is in progress', async () => {
     handlers.list_bazi_reports = () => [entry({ id: 5, status: 2 }), entry({ id: 6, status: -1 })];
     await show();
