@@ -6,6 +6,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { commandErrorText } from '../../shell/commands';
 import { initI18n, type I18nStore } from '../../shell/i18n';
 import type { DivinationDeleteResult, DivinationListPage } from './commands';
+import { deferred } from './testing';
 import { useRecordList, type DivinationRecordBase, type RecordListQuery } from './useRecordList';
 
 type Rec = DivinationRecordBase & { note?: string };
@@ -33,14 +34,6 @@ const deleted = (ids: Partial<DivinationDeleteResult>): DivinationDeleteResult =
   skipped: [],
   ...ids,
 });
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  const promise = new Promise<T>((ok) => {
-    resolve = ok;
-  });
-  return { promise, resolve };
-}
 
 interface Setup {
   listRecords?: (query: RecordListQuery) => Promise<DivinationListPage<Rec> | undefined>;

@@ -73,6 +73,7 @@ export interface RecordTool<R extends DivinationRecordBase> {
   list: RecordList<R>;
   report: ReportGeneration<R>;
   save: () => Promise<void>;
+  openRecord: (target: R) => Promise<void>;
   /** The props of the archive button at the foot of the form. */
   historyEntry: HistoryEntryButtonProps;
   /** The props of the result card that come from here. */
@@ -192,6 +193,7 @@ export function useRecordTool<R extends DivinationRecordBase>(options: UseRecord
     list,
     report,
     save,
+    openRecord,
     historyEntry: {
       hasSession,
       loaded: list.loaded,

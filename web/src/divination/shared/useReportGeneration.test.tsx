@@ -5,6 +5,7 @@ import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { commandErrorText, type RecordReportGenerationData } from '../../shell/commands';
 import { initI18n, type I18nStore } from '../../shell/i18n';
+import { deferred } from './testing';
 import type { DivinationRecordBase } from './useRecordList';
 import { useReportGeneration, type DivinationView } from './useReportGeneration';
 
@@ -31,14 +32,6 @@ const generation = (recordId: number, status: number): RecordReportGenerationDat
   status,
   estimatedEndTime: status === 1 ? '2026-12-16T15:00:00Z' : null,
 });
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  const promise = new Promise<T>((ok) => {
-    resolve = ok;
-  });
-  return { promise, resolve };
-}
 
 interface Setup {
   record?: Rec | null;
