@@ -17,14 +17,7 @@ export interface BaziReportCard {
   context: string;
 }
 
-export {
-  reportDateText,
-  STATUS_COMPLETED,
-  STATUS_FAILED,
-  STATUS_GENERATING,
-  STATUS_PENDING,
-  withEntryFirst,
-} from '../../reports/entries';
+export { reportDateText, STATUS_COMPLETED, STATUS_FAILED, STATUS_GENERATING, STATUS_PENDING, withEntryFirst } from '../../reports/entries';
 
 export const DAILY_TYPE = 'liuri_analysis';
 const SEPARATOR = ' · ';
