@@ -13,6 +13,7 @@ import {
 import { normalizeUiLocale } from '../shell/i18n';
 import { LineIcon } from '../shell/icons/LineIcon';
 import { SafeRichText } from '../shell/richText/SafeRichText';
+import { useMounted } from '../shell/hooks/useMounted';
 import { reportErrorText } from './errorText';
 import './reportChat.css';
 
@@ -42,14 +43,8 @@ export function ReportChatPanel({ refId, refType, title, onSessionExpired, error
   // the one on show, and never after the panel went away.
   const reportKey = `${refId}\u0000${refType}`;
   const currentKey = useRef(reportKey);
-  const mounted = useRef(true);
+  const mounted = useMounted();
   const busyRef = useRef(false);
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
   useEffect(() => {
     if (currentKey.current === reportKey) return;
     currentKey.current = reportKey;

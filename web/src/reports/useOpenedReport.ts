@@ -1,21 +1,10 @@
 // The report a panel has open in its reader: loading it, the text of a failed
 // load, and forgetting it. Only the latest opening counts, and nothing is
 // applied once the panel has gone.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useRef, useState } from 'react';
 import type { ReportSummaryData } from '../shell/commands';
+import { useMounted } from '../shell/hooks/useMounted';
 import { STATUS_COMPLETED } from './entries';
-
-/** True while the component is mounted. */
-export function useAlive(): { readonly current: boolean } {
-  const alive = useRef(true);
-  useEffect(() => {
-    alive.current = true;
-    return () => {
-      alive.current = false;
-    };
-  }, []);
-  return alive;
-}
 
 export interface OpenedReportTexts {
   /** Shown when the call gives no answer (no desktop host). */
@@ -41,7 +30,7 @@ export function useOpenedReport<R>(texts: OpenedReportTexts): OpenedReport<R> {
   const [opening, setOpening] = useState(false);
   const [error, setError] = useState('');
   const request = useRef(0);
-  const alive = useAlive();
+  const alive = useMounted();
   const latestTexts = useRef(texts);
   latestTexts.current = texts;
 

@@ -3,8 +3,8 @@
 // failed command's text follows the panel's error rule. `alive` is false once
 // the panel has gone, so that late answers are dropped.
 import { useCallback, useRef } from 'react';
+import { useMounted } from '../shell/hooks/useMounted';
 import { reportErrorText } from './errorText';
-import { useAlive } from './useOpenedReport';
 
 export interface ReportPanelHostProps {
   onNotify: (text: string) => void;
@@ -24,6 +24,6 @@ export function useReportPanelHost<P extends ReportPanelHostProps>(props: P, t: 
       errorRule(failure, t(fallbackKey), t, () => host.current.onSessionExpired()),
     [t, errorRule],
   );
-  const alive = useAlive();
+  const alive = useMounted();
   return { host, notify, errorText, alive };
 }

@@ -2,7 +2,7 @@
 // again on every visit that day; a signed-in user's account reading of it is
 // added to the kept state.
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { LineIcon, SafeRichText } from '../../shell';
+import { LineIcon, SafeRichText, useMounted } from '../../shell';
 import {
   getDailyHexagramAnalysis,
   getDailyHexagramState,
@@ -74,13 +74,7 @@ export function DailyHexagramView({ hasSession, onNotify, onSessionExpired }: Da
   const stateRef = useRef(state);
   stateRef.current = state;
   // Late answers of the account reading are dropped once the view is gone.
-  const mounted = useRef(true);
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  const mounted = useMounted();
 
   useEffect(() => {
     let alive = true;
@@ -128,7 +122,7 @@ export function DailyHexagramView({ hasSession, onNotify, onSessionExpired }: Da
         if (mounted.current && matchesErrorCode(failure, 'AUTH_EXPIRED')) expire.current();
       }
     })();
-  }, [hasSession, state, hexagram, language]);
+  }, [hasSession, state, hexagram, language, mounted]);
 
   const draw = async () => {
     if (drawingRef.current || stateRef.current) return;

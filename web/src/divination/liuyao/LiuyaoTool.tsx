@@ -2,7 +2,7 @@
 // short ceremony, show its najia chart, and keep it in the cloud archive with
 // its AI report. All state lives in this component and ends when it unmounts.
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactElement } from 'react';
-import { LineIcon, usePrintShortcut } from '../../shell';
+import { LineIcon, useMounted, usePrintShortcut } from '../../shell';
 import { ReportChatPanel } from '../../reports';
 import {
   DIVINATION_CATEGORIES,
@@ -154,13 +154,7 @@ export function LiuyaoTool({ hasSession, onNotify, onRequireAuth, onSessionExpir
   const busyRef = useRef('');
   const coin = useCoinPreference(onNotify);
 
-  const mounted = useRef(true);
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  const mounted = useMounted();
 
   const startBusy = (marker: string): boolean => {
     if (busyRef.current !== '') return false;

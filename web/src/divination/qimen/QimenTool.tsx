@@ -5,7 +5,7 @@
 // everything else lives in this component and ends when the tool is left.
 import { Suspense, lazy, useCallback, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { LineIcon, type WorkspaceProps } from '../../shell';
+import { LineIcon, useMounted, type WorkspaceProps } from '../../shell';
 import { currentUiLocale } from '../../shell/i18n';
 import type { RegionSelection } from '../../shell/regions/RegionPickerDialog';
 import type { QimenPan } from '../engine/qimen/engine';
@@ -27,7 +27,6 @@ import {
   parseDateTime,
   saveQimenRecord,
   toDateTimeInputValue,
-  useMounted,
   useRecordTool,
   type QimenRecordData,
 } from '../shared';

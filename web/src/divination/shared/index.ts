@@ -8,7 +8,6 @@ export * from './errorText';
 export * from './history';
 export * from './ReportView';
 export * from './status';
-export * from './useMounted';
 export * from './useRecordList';
 export * from './useRecordTool';
 export * from './useReportGeneration';

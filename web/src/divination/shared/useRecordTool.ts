@@ -4,13 +4,13 @@
 // marker, and hands the history button and the result card their props.
 import { useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import { useMounted } from '../../shell';
 import type { RecordReportGenerationData } from './commands';
 import { requireAnswer } from './commands';
 import type { CloudPanelProps } from './CloudPanel';
 import { openHistory } from './CloudPanel';
 import { useErrorText } from './errorText';
 import type { HistoryEntryButtonProps } from './history';
-import { useMounted } from './useMounted';
 import { useRecordList, type DivinationRecordBase, type RecordList, type UseRecordListOptions } from './useRecordList';
 import { useReportGeneration, type DivinationView, type ReportGeneration } from './useReportGeneration';
 

@@ -2,7 +2,8 @@
 // ref, not state: two clicks can arrive before React draws the disabled
 // button, and a guard read from state would let both through. `busy` is the
 // same flag as state, for drawing.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useRef, useState } from 'react';
+import { useMounted } from './useMounted';
 
 export interface BusyAction {
   /** True from the start of a run until it settles. */
@@ -19,13 +20,7 @@ export interface BusyAction {
 export function useBusyAction(): BusyAction {
   const [busy, setBusy] = useState(false);
   const inFlight = useRef(false);
-  const mounted = useRef(false);
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  const mounted = useMounted();
 
   const run = useCallback(async (work: () => Promise<void>, onFailure: (failure: unknown) => void) => {
     if (inFlight.current) return false;
@@ -41,7 +36,7 @@ export function useBusyAction(): BusyAction {
       if (mounted.current) setBusy(false);
     }
     return true;
-  }, []);
+  }, [mounted]);
 
   return { busy, run };
 }
