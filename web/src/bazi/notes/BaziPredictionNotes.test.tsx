@@ -3,7 +3,7 @@ import { act, cleanup, fireEvent, render, screen, within } from '@testing-librar
 import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setCommandAdapter, type BaziPredictionNoteData, type BaziPredictionNotePage } from '../../shell/commands';
-import { callsNamed, installFakeHost, type CommandCall, type CommandHandler } from '../../shell/commands/testing';
+import { callsNamed, deferred, installFakeHost, type CommandCall, type CommandHandler } from '../../shell/commands/testing';
 import { initI18n, type I18nStore } from '../../shell/i18n';
 import { DEFAULT_BAZI_CHART_SETTINGS } from '../../shell/frame/chartSettings';
 import { toBaziChartRecord } from '../../shell/records/chartRecord';
@@ -56,16 +56,6 @@ const CONTEXT: FortuneContext = {
   periods: [period('dayun', '甲子', '2020-01-01', '2029-12-31'), period('liunian', '乙丑', '2025-01-01', '2025-12-31')],
 };
 const SAVED = { isDefault: false, serverId: 42 };
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (reason: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
 
 function panel(props: Partial<BaziPredictionNotesProps> = {}) {
   return (

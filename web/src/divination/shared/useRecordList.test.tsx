@@ -6,7 +6,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { commandErrorText } from '../../shell/commands';
 import { initI18n, type I18nStore } from '../../shell/i18n';
 import type { DivinationDeleteResult, DivinationListPage } from './commands';
-import { deferred } from './testing';
+import { deferred } from '../../shell/commands/testing';
 import { useRecordList, type DivinationRecordBase, type RecordListQuery } from './useRecordList';
 
 type Rec = DivinationRecordBase & { note?: string };

@@ -4,7 +4,7 @@ import type { ReactNode } from 'react';
 import { I18nextProvider } from 'react-i18next';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { initI18n, type I18nStore } from '../../shell/i18n';
-import { deferred } from './testing';
+import { deferred } from '../../shell/commands/testing';
 import type { DivinationRecordBase } from './useRecordList';
 import { useRecordTool, type UseRecordToolOptions } from './useRecordTool';
 

@@ -5,7 +5,7 @@ import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { commandErrorText, type RecordReportGenerationData } from '../../shell/commands';
 import { initI18n, type I18nStore } from '../../shell/i18n';
-import { deferred } from './testing';
+import { deferred } from '../../shell/commands/testing';
 import type { DivinationRecordBase } from './useRecordList';
 import { useReportGeneration, type DivinationView } from './useReportGeneration';
 

@@ -3,28 +3,13 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-libra
 import { I18nextProvider } from 'react-i18next';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DEFAULT_DESKTOP_PREFERENCES, setCommandAdapter } from '../../shell/commands';
-import { installFakeHost, type CommandCall, type CommandHandler } from '../../shell/commands/testing';
+import { deferred, installFakeHost, type CommandCall, type CommandHandler } from '../../shell/commands/testing';
 import { initI18n, type I18nStore } from '../../shell/i18n';
 import { DivinationWorkspace } from './DivinationWorkspace';
 
 let store: I18nStore;
 let calls: CommandCall[];
 let handlers: Record<string, CommandHandler>;
-
-interface Deferred<T> {
-  promise: Promise<T>;
-  resolve: (value: T) => void;
-  reject: (failure: unknown) => void;
-}
-function deferred<T>(): Deferred<T> {
-  let resolve!: (value: T) => void;
-  let reject!: (failure: unknown) => void;
-  const promise = new Promise<T>((ok, fail) => {
-    resolve = ok;
-    reject = fail;
-  });
-  return { promise, resolve, reject };
-}
 
 const stored = (divinationTool: string) => ({ ...DEFAULT_DESKTOP_PREFERENCES, divinationTool });
 const FAILED = 'Could not remember the last divination tool.';

@@ -19,3 +19,20 @@ export function installFakeHost(handlers: () => Record<string, CommandHandler>, 
 export function callsNamed(calls: CommandCall[], name: string): CommandArgs[] {
   return calls.filter(([n]) => n === name).map(([, args]) => args);
 }
+
+export interface Deferred<T> {
+  promise: Promise<T>;
+  resolve: (value: T) => void;
+  reject: (failure: unknown) => void;
+}
+
+/** A promise the test settles when it likes, for an answer that comes late. */
+export function deferred<T>(): Deferred<T> {
+  let resolve!: (value: T) => void;
+  let reject!: (failure: unknown) => void;
+  const promise = new Promise<T>((ok, fail) => {
+    resolve = ok;
+    reject = fail;
+  });
+  return { promise, resolve, reject };
+}
