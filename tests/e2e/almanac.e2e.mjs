@@ -9,14 +9,13 @@ import { resolve } from 'node:path';
 import { command, openApp, root } from './harness.mjs';
 import {
   click,
+  closeSignedOut,
   recordToasts,
   standin,
   exists,
   freshDestination,
-  isSignedIn,
   screenshot,
   signInByCode,
-  signOutFromStatusBar,
   text,
   type,
   visible,
@@ -25,6 +24,7 @@ import {
   waitText,
   waitToast,
 } from './signin.mjs';
+import { pickActivity } from './steps.mjs';
 
 const { Key } = createRequire(resolve(root, 'web/package.json'))('selenium-webdriver');
 
@@ -117,13 +117,7 @@ describe('almanac', () => {
     app = await openApp();
   });
   after(async () => {
-    if (!app) return;
-    try {
-      if (await isSignedIn(app.driver)) await signOutFromStatusBar(app.driver);
-    } catch {
-      await command(app.driver, 'sign_out').catch(() => undefined);
-    }
-    await app.close();
+    await closeSignedOut(app);
   });
 
   it('opens from the rail on today and moves months forward and back', async () => {
@@ -250,17 +244,7 @@ describe('almanac', () => {
     assert.equal(range[1], `${addMonths(picked.slice(0, 7), 3)}-${picked.slice(8)}`);
 
     // Activities are found by their traditional name in every language.
-    await type(driver, '.planner-dialog input[type=search]', '嫁娶');
-    const chips = '.planner-dialog .planner-activities .activity-group .activity-chip';
-    await waitFor(driver, `return document.querySelectorAll('${chips}').length > 0;`, 'the search found nothing');
-    const count = await driver.executeScript(`return document.querySelectorAll('${chips}').length;`);
-    let label = null;
-    for (let index = 0; index < count && label === null; index += 1) {
-      await click(driver, chips, { index });
-      label = await driver.executeScript(`
-        const h = document.querySelector('.planner-dialog .activity-definition h3');
-        return h && h.querySelector('.muted').textContent === '嫁娶' ? h.firstChild.textContent.trim() : null;`);
-    }
+    const label = await pickActivity(driver, '.planner-dialog', '嫁娶');
     assert.ok(label, 'no search hit was 嫁娶');
 
     const rows = '.planner-dialog .result-list .result-row';

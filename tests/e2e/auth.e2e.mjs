@@ -5,6 +5,7 @@ import { after, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { command, openApp } from './harness.mjs';
 import {
+  closeSignedOut,
   chooseSignInMethod,
   click,
   exists,
@@ -42,14 +43,8 @@ describe('sign-in and account', () => {
   const nickname = `岚 e2e ${Date.now() % 100000}`;
 
   after(async () => {
-    if (!app) return;
     // Leave the keyring empty for the files after this one, whatever failed.
-    try {
-      if (await isSignedIn(app.driver)) await signOutFromStatusBar(app.driver);
-    } catch {
-      await command(app.driver, 'sign_out').catch(() => undefined);
-    }
-    await app.close();
+    await closeSignedOut(app);
   });
 
   it('signs in by e-mail code from the frame', async () => {

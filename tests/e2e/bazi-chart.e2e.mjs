@@ -5,30 +5,26 @@
 // PDF; screenshots in simplified Chinese and English.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
-import { randomUUID } from 'node:crypto';
-import { existsSync, mkdirSync, rmSync, statSync } from 'node:fs';
-import { dirname, resolve } from 'node:path';
+import { existsSync, rmSync } from 'node:fs';
+import { resolve } from 'node:path';
 import { createRequire } from 'node:module';
-import { fileURLToPath } from 'node:url';
-import { command, openApp, outputDir, root } from './harness.mjs';
+import { openApp, outputDir, root } from './harness.mjs';
 import {
   click,
   closeSignedOut,
-  freshDestination,
-  openSignInDialog,
   recordToasts,
+  saveChartRecord,
   screenshot,
-  signInByCode,
+  signInAsNewUser,
   visible,
   waitFor,
   waitSignedIn,
   waitToast,
 } from './signin.mjs';
+import { assertA4, chooseLevel, closePortal, decodePng, langScript, openPortal, pdfText, selectLanguage, waitPdf } from './steps.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
 // The driver's package lives with the front end's dependencies.
-const { By, Origin } = createRequire(resolve(root, 'web/package.json'))('selenium-webdriver');
+const { Origin } = createRequire(resolve(root, 'web/package.json'))('selenium-webdriver');
 const saveDir = resolve(outputDir, 'bazi-chart');
 const savePath = resolve(saveDir, 'bazi-chart.png');
 const pdfPath = resolve(saveDir, 'bazi-chart.pdf');
@@ -59,57 +55,6 @@ const NEXT_DAY = dayPillar(2001, 5, 16);
 const EXPECTED_MIDNIGHT = ['辛巳', '癸巳', SAME_DAY, ziHour(NEXT_DAY[0])];
 const EXPECTED_LATE_ZI = ['辛巳', '癸巳', NEXT_DAY, ziHour(NEXT_DAY[0])];
 
-function startPortal() {
-  const portal = spawn('/usr/bin/python3', [resolve(here, 'fake_file_portal.py'), savePath], {
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  let buffered = '';
-  const ready = new Promise((resolveReady, reject) => {
-    portal.on('exit', (code) => reject(new Error(`portal exited with ${code}`)));
-    portal.stdout.on('data', (chunk) => {
-      buffered += chunk;
-      let at;
-      while ((at = buffered.indexOf('\n')) >= 0) {
-        const line = JSON.parse(buffered.slice(0, at));
-        buffered = buffered.slice(at + 1);
-        if (line.ready) resolveReady();
-      }
-    });
-  });
-  return { portal, ready };
-}
-
-function decodePng(path) {
-  const [format, w, h] = execFileSync('identify', ['-format', '%m %w %h', path], { encoding: 'utf8' }).split(' ');
-  assert.equal(format, 'PNG');
-  const width = Number(w);
-  const height = Number(h);
-  const rgb = execFileSync('convert', [path, '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 28 });
-  const at = (x, y) => Array.from(rgb.subarray((y * width + x) * 3, (y * width + x) * 3 + 3));
-  const count = (x0, y0, x1, y1, colour) => {
-    let n = 0;
-    for (let y = Math.max(0, y0); y < Math.min(height, y1); y += 1)
-      for (let x = Math.max(0, x0); x < Math.min(width, x1); x += 1) if (at(x, y).every((v, i) => Math.abs(v - colour[i]) <= 24)) n += 1;
-    return n;
-  };
-  return { width, height, count };
-}
-
-async function waitPdf(driver) {
-  return driver.wait(
-    async () => {
-      if (!existsSync(pdfPath) || statSync(pdfPath).size === 0) return false;
-      try {
-        return execFileSync('pdfinfo', [pdfPath], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
-      } catch {
-        return false; // still being written
-      }
-    },
-    30000,
-    'no readable PDF',
-  );
-}
-
 const cellTexts = (driver, row) =>
   driver.executeScript(
     `return [...document.querySelectorAll('.bazi-table tr[data-row="' + arguments[0] + '"] td .bazi-glyph')].map((e) => e.textContent);`,
@@ -133,33 +78,6 @@ async function waitPillars(driver, expected, message) {
   );
 }
 
-async function selectLanguage(driver, code) {
-  await driver.wait(
-    async () => {
-      const lang = await driver.executeScript('return document.documentElement.lang;');
-      if (lang.slice(0, 2) === code.slice(0, 2) && (code !== 'zh-Hans' || lang === 'zh-Hans')) return true;
-      await driver.executeScript(
-        `const s = document.querySelector('.language-switcher select');
-         Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(s, arguments[0]);
-         s.dispatchEvent(new Event('change', { bubbles: true }));`,
-        code,
-      );
-      return false;
-    },
-    15000,
-    `the language did not switch to ${code}`,
-  );
-}
-
-/** Chooses option `index` of a navigator level the way a user does: the select, then the option. */
-async function chooseLevel(driver, level, index) {
-  await visible(driver, `select[data-level="${level}"]`);
-  await driver.findElement(By.css(`select[data-level="${level}"] option[value="${index}"]`)).click();
-  await waitFor(driver, 'return document.querySelector(arguments[0]).value === arguments[1];', `${level} not chosen`, {
-    args: [`select[data-level="${level}"]`, String(index)],
-  });
-}
-
 const inspectorWidth = (driver) =>
   driver.executeScript('return Math.round(document.querySelector(".bazi-inspector").getBoundingClientRect().width);');
 
@@ -167,50 +85,27 @@ describe('bazi chart', () => {
   let app;
   let portal;
   before(async () => {
-    rmSync(saveDir, { recursive: true, force: true });
-    mkdirSync(saveDir, { recursive: true });
-    portal = startPortal();
-    await portal.ready;
-    process.env.GTK_USE_PORTAL = '1';
-    process.env.KESTRANE_PRINT_TO_FILE = pdfPath;
+    portal = await openPortal({ saveDir, savePath, pdfPath });
     app = await openApp();
     await app.driver.manage().setTimeouts({ script: 60000 });
   });
   after(async () => {
     // Leave the keyring empty for the files after this one, whatever failed.
     await closeSignedOut(app);
-    delete process.env.GTK_USE_PORTAL;
-    delete process.env.KESTRANE_PRINT_TO_FILE;
-    portal?.portal.kill();
+    closePortal(portal);
   });
 
   it('opens a stored record on the pillars a count of days gives', async () => {
     const { driver } = app;
-    await selectLanguage(driver, 'en');
-    await openSignInDialog(driver);
-    await signInByCode(driver, { method: 'email', destination: freshDestination('email') });
-    const saved = await command(driver, 'save_bazi_record', {
-      input: {
-        bazi: EXPECTED_MIDNIGHT.join(''),
-        birthLatitude: 31,
-        birthLocation: 'Shanghai',
-        birthLongitude: 121,
-        birthTime: BIRTH,
-        birthTimezone: 'Asia/Shanghai',
-        category: 'friend',
-        gender: 'female',
-        id: randomUUID(),
-        isDST: false,
-        isSolarTime: false,
-        isSouth: false,
-        isUnknownTime: false,
-        location: 'Shanghai',
-        name: 'Lin Chart',
-        note: '',
-        solarTime: BIRTH,
-      },
+    await selectLanguage(driver, 'en', { matches: langScript });
+    await signInAsNewUser(driver);
+    await saveChartRecord(driver, {
+      bazi: EXPECTED_MIDNIGHT.join(''),
+      birth: BIRTH,
+      name: 'Lin Chart',
+      gender: 'female',
+      place: { location: 'Shanghai', latitude: 31, longitude: 121 },
     });
-    assert.equal(saved.ok, true, JSON.stringify(saved));
     // The list shows what the server holds after a fresh start.
     await app.close();
     app = await openApp();
@@ -313,11 +208,9 @@ describe('bazi chart', () => {
     const { driver } = app;
     rmSync(pdfPath, { force: true });
     await click(driver, '.bazi-print');
-    const info = await waitPdf(driver);
-    const size = /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(info);
-    assert.ok(size, info);
-    assert.ok(Math.abs(Number(size[1]) - 841.89) < 1 && Math.abs(Number(size[2]) - 595.28) < 1, info);
-    const text = execFileSync('pdftotext', [pdfPath, '-'], { encoding: 'utf8' });
+    const info = await waitPdf(driver, pdfPath);
+    assertA4(info, 'landscape');
+    const text = pdfText(pdfPath);
     // The PDF's text layer may write a character through its radical's
     // compatibility form (⼟ for 土); NFKC folds those back.
     const folded = text.normalize('NFKC');
@@ -343,7 +236,7 @@ describe('bazi chart', () => {
 
   it('draws the chart in simplified Chinese', async () => {
     const { driver } = app;
-    await selectLanguage(driver, 'zh-Hans');
+    await selectLanguage(driver, 'zh-Hans', { matches: langScript });
     await waitFor(driver, 'return document.querySelector(".bazi-tab[data-tab=basic]").textContent !== "Basic chart";', 'the chart did not switch language');
     await click(driver, '.bazi-table tr[data-row="stem"] td:nth-of-type(3) button');
     const READING_HEADING = '.bazi-inspector .bazi-reference :is(h1, h2, h3, h4, h5, h6)';

@@ -6,22 +6,19 @@
 // stand-in's report-job controls move the reports, so nothing waits on a clock.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { randomUUID } from 'node:crypto';
-import { existsSync, rmSync, statSync } from 'node:fs';
+import { rmSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { openApp, outputDir } from './harness.mjs';
 import {
   click,
   closeSignedOut,
-  freshDestination,
   holdReports,
-  openSignInDialog,
+  moveReport,
   recordToasts,
   releaseReports,
-  saveBeijingRecord,
+  saveChartRecord,
   screenshot,
-  signInByCode,
+  signInAsNewUser,
   standin,
   text,
   type,
@@ -30,6 +27,7 @@ import {
   waitSignedIn,
   waitToast,
 } from './signin.mjs';
+import { assertA4, langFamily, pdfText, selectLanguage, waitPdf } from './steps.mjs';
 
 const saveDir = resolve(outputDir, 'bazi-reports');
 const pdfPath = resolve(saveDir, 'bazi-report.pdf');
@@ -41,37 +39,6 @@ const card = (layer) => `${PANEL} article[data-layer="${layer}"]`;
 const READER = `${PANEL}.ziwei-report-reader`;
 const DOCUMENT = `${READER} .ziwei-report-document`;
 const CHAT = `${READER} .ziwei-report-chat`;
-
-async function selectEnglish(driver) {
-  await driver.wait(
-    async () => {
-      if ((await driver.executeScript('return document.documentElement.lang;')).startsWith('en')) return true;
-      await driver.executeScript(
-        `const s = document.querySelector('.language-switcher select');
-         Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(s, 'en');
-         s.dispatchEvent(new Event('change', { bubbles: true }));`,
-      );
-      return false;
-    },
-    15000,
-    'the language did not switch to English',
-  );
-}
-
-async function waitPdf(driver) {
-  return driver.wait(
-    async () => {
-      if (!existsSync(pdfPath) || statSync(pdfPath).size === 0) return false;
-      try {
-        return execFileSync('pdfinfo', [pdfPath], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
-      } catch {
-        return false; // still being written
-      }
-    },
-    30000,
-    'no readable PDF',
-  );
-}
 
 /** The id of the newest report in the history (the panel lists newest first). */
 const newestReportId = (driver) =>
@@ -95,11 +62,9 @@ describe('bazi reports', () => {
 
   it('shows the report cards of a saved record', async () => {
     const { driver } = app;
-    await selectEnglish(driver);
-    await openSignInDialog(driver);
-    await signInByCode(driver, { method: 'email', destination: freshDestination('email') });
-    const saved = await saveBeijingRecord(driver, { bazi: '庚午甲申丁巳乙巳', birth: BIRTH, name: 'Report Chart', id: randomUUID() });
-    assert.equal(saved.ok, true, JSON.stringify(saved));
+    await selectLanguage(driver, 'en', { matches: langFamily });
+    await signInAsNewUser(driver);
+    await saveChartRecord(driver, { bazi: '庚午甲申丁巳乙巳', birth: BIRTH, name: 'Report Chart' });
     // The record list shows what the server holds after a fresh start.
     await app.close();
     app = await openApp();
@@ -132,14 +97,14 @@ describe('bazi reports', () => {
     reportId = await newestReportId(driver);
     assert.ok(Number.isInteger(reportId) && reportId >= 1, `report id ${reportId}`);
 
-    await standin(`/__standin/report-jobs/${reportId}`, { method: 'POST', body: { progress: 40 } });
+    await moveReport(reportId, { progress: 40 });
     await waitFor(driver, `return document.querySelector(arguments[0])?.textContent === '40%';`, 'the progress did not reach 40%', {
       args: [`${card('natal')} .ziwei-report-progress small`],
       timeout: 20000,
     });
     await screenshot(driver, 'bazi-reports-progress.png');
 
-    await standin(`/__standin/report-jobs/${reportId}`, { method: 'POST', body: { complete: true } });
+    await moveReport(reportId, { complete: true });
     await waitToast(driver, /^Your Bazi report is ready\.$/);
     await waitFor(driver, `return document.querySelector(arguments[0])?.dataset.status === '2';`, 'the card never completed', {
       args: [`${card('natal')} .ziwei-report-status`],
@@ -167,11 +132,9 @@ describe('bazi reports', () => {
     const { driver } = app;
     rmSync(pdfPath, { force: true });
     await click(driver, `${READER} .ziwei-report-print`);
-    const info = await waitPdf(driver);
-    const size = /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(info);
-    assert.ok(size, info);
-    assert.ok(Math.abs(Number(size[1]) - 595.28) < 1 && Math.abs(Number(size[2]) - 841.89) < 1, info);
-    const printed = execFileSync('pdftotext', [pdfPath, '-'], { encoding: 'utf8' }).normalize('NFKC');
+    const info = await waitPdf(driver, pdfPath);
+    assertA4(info, 'portrait');
+    const printed = pdfText(pdfPath).normalize('NFKC');
     assert.ok(printed.includes('Personal structure'), 'the PDF carries the title');
     assert.ok(printed.includes('Report Chart'), 'the PDF carries the document');
     assert.ok(!printed.includes('Ask a follow-up'), 'the chat is not printed');
@@ -202,7 +165,7 @@ describe('bazi reports', () => {
       const id = await newestReportId(driver);
       return id > reportId ? id : null;
     }, 10000, 'the new report was not listed');
-    await standin(`/__standin/report-jobs/${failedId}`, { method: 'POST', body: { progress: 100 } });
+    await moveReport(failedId, { progress: 100 });
     await waitFor(driver, `return document.querySelector(arguments[0])?.dataset.status === '-1';`, 'the card never showed the failure', {
       args: [`${card('dayun')} .ziwei-report-status`],
       timeout: 20000,

@@ -8,39 +8,15 @@
 // what the program ships.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { existsSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { dirname, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { resolve } from 'node:path';
 import { command, openApp, outputDir, root } from './harness.mjs';
+import { closePortal, decodePng, openPortal } from './steps.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
 const saveDir = resolve(outputDir, 'export');
 const savePath = resolve(saveDir, 'chart-export.png');
 const BACKGROUND = [0xff, 0xfa, 0xf8];
-
-function startPortal() {
-  const portal = spawn('/usr/bin/python3', [resolve(here, 'fake_file_portal.py'), savePath], {
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  const lines = [];
-  let buffered = '';
-  const ready = new Promise((resolveReady, reject) => {
-    portal.on('exit', (code) => reject(new Error(`portal exited with ${code}`)));
-    portal.stdout.on('data', (chunk) => {
-      buffered += chunk;
-      let at;
-      while ((at = buffered.indexOf('\n')) >= 0) {
-        const line = JSON.parse(buffered.slice(0, at));
-        buffered = buffered.slice(at + 1);
-        if (line.ready) resolveReady();
-        else lines.push(line);
-      }
-    });
-  });
-  return { portal, lines, ready };
-}
 
 /** The export module and html-to-image as one classic script defining `KestraneImageExport`. */
 async function bundleExportModule() {
@@ -68,23 +44,6 @@ async function bundleExportModule() {
   const chunks = (Array.isArray(result) ? result : [result]).flatMap((r) => r.output).filter((o) => o.type === 'chunk');
   assert.equal(chunks.length, 1);
   return chunks[0].code;
-}
-
-/** The PNG's size and its pixels as 8-bit RGB, decoded by ImageMagick. */
-function decodePng(path) {
-  const [format, ...size] = execFileSync('identify', ['-format', '%m %w %h', path], { encoding: 'utf8' }).split(' ');
-  assert.equal(format, 'PNG');
-  const [width, height] = size.map(Number);
-  const rgb = execFileSync('convert', [path, '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 28 });
-  assert.equal(rgb.length, width * height * 3);
-  const at = (x, y) => Array.from(rgb.subarray((y * width + x) * 3, (y * width + x) * 3 + 3));
-  /** How many pixels of the box [x0, x1) × [y0, y1) pass the test. */
-  const count = (x0, y0, x1, y1, test) => {
-    let n = 0;
-    for (let y = y0; y < y1; y += 1) for (let x = x0; x < x1; x += 1) if (test(at(x, y))) n += 1;
-    return n;
-  };
-  return { width, height, at, count };
 }
 
 function hex(colour) {
@@ -161,20 +120,15 @@ describe('chart image export', () => {
   let portal;
   let bundle;
   before(async () => {
-    rmSync(saveDir, { recursive: true, force: true });
-    mkdirSync(saveDir, { recursive: true });
     bundle = await bundleExportModule();
-    portal = startPortal();
-    await portal.ready;
-    process.env.GTK_USE_PORTAL = '1';
+    portal = await openPortal({ saveDir, savePath });
     app = await openApp();
     await app.driver.manage().setTimeouts({ script: 60000 });
     await app.driver.executeScript(`${bundle}\nwindow.KestraneImageExport = KestraneImageExport;`);
   });
   after(async () => {
     await app?.close();
-    delete process.env.GTK_USE_PORTAL;
-    portal?.portal.kill();
+    closePortal(portal);
   });
 
   /** Builds the fixture, exports it, removes it; answers the export's outcome and every URL fetched meanwhile. */

@@ -2,11 +2,11 @@
 // workspaces, a toast comes and goes, and printing writes a PDF.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { existsSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { rmSync, writeFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { openApp, outputDir } from './harness.mjs';
 import { click, visible, waitFor, waitGone } from './signin.mjs';
+import { assertA4, waitPdf } from './steps.mjs';
 
 const pdfPath = resolve(outputDir, 'frame-print.pdf');
 
@@ -114,10 +114,7 @@ describe('application frame', () => {
     await waitGone(driver, '.auth-dialog', 'the sign-in dialog stayed open');
   });
 
-  for (const [orientation, width, height] of [
-    ['landscape', 841.89, 595.28],
-    ['portrait', 595.28, 841.89],
-  ]) {
+  for (const orientation of ['landscape', 'portrait']) {
     it(`prints the page to an A4 ${orientation} PDF`, async () => {
       const { driver } = app;
       rmSync(pdfPath, { force: true });
@@ -128,23 +125,7 @@ describe('application frame', () => {
         orientation,
       );
       assert.deepEqual(answer, { ok: true, v: null });
-      // The file is whole once pdfinfo can read it.
-      const info = await driver.wait(
-        async () => {
-          if (!existsSync(pdfPath) || statSync(pdfPath).size === 0) return false;
-          try {
-            return execFileSync('pdfinfo', [pdfPath], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
-          } catch {
-            return false; // still being written
-          }
-        },
-        30000,
-        'no readable PDF',
-      );
-      const size = /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(info);
-      assert.ok(size, info);
-      const [w, h] = [Number(size[1]), Number(size[2])];
-      assert.ok(Math.abs(w - width) < 1 && Math.abs(h - height) < 1, `A4 ${orientation}, got ${w} x ${h}`);
+      assertA4(await waitPdf(driver, pdfPath), orientation);
     });
   }
 });

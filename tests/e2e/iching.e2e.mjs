@@ -6,29 +6,20 @@ import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { openApp, waitStored } from './harness.mjs';
 import { click, screenshot, standin, type, waitFor } from './signin.mjs';
+import { selectLanguage } from './steps.mjs';
 
 const RESULT = '.yijing-daily--result';
 const DRAW = 'button.yijing-draw';
 const LIBRARY = '.yijing-modes button:nth-child(2)';
 const HERO_IMAGE = '.yijing-hero__picture img';
 
+// Done once the title bar's switcher holds the language.
 const setLanguage = (driver, code) =>
-  driver.wait(
-    async () => {
-      const now = await driver.executeScript('return document.querySelector(".language-switcher select")?.value;');
-      if (now === code) return true;
-      await driver.executeScript(
-        `const s = document.querySelector('.language-switcher select');
-         const set = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set;
-         set.call(s, arguments[0]);
-         s.dispatchEvent(new Event('change', { bubbles: true }));`,
-        code,
-      );
-      return false;
-    },
-    10000,
-    `the window did not switch to ${code}`,
-  );
+  selectLanguage(driver, code, {
+    reached: async () => (await driver.executeScript('return document.querySelector(".language-switcher select")?.value;')) === code,
+    timeout: 10000,
+    message: `the window did not switch to ${code}`,
+  });
 
 async function openYijing(driver) {
   await click(driver, '.navigation-rail [data-target="divination"]');

@@ -3,28 +3,17 @@
 import { after, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { openApp, waitStored } from './harness.mjs';
+import { langFamily, selectLanguage } from './steps.mjs';
 
-const selectLanguage = (driver, code) =>
-  driver.executeScript(
-    `const s = document.querySelector('.language-switcher select');
-     const set = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set;
-     set.call(s, arguments[0]);
-     s.dispatchEvent(new Event('change', { bubbles: true }));`,
-    code,
-  );
-// The title bar may be drawn again while the start-up checks finish, so a
-// change sent to a select that was just replaced is sent again.
+// Done once the switcher holds the language and the page speaks it.
 async function switchTo(driver, code) {
-  await driver.wait(
-    async () => {
+  await selectLanguage(driver, code, {
+    reached: async () => {
       const now = await state(driver);
-      if (now.value === code && now.lang.slice(0, 2) === code.slice(0, 2)) return true;
-      await selectLanguage(driver, code);
-      return false;
+      return now.value === code && langFamily(now.lang, code);
     },
-    10000,
-    `the language did not switch to ${code}`,
-  );
+    timeout: 10000,
+  });
 }
 const state = (driver) =>
   driver.executeScript(`return {

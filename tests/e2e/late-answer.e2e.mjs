@@ -7,11 +7,8 @@ import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { command, openApp } from './harness.mjs';
 import {
-  freshDestination,
-  isSignedIn,
-  openSignInDialog,
-  signInByCode,
-  signOutFromStatusBar,
+  closeSignedOut,
+  signInAsNewUser,
   standin,
   waitFor,
   waitSignedOut,
@@ -50,19 +47,12 @@ describe('late answers', () => {
     app = await openApp();
     const { driver } = app;
     await waitSignedOut(driver);
-    await openSignInDialog(driver);
-    await signInByCode(driver, { method: 'email', destination: freshDestination('email') });
+    await signInAsNewUser(driver);
   });
   after(async () => {
     await standin('/__standin/faults', { method: 'DELETE' }).catch(() => undefined);
-    if (!app) return;
     // Leave the keyring empty for the files after this one, whatever failed.
-    try {
-      if (await isSignedIn(app.driver)) await signOutFromStatusBar(app.driver);
-    } catch {
-      await command(app.driver, 'sign_out').catch(() => undefined);
-    }
-    await app.close();
+    await closeSignedOut(app);
   });
 
   // A slow server (15 s) and a time-out with its retry (the first attempt is

@@ -7,22 +7,19 @@
 // report, so nothing waits on a clock.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { existsSync, rmSync, statSync } from 'node:fs';
+import { rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { resolve } from 'node:path';
 import { command, openApp, outputDir, root } from './harness.mjs';
 import {
   click,
   closeSignedOut,
-  freshDestination,
+  finishHeldReports,
   holdReports,
-  openSignInDialog,
   recordToasts,
   releaseReports,
   screenshot,
-  signInByCode,
-  standin,
+  signInAsNewUser,
   text,
   type,
   visible,
@@ -31,6 +28,7 @@ import {
   waitSignedIn,
   waitToast,
 } from './signin.mjs';
+import { assertA4, enter, langFamily, openDivinationTool, pdfText, selectLanguage, waitPdf } from './steps.mjs';
 
 const { until } = createRequire(resolve(root, 'web/package.json'))('selenium-webdriver');
 
@@ -43,60 +41,10 @@ const CARD = `${TOOL} .liuyao-result-card`;
 const CHART = `${CARD} .liuyao-chart`;
 const MATTER = `Will the tea shop prosper? ${Date.now() % 100000}`;
 
-async function selectEnglish(driver) {
-  await driver.wait(
-    async () => {
-      if ((await driver.executeScript('return document.documentElement.lang;')).startsWith('en')) return true;
-      await driver.executeScript(
-        `const s = document.querySelector('.language-switcher select');
-         Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(s, 'en');
-         s.dispatchEvent(new Event('change', { bubbles: true }));`,
-      );
-      return false;
-    },
-    15000,
-    'the language did not switch to English',
-  );
-}
-
-/** Sets a React-controlled select as a user's choice would. */
-async function choose(driver, css, value) {
-  await visible(driver, css);
-  await driver.executeScript(
-    `const s = document.querySelector(arguments[0]);
-     Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(s, arguments[1]);
-     s.dispatchEvent(new Event('change', { bubbles: true }));`,
-    css,
-    value,
-  );
-  await waitFor(driver, 'return document.querySelector(arguments[0]).value === arguments[1];', `${css} did not take ${value}`, {
-    args: [css, value],
-  });
-}
-
-async function openLiuyao(driver) {
-  await click(driver, '.navigation-rail [data-target="divination"]');
-  await click(driver, '.workshop-ribbon [data-tool="liuyao"]', { timeout: 20000 });
-  await visible(driver, FORM, 20000);
-}
+const openLiuyao = (driver) => openDivinationTool(driver, 'liuyao', FORM);
 
 /** Presses the form's method button at `index` (0 coins, 1 numbers, 2 by hand). */
 const chooseMethod = (driver, index) => click(driver, `${FORM} .workshop-method-switch button`, { index });
-
-async function waitPdf(driver) {
-  return driver.wait(
-    async () => {
-      if (!existsSync(pdfPath) || statSync(pdfPath).size === 0) return false;
-      try {
-        return execFileSync('pdfinfo', [pdfPath], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
-      } catch {
-        return false; // still being written
-      }
-    },
-    30000,
-    'no readable PDF',
-  );
-}
 
 const rowOf = (id) => `${CARD} .liuyao-history-row[data-record-id="${id}"]`;
 
@@ -118,13 +66,12 @@ describe('liuyao tool', () => {
 
   it('casts 1, 8, 3 by numbers: 泰 changing to 临 with its najia chart', async () => {
     const { driver } = app;
-    await selectEnglish(driver);
-    await openSignInDialog(driver);
-    await signInByCode(driver, { method: 'email', destination: freshDestination('email') });
+    await selectLanguage(driver, 'en', { matches: langFamily });
+    await signInAsNewUser(driver);
     await recordToasts(driver);
     await openLiuyao(driver);
     await chooseMethod(driver, 1);
-    await choose(driver, `${FORM} select`, 'wealth');
+    await enter(driver, `${FORM} select`, 'wealth');
     await type(driver, `${FORM} textarea`, MATTER);
     const numbers = `${FORM} .liuyao-numbers input`;
     await visible(driver, numbers);
@@ -217,7 +164,7 @@ describe('liuyao tool', () => {
     await screenshot(driver, 'liuyao-report-generating.png');
 
     // The next status read completes the report.
-    await standin('/__standin/report-jobs', { method: 'POST', body: { hold: false, durationMs: 0 } });
+    await finishHeldReports();
     await waitToast(driver, /^The Liuyao report is ready\.$/);
     await click(driver, `${CARD} [data-action="read-report"]`, { timeout: 20000 });
     await visible(driver, `${CARD} .liuyao-report`, 15000);
@@ -244,11 +191,9 @@ describe('liuyao tool', () => {
     const { driver } = app;
     rmSync(pdfPath, { force: true });
     await click(driver, `${CARD} .liuyao-print`);
-    const info = await waitPdf(driver);
-    const size = /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(info);
-    assert.ok(size, info);
-    assert.ok(Math.abs(Number(size[1]) - 595.28) < 1 && Math.abs(Number(size[2]) - 841.89) < 1, info);
-    const printed = execFileSync('pdftotext', [pdfPath, '-'], { encoding: 'utf8' }).normalize('NFKC');
+    const info = await waitPdf(driver, pdfPath);
+    assertA4(info, 'portrait');
+    const printed = pdfText(pdfPath).normalize('NFKC');
     assert.ok(printed.includes('Najia Liuyao'), 'the PDF carries the eyebrow');
     assert.ok(printed.includes('Disclaimer'), 'the PDF carries the disclaimer');
     assert.ok(!printed.includes('Print report'), 'the buttons are not printed');
@@ -299,7 +244,7 @@ describe('liuyao tool', () => {
       args: [`${FORM} .liuyao-coin-entry`],
       timeout: 15000,
     });
-    await choose(driver, `${FORM} select`, 'career');
+    await enter(driver, `${FORM} select`, 'career');
     await type(driver, `${FORM} textarea`, 'Which path to take?');
     // Pressed and read in one turn: the ceremony lasts 1.9 s and React draws a click's update before the click returns.
     const ceremonyFaces = await driver.executeScript(

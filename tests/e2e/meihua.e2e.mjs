@@ -10,14 +10,12 @@ import { command, openApp } from './harness.mjs';
 import {
   click,
   closeSignedOut,
-  freshDestination,
+  finishHeldReports,
   holdReports,
-  openSignInDialog,
   recordToasts,
   releaseReports,
   screenshot,
-  signInByCode,
-  standin,
+  signInAsNewUser,
   text,
   type,
   visible,
@@ -25,6 +23,7 @@ import {
   waitSignedIn,
   waitToast,
 } from './signin.mjs';
+import { archiveRow, clickByText, enter, openDivinationTool, selectLanguage } from './steps.mjs';
 
 const TOOL = '.meihua-tool';
 const FORM = `${TOOL} .workshop-form-card`;
@@ -32,68 +31,7 @@ const CARD = `${TOOL} .workshop-result-card`;
 const RESULT = `${CARD} .meihua-result`;
 const MATTER = `Should I take the new post? ${Date.now() % 100000}`;
 
-const setLanguage = (driver, code) =>
-  driver.wait(
-    async () => {
-      if ((await driver.executeScript('return document.documentElement.lang;')) === code) return true;
-      await driver.executeScript(
-        `const s = document.querySelector('.language-switcher select');
-         Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(s, arguments[0]);
-         s.dispatchEvent(new Event('change', { bubbles: true }));`,
-        code,
-      );
-      return false;
-    },
-    15000,
-    `the window did not switch to ${code}`,
-  );
-
-/** Sets a React-controlled select as a user's choice would. */
-async function choose(driver, css, value) {
-  await visible(driver, css);
-  await driver.executeScript(
-    `const s = document.querySelector(arguments[0]);
-     Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(s, arguments[1]);
-     s.dispatchEvent(new Event('change', { bubbles: true }));`,
-    css,
-    value,
-  );
-  await waitFor(driver, 'return document.querySelector(arguments[0]).value === arguments[1];', `${css} did not take ${value}`, {
-    args: [css, value],
-  });
-}
-
-/** Clicks the button under `scope` whose text is `label`, once it is there and enabled. */
-async function clickButton(driver, scope, label, timeout = 15000) {
-  const index = await waitFor(
-    driver,
-    `const buttons = [...document.querySelectorAll(arguments[0] + ' button')];
-     const at = buttons.findIndex((b) => b.textContent.trim() === arguments[1] && !b.disabled);
-     return at >= 0 ? at + 1 : null;`,
-    `no button "${label}" in ${scope}`,
-    { args: [scope, label], timeout },
-  );
-  await click(driver, `${scope} button`, { index: index - 1 });
-}
-
-async function openTool(driver) {
-  await click(driver, '.navigation-rail [data-target="divination"]');
-  await click(driver, '.workshop-ribbon [data-tool="meihua"]', { timeout: 20000 });
-  await visible(driver, FORM, 20000);
-}
-
-/** Waits for the archive row holding `matter`; answers its selector. */
-async function archiveRow(driver, matter) {
-  const index = await waitFor(
-    driver,
-    `const rows = [...document.querySelectorAll(arguments[0] + ' .workshop-history-row')];
-     const at = rows.findIndex((row) => row.textContent.includes(arguments[1]));
-     return at >= 0 ? at + 1 : null;`,
-    'the record is not listed',
-    { args: [CARD, matter], timeout: 20000 },
-  );
-  return `${CARD} .workshop-history-row:nth-child(${index})`;
-}
+const openTool = (driver) => openDivinationTool(driver, 'meihua', FORM);
 
 const tabNames = (driver) =>
   driver.executeScript(
@@ -110,7 +48,7 @@ describe('meihua tool', () => {
   });
   after(async () => {
     if (app) {
-      await setLanguage(app.driver, 'en').catch(() => undefined);
+      await selectLanguage(app.driver, 'en').catch(() => undefined);
     }
     await closeSignedOut(app);
     await releaseReports();
@@ -118,12 +56,11 @@ describe('meihua tool', () => {
 
   it('casts the numbers 3 and 5: 火风鼎 changing to 火山旅, body 离 and use 巽', async () => {
     const { driver } = app;
-    await setLanguage(driver, 'en');
-    await openSignInDialog(driver);
-    await signInByCode(driver, { method: 'email', destination: freshDestination('email') });
+    await selectLanguage(driver, 'en');
+    await signInAsNewUser(driver);
     await recordToasts(driver);
     await openTool(driver);
-    await choose(driver, `${FORM} select`, 'career');
+    await enter(driver, `${FORM} select`, 'career');
     await click(driver, `${FORM} .workshop-method-switch button`, { index: 1 });
     await type(driver, `${FORM} textarea`, MATTER);
     await visible(driver, `${FORM} .meihua-numbers input`);
@@ -145,12 +82,12 @@ describe('meihua tool', () => {
     assert.match(await text(driver, `${RESULT} [data-reading="five-elements"]`), /^Function trigram generates body trigram/);
     await screenshot(driver, 'meihua-result-en.png');
 
-    await setLanguage(driver, 'zh-Hans');
+    await selectLanguage(driver, 'zh-Hans');
     await waitFor(driver, 'return document.querySelector(arguments[0])?.textContent === "体 离 · 用 巽";', 'the result is not shown in Chinese', {
       args: [`${RESULT} .meihua-tab.is-primary em`],
     });
     await screenshot(driver, 'meihua-result-zh-Hans.png');
-    await setLanguage(driver, 'en');
+    await selectLanguage(driver, 'en');
     await waitFor(driver, 'return document.querySelector(arguments[0])?.textContent === "Body Li · Function Xun";', 'the result is not back in English', {
       args: [`${RESULT} .meihua-tab.is-primary em`],
     });
@@ -158,7 +95,7 @@ describe('meihua tool', () => {
 
   it('saves the cast and finds it in the archive after a restart', async () => {
     let { driver } = app;
-    await clickButton(driver, `${CARD} .workshop-actions`, 'Save chart');
+    await clickByText(driver, `${CARD} .workshop-actions button`, 'Save chart');
     await waitToast(driver, /^The Meihua Yishu chart is synced\.$/);
     await visible(driver, `${CARD} .workshop-status[data-status="saved"]`);
     const listed = await command(driver, 'list_meihua_records', { limit: 20 });
@@ -179,7 +116,7 @@ describe('meihua tool', () => {
     await recordToasts(driver);
     await openTool(driver);
     await click(driver, `${FORM} .workshop-history-entry`);
-    const row = await archiveRow(driver, MATTER);
+    const row = await archiveRow(driver, CARD, MATTER);
     assert.match(await text(driver, `${row} .workshop-history-title strong`), /^Ding\b/);
     await screenshot(driver, 'meihua-archive.png');
     await click(driver, `${row} .workshop-history-open`);
@@ -194,15 +131,15 @@ describe('meihua tool', () => {
 
   it('orders the AI report, follows it until it is written and reads it', async () => {
     const { driver } = app;
-    await clickButton(driver, `${CARD} .workshop-actions`, 'AI deep reading');
+    await clickByText(driver, `${CARD} .workshop-actions button`, 'AI deep reading');
     await waitToast(driver, /^The Meihua Yishu report is queued/);
     await visible(driver, `${CARD} .workshop-progress`);
     await screenshot(driver, 'meihua-report-generating.png');
 
     // The next status read completes the report.
-    await standin('/__standin/report-jobs', { method: 'POST', body: { hold: false, durationMs: 0 } });
+    await finishHeldReports();
     await waitToast(driver, /^The Meihua Yishu report is ready\.$/);
-    await clickButton(driver, `${CARD} .workshop-actions`, 'Read report', 20000);
+    await clickByText(driver, `${CARD} .workshop-actions button`, 'Read report', { timeout: 20000 });
     await visible(driver, `${CARD} .workshop-report-view .liuyao-report`, 15000);
     assert.ok((await text(driver, `${CARD} .workshop-report-matter`)).startsWith(MATTER));
     assert.ok((await text(driver, `${CARD} .liuyao-report-body`)).length > 20, 'the report has a body');

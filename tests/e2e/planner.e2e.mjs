@@ -4,7 +4,8 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { openApp } from './harness.mjs';
-import { click, type, visible, waitFor, waitGone } from './signin.mjs';
+import { click, visible, waitFor, waitGone } from './signin.mjs';
+import { enter, pickActivity } from './steps.mjs';
 
 const PLANNER_BUTTON = '.almanac-header .header-actions .primary-button';
 const DIALOG = '.planner-dialog';
@@ -13,22 +14,8 @@ const ROWS = `${DIALOG} .result-list .result-row`;
 const YEAR = 2030;
 
 /** Sets the planner's start (0) or end (1) date the way a picked date reaches the page. */
-async function setRangeDate(driver, index, value) {
-  await driver.executeScript(
-    `const input = document.querySelectorAll(arguments[0])[arguments[1]];
-     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, arguments[2]);
-     input.dispatchEvent(new Event('input', { bubbles: true }));`,
-    RANGE,
-    index,
-    value,
-  );
-  await waitFor(
-    driver,
-    'return document.querySelectorAll(arguments[0])[arguments[1]]?.value === arguments[2];',
-    `the ${index === 0 ? 'start' : 'end'} date did not take ${value}`,
-    { args: [RANGE, index, value] },
-  );
-}
+const setRangeDate = (driver, index, value) =>
+  enter(driver, RANGE, value, { index, message: `the ${index === 0 ? 'start' : 'end'} date did not take ${value}` });
 
 describe('date finder', () => {
   let app;
@@ -48,17 +35,7 @@ describe('date finder', () => {
     await visible(driver, `${DIALOG}[role=dialog]`);
 
     // The activity by its traditional name, whatever the window's language.
-    await type(driver, `${DIALOG} input[type=search]`, '买车');
-    const chips = `${DIALOG} .planner-activities .activity-group .activity-chip`;
-    await waitFor(driver, `return document.querySelectorAll('${chips}').length > 0;`, 'the search found nothing');
-    const count = await driver.executeScript(`return document.querySelectorAll('${chips}').length;`);
-    let label = null;
-    for (let index = 0; index < count && label === null; index += 1) {
-      await click(driver, chips, { index });
-      label = await driver.executeScript(`
-        const h = document.querySelector('${DIALOG} .activity-definition h3');
-        return h && h.querySelector('.muted').textContent === '买车' ? h.firstChild.textContent.trim() : null;`);
-    }
+    const label = await pickActivity(driver, DIALOG, '买车');
     assert.ok(label, 'no search hit was 买车');
 
     await setRangeDate(driver, 0, `${YEAR}-01-01`);

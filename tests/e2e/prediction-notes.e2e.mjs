@@ -4,18 +4,15 @@
 // is read back over the real command channel after each step.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { randomUUID } from 'node:crypto';
 import { createRequire } from 'node:module';
 import { resolve } from 'node:path';
 import { command, openApp, root } from './harness.mjs';
 import {
   click,
   closeSignedOut,
-  freshDestination,
-  openSignInDialog,
-  saveBeijingRecord,
+  saveChartRecord,
   screenshot,
-  signInByCode,
+  signInAsNewUser,
   text,
   type,
   visible,
@@ -23,8 +20,9 @@ import {
   waitGone,
   waitSignedIn,
 } from './signin.mjs';
+import { chooseLevel } from './steps.mjs';
 
-const { By, until } = createRequire(resolve(root, 'web/package.json'))('selenium-webdriver');
+const { until } = createRequire(resolve(root, 'web/package.json'))('selenium-webdriver');
 
 // Born 1990-08-20 10:10 in Beijing: 庚午 year, 甲申 month, 丁巳 day, 乙巳 hour.
 const BIRTH = '1990-08-20T02:10:00.000Z';
@@ -37,15 +35,6 @@ async function storedNotes(driver, baziId) {
   const answer = await command(driver, 'list_bazi_prediction_notes', { baziId, limit: 20 });
   assert.equal(answer.ok, true, JSON.stringify(answer));
   return answer.value.items;
-}
-
-/** Picks option `index` of a navigator level as a user does: the select, then the option. */
-async function chooseLevel(driver, level, index) {
-  await visible(driver, `select[data-level="${level}"]`);
-  await driver.findElement(By.css(`select[data-level="${level}"] option[value="${index}"]`)).click();
-  await waitFor(driver, 'return document.querySelector(arguments[0]).value === arguments[1];', `${level} not chosen`, {
-    args: [`select[data-level="${level}"]`, String(index)],
-  });
 }
 
 describe('prediction notes', () => {
@@ -61,10 +50,8 @@ describe('prediction notes', () => {
 
   it('opens the notes of a saved record, empty at first', async () => {
     const { driver } = app;
-    await openSignInDialog(driver);
-    await signInByCode(driver, { method: 'email', destination: freshDestination('email') });
-    const saved = await saveBeijingRecord(driver, { bazi: '庚午甲申丁巳乙巳', birth: BIRTH, name: 'Notes Chart', id: randomUUID() });
-    assert.equal(saved.ok, true, JSON.stringify(saved));
+    await signInAsNewUser(driver);
+    await saveChartRecord(driver, { bazi: '庚午甲申丁巳乙巳', birth: BIRTH, name: 'Notes Chart' });
     // The record list shows what the server holds after a fresh start.
     await app.close();
     app = await openApp();

@@ -7,21 +7,18 @@
 // on a clock.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { existsSync, rmSync, statSync } from 'node:fs';
+import { rmSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { command, openApp, outputDir } from './harness.mjs';
 import {
   click,
   closeSignedOut,
-  freshDestination,
+  finishHeldReports,
   holdReports,
-  openSignInDialog,
   recordToasts,
   releaseReports,
   screenshot,
-  signInByCode,
-  standin,
+  signInAsNewUser,
   text,
   type,
   visible,
@@ -29,6 +26,7 @@ import {
   waitSignedIn,
   waitToast,
 } from './signin.mjs';
+import { assertA4, clickByText, enter, openDivinationTool, pdfText, selectLanguage, waitPdf } from './steps.mjs';
 
 const TOOL = '.qimen-tool';
 const FORM = `${TOOL} .qimen-form`;
@@ -51,67 +49,7 @@ const CELLS = {
   9: ['丁', '天辅', '庚', '开门'],
 };
 
-async function selectLanguage(driver, code) {
-  await driver.wait(
-    async () => {
-      if ((await driver.executeScript('return document.documentElement.lang;')) === code) return true;
-      await driver.executeScript(
-        `const s = document.querySelector('.language-switcher select');
-         Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(s, arguments[0]);
-         s.dispatchEvent(new Event('change', { bubbles: true }));`,
-        code,
-      );
-      return false;
-    },
-    15000,
-    `the language did not switch to ${code}`,
-  );
-}
-
-/** Sets a React-controlled select or input as a user's entry would. */
-async function enter(driver, css, value) {
-  await visible(driver, css);
-  await driver.executeScript(
-    `const el = document.querySelector(arguments[0]);
-     const proto = el instanceof HTMLSelectElement ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
-     Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, arguments[1]);
-     el.dispatchEvent(new Event(el instanceof HTMLSelectElement ? 'change' : 'input', { bubbles: true }));`,
-    css,
-    value,
-  );
-  await waitFor(driver, 'return document.querySelector(arguments[0]).value === arguments[1];', `${css} did not take ${value}`, {
-    args: [css, value],
-  });
-}
-
-/** Clicks the first `css` whose text contains `label`. */
-async function clickLabelled(driver, css, label, timeout = 15000) {
-  const find = `return [...document.querySelectorAll(arguments[0])].findIndex((el) => el.textContent.includes(arguments[1]) && !el.disabled);`;
-  await driver.wait(async () => (await driver.executeScript(find, css, label)) >= 0, timeout, `no ${css} reading ${label}`);
-  const index = await driver.executeScript(find, css, label);
-  await click(driver, css, { index });
-}
-
-async function waitPdf(driver) {
-  return driver.wait(
-    async () => {
-      if (!existsSync(pdfPath) || statSync(pdfPath).size === 0) return false;
-      try {
-        return execFileSync('pdfinfo', [pdfPath], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
-      } catch {
-        return false; // still being written
-      }
-    },
-    30000,
-    'no readable PDF',
-  );
-}
-
-async function openQimen(driver) {
-  await click(driver, '.navigation-rail [data-target="divination"]');
-  await click(driver, '.workshop-ribbon [data-tool="qimen"]', { timeout: 20000 });
-  await visible(driver, FORM, 20000);
-}
+const openQimen = (driver) => openDivinationTool(driver, 'qimen', FORM);
 
 async function gridCells(driver) {
   return driver.executeScript(
@@ -152,8 +90,7 @@ describe('qimen tool', () => {
   it('casts 10 March 2024, 10:00: yang ju 7 of the middle yuan, in English and in Chinese', async () => {
     const { driver } = app;
     await selectLanguage(driver, 'en');
-    await openSignInDialog(driver);
-    await signInByCode(driver, { method: 'email', destination: freshDestination('email') });
+    await signInAsNewUser(driver);
     await recordToasts(driver);
     await openQimen(driver);
     await enter(driver, `${FORM} select`, 'career');
@@ -187,7 +124,7 @@ describe('qimen tool', () => {
 
   it('saves the chart and finds it in the archive after a restart', async () => {
     let { driver } = app;
-    await clickLabelled(driver, `${CARD} .workshop-actions button`, 'Save chart');
+    await clickByText(driver, `${CARD} .workshop-actions button`, 'Save chart', { whole: false });
     await waitToast(driver, /^The Qi Men Dun Jia chart is synced\.$/);
     await visible(driver, `${CARD} .workshop-status[data-status="saved"]`);
     const listed = await command(driver, 'list_qimen_records', { limit: 20 });
@@ -222,21 +159,21 @@ describe('qimen tool', () => {
 
   it('reopens the chart, orders the AI report, follows it until it is written and reads it', async () => {
     const { driver } = app;
-    await clickLabelled(driver, `${CARD} .workshop-history-open`, MATTER);
+    await clickByText(driver, `${CARD} .workshop-history-open`, MATTER, { whole: false });
     await visible(driver, CHART, 15000);
     assert.equal(await text(driver, TITLE), 'Yang Cycle · Ju 7 · Middle Yuan');
     assert.deepEqual((await gridCells(driver))['4'], CELLS[4]);
     assert.equal(await driver.executeScript('return document.querySelector(arguments[0]).value;', `${FORM} input[type="datetime-local"]`), '2024-03-10T10:00');
 
-    await clickLabelled(driver, `${CARD} .workshop-actions button`, 'AI deep reading');
+    await clickByText(driver, `${CARD} .workshop-actions button`, 'AI deep reading', { whole: false });
     await waitToast(driver, /^The Qi Men Dun Jia report is queued/);
     await visible(driver, `${CARD} .workshop-progress`);
     await screenshot(driver, 'qimen-report-generating.png');
 
     // The next status read completes the report.
-    await standin('/__standin/report-jobs', { method: 'POST', body: { hold: false, durationMs: 0 } });
+    await finishHeldReports();
     await waitToast(driver, /^The Qi Men Dun Jia report is ready\.$/);
-    await clickLabelled(driver, `${CARD} .workshop-actions button`, 'Read report', 20000);
+    await clickByText(driver, `${CARD} .workshop-actions button`, 'Read report', { whole: false, timeout: 20000 });
     await visible(driver, `${CARD} .workshop-report-view`, 15000);
     assert.equal(await text(driver, `${CARD} .workshop-report-titles h3`), 'Qi Men Dun Jia deep reading');
     assert.ok((await text(driver, `${CARD} .workshop-report-matter`)).startsWith(MATTER));
@@ -250,12 +187,10 @@ describe('qimen tool', () => {
   it('prints the report to an A4 portrait PDF without the form or buttons', async () => {
     const { driver } = app;
     rmSync(pdfPath, { force: true });
-    await clickLabelled(driver, `${CARD} .workshop-report-heading button`, 'Print report');
-    const info = await waitPdf(driver);
-    const size = /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(info);
-    assert.ok(size, info);
-    assert.ok(Math.abs(Number(size[1]) - 595.28) < 1 && Math.abs(Number(size[2]) - 841.89) < 1, info);
-    const printed = execFileSync('pdftotext', [pdfPath, '-'], { encoding: 'utf8' }).normalize('NFKC');
+    await clickByText(driver, `${CARD} .workshop-report-heading button`, 'Print report', { whole: false });
+    const info = await waitPdf(driver, pdfPath);
+    assertA4(info, 'portrait');
+    const printed = pdfText(pdfPath).normalize('NFKC');
     assert.ok(printed.includes('Qi Men Dun Jia deep reading'), 'the PDF carries the title');
     assert.ok(!printed.includes('Print report'), 'the buttons are not printed');
     assert.ok(!printed.includes('Cast Chart'), 'the form is not printed');

@@ -7,6 +7,7 @@ import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { openApp, root, waitStored } from './harness.mjs';
 import { click, screenshot, waitFor } from './signin.mjs';
+import { selectLanguage } from './steps.mjs';
 
 const LANGUAGES = ['zh-Hans', 'zh-Hant', 'en', 'es', 'ja', 'ko', 'th'];
 const NAV_KEYS = ['workspace', 'divination', 'calendar', 'lingji', 'reports', 'academy', 'messages', 'settings'];
@@ -16,28 +17,17 @@ const railTexts = (code) => {
   return NAV_KEYS.map((key) => table[`nav.${key}`]);
 };
 
-// The title bar may be drawn again while the start-up checks finish, so a
-// change sent to a select that was just replaced is sent again.
+// Done once the rail shows the language's labels.
 async function switchTo(driver, code) {
-  const expected = railTexts(code);
-  await driver.wait(
-    async () => {
-      const now = await driver.executeScript(
-        `return [...document.querySelectorAll('.navigation-rail .rail-label')].map((l) => l.textContent);`,
-      );
-      if (JSON.stringify(now) === JSON.stringify(expected)) return true;
-      await driver.executeScript(
-        `const s = document.querySelector('.language-switcher select');
-         const set = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set;
-         set.call(s, arguments[0]);
-         s.dispatchEvent(new Event('change', { bubbles: true }));`,
-        code,
-      );
-      return false;
-    },
-    10000,
-    `the rail did not switch to ${code}`,
-  );
+  const expected = JSON.stringify(railTexts(code));
+  await selectLanguage(driver, code, {
+    reached: async () =>
+      JSON.stringify(
+        await driver.executeScript(`return [...document.querySelectorAll('.navigation-rail .rail-label')].map((l) => l.textContent);`),
+      ) === expected,
+    timeout: 10000,
+    message: `the rail did not switch to ${code}`,
+  });
 }
 
 describe('navigation rail at 1080 px', () => {

@@ -8,59 +8,22 @@ import assert from 'node:assert/strict';
 import { command, openApp } from './harness.mjs';
 import {
   click,
-  freshDestination,
-  isSignedIn,
-  openSignInDialog,
+  closeSignedOut,
   recordToasts,
   screenshot,
-  signInByCode,
-  signOutFromStatusBar,
+  signInAsNewUser,
   text,
   visible,
   waitFor,
   waitGone,
   waitToast,
 } from './signin.mjs';
+import { langFamily, selectLanguage, setField } from './steps.mjs';
 
 const EDITOR = '.record-editor[role=dialog]';
 const PICKER = '.region-dialog[role=dialog]';
 const NICKNAME = `E2E 本人 ${Date.now() % 100000}`;
 const NAME = `E2E 档案 ${Date.now() % 100000}`;
-
-async function selectLanguage(driver, code) {
-  await driver.wait(
-    async () => {
-      const lang = await driver.executeScript('return document.documentElement.lang;');
-      if (lang.slice(0, 2) === code.slice(0, 2)) return true;
-      await driver.executeScript(
-        `const s = document.querySelector('.language-switcher select');
-         Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(s, arguments[0]);
-         s.dispatchEvent(new Event('change', { bubbles: true }));`,
-        code,
-      );
-      return false;
-    },
-    15000,
-    `the language did not switch to ${code}`,
-  );
-}
-
-/**
- * Sets a field's value the way a finished edit does, for inputs the driver
- * cannot type into portably (date-time pickers, CJK text, selects).
- */
-async function setField(driver, css, value) {
-  await visible(driver, css);
-  await driver.executeScript(
-    `const el = document.querySelector(arguments[0]);
-     const proto = el instanceof HTMLSelectElement ? HTMLSelectElement.prototype
-       : el instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
-     Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, arguments[1]);
-     el.dispatchEvent(new Event(el instanceof HTMLSelectElement ? 'change' : 'input', { bubbles: true }));`,
-    css,
-    value,
-  );
-}
 
 /** Saves the open editor and waits until it has closed; a refusal names the editor's message and the toasts. */
 async function saveEditor(driver) {
@@ -100,22 +63,15 @@ describe('chart records', () => {
   let app;
 
   after(async () => {
-    if (!app) return;
-    try {
-      if (await isSignedIn(app.driver)) await signOutFromStatusBar(app.driver);
-    } catch {
-      await command(app.driver, 'sign_out').catch(() => undefined);
-    }
-    await app.close();
+    await closeSignedOut(app);
   });
 
   it('creates a record with a district from the China tables and shows it after the own chart', async () => {
     app = await openApp();
     const { driver } = app;
-    await selectLanguage(driver, 'en');
+    await selectLanguage(driver, 'en', { matches: langFamily });
     await recordToasts(driver);
-    await openSignInDialog(driver);
-    await signInByCode(driver, { method: 'email', destination: freshDestination('email') });
+    await signInAsNewUser(driver);
 
     // The account's own chart comes from its profile's birthday.
     const profile = await command(driver, 'update_account_profile', {

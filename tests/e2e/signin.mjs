@@ -1,6 +1,8 @@
 // Shared steps for the end-to-end tests that need an account: reading the
 // stand-in's control routes, waiting on the page, clicking and typing like a
 // user, and signing in by code through the sign-in dialog.
+import assert from 'node:assert/strict';
+import { randomUUID } from 'node:crypto';
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { request } from 'node:https';
 import { resolve } from 'node:path';
@@ -218,6 +220,12 @@ export async function signInByCode(driver, { method, destination }) {
   await waitSignedIn(driver);
 }
 
+/** Signs in as a new account, by a code sent to a fresh destination for `method`, from the status bar. */
+export async function signInAsNewUser(driver, method = 'email') {
+  await openSignInDialog(driver);
+  await signInByCode(driver, { method, destination: freshDestination(method) });
+}
+
 /** Signs out with the status bar's button. */
 export async function signOutFromStatusBar(driver) {
   await click(driver, SIGN_OUT_BUTTON);
@@ -239,29 +247,34 @@ export async function closeSignedOut(app) {
   await app?.close();
 }
 
-/** Saves a chart record born in Beijing on the stand-in and answers the command's answer. */
-export async function saveBeijingRecord(driver, { bazi, birth, name, id }) {
-  return command(driver, 'save_bazi_record', {
+// Birth places the records of the tests are born in.
+export const BEIJING = { location: 'Beijing', latitude: 40, longitude: 116 };
+export const SHANGHAI = { location: 'Shanghai', latitude: 31.23, longitude: 121.47 };
+
+/** Saves a chart record born at `place` (Beijing unless told) on the stand-in; fails unless it was taken. */
+export async function saveChartRecord(driver, { bazi = '', birth, name, id = randomUUID(), gender = 'male', place = BEIJING }) {
+  const saved = await command(driver, 'save_bazi_record', {
     input: {
       bazi,
-      birthLatitude: 40,
-      birthLocation: 'Beijing',
-      birthLongitude: 116,
+      birthLatitude: place.latitude,
+      birthLocation: place.location,
+      birthLongitude: place.longitude,
       birthTime: birth,
       birthTimezone: 'Asia/Shanghai',
       category: 'friend',
-      gender: 'male',
+      gender,
       id,
       isDST: false,
       isSolarTime: false,
       isSouth: false,
       isUnknownTime: false,
-      location: 'Beijing',
+      location: place.location,
       name,
       note: '',
       solarTime: birth,
     },
   });
+  assert.equal(saved.ok, true, JSON.stringify(saved));
 }
 
 /**
@@ -276,6 +289,13 @@ export async function holdReports({ saveDir, pdfPath } = {}) {
   if (pdfPath) process.env.KESTRANE_PRINT_TO_FILE = pdfPath;
   await standin('/__standin/report-jobs', { method: 'POST', body: { hold: true, failNext: 0 } });
 }
+
+/** Lets held report generation go: the next status read of each report finds it written. */
+export const finishHeldReports = () =>
+  standin('/__standin/report-jobs', { method: 'POST', body: { hold: false, durationMs: 0 } });
+
+/** Moves the held report `reportId` as `step` says ({ progress: 40 }, { complete: true }, ...). */
+export const moveReport = (reportId, step) => standin(`/__standin/report-jobs/${reportId}`, { method: 'POST', body: step });
 
 /** Puts report generation and printing back as they were for the files after this one. */
 export async function releaseReports() {

@@ -5,19 +5,17 @@
 // nothing waits on a clock.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { randomUUID } from 'node:crypto';
 import { command, openApp } from './harness.mjs';
 import {
   click,
   closeSignedOut,
-  freshDestination,
   holdReports,
-  openSignInDialog,
+  moveReport,
   recordToasts,
   releaseReports,
-  saveBeijingRecord,
+  saveChartRecord,
   screenshot,
-  signInByCode,
+  signInAsNewUser,
   standin,
   text,
   visible,
@@ -25,28 +23,13 @@ import {
   waitSignedIn,
   waitToast,
 } from './signin.mjs';
+import { langFamily, selectLanguage } from './steps.mjs';
 
 // Born 1984-02-02 00:30 in Beijing, the engine's worked birth: 癸亥 year, 乙丑 month, 丙寅 day, 戊子 hour.
 const BIRTH = '1984-02-01T16:30:00.000Z';
 const PANEL = '.ziwei-inspector .ziwei-reports-panel';
 const NATAL = `${PANEL} .ziwei-report-card[data-type="ziwei_analysis"]`;
 const READER = `${PANEL}.ziwei-report-reader`;
-
-async function selectEnglish(driver) {
-  await driver.wait(
-    async () => {
-      if ((await driver.executeScript('return document.documentElement.lang;')).startsWith('en')) return true;
-      await driver.executeScript(
-        `const s = document.querySelector('.language-switcher select');
-         Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(s, 'en');
-         s.dispatchEvent(new Event('change', { bubbles: true }));`,
-      );
-      return false;
-    },
-    15000,
-    'the language did not switch to English',
-  );
-}
 
 describe('ziwei reports', () => {
   let app;
@@ -63,11 +46,9 @@ describe('ziwei reports', () => {
 
   it('shows a card per chart layer for a saved record', async () => {
     const { driver } = app;
-    await selectEnglish(driver);
-    await openSignInDialog(driver);
-    await signInByCode(driver, { method: 'email', destination: freshDestination('email') });
-    const saved = await saveBeijingRecord(driver, { bazi: '癸亥乙丑丙寅戊子', birth: BIRTH, name: 'Ziwei Reports', id: randomUUID() });
-    assert.equal(saved.ok, true, JSON.stringify(saved));
+    await selectLanguage(driver, 'en', { matches: langFamily });
+    await signInAsNewUser(driver);
+    await saveChartRecord(driver, { bazi: '癸亥乙丑丙寅戊子', birth: BIRTH, name: 'Ziwei Reports' });
     // The record list shows what the server holds after a fresh start.
     await app.close();
     app = await openApp();
@@ -102,14 +83,14 @@ describe('ziwei reports', () => {
     reportId = listed.value.items[0].id;
     assert.ok(Number.isInteger(reportId) && reportId >= 1, `report id ${reportId}`);
 
-    await standin(`/__standin/report-jobs/${reportId}`, { method: 'POST', body: { progress: 40 } });
+    await moveReport(reportId, { progress: 40 });
     await waitFor(driver, `return document.querySelector(arguments[0])?.textContent === '40%';`, 'the progress did not reach 40%', {
       args: [`${NATAL} .ziwei-report-progress small`],
       timeout: 20000,
     });
     await screenshot(driver, 'ziwei-reports-progress.png');
 
-    await standin(`/__standin/report-jobs/${reportId}`, { method: 'POST', body: { complete: true } });
+    await moveReport(reportId, { complete: true });
     await waitToast(driver, /^Zi Wei report is ready\.$/);
     await waitFor(driver, `return document.querySelector(arguments[0])?.dataset.status === '2';`, 'the card never completed', {
       args: [`${NATAL} .ziwei-report-status`],

@@ -6,27 +6,24 @@
 // simplified Chinese and English.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
-import { randomUUID } from 'node:crypto';
-import { existsSync, mkdirSync, rmSync, statSync } from 'node:fs';
-import { dirname, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { existsSync, rmSync } from 'node:fs';
+import { resolve } from 'node:path';
 import { command, openApp, outputDir } from './harness.mjs';
 import {
   click,
   closeSignedOut,
-  freshDestination,
-  openSignInDialog,
   recordToasts,
+  saveChartRecord,
   screenshot,
-  signInByCode,
+  SHANGHAI,
+  signInAsNewUser,
   standin,
   waitFor,
   waitSignedIn,
   waitToast,
 } from './signin.mjs';
+import { assertA4, closePortal, decodePng, langScript, openPortal, pdfText, selectLanguage, setField, waitPdf } from './steps.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
 const saveDir = resolve(outputDir, 'ziwei');
 const savePath = resolve(saveDir, 'ziwei-chart.png');
 const pdfPath = resolve(saveDir, 'ziwei-chart.pdf');
@@ -35,109 +32,15 @@ const pdfPath = resolve(saveDir, 'ziwei-chart.pdf');
 // from the classical rules: 命宫 on 寅, 火六局, 紫微 on 酉, which puts 天机 on 申,
 // 太阳 on 午, 武曲 on 巳, 天同 on 辰 and 廉贞 on 丑; 天府 mirrors 紫微 onto 未 and
 // its series runs 太阴 申, 贪狼 酉, 巨门 戌, 天相 亥, 天梁 子, 七杀 丑, 破军 巳.
-const WORKED = { name: 'Worked Ziwei', birthTime: '1984-02-01T16:30:00.000Z', gender: 'male' };
+const WORKED = { name: 'Worked Ziwei', birth: '1984-02-01T16:30:00.000Z', gender: 'male' };
 const WORKED_MAJORS = {
   紫微: '酉', 天机: '申', 太阳: '午', 武曲: '巳', 天同: '辰', 廉贞: '丑',
   天府: '未', 太阴: '申', 贪狼: '酉', 巨门: '戌', 天相: '亥', 天梁: '子', 七杀: '丑', 破军: '巳',
 };
 // 1984-03-02 23:30 is 正月三十's late 子 hour: counted as the next day it
 // charts like 二月初一, kept on its day it charts like 正月三十.
-const LATE_ZI = { name: 'Late Zi Ziwei', birthTime: '1984-03-02T15:30:00.000Z', gender: 'female' };
+const LATE_ZI = { name: 'Late Zi Ziwei', birth: '1984-03-02T15:30:00.000Z', gender: 'female' };
 const PALACE_ROUTE = '/v1/ziwei/palaceReading';
-
-function startPortal() {
-  const portal = spawn('/usr/bin/python3', [resolve(here, 'fake_file_portal.py'), savePath], {
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  let buffered = '';
-  const ready = new Promise((resolveReady, reject) => {
-    portal.on('exit', (code) => reject(new Error(`portal exited with ${code}`)));
-    portal.stdout.on('data', (chunk) => {
-      buffered += chunk;
-      let at;
-      while ((at = buffered.indexOf('\n')) >= 0) {
-        const line = JSON.parse(buffered.slice(0, at));
-        buffered = buffered.slice(at + 1);
-        if (line.ready) resolveReady();
-      }
-    });
-  });
-  return { portal, ready };
-}
-
-function decodePng(path) {
-  const [format, w, h] = execFileSync('identify', ['-format', '%m %w %h', path], { encoding: 'utf8' }).split(' ');
-  assert.equal(format, 'PNG');
-  const width = Number(w);
-  const height = Number(h);
-  const rgb = execFileSync('convert', [path, '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 28 });
-  const at = (x, y) => Array.from(rgb.subarray((y * width + x) * 3, (y * width + x) * 3 + 3));
-  const count = (x0, y0, x1, y1, colour) => {
-    let n = 0;
-    for (let y = Math.max(0, y0); y < Math.min(height, y1); y += 1)
-      for (let x = Math.max(0, x0); x < Math.min(width, x1); x += 1) if (at(x, y).every((v, i) => Math.abs(v - colour[i]) <= 24)) n += 1;
-    return n;
-  };
-  return { width, height, count };
-}
-
-async function waitPdf(driver) {
-  return driver.wait(
-    async () => {
-      if (!existsSync(pdfPath) || statSync(pdfPath).size === 0) return false;
-      try {
-        return execFileSync('pdfinfo', [pdfPath], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
-      } catch {
-        return false; // still being written
-      }
-    },
-    30000,
-    'no readable PDF',
-  );
-}
-
-async function selectLanguage(driver, code) {
-  await driver.wait(
-    async () => {
-      const lang = await driver.executeScript('return document.documentElement.lang;');
-      if (lang.slice(0, 2) === code.slice(0, 2) && (code !== 'zh-Hans' || lang === 'zh-Hans')) return true;
-      await driver.executeScript(
-        `const s = document.querySelector('.language-switcher select');
-         Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(s, arguments[0]);
-         s.dispatchEvent(new Event('change', { bubbles: true }));`,
-        code,
-      );
-      return false;
-    },
-    15000,
-    `the language did not switch to ${code}`,
-  );
-}
-
-async function saveRecord(driver, { name, birthTime, gender }) {
-  const saved = await command(driver, 'save_bazi_record', {
-    input: {
-      bazi: '',
-      birthLatitude: 31.23,
-      birthLocation: 'Shanghai',
-      birthLongitude: 121.47,
-      birthTime,
-      birthTimezone: 'Asia/Shanghai',
-      category: 'friend',
-      gender,
-      id: randomUUID(),
-      isDST: false,
-      isSolarTime: false,
-      isSouth: false,
-      isUnknownTime: false,
-      location: 'Shanghai',
-      name,
-      note: '',
-      solarTime: birthTime,
-    },
-  });
-  assert.equal(saved.ok, true, JSON.stringify(saved));
-}
 
 async function openRecord(driver, name) {
   await waitFor(
@@ -164,17 +67,6 @@ const boardMajors = (driver) =>
     for (const cell of document.querySelectorAll('.ziwei-board .ziwei-palace'))
       for (const star of cell.querySelectorAll('.ziwei-major-star')) out[star.dataset.star] = cell.dataset.branch;
     return out;`);
-
-/** Sets a date input the way typing into it does, so React sees the change. */
-async function setDate(driver, css, value) {
-  await driver.executeScript(
-    `const input = document.querySelector(arguments[0]);
-     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, arguments[1]);
-     input.dispatchEvent(new Event('input', { bubbles: true }));`,
-    css,
-    value,
-  );
-}
 
 /**
  * The board is as wide as the window's height less 205 px (490 to 760 px), the
@@ -204,12 +96,7 @@ describe('ziwei chart', () => {
   let app;
   let portal;
   before(async () => {
-    rmSync(saveDir, { recursive: true, force: true });
-    mkdirSync(saveDir, { recursive: true });
-    portal = startPortal();
-    await portal.ready;
-    process.env.GTK_USE_PORTAL = '1';
-    process.env.KESTRANE_PRINT_TO_FILE = pdfPath;
+    portal = await openPortal({ saveDir, savePath, pdfPath });
     app = await openApp();
     await app.driver.manage().setTimeouts({ script: 60000 });
   });
@@ -217,18 +104,15 @@ describe('ziwei chart', () => {
     await standin('/__standin/faults', { method: 'DELETE' }).catch(() => undefined);
     // Leave the keyring empty for the files after this one, whatever failed.
     await closeSignedOut(app);
-    delete process.env.GTK_USE_PORTAL;
-    delete process.env.KESTRANE_PRINT_TO_FILE;
-    portal?.portal.kill();
+    closePortal(portal);
   });
 
   it('shows the worked birth with its major stars in their palaces', async () => {
     const { driver } = app;
-    await selectLanguage(driver, 'en');
-    await openSignInDialog(driver);
-    await signInByCode(driver, { method: 'email', destination: freshDestination('email') });
-    await saveRecord(driver, WORKED);
-    await saveRecord(driver, LATE_ZI);
+    await selectLanguage(driver, 'en', { matches: langScript });
+    await signInAsNewUser(driver);
+    await saveChartRecord(driver, { ...WORKED, place: SHANGHAI });
+    await saveChartRecord(driver, { ...LATE_ZI, place: SHANGHAI });
     // The list shows what the server holds after a fresh start.
     await app.close();
     app = await openApp();
@@ -251,7 +135,7 @@ describe('ziwei chart', () => {
         args: [width, height],
       });
       for (const code of ['es', 'th']) {
-        await selectLanguage(driver, code);
+        await selectLanguage(driver, code, { matches: langScript });
         await waitFor(
           driver,
           'return document.querySelector(".ziwei-print")?.textContent !== "Print chart";',
@@ -260,7 +144,7 @@ describe('ziwei chart', () => {
         await assertLayoutFits(driver, `${code} at ${width} × ${height}`);
       }
     }
-    await selectLanguage(driver, 'en');
+    await selectLanguage(driver, 'en', { matches: langScript });
     await driver.manage().window().setRect({ width: 1440, height: 900 });
     await waitFor(driver, 'return innerWidth === 1440 && innerHeight === 900;', 'the window did not return to 1440 × 900');
   });
@@ -268,7 +152,7 @@ describe('ziwei chart', () => {
   it('shows the year layer of an analysis date in 2060', async () => {
     const { driver } = app;
     await click(driver, '.ziwei-controls button[data-layer="yearly"]');
-    await setDate(driver, '.ziwei-date input', '2060-06-15');
+    await setField(driver, '.ziwei-date input', '2060-06-15');
     // 2060 is a 庚辰 year: its 命宫 stands on 辰.
     await waitFor(
       driver,
@@ -336,7 +220,7 @@ describe('ziwei chart', () => {
     await waitFor(driver, 'return !!document.querySelector(".ziwei-reading-error")?.textContent;', 'no error shown in English');
     assert.equal(await driver.executeScript('return !!document.querySelector(".ziwei-reading-text");'), false);
 
-    await selectLanguage(driver, 'zh-Hans');
+    await selectLanguage(driver, 'zh-Hans', { matches: langScript });
     await click(driver, '.ziwei-read-palace');
     const text = await waitFor(
       driver,
@@ -373,17 +257,15 @@ describe('ziwei chart', () => {
     const { driver } = app;
     // Printed in English: the PDF's text layer keeps Latin text whole, where it
     // may drop CJK characters.
-    await selectLanguage(driver, 'en');
+    await selectLanguage(driver, 'en', { matches: langScript });
     await waitFor(driver, 'return document.querySelector(".ziwei-print")?.textContent === "Print chart";', 'the chart did not switch language');
     rmSync(pdfPath, { force: true });
     await click(driver, '.ziwei-print');
-    const info = await waitPdf(driver);
-    const size = /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(info);
-    assert.ok(size, info);
-    assert.ok(Math.abs(Number(size[1]) - 841.89) < 1 && Math.abs(Number(size[2]) - 595.28) < 1, info);
+    const info = await waitPdf(driver, pdfPath);
+    assertA4(info, 'landscape');
     assert.match(info, /Pages:\s+1\n/);
     // Lines wrap where the layout breaks them; compare with single blanks.
-    const text = execFileSync('pdftotext', [pdfPath, '-'], { encoding: 'utf8' }).normalize('NFKC').replace(/\s+/g, ' ');
+    const text = pdfText(pdfPath).normalize('NFKC').replace(/\s+/g, ' ');
     for (const shown of ['Worked Ziwei', 'Twelve-palace chart', 'Real chart · calculated locally']) assert.ok(text.includes(shown), `the PDF shows ${shown}`);
     // The control bar, the header's buttons and the inspector stay off paper.
     for (const hidden of ['Print chart', 'Palace details', 'Natal']) assert.ok(!text.includes(hidden), `the PDF leaves out ${hidden}`);

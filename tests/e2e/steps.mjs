@@ -1,0 +1,255 @@
+// Shared steps for the end-to-end tests beyond signing in: the stand-in file
+// portal that answers the save dialog, reading a printed PDF and an exported
+// PNG, switching the window's language, entering values into React-controlled
+// fields, and the divination tools' form, buttons and archive.
+import { spawn, execFileSync } from 'node:child_process';
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, rmSync, statSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { dirname, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { root } from './harness.mjs';
+import { click, type, visible, waitFor } from './signin.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+// The driver's package lives with the front end's dependencies.
+const { By } = createRequire(resolve(root, 'web/package.json'))('selenium-webdriver');
+
+/**
+ * Starts the stand-in file-chooser portal that answers every save dialog with
+ * `savePath`. `ready` settles once it is on the bus, or fails if it exits
+ * first; `lines` collects what it reports of each request; `stop` ends it.
+ */
+function startPortal(savePath) {
+  const portal = spawn('/usr/bin/python3', [resolve(here, 'fake_file_portal.py'), savePath], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  const lines = [];
+  let buffered = '';
+  const ready = new Promise((resolveReady, reject) => {
+    portal.on('exit', (code) => reject(new Error(`portal exited with ${code}`)));
+    portal.stdout.on('data', (chunk) => {
+      buffered += chunk;
+      let at;
+      while ((at = buffered.indexOf('\n')) >= 0) {
+        const line = JSON.parse(buffered.slice(0, at));
+        buffered = buffered.slice(at + 1);
+        if (line.ready) resolveReady();
+        else lines.push(line);
+      }
+    });
+  });
+  return { portal, lines, ready, stop: () => portal.kill() };
+}
+
+/**
+ * Starts a file that saves through the real save dialog: `saveDir` made
+ * empty, the stand-in portal answering with `savePath`, GTK sent to the
+ * portal, and printing into `pdfPath` when one is given. Answers the portal;
+ * closePortal puts all back.
+ */
+export async function openPortal({ saveDir, savePath, pdfPath }) {
+  rmSync(saveDir, { recursive: true, force: true });
+  mkdirSync(saveDir, { recursive: true });
+  const portal = startPortal(savePath);
+  await portal.ready;
+  process.env.GTK_USE_PORTAL = '1';
+  if (pdfPath) process.env.KESTRANE_PRINT_TO_FILE = pdfPath;
+  return portal;
+}
+
+/** Ends the portal of openPortal and leaves dialogs and printing as they were for the files after this one. */
+export function closePortal(portal) {
+  delete process.env.GTK_USE_PORTAL;
+  delete process.env.KESTRANE_PRINT_TO_FILE;
+  portal?.stop();
+}
+
+/**
+ * Waits until `pdfPath` is a whole PDF, that is once pdfinfo can read it, and
+ * answers pdfinfo's text. The bound is a safety net for a busy machine, not a
+ * speed goal.
+ */
+export async function waitPdf(driver, pdfPath, timeout = 60000) {
+  return driver.wait(
+    async () => {
+      if (!existsSync(pdfPath) || statSync(pdfPath).size === 0) return false;
+      try {
+        return execFileSync('pdfinfo', [pdfPath], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+      } catch {
+        return false; // still being written
+      }
+    },
+    timeout,
+    'no readable PDF',
+  );
+}
+
+// A4 in PostScript points, portrait.
+const A4 = [595.28, 841.89];
+
+/** Fails unless pdfinfo's text `info` gives an A4 page in `orientation` ('portrait' or 'landscape'). */
+export function assertA4(info, orientation) {
+  const size = /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(info);
+  assert.ok(size, info);
+  const [width, height] = orientation === 'landscape' ? [A4[1], A4[0]] : A4;
+  const [w, h] = [Number(size[1]), Number(size[2])];
+  assert.ok(Math.abs(w - width) < 1 && Math.abs(h - height) < 1, `A4 ${orientation}, got ${w} x ${h}: ${info}`);
+}
+
+/** The text of the PDF at `pdfPath`, as pdftotext reads it. */
+export const pdfText = (pdfPath) => execFileSync('pdftotext', [pdfPath, '-'], { encoding: 'utf8' });
+
+/**
+ * The PNG's size and its pixels as 8-bit RGB, decoded by ImageMagick. `count`
+ * tells how many pixels of the box [x0, x1) × [y0, y1) (cut to the picture)
+ * pass `test`: a function of the pixel, or a colour matched within 24 per
+ * channel.
+ */
+export function decodePng(path) {
+  const [format, ...size] = execFileSync('identify', ['-format', '%m %w %h', path], { encoding: 'utf8' }).split(' ');
+  assert.equal(format, 'PNG');
+  const [width, height] = size.map(Number);
+  const rgb = execFileSync('convert', [path, '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 28 });
+  assert.equal(rgb.length, width * height * 3);
+  const at = (x, y) => Array.from(rgb.subarray((y * width + x) * 3, (y * width + x) * 3 + 3));
+  const count = (x0, y0, x1, y1, test) => {
+    const pass = typeof test === 'function' ? test : (pixel) => pixel.every((v, i) => Math.abs(v - test[i]) <= 24);
+    let n = 0;
+    for (let y = Math.max(0, y0); y < Math.min(height, y1); y += 1)
+      for (let x = Math.max(0, x0); x < Math.min(width, x1); x += 1) if (pass(at(x, y))) n += 1;
+    return n;
+  };
+  return { width, height, at, count };
+}
+
+const SET_LANGUAGE = `const s = document.querySelector('.language-switcher select');
+  Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(s, arguments[0]);
+  s.dispatchEvent(new Event('change', { bubbles: true }));`;
+
+/** Sends `code` to the title bar's language switcher once, as a user's choice would. */
+const sendLanguage = (driver, code) => driver.executeScript(SET_LANGUAGE, code);
+
+// How the page's language (<html lang>) is held against the one asked for:
+// the very same tag, the same language whatever the region or script, or the
+// same language with simplified Chinese told apart from traditional.
+export const langIs = (lang, code) => lang === code;
+export const langFamily = (lang, code) => lang.slice(0, 2) === code.slice(0, 2);
+export const langScript = (lang, code) => langFamily(lang, code) && (code !== 'zh-Hans' || lang === 'zh-Hans');
+
+/**
+ * Switches the window to the language `code` and waits until it shows it:
+ * until `reached()` holds when given, else until the page's language
+ * `matches` the code. The title bar may be drawn again while the start-up
+ * checks finish, so a change sent to a select that was just replaced is sent
+ * again.
+ */
+export async function selectLanguage(driver, code, { matches = langIs, reached, timeout = 15000, message } = {}) {
+  const shown =
+    reached ?? (async () => matches(await driver.executeScript('return document.documentElement.lang;'), code));
+  await driver.wait(
+    async () => {
+      if (await shown()) return true;
+      await sendLanguage(driver, code);
+      return false;
+    },
+    timeout,
+    message ?? `the language did not switch to ${code}`,
+  );
+}
+
+/**
+ * Sets a React-controlled field (the `index`th match of `css`) the way a
+ * finished edit does, for fields the driver cannot type into portably (selects,
+ * date pickers, CJK text): a select hears a change, a text area or an input
+ * an input event.
+ */
+export async function setField(driver, css, value, { index = 0 } = {}) {
+  await visible(driver, css, undefined, index);
+  await driver.executeScript(
+    `const el = document.querySelectorAll(arguments[0])[arguments[1]];
+     const proto = el instanceof HTMLSelectElement ? HTMLSelectElement.prototype
+       : el instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+     Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, arguments[2]);
+     el.dispatchEvent(new Event(el instanceof HTMLSelectElement ? 'change' : 'input', { bubbles: true }));`,
+    css,
+    index,
+    value,
+  );
+}
+
+/** Sets the field as setField does, then waits until it holds `value`. */
+export async function enter(driver, css, value, { index = 0, message = `${css} did not take ${value}` } = {}) {
+  await setField(driver, css, value, { index });
+  await waitFor(driver, 'return document.querySelectorAll(arguments[0])[arguments[1]]?.value === arguments[2];', message, {
+    args: [css, index, value],
+  });
+}
+
+/** Chooses option `index` of a luck-cycle navigator level the way a user does: the select, then the option. */
+export async function chooseLevel(driver, level, index) {
+  await visible(driver, `select[data-level="${level}"]`);
+  await driver.findElement(By.css(`select[data-level="${level}"] option[value="${index}"]`)).click();
+  await waitFor(driver, 'return document.querySelector(arguments[0]).value === arguments[1];', `${level} not chosen`, {
+    args: [`select[data-level="${level}"]`, String(index)],
+  });
+}
+
+/**
+ * Clicks the first enabled match of `css` whose text is `label` (trimmed), or
+ * with `whole: false` holds `label`, once there is one.
+ */
+export async function clickByText(driver, css, label, { whole = true, timeout = 15000 } = {}) {
+  const index = await waitFor(
+    driver,
+    `const found = [...document.querySelectorAll(arguments[0])];
+     const at = found.findIndex((el) => (arguments[2] ? el.textContent.trim() === arguments[1] : el.textContent.includes(arguments[1])) && !el.disabled);
+     return at >= 0 ? at + 1 : null;`,
+    `no ${css} reading "${label}"`,
+    { args: [css, label, whole], timeout },
+  );
+  await click(driver, css, { index: index - 1 });
+}
+
+/** Opens the divination workspace on the tool `tool` and waits for its form `form`. */
+export async function openDivinationTool(driver, tool, form) {
+  await click(driver, '.navigation-rail [data-target="divination"]');
+  await click(driver, `.workshop-ribbon [data-tool="${tool}"]`, { timeout: 20000 });
+  await visible(driver, form, 20000);
+}
+
+/** Waits for the row of the archive under `card` that holds `matter`; answers its selector. */
+export async function archiveRow(driver, card, matter) {
+  const index = await waitFor(
+    driver,
+    `const rows = [...document.querySelectorAll(arguments[0] + ' .workshop-history-row')];
+     const at = rows.findIndex((row) => row.textContent.includes(arguments[1]));
+     return at >= 0 ? at + 1 : null;`,
+    'the record is not listed',
+    { args: [card, matter], timeout: 20000 },
+  );
+  return `${card} .workshop-history-row:nth-child(${index})`;
+}
+
+/**
+ * In the date finder `dialog`, searches for the activity by its traditional
+ * name `name` and picks the hit that is it; answers the name the window shows
+ * for it, or null when no hit was it.
+ */
+export async function pickActivity(driver, dialog, name) {
+  await type(driver, `${dialog} input[type=search]`, name);
+  const chips = `${dialog} .planner-activities .activity-group .activity-chip`;
+  await waitFor(driver, `return document.querySelectorAll('${chips}').length > 0;`, 'the search found nothing');
+  const count = await driver.executeScript(`return document.querySelectorAll('${chips}').length;`);
+  let label = null;
+  for (let index = 0; index < count && label === null; index += 1) {
+    await click(driver, chips, { index });
+    label = await driver.executeScript(
+      `const h = document.querySelector(arguments[0] + ' .activity-definition h3');
+       return h && h.querySelector('.muted').textContent === arguments[1] ? h.firstChild.textContent.trim() : null;`,
+      dialog,
+      name,
+    );
+  }
+  return label;
+}
