@@ -267,6 +267,10 @@ class RawServer {
  public:
   RawServer(bool tls, std::string reply = {}, AfterReply after = AfterReply::close)
       : reply_(std::move(reply)), after_(after) {
+    // A client that gives up mid-reply (a picture over its size limit) closes
+    // its end while the reply is still being written; that write must fail,
+    // not end the whole test binary with SIGPIPE.
+    ::signal(SIGPIPE, SIG_IGN);
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
