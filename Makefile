@@ -2,6 +2,10 @@
 SHELL := /bin/bash
 .DEFAULT_GOAL := run
 JOBS ?= $(shell nproc)
+# Many unit tests spend their time waiting on the local stand-in server (its
+# fault delays, retries and time-outs), so twice as many tests as cores keep
+# the cores busy.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 
 .PHONY: deps web build build-asan build-tsan run test test-cpp test-asan test-tsan check-format check-layers test-web test-integration test-e2e test-fuzz bench clean
 
@@ -34,7 +38,7 @@ test: build
 	$(MAKE) --no-print-directory check-format check-layers test-cpp test-web test-integration test-e2e test-asan test-tsan test-fuzz
 
 test-cpp:
-	ctest --preset dev -j $(JOBS)
+	ctest --preset dev -j $(TEST_JOBS)
 
 test-web:
 	cd web && npm run typecheck && npm run lint && npx vitest run
@@ -46,7 +50,7 @@ test-e2e:
 	scripts/run-e2e
 
 test-asan: build-asan
-	ASAN_OPTIONS=detect_leaks=1 ctest --preset asan -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 ctest --preset asan -j $(TEST_JOBS)
 	scripts/run-e2e --asan tests/e2e/late-answer.e2e.mjs
 
 # The tests that run threads side by side (router, sign-in races, local
