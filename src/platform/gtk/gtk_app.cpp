@@ -288,6 +288,8 @@ class GtkFramework final : public DesktopFramework {
     g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkFramework::on_decide_policy), this);
     g_signal_connect(view_, "create", G_CALLBACK(&GtkFramework::on_create), this);
     g_signal_connect(view_, "close", G_CALLBACK(&GtkFramework::on_view_close), this);
+    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&GtkFramework::on_web_process_terminated),
+                     this);
 
     window_widget_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* win = GTK_WINDOW(window_widget_);
@@ -515,6 +517,16 @@ class GtkFramework final : public DesktopFramework {
     self->alive_ptr_->store(false);
     self->window_widget_ = nullptr;
     gtk_main_quit();
+  }
+
+  // The page lives in WebKit's own process; when that process dies the window
+  // goes blank with nothing on the console. Saying why leaves a trace for
+  // whoever reads the log of a run that went wrong.
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
+    const char* why = "was ended by the program";
+    if (reason == WEBKIT_WEB_PROCESS_CRASHED) why = "crashed";
+    if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) why = "went over its memory limit";
+    g_warning("the page's web process %s", why);
   }
 
 #if KESTRANE_TEST_HOOKS
