@@ -25,6 +25,7 @@ import {
   visible,
   waitFor,
   waitSignedIn,
+  waitText,
   waitToast,
 } from './signin.mjs';
 import { assertA4, langFamily, pdfText, selectLanguage, waitPdf } from './steps.mjs';
@@ -75,13 +76,20 @@ describe('bazi reports', () => {
     });
     await click(restarted, '.bazi-inspector-tabs [data-tab="reports"]');
     await visible(restarted, card('natal'), 20000);
-    const layers = await restarted.executeScript(
-      'return [...document.querySelectorAll(arguments[0])].map((a) => a.dataset.layer);',
-      `${PANEL} article[data-layer]`,
+    // The panel may draw its list anew just after the cards first show (it
+    // reloads when the session, the record or the language changes, with the
+    // loading line in place of the cards meanwhile): wait for the cards
+    // rather than read them once.
+    const layers = await waitFor(
+      restarted,
+      `const cards = [...document.querySelectorAll(arguments[0])].map((a) => a.dataset.layer);
+       return cards.length > 0 ? cards : null;`,
+      'no report cards',
+      { args: [`${PANEL} article[data-layer]`], timeout: 20000 },
     );
     // A saved record that is not the user's own chart has no daily card.
     assert.deepEqual(layers, ['natal', 'dayun', 'liunian', 'liuyue']);
-    assert.equal(await text(restarted, `${card('natal')} .ziwei-report-status`), 'Not generated');
+    await waitText(restarted, `${card('natal')} .ziwei-report-status`, 'Not generated', 'the natal card is not "Not generated"');
     await visible(restarted, `${PANEL} .ziwei-history-empty`);
   });
 

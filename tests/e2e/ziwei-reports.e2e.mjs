@@ -61,12 +61,22 @@ describe('ziwei reports', () => {
     });
     await click(restarted, '.ziwei-side-tabs [data-tab="reports"]');
     await visible(restarted, NATAL, 20000);
-    const types = await restarted.executeScript(
-      'return [...document.querySelectorAll(arguments[0])].map((a) => a.dataset.type);',
-      `${PANEL} .ziwei-report-card`,
+    // The panel may draw its list anew just after the cards first show (it
+    // reloads when the session, the record or the language changes, with the
+    // loading line in place of the cards meanwhile): wait for the cards
+    // rather than read them once.
+    const types = await waitFor(
+      restarted,
+      `const cards = [...document.querySelectorAll(arguments[0])].map((a) => a.dataset.type);
+       return cards.length > 0 ? cards : null;`,
+      'no report cards',
+      { args: [`${PANEL} .ziwei-report-card`], timeout: 20000 },
     );
     assert.deepEqual(types, ['ziwei_analysis', 'ziwei_dayun_analysis', 'ziwei_liunian_analysis', 'ziwei_liuyue_analysis']);
-    assert.equal(await restarted.executeScript('return document.querySelector(arguments[0]).dataset.status;', `${NATAL} .ziwei-report-status`), '0');
+    const status = await waitFor(restarted, 'return document.querySelector(arguments[0])?.dataset.status ?? null;', 'no natal card', {
+      args: [`${NATAL} .ziwei-report-status`],
+    });
+    assert.equal(status, '0');
   });
 
   it('orders a natal report after the confirmation and follows it until it is written', async () => {
