@@ -247,6 +247,16 @@ describe('the late-Zi setting', () => {
     await waitFor(() => expect(($('.ziwei-late-zi input') as HTMLInputElement).checked).toBe(true));
   });
 
+  it('keeps the tab the user opened before the stored preference arrived', async () => {
+    let arrive: (prefs: unknown) => void = () => undefined;
+    answer = (name) => (name === 'get_desktop_preferences' ? new Promise((resolve) => (arrive = resolve)) : undefined);
+    show();
+    fireEvent.click($('.ziwei-side-tabs [data-tab="reports"]')!);
+    await act(async () => arrive({ ziweiDayDivide: 'current' }));
+    expect(($('.ziwei-late-zi input') as HTMLInputElement).checked).toBe(true);
+    expect($('.ziwei-side-tabs [data-tab="reports"]')!.getAttribute('aria-pressed')).toBe('true');
+  });
+
   it('stores a change and says so', async () => {
     answer = (name, args) =>
       name === 'set_desktop_ziwei_day_divide' ? { ziweiDayDivide: args.ziweiDayDivide } : { ziweiDayDivide: 'forward' };

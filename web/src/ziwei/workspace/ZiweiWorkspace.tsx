@@ -121,13 +121,15 @@ export function ZiweiWorkspace(props: ZiweiWorkspaceProps) {
     };
   }, []);
 
-  // A new birth, day divide or record starts the view afresh.
+  // A new birth or record starts the view afresh. The day divide does not:
+  // the stored one arrives a moment after the board first shows, and a tab
+  // the user opened meanwhile stays open.
   useEffect(() => {
     setSelectedBranch('');
     setFocus(false);
     setSideTab('palace');
     setReadingError('');
-  }, [wallClock, dayDivide, record.id]);
+  }, [wallClock, record.id]);
 
   const outcome = useMemo(
     () =>
