@@ -95,10 +95,21 @@ async function reachable(driver, css, timeout, index) {
   return el;
 }
 
-/** Clicks `css` (its `index`th match) through the driver as a pointer would. */
+/**
+ * Clicks `css` (its `index`th match) through the driver as a pointer would.
+ * React may put a new element in the old one's place between finding and
+ * clicking it; the click then goes to the new one, as a person's would.
+ */
 export async function click(driver, css, { timeout, index = 0 } = {}) {
-  const el = await reachable(driver, css, timeout, index);
-  await el.click();
+  for (let attempt = 1; ; attempt += 1) {
+    try {
+      const el = await reachable(driver, css, timeout, index);
+      await el.click();
+      return;
+    } catch (error) {
+      if (error?.name !== 'StaleElementReferenceError' || attempt === 3) throw error;
+    }
+  }
 }
 
 /** Empties the field `css` and types `text` into it key by key. */
