@@ -128,17 +128,25 @@ describe('daily hexagram and library', () => {
     await waitFor(driver, `return document.querySelector('.yijing-source')?.dataset.source === 'remote';`, 'the online reading did not arrive');
     await screenshot(driver, 'iching-reading-picture.png');
 
+    await standin('/__standin/requests', { method: 'DELETE' });
     await standin('/__standin/faults', { method: 'POST', body: { path: '/dumar/64hexagram_guaxiang/2.webp', status: 404, times: 0 } });
     await click(driver, '.yijing-stepper button:nth-child(2)');
-    await waitFor(driver, `return document.querySelector('.yijing-hero__number')?.textContent === 'Hexagram 2' && !document.querySelector('.yijing-hero .yijing-loader');`, 'hexagram 2 did not finish loading', { timeout: 20000 });
-    // The picture element may show for a moment before its failed load replaces it with the sign.
+    // The sign stands in for the picture while it loads too, so first wait
+    // until the picture was asked for, then for the loading to end.
+    const deadline = Date.now() + 20000;
+    const askedFor = async () =>
+      (await standin('/__standin/requests')).some((r) => r.path === '/dumar/64hexagram_guaxiang/2.webp');
+    while (!(await askedFor())) {
+      assert.ok(Date.now() < deadline, 'the picture of hexagram 2 was not asked for');
+      await new Promise((r) => setTimeout(r, 100));
+    }
     await waitFor(
       driver,
-      `return !document.querySelector('${HERO_IMAGE}') && document.querySelector('.yijing-hero__symbol')?.textContent === '䷁';`,
+      `return document.querySelector('.yijing-hero__number')?.textContent === 'Hexagram 2' && !document.querySelector('.yijing-hero .yijing-loader')
+         && !document.querySelector('${HERO_IMAGE}') && document.querySelector('.yijing-hero__symbol')?.textContent === '䷁';`,
       'the hexagram sign did not take the place of the failed picture',
+      { timeout: 20000 },
     );
-    const asked = (await standin('/__standin/requests')).filter((r) => r.path === '/dumar/64hexagram_guaxiang/2.webp');
-    assert.ok(asked.length >= 1, 'the picture of hexagram 2 was not asked for');
     await screenshot(driver, 'iching-reading-sign.png');
   });
 });
