@@ -28,7 +28,7 @@ import {
   waitText,
   waitToast,
 } from './signin.mjs';
-import { assertA4, langFamily, pdfText, selectLanguage, waitPdf } from './steps.mjs';
+import { assertA4, langFamily, pdfText, selectLanguage, waitDataList, waitPdf } from './steps.mjs';
 
 const saveDir = resolve(outputDir, 'bazi-reports');
 const pdfPath = resolve(saveDir, 'bazi-report.pdf');
@@ -76,17 +76,7 @@ describe('bazi reports', () => {
     });
     await click(restarted, '.bazi-inspector-tabs [data-tab="reports"]');
     await visible(restarted, card('natal'), 20000);
-    // The panel may draw its list anew just after the cards first show (it
-    // reloads when the session, the record or the language changes, with the
-    // loading line in place of the cards meanwhile): wait for the cards
-    // rather than read them once.
-    const layers = await waitFor(
-      restarted,
-      `const cards = [...document.querySelectorAll(arguments[0])].map((a) => a.dataset.layer);
-       return cards.length > 0 ? cards : null;`,
-      'no report cards',
-      { args: [`${PANEL} article[data-layer]`], timeout: 20000 },
-    );
+    const layers = await waitDataList(restarted, `${PANEL} article[data-layer]`, 'layer', 'no report cards');
     // A saved record that is not the user's own chart has no daily card.
     assert.deepEqual(layers, ['natal', 'dayun', 'liunian', 'liuyue']);
     await waitText(restarted, `${card('natal')} .ziwei-report-status`, 'Not generated', 'the natal card is not "Not generated"');

@@ -133,13 +133,11 @@ describe('daily hexagram and library', () => {
     await click(driver, '.yijing-stepper button:nth-child(2)');
     // The sign stands in for the picture while it loads too, so first wait
     // until the picture was asked for, then for the loading to end.
-    const deadline = Date.now() + 20000;
-    const askedFor = async () =>
-      (await standin('/__standin/requests')).some((r) => r.path === '/dumar/64hexagram_guaxiang/2.webp');
-    while (!(await askedFor())) {
-      assert.ok(Date.now() < deadline, 'the picture of hexagram 2 was not asked for');
-      await new Promise((r) => setTimeout(r, 100));
-    }
+    await driver.wait(
+      async () => (await standin('/__standin/requests')).some((r) => r.path === '/dumar/64hexagram_guaxiang/2.webp'),
+      20000,
+      'the picture of hexagram 2 was not asked for',
+    );
     await waitFor(
       driver,
       `return document.querySelector('.yijing-hero__number')?.textContent === 'Hexagram 2' && !document.querySelector('.yijing-hero .yijing-loader')

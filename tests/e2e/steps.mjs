@@ -253,3 +253,19 @@ export async function pickActivity(driver, dialog, name) {
   }
   return label;
 }
+
+/**
+ * The data attribute `key` of every element matching `css`, once there is at
+ * least one. A panel may draw its list anew just after it first shows (a
+ * reload puts its loading line in the list's place meanwhile), so this waits
+ * for the list rather than reading it once.
+ */
+export function waitDataList(driver, css, key, message, timeout = 20000) {
+  return waitFor(
+    driver,
+    `const found = [...document.querySelectorAll(arguments[0])].map((el) => el.dataset[arguments[1]]);
+     return found.length > 0 ? found : null;`,
+    message,
+    { args: [css, key], timeout },
+  );
+}

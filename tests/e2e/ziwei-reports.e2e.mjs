@@ -23,7 +23,7 @@ import {
   waitSignedIn,
   waitToast,
 } from './signin.mjs';
-import { langFamily, selectLanguage } from './steps.mjs';
+import { langFamily, selectLanguage, waitDataList } from './steps.mjs';
 
 // Born 1984-02-02 00:30 in Beijing, the engine's worked birth: 癸亥 year, 乙丑 month, 丙寅 day, 戊子 hour.
 const BIRTH = '1984-02-01T16:30:00.000Z';
@@ -61,17 +61,7 @@ describe('ziwei reports', () => {
     });
     await click(restarted, '.ziwei-side-tabs [data-tab="reports"]');
     await visible(restarted, NATAL, 20000);
-    // The panel may draw its list anew just after the cards first show (it
-    // reloads when the session, the record or the language changes, with the
-    // loading line in place of the cards meanwhile): wait for the cards
-    // rather than read them once.
-    const types = await waitFor(
-      restarted,
-      `const cards = [...document.querySelectorAll(arguments[0])].map((a) => a.dataset.type);
-       return cards.length > 0 ? cards : null;`,
-      'no report cards',
-      { args: [`${PANEL} .ziwei-report-card`], timeout: 20000 },
-    );
+    const types = await waitDataList(restarted, `${PANEL} .ziwei-report-card`, 'type', 'no report cards');
     assert.deepEqual(types, ['ziwei_analysis', 'ziwei_dayun_analysis', 'ziwei_liunian_analysis', 'ziwei_liuyue_analysis']);
     const status = await waitFor(restarted, 'return document.querySelector(arguments[0])?.dataset.status ?? null;', 'no natal card', {
       args: [`${NATAL} .ziwei-report-status`],
