@@ -46,8 +46,13 @@ build: web
 	cmake --preset dev >/dev/null
 	cmake --build build/dev -j $(JOBS)
 
+# The dev tree that `make test` drives carries line tables only, like the
+# sanitizer trees: a failing test's report needs files and lines, and full
+# debug information makes each object take about half as long again to compile
+# and the window's link several times heavier. A developer who wants variables
+# in the debugger configures the tree again with `-DCMAKE_CXX_FLAGS_DEBUG=-g`.
 build-dev: web $(AFTER_ASAN)
-	$(PHASE) bash -c 'cmake --preset dev >/dev/null && cmake --build build/dev -j $(JOBS) --target $(DEV_TEST_TARGETS)'
+	$(PHASE) bash -c 'cmake --preset dev -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null && cmake --build build/dev -j $(JOBS) --target $(DEV_TEST_TARGETS)'
 
 build-asan: web
 	$(PHASE) bash -c 'cmake --preset asan >/dev/null && cmake --build build/asan -j $(JOBS)'
