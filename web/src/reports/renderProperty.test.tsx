@@ -89,9 +89,13 @@ function expectInert(root: HTMLElement): void {
 
 const TYPES = ['bazi_analysis', 'ziwei_analysis', 'qiming', 'liuyao', 'kline'];
 
+// 120 seeds in groups of 20: each group is a test of its own, so a busy machine's slow
+// rendering never adds up to one test's time limit.
+const SEED_GROUPS = Array.from({ length: 6 }, (_, i) => [i * 20 + 1, i * 20 + 20] as const);
+
 describe('generated documents', () => {
-  it('render as reports, as JSON text and as rich text, inertly', () => {
-    for (let seed = 1; seed <= 120; seed += 1) {
+  it.each(SEED_GROUPS)('render as reports, as JSON text and as rich text, inertly (seeds %i-%i)', (first, last) => {
+    for (let seed = first; seed <= last; seed += 1) {
       const next = random(seed);
       const document = value(next, 1 + Math.floor(next() * 6));
       const type = TYPES[seed % TYPES.length]!;
