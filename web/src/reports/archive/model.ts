@@ -332,8 +332,8 @@ export class NoDesktopHostError extends Error {
 
 export const INVALID_TYPE = 'INVALID_REPORT_ARCHIVE_TYPE';
 
-function need<T>(answer: T | undefined): T {
-  if (answer === undefined) throw new NoDesktopHostError();
+function need<T>(answer: T | null | undefined): T {
+  if (answer === undefined || answer === null) throw new NoDesktopHostError();
   return answer;
 }
 
