@@ -132,6 +132,10 @@ describe('the report archive', () => {
     });
     await click(driver, '.bazi-inspector-tabs [data-tab="reports"]');
     await visible(driver, BAZI_NATAL, 20000);
+    await waitFor(driver, `return document.querySelector(arguments[0])?.textContent === 'Not generated';`, 'the natal card is not ready to order', {
+      args: [`${BAZI_NATAL} .ziwei-report-status`],
+      timeout: 20000,
+    });
     await click(driver, `${BAZI_NATAL} footer button`);
     await waitFor(driver, `return document.querySelector(arguments[0])?.dataset.status === '2';`, 'the bazi report was never finished', {
       args: [`${BAZI_NATAL} .ziwei-report-status`],
@@ -143,7 +147,7 @@ describe('the report archive', () => {
     const { driver } = app;
     await openDivinationTool(driver, 'liuyao', LIUYAO_FORM);
     await click(driver, `${LIUYAO_FORM} .workshop-method-switch button`, { index: 1 });
-    await enter(driver, `${LIUYAO_FORM} select`, 'career');
+    await enter(driver, `${LIUYAO_FORM} select`, 'wealth');
     await type(driver, `${LIUYAO_FORM} textarea`, MATTER);
     const numbers = `${LIUYAO_FORM} .liuyao-numbers input`;
     await visible(driver, numbers);

@@ -329,22 +329,20 @@ export function ReportArchiveWorkspace({ hasSession, initialTarget, onRequireAut
           <p className="report-archive-description">{t('reportArchive.description')}</p>
         </div>
       </div>
-      {hasSession ? (
-        <dl className="report-archive-metrics" aria-label={t('reportArchive.summary')}>
-          <div>
-            <dt>{t('reportArchive.total')}</dt>
-            <dd>{loading ? '—' : totalMetric}</dd>
-          </div>
-          <div>
-            <dt>{t('reportArchive.loadedCompleted')}</dt>
-            <dd>{loading ? '—' : completedCount}</dd>
-          </div>
-          <div>
-            <dt>{t('reportArchive.generating')}</dt>
-            <dd>{loading ? '—' : generatingCount}</dd>
-          </div>
-        </dl>
-      ) : null}
+      <dl className="report-archive-metrics" aria-label={t('reportArchive.summary')}>
+        <div>
+          <dt>{t('reportArchive.total')}</dt>
+          <dd>{loading ? '—' : totalMetric}</dd>
+        </div>
+        <div>
+          <dt>{t('reportArchive.loadedCompleted')}</dt>
+          <dd>{loading ? '—' : completedCount}</dd>
+        </div>
+        <div>
+          <dt>{t('reportArchive.generating')}</dt>
+          <dd>{loading ? '—' : generatingCount}</dd>
+        </div>
+      </dl>
     </header>
   );
 
