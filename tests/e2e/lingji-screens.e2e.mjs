@@ -7,8 +7,8 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { openApp, waitStored } from './harness.mjs';
-import { click, closeSignedOut, screenshot, signInAsNewUser, visible, waitFor } from './signin.mjs';
-import { langFamily, langScript, selectLanguage } from './steps.mjs';
+import { click, closeSignedOut, signInAsNewUser, visible, waitFor } from './signin.mjs';
+import { langFamily, langScript, selectLanguage, textCuts } from './steps.mjs';
 import { makeChartRecord, openTool, TOOL } from './lingji-steps.mjs';
 
 const LANGUAGES = ['zh-Hans', 'zh-Hant', 'en', 'es', 'ja', 'ko', 'th'];
@@ -23,34 +23,13 @@ const MEANT_TO_SCROLL_OR_ELLIPSIZE = [
   '.visually-hidden', // read by screen readers only, clipped to one pixel on purpose
 ];
 
-// Text elements (boxes, not inline runs) drawn on screen inside the Lingji
-// workspace whose content is wider than the box by more than a pixel of
-// rounding.
-const FIND_CUTS = `
-  const allowed = arguments[0];
-  const cuts = [];
-  for (const el of document.querySelectorAll('.lingji-workspace *, .lingji-tool *, .chenggu-tool *')) {
-    if (allowed.some((css) => el.matches(css) || el.closest(css))) continue;
-    const style = getComputedStyle(el);
-    if (style.display === 'inline' || style.display === 'contents' || style.visibility === 'hidden') continue;
-    if (el.getClientRects().length === 0) continue;
-    const ownText = [...el.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim() !== '');
-    if (!ownText) continue;
-    if (el.scrollWidth > el.clientWidth + 1) {
-      const name = el.tagName.toLowerCase() + (el.className && typeof el.className === 'string' ? '.' + el.className.trim().split(/\\s+/).join('.') : '');
-      cuts.push(name + ' "' + el.textContent.trim().slice(0, 40) + '" ' + el.scrollWidth + '>' + el.clientWidth);
-    }
-  }
-  return cuts;
-`;
-
-/** Waits for fonts and the late layout, then answers the cut texts of the screen shown. */
+/** The cut texts of the Lingji screen shown, each named with the screen. */
 async function cutsOf(driver, screen, code) {
-  await driver.executeAsyncScript(
-    'const done = arguments[0]; document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => done())));',
-  );
-  const cuts = await driver.executeScript(FIND_CUTS, MEANT_TO_SCROLL_OR_ELLIPSIZE);
-  if (cuts.length > 0) await screenshot(driver, `lingji-layout-${code}-${screen}.png`);
+  const cuts = await textCuts(driver, {
+    within: '.lingji-workspace *, .lingji-tool *, .chenggu-tool *',
+    allowed: MEANT_TO_SCROLL_OR_ELLIPSIZE,
+    shot: `lingji-layout-${code}-${screen}.png`,
+  });
   return cuts.map((cut) => `${screen}: ${cut}`);
 }
 

@@ -1,7 +1,8 @@
 // Steps the Lingji end-to-end files share: a chart record made in the record
-// editor, an option chosen by its text, and a tool opened from the Lingji
-// catalogue through the rail.
-import { click, visible, waitFor, waitGone } from './signin.mjs';
+// editor, an option chosen by its text, a tool opened from the Lingji
+// catalogue through the rail, and a record tool's reading saved and its
+// report ordered and waited for.
+import { click, screenshot, text, visible, waitFor, waitGone } from './signin.mjs';
 import { clickByText, enter, setField } from './steps.mjs';
 
 const EDITOR = '.record-editor[role=dialog]';
@@ -9,6 +10,8 @@ const PICKER = '.region-dialog[role=dialog]';
 
 /** The page of the record tool `id`. */
 export const TOOL = (id) => `.lingji-tool[data-tool="${id}"]`;
+/** The rows of the record tool `id`'s history. */
+export const HISTORY_ROWS = (id) => `${TOOL(id)} .lingji-history-list li`;
 
 /** Makes a chart record in the record editor, born in Beijing at `birthLocal`. */
 export async function makeChartRecord(driver, { name, birthLocal, female }) {
@@ -58,4 +61,42 @@ export async function openTool(driver, id) {
     await click(driver, '.lingji-tool .lingji-back, .chenggu-back');
   }
   await click(driver, `.lingji-card[data-tool-id="${id}"]`, { timeout: 20000 });
+}
+
+/** The compose form's Save, then the saved record open with its row in the history; answers the row count. */
+export async function saveReading(driver, id) {
+  const save = `${TOOL(id)} .lingji-compose-actions button:not(.primary)`;
+  await click(driver, save);
+  try {
+    await visible(driver, `${TOOL(id)} .lingji-result .lingji-block[data-block="saved"]`, 20000);
+  } catch (error) {
+    const said = await driver.executeScript(
+      'return [...document.querySelectorAll(".lingji-error, .lingji-form-error")].map((e) => e.textContent).concat(window.__e2eToasts ?? []);',
+    );
+    await screenshot(driver, `lingji-${id}-save.png`);
+    throw new Error(`${error.message}: ${JSON.stringify(said)}`);
+  }
+  await waitFor(driver, 'return document.querySelectorAll(arguments[0]).length === 1;', `${id}: the saved record is not in the history`, {
+    args: [HISTORY_ROWS(id)],
+    timeout: 20000,
+  });
+}
+
+/** Orders the open record's report and waits until the written report is shown; answers its text. */
+export async function orderReport(driver, id) {
+  await click(driver, `${TOOL(id)} .lingji-block[data-block="saved"] button.primary`);
+  try {
+    await visible(driver, `${TOOL(id)} .lingji-result[data-status="completed"] .lingji-report`, 60000);
+  } catch (error) {
+    await screenshot(driver, `lingji-${id}-report.png`);
+    throw error;
+  }
+  await waitFor(driver, 'return document.querySelector(arguments[0])?.textContent.trim().length > 20;', `${id}: the report is empty`, {
+    args: [`${TOOL(id)} .lingji-report`],
+  });
+  await waitFor(driver, 'return document.querySelector(arguments[0])?.dataset.status === "completed";', `${id}: the history row is not completed`, {
+    args: [HISTORY_ROWS(id)],
+    timeout: 20000,
+  });
+  return text(driver, `${TOOL(id)} .lingji-report`);
 }

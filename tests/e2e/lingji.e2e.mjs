@@ -28,7 +28,7 @@ import {
   waitGone,
 } from './signin.mjs';
 import { answerConfirm, enter, langFamily, pdfText, selectLanguage, setField, waitPdf } from './steps.mjs';
-import { chooseOption, makeChartRecord, openTool, TOOL } from './lingji-steps.mjs';
+import { chooseOption, HISTORY_ROWS, makeChartRecord, openTool, orderReport, saveReading, TOOL } from './lingji-steps.mjs';
 
 
 const saveDir = resolve(outputDir, 'lingji');
@@ -37,7 +37,6 @@ const pdfPath = resolve(saveDir, 'lingji-report.pdf');
 const stamp = Date.now() % 100000;
 const FIRST = `Lin ${stamp}`;
 const SECOND = `Qiao ${stamp}`;
-const HISTORY_ROWS = (id) => `${TOOL(id)} .lingji-history-list li`;
 
 /**
  * Accepts the confirmation a deletion asks for. The record tools ask through
@@ -46,44 +45,6 @@ const HISTORY_ROWS = (id) => `${TOOL(id)} .lingji-history-list li`;
  */
 async function confirmDeletion(driver) {
   await answerConfirm(driver, { accept: true });
-}
-
-/** The compose form's Save, then the saved record open with its row in the history; answers the row count. */
-async function saveReading(driver, id) {
-  const save = `${TOOL(id)} .lingji-compose-actions button:not(.primary)`;
-  await click(driver, save);
-  try {
-    await visible(driver, `${TOOL(id)} .lingji-result .lingji-block[data-block="saved"]`, 20000);
-  } catch (error) {
-    const said = await driver.executeScript(
-      'return [...document.querySelectorAll(".lingji-error, .lingji-form-error")].map((e) => e.textContent).concat(window.__e2eToasts ?? []);',
-    );
-    await screenshot(driver, `lingji-${id}-save.png`);
-    throw new Error(`${error.message}: ${JSON.stringify(said)}`);
-  }
-  await waitFor(driver, 'return document.querySelectorAll(arguments[0]).length === 1;', `${id}: the saved record is not in the history`, {
-    args: [HISTORY_ROWS(id)],
-    timeout: 20000,
-  });
-}
-
-/** Orders the open record's report and waits until the written report is shown; answers its text. */
-async function orderReport(driver, id) {
-  await click(driver, `${TOOL(id)} .lingji-block[data-block="saved"] button.primary`);
-  try {
-    await visible(driver, `${TOOL(id)} .lingji-result[data-status="completed"] .lingji-report`, 60000);
-  } catch (error) {
-    await screenshot(driver, `lingji-${id}-report.png`);
-    throw error;
-  }
-  await waitFor(driver, 'return document.querySelector(arguments[0])?.textContent.trim().length > 20;', `${id}: the report is empty`, {
-    args: [`${TOOL(id)} .lingji-report`],
-  });
-  await waitFor(driver, 'return document.querySelector(arguments[0])?.dataset.status === "completed";', `${id}: the history row is not completed`, {
-    args: [HISTORY_ROWS(id)],
-    timeout: 20000,
-  });
-  return text(driver, `${TOOL(id)} .lingji-report`);
 }
 
 /** Selects the one record of the history, deletes it after the confirmation and waits until the history is empty. */

@@ -9,7 +9,7 @@ import { createRequire } from 'node:module';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { root } from './harness.mjs';
-import { click, type, visible, waitFor } from './signin.mjs';
+import { click, screenshot, type, visible, waitFor } from './signin.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 // The driver's package lives with the front end's dependencies.
@@ -291,4 +291,40 @@ export async function answerConfirm(driver, { accept, includes, timeout = 15000 
   else await driver.switchTo().activeElement().sendKeys('\uE00C');
   await waitFor(driver, `return !document.querySelector(${JSON.stringify(DIALOG)});`, 'the confirmation stayed open', { timeout });
   return said;
+}
+
+// Text elements (boxes, not inline runs) drawn on screen and matched by
+// `within` whose content is wider than the box by more than a pixel of
+// rounding; elements matching (or inside) one of `allowed` are left out.
+const FIND_CUTS = `
+  const [within, allowed] = arguments;
+  const cuts = [];
+  for (const el of document.querySelectorAll(within)) {
+    if (allowed.some((css) => el.matches(css) || el.closest(css))) continue;
+    const style = getComputedStyle(el);
+    if (style.display === 'inline' || style.display === 'contents' || style.visibility === 'hidden') continue;
+    if (el.getClientRects().length === 0) continue;
+    const ownText = [...el.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim() !== '');
+    if (!ownText) continue;
+    if (el.scrollWidth > el.clientWidth + 1) {
+      const name = el.tagName.toLowerCase() + (el.className && typeof el.className === 'string' ? '.' + el.className.trim().split(/\\s+/).join('.') : '');
+      cuts.push(name + ' "' + el.textContent.trim().slice(0, 40) + '" ' + el.scrollWidth + '>' + el.clientWidth);
+    }
+  }
+  return cuts;
+`;
+
+/**
+ * Waits for fonts and the late layout, then answers the cut texts among the
+ * elements matched by `within`, leaving out those of `allowed` (boxes meant to
+ * scroll or to end in an ellipsis); a screenshot named `shot` keeps the
+ * evidence when something is cut.
+ */
+export async function textCuts(driver, { within, allowed, shot }) {
+  await driver.executeAsyncScript(
+    'const done = arguments[0]; document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => done())));',
+  );
+  const cuts = await driver.executeScript(FIND_CUTS, within, allowed);
+  if (cuts.length > 0) await screenshot(driver, shot);
+  return cuts;
 }

@@ -106,7 +106,7 @@ function pending<P>(titleKey: string): Loader<P> {
 export const DivinationWorkspace = chunk<WorkspaceProps>(() => import('../divination/workspace'));
 export const CalendarWorkspace = chunk<WorkspaceProps>(() => import('../calendar'));
 export const LingjiWorkspace = chunk<LingjiWorkspaceProps>(() => import('../lingji/LingjiWorkspace'));
-export const ReportArchiveWorkspace = chunk(pending<ReportArchiveWorkspaceProps>('nav.reports'));
+export const ReportArchiveWorkspace = chunk<ReportArchiveWorkspaceProps>(() => import('../reports/archive/ReportArchiveWorkspace'));
 export const AcademyWorkspace = chunk<WorkspaceProps>(() => import('../academy/AcademyWorkspace'));
 export const MessageWorkspace = chunk(pending<MessageWorkspaceProps>('nav.messages'));
 export const AccountWorkspace = chunk<AccountWorkspaceProps>(() => import('../auth/AccountWorkspace'));

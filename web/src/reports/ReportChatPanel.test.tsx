@@ -295,4 +295,17 @@ describe('another report', () => {
     expect(callsNamed(calls, 'list_report_chat_messages')).toEqual([]);
     expect(container.querySelector<HTMLButtonElement>('.ziwei-chat-open')!.disabled).toBe(false);
   });
+
+  it('switching back before a late answer arrives keeps the chat of that report closed', async () => {
+    let release: (value: unknown) => void = () => undefined;
+    handlers.create_report_chat_session = () => new Promise((resolve) => (release = resolve));
+    const { container, rerender } = show();
+    await openChat();
+    rerender({ refId: 9 });
+    rerender({});
+    await act(async () => release({ reused: false, session: SESSION }));
+    expect(container.querySelector('.ziwei-chat-messages')).toBeNull();
+    expect(container.querySelector('.ziwei-chat-open')).not.toBeNull();
+    expect(callsNamed(calls, 'list_report_chat_messages')).toEqual([]);
+  });
 });

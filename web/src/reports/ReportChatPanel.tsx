@@ -40,15 +40,19 @@ export function ReportChatPanel({ refId, refType, title, onSessionExpired, error
   const [error, setError] = useState('');
 
   // Answers are applied only while the report they were asked for is still
-  // the one on show, and never after the panel went away.
+  // the one on show, and never after the panel went away. Every change of
+  // report counts, so an answer asked before a switch to another report and
+  // back still belongs to the chat that was closed by the switch.
   const reportKey = `${refId}\u0000${refType}`;
   const currentKey = useRef(reportKey);
+  const reportGeneration = useRef(0);
   const mounted = useMounted();
   const action = useBusyAction();
   const busy = action.busy;
   useEffect(() => {
     if (currentKey.current === reportKey) return;
     currentKey.current = reportKey;
+    reportGeneration.current += 1;
     setSession(null);
     setMessages([]);
     setQuestion('');
@@ -65,8 +69,8 @@ export function ReportChatPanel({ refId, refType, title, onSessionExpired, error
    * failure text are given whether the report asked about is still the one shown.
    */
   const runCommand = (work: (live: () => boolean) => Promise<void>, failureKey: string) => {
-    const key = currentKey.current;
-    const live = () => mounted.current && currentKey.current === key;
+    const asked = reportGeneration.current;
+    const live = () => mounted.current && reportGeneration.current === asked;
     return action.run(
       async () => {
         setError('');

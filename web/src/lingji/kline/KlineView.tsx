@@ -20,7 +20,7 @@ import { useRecordTool, type RecordToolCommands } from '../frame/useRecordTool';
 import { offeredProfiles } from '../people';
 import type { RecordToolViewProps } from '../viewProps';
 import { buildKlineSaveInput, klinePlaceholder, klineSaveSignature, klineSearchText, mergeKlineReport } from './input';
-import { KlineReportView } from './KlineReportView';
+import { KlineReportView } from '../../reports/kline/KlineReportView';
 
 const FEATURES = ['dayunKline', 'ohlcData', 'liunianAnalysis', 'summary'] as const;
 

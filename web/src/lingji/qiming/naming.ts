@@ -6,6 +6,9 @@ import type { ChartRecord } from '../../base/records/chartRecord';
 import { DEFAULT_TIME_ZONE, wallTimeToInstant } from '../../engine/calendar';
 import { compactBazi, isStemBranchPairs } from '../frame/model';
 import { NICKNAME_MAX, serverIdOf } from '../people';
+import { qimingDisplayNames, qimingSubjectLine } from '../../reports/naming';
+
+export { qimingDisplayNames, qimingSubjectLine };
 
 export const QIMING_NAMING_TYPES = ['personal', 'company', 'product'] as const;
 export type QimingNamingType = (typeof QIMING_NAMING_TYPES)[number];
@@ -204,22 +207,6 @@ export function qimingPlaceholder(id: number, input: QimingSaveInput, createdAt:
     targetAudience: input.targetAudience ?? null,
     updatedAt: null,
   };
-}
-
-/** The saved names; a personal record's name that does not start with the surname gets it in front. */
-export function qimingDisplayNames(record: Pick<QimingRecordData, 'selectedNames' | 'namingType' | 'surname'>): string[] {
-  const surname = (record.surname ?? '').trim();
-  return (record.selectedNames ?? []).map((n) => {
-    const name = n.trim();
-    if (record.namingType === 'personal' && surname !== '' && !name.startsWith(surname)) return surname + name;
-    return name;
-  });
-}
-
-export function qimingSubjectLine(record: Pick<QimingRecordData, 'namingType' | 'industry' | 'category' | 'nickname' | 'surname'>): string {
-  if (record.namingType === 'company') return (record.industry ?? '').trim();
-  if (record.namingType === 'product') return (record.category ?? '').trim();
-  return [(record.nickname ?? '').trim(), (record.surname ?? '').trim()].filter((s) => s !== '').join(' · ');
 }
 
 export function qimingSearchText(record: QimingRecordData): string {
