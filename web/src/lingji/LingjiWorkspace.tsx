@@ -26,6 +26,7 @@ import { RomanceView } from './taohua/RomanceView';
 import { DreamView } from './jiemeng/DreamView';
 import { HaomaView } from './haoma/HaomaView';
 import { KlineView } from './kline/KlineView';
+import { BiometricView } from './biometric/BiometricView';
 import './lingji.css';
 
 export function LingjiWorkspace(props: LingjiWorkspaceProps) {
@@ -239,6 +240,11 @@ function toolView(id: string, props: LingjiWorkspaceProps, onBack: () => void) {
       return <HaomaView {...recordTool} />;
     case 'kline':
       return <KlineView {...recordTool} />;
+    // One view for both photo readings; its key starts it afresh on a change of module.
+    case 'palm':
+      return <BiometricView key="palmistry" module="palmistry" {...recordTool} />;
+    case 'facial':
+      return <BiometricView key="physiognomy" module="physiognomy" {...recordTool} />;
     default:
       return <ToolNotHere id={id} onBack={onBack} />;
   }

@@ -53,9 +53,9 @@ const EXPECTED: Record<string, { count: number; keys: string[] }> = {
     ),
   },
   biometric: {
-    count: 62,
+    count: 66,
     keys: expand(
-      'palmistry.title, physiognomy.title, auth.needLogin, bazi.{title, placeholder, linkedHint, selectButton}, ' +
+      'palmistry.{title, aiVersion, intro}, physiognomy.{title, aiVersion, intro}, auth.needLogin, bazi.{title, placeholder, linkedHint, selectButton}, ' +
         'upload.{reselect, privacy, uploading, failed, placeholderTitle, imageExpired}, result.{elapsed, reportTitle}, ' +
         'guide.{upload, palm.{title, brandChar1, brandChar2, brandChar3, brandChar4, whatIsTitle, whatIsDesc, ' +
         'cl0, cl1, cl2, cl3, cl4, cl5, cl6}, facial.{title, brandChar1, brandChar2, brandChar3, brandChar4, ' +

@@ -1,7 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { BiometricRecordData } from '../../base/commands';
 import {
-  biometricFailure,
   cutToUnits,
   dayTimestamp,
   elapsedSeconds,
@@ -12,6 +11,7 @@ import {
   secondsLeft,
   statusWord,
   EMPTY_BIOMETRIC_FILTERS,
+  PHOTO_FAILURE_TEXTS,
 } from './model';
 
 function record(id: number, fields: Partial<BiometricRecordData> = {}): BiometricRecordData {
@@ -92,14 +92,10 @@ describe('palm and face rules', () => {
     expect(elapsedText(elapsedSeconds(null, null, 0))).toBe('—');
   });
 
-  it('shows a failure by the error rule', () => {
-    expect(biometricFailure(new Error('AUTH_EXPIRED'), 'f')).toEqual({ kind: 'signedOut' });
-    expect(biometricFailure(new Error('AUTH_REQUIRED: gone'), 'f')).toEqual({ kind: 'signedOut' });
-    expect(biometricFailure(new Error('AUTH_SESSION_CHANGED'), 'f')).toEqual({ kind: 'sessionChanged' });
-    expect(biometricFailure(new Error('BIOMETRIC_IMAGE_INVALID_SIZE'), 'f')).toEqual({ kind: 'key', key: 'lingji.biometric.imageTooLarge' });
-    expect(biometricFailure(new Error('BIOMETRIC_IMAGE_INVALID_TYPE'), 'f')).toEqual({ kind: 'key', key: 'lingji.biometric.invalidImage' });
-    expect(biometricFailure(new Error('BIOMETRIC_UPLOAD_FAILED'), 'biometric:upload.failed')).toEqual({ kind: 'key', key: 'biometric:upload.failed' });
-    expect(biometricFailure(new Error('手相照片上传暂不可用（413）'), 'f')).toEqual({ kind: 'text', text: '手相照片上传暂不可用（413）' });
-    expect(biometricFailure(new Error(''), 'f')).toEqual({ kind: 'key', key: 'f' });
+  it('tells the two photo refusals in the tool\'s own words and leaves every other code to the failure rule', () => {
+    expect(PHOTO_FAILURE_TEXTS).toEqual({
+      BIOMETRIC_IMAGE_INVALID_SIZE: 'lingji.biometric.imageTooLarge',
+      BIOMETRIC_IMAGE_INVALID_TYPE: 'lingji.biometric.invalidImage',
+    });
   });
 });

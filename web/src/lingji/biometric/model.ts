@@ -1,8 +1,7 @@
 // The rules of the palm and face tool that need no screen: status words,
 // the focus note as it is sent, the history window as the shell checks it,
 // the local filter of the history, the polling constants, the time texts
-// and how a failure is shown.
-import { isSignedOutError, matchesErrorCode } from '../../base/commands/errors';
+// and the photo refusals told in the tool's own words.
 import type { BiometricRecordData } from '../../base/commands';
 
 export type BiometricModule = 'palmistry' | 'physiognomy';
@@ -151,21 +150,11 @@ export function biometricTimeText(value: string | null | undefined, locale: stri
   }).format(new Date(ms));
 }
 
-export type BiometricFailure =
-  | { kind: 'signedOut' }
-  | { kind: 'sessionChanged' }
-  | { kind: 'key'; key: string }
-  | { kind: 'text'; text: string };
-
-const CODE_ONLY = /^[A-Z0-9_]+$/;
-
-/** What a failure shows, given the operation's fallback text key. */
-export function biometricFailure(failure: unknown, fallbackKey: string): BiometricFailure {
-  if (isSignedOutError(failure)) return { kind: 'signedOut' };
-  if (matchesErrorCode(failure, 'AUTH_SESSION_CHANGED')) return { kind: 'sessionChanged' };
-  const text = failure instanceof Error ? failure.message : failure == null ? '' : String(failure);
-  if (text === 'BIOMETRIC_IMAGE_INVALID_SIZE') return { kind: 'key', key: 'lingji.biometric.imageTooLarge' };
-  if (text === 'BIOMETRIC_IMAGE_INVALID_TYPE') return { kind: 'key', key: 'lingji.biometric.invalidImage' };
-  if (text !== '' && !CODE_ONLY.test(text)) return { kind: 'text', text };
-  return { kind: 'key', key: fallbackKey };
-}
+/**
+ * The two photo refusals the tool tells in its own words; every other failure
+ * goes through the program's failure rule with the operation's own sentence.
+ */
+export const PHOTO_FAILURE_TEXTS: Readonly<Record<string, string>> = {
+  BIOMETRIC_IMAGE_INVALID_SIZE: 'lingji.biometric.imageTooLarge',
+  BIOMETRIC_IMAGE_INVALID_TYPE: 'lingji.biometric.invalidImage',
+};

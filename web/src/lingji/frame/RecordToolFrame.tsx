@@ -7,7 +7,16 @@ import { useTranslation } from 'react-i18next';
 import { DateField } from '../../base/dates/DateField';
 import { LineIcon } from '../../base/icons/LineIcon';
 import { usePrintShortcut } from '../../base/print/printView';
-import { STATUS_FILTERS, statusLabel, timeText, type LingjiRecord, type StatusFilter } from './model';
+import {
+  recordStage,
+  statusFilters,
+  statusLabel,
+  timeText,
+  toolStatusLabel,
+  type LingjiRecord,
+  type LingjiTool,
+  type StatusFilter,
+} from './model';
 import type { RecordTool } from './useRecordTool';
 import './lingjiFrame.css';
 
@@ -37,10 +46,24 @@ export interface RecordToolFrameProps<R extends LingjiRecord> {
   analysisTitle: (record: R) => string;
   /** The finished report, or null when the record has nothing to show. */
   report: (record: R) => ReactNode | null;
+  /** Beside the heading, signed in (the photo guide's button). */
+  headerAction?: ReactNode;
+  /** After the history's filters (the apply button of the filters the server applies). */
+  filterActions?: ReactNode;
+  /** The compose pane's own buttons in place of Save and Generate (the photo tools upload first). */
+  composeActions?: ReactNode;
+  /** Under the analysis title: the record's number and status, say. */
+  analysisMeta?: (record: R) => ReactNode;
+  /** What a report being written shows, in place of the spinner and the estimate. */
+  generatingBody?: (record: R) => ReactNode;
+  /** The pane's mark beside the analysis heading. */
+  analysisGlyph?: ReactNode;
+  /** Dialogs of the tool drawn over the whole page. */
+  overlays?: ReactNode;
 }
 
-export function StatusBadge({ status, text }: { status: number; text: (label: string) => string }) {
-  const label = statusLabel(status);
+export function StatusBadge({ status, text, tool }: { status: number; text: (label: string) => string; tool?: LingjiTool }) {
+  const label = tool === undefined ? statusLabel(status) : toolStatusLabel(tool, status);
   return (
     <span className="lingji-status" data-status={label}>
       {text(label)}
@@ -53,7 +76,8 @@ export function RecordToolFrame<R extends LingjiRecord>(props: RecordToolFramePr
   const { keys } = state;
   const { t } = useTranslation('desktop');
   const open = state.openRecord;
-  const completed = open !== null && open.status === 2;
+  const tool = keys.ns;
+  const completed = open !== null && recordStage(tool, open.status) === 'finished';
   const print = usePrintShortcut(keys.printView, completed, () => props.onNotify(t('canvas.printFailed')));
   const statusText = (label: string) => t(keys.status(label));
 
@@ -72,6 +96,7 @@ export function RecordToolFrame<R extends LingjiRecord>(props: RecordToolFramePr
           <h1>{t(keys.title)}</h1>
           <p className="lingji-tool-description">{props.description}</p>
         </div>
+        {hasSession && props.headerAction}
       </div>
     </header>
   );
@@ -135,9 +160,9 @@ export function RecordToolFrame<R extends LingjiRecord>(props: RecordToolFramePr
                   state.setFilters({ status: (e.target.value === 'all' ? 'all' : Number(e.target.value)) as StatusFilter })
                 }
               >
-                {STATUS_FILTERS.map((s) => (
+                {statusFilters(tool).map((s) => (
                   <option key={String(s)} value={String(s)}>
-                    {s === 'all' ? t(keys.allStatuses) : statusText(statusLabel(s))}
+                    {s === 'all' ? t(keys.allStatuses) : statusText(toolStatusLabel(tool, s))}
                   </option>
                 ))}
               </select>
@@ -159,6 +184,7 @@ export function RecordToolFrame<R extends LingjiRecord>(props: RecordToolFramePr
               />
             </label>
           </div>
+          {props.filterActions}
           {state.selection.size > 0 && (
             <div className="lingji-selection-bar">
               <span>{t(keys.selectedCount, { count: state.selection.size })}</span>
@@ -186,18 +212,22 @@ export function RecordToolFrame<R extends LingjiRecord>(props: RecordToolFramePr
                 </p>
               )}
               <div className="lingji-compose-actions">
-                <button type="button" disabled={busy !== '' || !props.composeReady} onClick={state.save}>
-                  <LineIcon name="save" size={15} />
-                  <span>{busy === 'save' ? t(keys.saving) : t(keys.save)}</span>
-                </button>
-                <button type="button" className="primary" disabled={busy !== '' || !props.composeReady} onClick={() => state.generate()}>
-                  <LineIcon name="sparkles" size={15} />
-                  <span>{busy === 'generate' ? t(keys.generating) : t(keys.generate)}</span>
-                </button>
+                {props.composeActions ?? (
+                  <>
+                    <button type="button" disabled={busy !== '' || !props.composeReady} onClick={state.save}>
+                      <LineIcon name="save" size={15} />
+                      <span>{busy === 'save' ? t(keys.saving) : t(keys.save)}</span>
+                    </button>
+                    <button type="button" className="primary" disabled={busy !== '' || !props.composeReady} onClick={() => state.generate()}>
+                      <LineIcon name="sparkles" size={15} />
+                      <span>{busy === 'generate' ? t(keys.generating) : t(keys.generate)}</span>
+                    </button>
+                  </>
+                )}
               </div>
             </div>
           ) : (
-            <div className="lingji-result" data-status={statusLabel(open.status)}>
+            <div className="lingji-result" data-status={toolStatusLabel(tool, open.status)}>
               <div className="lingji-result-toolbar">
                 <button type="button" onClick={state.close}>
                   <LineIcon name="back" size={14} />
@@ -207,7 +237,7 @@ export function RecordToolFrame<R extends LingjiRecord>(props: RecordToolFramePr
                   <LineIcon name="plus" size={14} />
                   <span>{t(keys.newReading)}</span>
                 </button>
-                {completed && (
+                {completed && props.report(open) !== null && (
                   <button type="button" className="lingji-print" onClick={print}>
                     <LineIcon name="download" size={14} />
                     <span>{t('ziweiDesktop.printReport')}</span>
@@ -217,8 +247,16 @@ export function RecordToolFrame<R extends LingjiRecord>(props: RecordToolFramePr
               <div className="lingji-source-card">{props.sourceCard(open)}</div>
               <section className="lingji-analysis">
                 <header>
-                  <small>{props.analysisEyebrow}</small>
-                  <h2>{props.analysisTitle(open)}</h2>
+                  {props.analysisGlyph !== undefined && (
+                    <span className="lingji-tool-glyph" aria-hidden="true">
+                      {props.analysisGlyph}
+                    </span>
+                  )}
+                  <div>
+                    <small>{props.analysisEyebrow}</small>
+                    <h2>{props.analysisTitle(open)}</h2>
+                    {props.analysisMeta?.(open)}
+                  </div>
                 </header>
                 <AnalysisBody {...props} record={open} />
                 {state.error !== '' && (
@@ -231,6 +269,7 @@ export function RecordToolFrame<R extends LingjiRecord>(props: RecordToolFramePr
           )}
         </div>
       </div>
+      {props.overlays}
     </section>
   );
 }
@@ -253,7 +292,7 @@ function HistoryList<R extends LingjiRecord>(props: RecordToolFrameProps<R> & { 
   return (
     <ul className="lingji-history-list">
       {state.visible.map((record) => (
-        <li key={record.id} data-status={statusLabel(record.status)}>
+        <li key={record.id} data-status={toolStatusLabel(props.state.keys.ns, record.status)}>
           <input
             type="checkbox"
             aria-label={t(keys.selectRecord)}
@@ -268,7 +307,7 @@ function HistoryList<R extends LingjiRecord>(props: RecordToolFrameProps<R> & { 
             onClick={() => state.open(record)}
           >
             <span className="lingji-history-texts">{props.row(record)}</span>
-            <StatusBadge status={record.status} text={props.statusText} />
+            <StatusBadge status={record.status} text={props.statusText} tool={props.state.keys.ns} />
           </button>
         </li>
       ))}
@@ -280,6 +319,7 @@ function AnalysisBody<R extends LingjiRecord>(props: RecordToolFrameProps<R> & {
   const { state, record } = props;
   const { keys } = state;
   const { t } = useTranslation('desktop');
+  const stage = recordStage(keys.ns, record.status);
   if (state.busy === 'open') {
     return (
       <div className="lingji-block" data-block="loading">
@@ -287,7 +327,14 @@ function AnalysisBody<R extends LingjiRecord>(props: RecordToolFrameProps<R> & {
       </div>
     );
   }
-  if (record.status === 1) {
+  if (stage === 'generating') {
+    if (props.generatingBody) {
+      return (
+        <div className="lingji-block" data-block="generating">
+          {props.generatingBody(record)}
+        </div>
+      );
+    }
     return (
       <div className="lingji-block" data-block="generating">
         <span className="lingji-spinner" aria-hidden="true" />
@@ -300,19 +347,27 @@ function AnalysisBody<R extends LingjiRecord>(props: RecordToolFrameProps<R> & {
       </div>
     );
   }
-  if (record.status === -1) {
+  if (stage === 'failed') {
     return (
       <div className="lingji-block" data-block="failed">
         <LineIcon name="more" size={20} />
         <h3>{t(keys.failedTitle)}</h3>
-        <p>{t(keys.failedHint)}</p>
+        {keys.failedHint !== '' && <p>{t(keys.failedHint)}</p>}
         <button type="button" disabled={state.busy !== ''} onClick={() => state.generate(record)}>
           {t(keys.retry)}
         </button>
       </div>
     );
   }
-  if (record.status === 2) {
+  if (stage === 'cancelled') {
+    return (
+      <div className="lingji-block" data-block="cancelled">
+        <LineIcon name="more" size={20} />
+        <h3>{t('biometric:generate.cancelled')}</h3>
+      </div>
+    );
+  }
+  if (stage === 'finished') {
     const report = props.report(record);
     if (report !== null) return <div className="lingji-report">{report}</div>;
     return (

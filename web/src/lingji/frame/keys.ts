@@ -1,7 +1,7 @@
 // The texts each record tool puts into the frame's places. Most are the
 // desktop keys of the tool's prefix; the naming tool has keys of its own for
 // what the other three take from the shared `lingji.dream` rows.
-import type { LingjiTool } from './model';
+import { isPhotoTool, type LingjiTool, type PhotoTool } from './model';
 
 export interface FrameKeys {
   /** The tool's text namespace. */
@@ -50,11 +50,13 @@ export interface FrameKeys {
   saveFailed: string;
   generateFailed: string;
   deleteFailed: string;
+  /** The failure text of an upload (the photo tools). */
+  uploadFailed: string;
   /** The status text of a label: `status.saved` and so on of the namespace. */
   status: (label: string) => string;
 }
 
-const PREFIX: Record<LingjiTool, string> = {
+const PREFIX: Record<Exclude<LingjiTool, PhotoTool>, string> = {
   qiming: 'lingji.naming',
   taohua: 'lingji.romance',
   hehun: 'lingji.compatibility',
@@ -64,7 +66,7 @@ const PREFIX: Record<LingjiTool, string> = {
   kline: 'lingji.kline',
 };
 
-const NEW_READING: Record<LingjiTool, string> = {
+const NEW_READING: Record<Exclude<LingjiTool, PhotoTool>, string> = {
   qiming: 'newNaming',
   taohua: 'newReading',
   hehun: 'newReading',
@@ -75,7 +77,7 @@ const NEW_READING: Record<LingjiTool, string> = {
 };
 
 /** The print view of each tool's report; the dream tool's carries its English name. */
-const PRINT_VIEW: Record<LingjiTool, string> = {
+const PRINT_VIEW: Record<Exclude<LingjiTool, PhotoTool>, string> = {
   qiming: 'qiming-report',
   taohua: 'taohua-report',
   hehun: 'hehun-report',
@@ -89,6 +91,7 @@ const PRINT_VIEW: Record<LingjiTool, string> = {
 const ANNOUNCES_GENERATION = new Set<LingjiTool>(['taohua', 'jiemeng', 'haoma', 'kline']);
 
 export function frameKeys(tool: LingjiTool): FrameKeys {
+  if (isPhotoTool(tool)) return photoKeys(tool);
   const prefix = PREFIX[tool];
   const naming = tool === 'qiming';
   // The rows the naming tool has of its own and the other three share.
@@ -145,6 +148,66 @@ export function frameKeys(tool: LingjiTool): FrameKeys {
     saveFailed: ns('saveFailed'),
     generateFailed: ns('generateFailed'),
     deleteFailed: ns('deleteFailed'),
+    uploadFailed: ns('saveFailed'),
+    status: (label) => ns(`status.${label}`),
+  };
+}
+
+/**
+ * The palm and face tools: one set of texts for both (the `biometric`
+ * namespace and the desktop rows of `lingji.biometric`), the shared dream rows
+ * for the history, and the module's own title.
+ */
+function photoKeys(tool: PhotoTool): FrameKeys {
+  const own = (name: string) => `lingji.biometric.${name}`;
+  const dream = (name: string) => `lingji.dream.${name}`;
+  const ns = (name: string) => `biometric:${name}`;
+  return {
+    ns: tool,
+    prefix: 'lingji.biometric',
+    printView: 'biometric-report',
+    eyebrow: own('eyebrow'),
+    title: ns(`${tool}.title`),
+    signInTitle: dream('signInTitle'),
+    signInDescription: ns('auth.needLogin'),
+    cloudArchive: own('historyEyebrow'),
+    history: ns('history.title'),
+    newReading: own('newAnalysis'),
+    search: dream('search'),
+    statusFilter: dream('statusFilter'),
+    allStatuses: dream('allStatuses'),
+    startDate: dream('startDate'),
+    endDate: dream('endDate'),
+    selectedCount: ns('history.selectedCount'),
+    delete: dream('delete'),
+    loadingHistory: dream('loadingHistory'),
+    emptyHistory: ns('history.empty'),
+    noMatch: dream('noMatch'),
+    selectRecord: dream('selectRecord'),
+    loadMore: dream('loadMore'),
+    loadingMore: dream('loadingMore'),
+    backToCompose: own('backToUpload'),
+    loadingReport: dream('loadingReport'),
+    savedTitle: own('pendingTitle'),
+    failedTitle: ns('generate.failed'),
+    failedHint: '',
+    estimatedAt: dream('estimatedAt'),
+    generatingHint: ns('generate.processing'),
+    retry: dream('retry'),
+    saving: ns('upload.uploading'),
+    save: own('nativePicker'),
+    generate: ns('generate.button'),
+    generating: ns('generate.processing'),
+    savedSuccess: own('pendingTitle'),
+    deletedSuccess: own('deletedSuccess'),
+    deleteConfirm: ns('history.deleteBatchConfirm'),
+    generationStarted: own('generationStarted'),
+    historyLoadFailed: dream('historyLoadFailed'),
+    reportLoadFailed: own('reportLoadFailed'),
+    saveFailed: ns('upload.failed'),
+    generateFailed: ns('generate.failed'),
+    deleteFailed: ns('history.deleteFailed'),
+    uploadFailed: ns('upload.failed'),
     status: (label) => ns(`status.${label}`),
   };
 }

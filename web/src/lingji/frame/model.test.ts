@@ -5,10 +5,14 @@ import {
   fetchesOnOpen,
   filterRecords,
   generatedStatus,
+  isFinalStatus,
   mergePage,
   mergeRecord,
+  recordStage,
+  statusFilters,
   statusLabel,
   timeText,
+  toolStatusLabel,
   type LingjiRecord,
 } from './model';
 
@@ -76,6 +80,21 @@ describe('statuses', () => {
     expect(fetchesOnOpen('hehuo', rec(1, 2))).toBe(true);
     expect(fetchesOnOpen('hehuo', rec(1, 2, '', { analysisResult: { a: 1 } }))).toBe(false);
     expect(fetchesOnOpen('hehun', rec(1, 1))).toBe(false);
+  });
+
+  it('give the photo tools six statuses: two more stages, a failed reading read on open, a finished one kept from the answer', () => {
+    const all = [3, 2, 1, 0, -1, -2, 7];
+    for (const tool of ['palmistry', 'physiognomy'] as const) {
+      expect(all.map((s) => toolStatusLabel(tool, s))).toEqual(['archived', 'completed', 'processing', 'pending', 'failed', 'cancelled', 'pending']);
+      expect(all.map((s) => recordStage(tool, s))).toEqual(['finished', 'finished', 'generating', 'saved', 'failed', 'cancelled', 'saved']);
+      expect(all.map((s) => isFinalStatus(tool, s))).toEqual([true, true, false, false, true, true, false]);
+      expect(all.map((s) => fetchesOnOpen(tool, rec(1, s)))).toEqual([true, true, true, false, true, false, false]);
+      expect([3, 2, 0, -1, 4].map((s) => generatedStatus(tool, s))).toEqual([3, 2, 1, 1, 1]);
+      expect(statusFilters(tool)).toEqual(['all', 0, 1, 2, 3, -1, -2]);
+    }
+    // The other tools keep their four.
+    expect(all.map((s) => recordStage('jiemeng', s))).toEqual(['saved', 'finished', 'generating', 'saved', 'failed', 'saved', 'saved']);
+    expect(toolStatusLabel('jiemeng', 3)).toBe('saved');
   });
 });
 

@@ -8,8 +8,17 @@ export const LINGJI_PAGE_SIZE = 30;
 export const REPORT_POLL_FIRST_DELAY_MS = 1200;
 export const REPORT_POLL_INTERVAL_MS = 4000;
 export const REPORT_POLL_RETRY_MS = 7000;
+/** The progress a photo reading shows the moment it starts. */
+export const PROGRESS_AT_START = 8;
 
-export type LingjiTool = 'qiming' | 'taohua' | 'hehun' | 'hehuo' | 'jiemeng' | 'haoma' | 'kline';
+export type LingjiTool = 'qiming' | 'taohua' | 'hehun' | 'hehuo' | 'jiemeng' | 'haoma' | 'kline' | PhotoTool;
+
+/** The tools whose record begins as an uploaded photo: palm and face readings, named by their module word. */
+export type PhotoTool = 'palmistry' | 'physiognomy';
+
+export function isPhotoTool(tool: LingjiTool): tool is PhotoTool {
+  return tool === 'palmistry' || tool === 'physiognomy';
+}
 
 /** What the frame reads of every tool record. */
 export interface LingjiRecord {
@@ -17,6 +26,7 @@ export interface LingjiRecord {
   status: number;
   createdAt: string;
   estimatedEndTime?: string | null;
+  startTime?: string | null;
   answerContent?: unknown;
   analysisResult?: unknown;
 }
@@ -37,7 +47,59 @@ export function statusLabel(status: number): StatusLabel {
 
 /** The status filter's choices, in the order the filter offers them. */
 export const STATUS_FILTERS = ['all', STATUS_SAVED, STATUS_GENERATING, STATUS_COMPLETED, STATUS_FAILED] as const;
-export type StatusFilter = (typeof STATUS_FILTERS)[number];
+export type StatusFilter = 'all' | number;
+
+// A photo reading has two statuses more: archived (a finished reading put
+// away) and cancelled; any value outside -2..3 reads as pending.
+export const STATUS_ARCHIVED = 3;
+export const STATUS_CANCELLED = -2;
+const PHOTO_STATUS_FILTERS: readonly StatusFilter[] = ['all', 0, 1, 2, 3, -1, -2];
+
+export type PhotoStatusLabel = 'pending' | 'processing' | 'completed' | 'archived' | 'failed' | 'cancelled';
+
+/** The word of a status in the tool's own scheme (the photo tools have six, the others four). */
+export function toolStatusLabel(tool: LingjiTool, status: number): StatusLabel | PhotoStatusLabel {
+  if (!isPhotoTool(tool)) return statusLabel(status);
+  switch (status) {
+    case STATUS_ARCHIVED:
+      return 'archived';
+    case STATUS_COMPLETED:
+      return 'completed';
+    case STATUS_GENERATING:
+      return 'processing';
+    case STATUS_FAILED:
+      return 'failed';
+    case STATUS_CANCELLED:
+      return 'cancelled';
+    default:
+      return 'pending';
+  }
+}
+
+/** The status filter's choices of a tool. */
+export function statusFilters(tool: LingjiTool): readonly StatusFilter[] {
+  return isPhotoTool(tool) ? PHOTO_STATUS_FILTERS : STATUS_FILTERS;
+}
+
+/** Where a record stands, as the result pane draws it. */
+export type RecordStage = 'saved' | 'generating' | 'failed' | 'cancelled' | 'finished';
+
+export function recordStage(tool: LingjiTool, status: number): RecordStage {
+  if (status === STATUS_COMPLETED) return 'finished';
+  if (status === STATUS_GENERATING) return 'generating';
+  if (status === STATUS_FAILED) return 'failed';
+  if (isPhotoTool(tool)) {
+    if (status === STATUS_ARCHIVED) return 'finished';
+    if (status === STATUS_CANCELLED) return 'cancelled';
+  }
+  return 'saved';
+}
+
+/** Whether following a record's report ends at this status. */
+export function isFinalStatus(tool: LingjiTool, status: number): boolean {
+  const stage = recordStage(tool, status);
+  return stage === 'finished' || stage === 'failed' || stage === 'cancelled';
+}
 
 function byIdDescending<R extends LingjiRecord>(a: R, b: R): number {
   return b.id - a.id;
@@ -98,6 +160,8 @@ export function filterRecords<R extends LingjiRecord>(
 
 /** The status a generation answer gives the record. The naming tool keeps a failure the server reports. */
 export function generatedStatus(tool: LingjiTool, answered: number): number {
+  // A photo reading keeps a finished status the server answers at once (completed or archived).
+  if (isPhotoTool(tool)) return answered >= STATUS_COMPLETED && answered <= STATUS_ARCHIVED ? answered : STATUS_GENERATING;
   if (answered === STATUS_COMPLETED) return STATUS_COMPLETED;
   if (tool === 'qiming' && answered === STATUS_FAILED) return STATUS_FAILED;
   return STATUS_GENERATING;
@@ -108,6 +172,9 @@ export function fetchesOnOpen(tool: LingjiTool, record: LingjiRecord): boolean {
   if (tool === 'hehun' || tool === 'hehuo') {
     return record.status === STATUS_COMPLETED && record.answerContent == null && record.analysisResult == null;
   }
+  // A photo reading has a reading to fetch unless it is pending or cancelled; a
+  // failed one is fetched too, for what the server says about it.
+  if (isPhotoTool(tool)) return record.status !== STATUS_SAVED && record.status !== STATUS_CANCELLED && record.status >= -2 && record.status <= 3;
   return record.status !== STATUS_SAVED && record.status !== STATUS_FAILED;
 }
 

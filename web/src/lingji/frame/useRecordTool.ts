@@ -1,10 +1,12 @@
 // The working state every Lingji record tool shares: its saved records with
 // paging and filters, the record that is open, save (without saving an
-// unchanged input twice), report generation and the report's polling,
-// deletion of a selection, and the one way failures are shown.
+// unchanged input twice) or, for the photo tools, the upload that makes the
+// record, report generation and the report's polling (or the progress's, with
+// a cap on the polls), deletion of a selection, and the one way failures are
+// shown.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { DESKTOP_HOST_REQUIRED, isSignedOutError } from '../../base/commands/errors';
+import { DESKTOP_HOST_REQUIRED, failureText, isSignedOutError } from '../../base/commands/errors';
 import type { LingjiRecordPageData, RecordReportGenerationData } from '../../base/commands';
 import { useBusyAction } from '../../base/hooks/useBusyAction';
 import { normalizeUiLocale } from '../../base/i18n/languages';
@@ -15,6 +17,9 @@ import {
   EMPTY_FILTERS,
   fetchesOnOpen,
   failureDisplay,
+  isFinalStatus,
+  isPhotoTool,
+  recordStage,
   filterRecords,
   generatedStatus,
   mergePage,
@@ -22,6 +27,7 @@ import {
   REPORT_POLL_FIRST_DELAY_MS,
   REPORT_POLL_INTERVAL_MS,
   REPORT_POLL_RETRY_MS,
+  PROGRESS_AT_START,
   STATUS_COMPLETED,
   STATUS_GENERATING,
   type LingjiRecord,
@@ -30,7 +36,7 @@ import {
 } from './model';
 import { frameKeys, type FrameKeys } from './keys';
 
-export type BusyMarker = 'history' | 'load-more' | 'save' | 'generate' | 'open' | 'delete';
+export type BusyMarker = 'history' | 'load-more' | 'save' | 'upload' | 'generate' | 'open' | 'image' | 'delete';
 
 export interface RecordToolCommands<R, I> {
   list: (query: { lastId: number | null; locale: string; filters: RecordFilters }) => Promise<LingjiRecordPageData<R> | undefined>;
@@ -41,6 +47,24 @@ export interface RecordToolCommands<R, I> {
 }
 
 export type BuiltInput<I> = { input: I } | { error: string };
+
+/** What a report's progress answer tells the frame. */
+export interface ProgressAnswer {
+  status: number;
+  progress: number;
+}
+
+/**
+ * Following a report by its progress rather than by the record: the progress
+ * is asked for until the status is final or `maxPolls` polls have run, and
+ * the record is read once at the end.
+ */
+export interface ProgressFollow<R, P extends ProgressAnswer> {
+  ask: (recordId: number, locale: string) => Promise<P | undefined>;
+  /** The record as the progress answer leaves it. */
+  apply: (record: R, answer: P) => R;
+  maxPolls: number;
+}
 
 export interface RecordToolOptions<R extends LingjiRecord, I> {
   tool: LingjiTool;
@@ -72,6 +96,20 @@ export interface RecordToolOptions<R extends LingjiRecord, I> {
   onOpen?: (record: R) => string | null;
   /** Asks before deleting; the system dialog by default. */
   confirm?: ConfirmAction;
+  /**
+   * A tool whose record is made by an upload (a photo the user picks) instead
+   * of a save: answers the new record, or null when the user chose nothing.
+   */
+  upload?: (locale: string) => Promise<R | null>;
+  /** The record as a generation start leaves it, before the answer's status is put in (a start time, say). */
+  onGenerate?: (record: R) => R;
+  /** Failure codes the tool tells in words of its own: code -> desktop text key. */
+  failureTexts?: Readonly<Record<string, string>>;
+  /** The records just deleted (the view drops what it holds of them). */
+  onDeleted?: (ids: readonly number[]) => void;
+  /** Follows a report being written through its progress; through the record itself when absent. */
+  // eslint-disable-next-line @typescript-eslint/no-explicit-any
+  progress?: ProgressFollow<R, any>;
 }
 
 export interface RecordTool<R extends LingjiRecord> {
@@ -97,6 +135,22 @@ export interface RecordTool<R extends LingjiRecord> {
   open: (record: R) => void;
   close: () => void;
   deleteSelected: () => void;
+  /** Reloads the first page with the filters as they stand. */
+  reload: () => void;
+  /** The upload step of a photo tool. */
+  upload: () => void;
+  /** The record just uploaded and waiting for its reading; null when none. */
+  uploaded: R | null;
+  clearUploaded: () => void;
+  /** How far the open record's report has come, 0 to 100 (the tools that follow progress). */
+  progress: number;
+  /** A record changed by the view: it replaces its entry and the open or uploaded record of its id. */
+  update: (record: R) => void;
+  /**
+   * Runs work of the view under the busy mark `marker`, or without a mark
+   * while another action runs; its failure is the view's to handle.
+   */
+  runAside: (marker: BusyMarker, work: () => Promise<void>) => void;
   /** Closes the record and forgets the save memory; the view resets its compose pane. */
   newReading: () => void;
   /** Forgets the save memory (a change of the compose pane's people). */
@@ -118,6 +172,10 @@ export function useRecordTool<R extends LingjiRecord, I>(options: RecordToolOpti
   const cursor = useRef<number | null>(null);
   const [openRecord, setOpenState] = useState<R | null>(null);
   const openRef = useRef<R | null>(null);
+  const [uploaded, setUploadedState] = useState<R | null>(null);
+  const uploadedRef = useRef<R | null>(null);
+  const [progress, setProgress] = useState(0);
+  const photo = isPhotoTool(tool);
   const [error, setError] = useState('');
   const [formError, setFormError] = useState('');
   const [selection, setSelection] = useState<ReadonlySet<number>>(new Set());
@@ -138,10 +196,27 @@ export function useRecordTool<R extends LingjiRecord, I>(options: RecordToolOpti
     openRef.current = record;
     setOpenState(record);
   }, []);
+  const setUploaded = useCallback((record: R | null) => {
+    uploadedRef.current = record;
+    setUploadedState(record);
+  }, []);
   const merge = useCallback((record: R) => putRecords((list) => mergeRecord(list, record)), [putRecords]);
+  const update = useCallback(
+    (record: R) => {
+      if (openRef.current?.id === record.id) setOpen(record);
+      if (uploadedRef.current?.id === record.id) setUploaded(record);
+      merge(record);
+    },
+    [merge, setOpen, setUploaded],
+  );
 
   const showFailure = useCallback(
     (failure: unknown, fallback: string) => {
+      const own = latest.current.failureTexts?.[failureText(failure).trim()];
+      if (own !== undefined) {
+        setError(t(own));
+        return;
+      }
       const shown = failureDisplay(failure, fallback);
       if (shown.kind === 'expired') latest.current.onSessionExpired();
       else if (shown.kind === 'sessionChanged') latest.current.onNotify(t('record.sessionChanged'));
@@ -181,6 +256,15 @@ export function useRecordTool<R extends LingjiRecord, I>(options: RecordToolOpti
   useEffect(() => {
     era.current += 1;
     busy.reset();
+    // A photo tool starts again from its upload pane with every arrival, sign-in or language.
+    if (photo) {
+      putRecords(() => []);
+      setOpen(null);
+      setUploaded(null);
+      setHasMore(false);
+      setLoaded(false);
+      cursor.current = null;
+    }
     if (!hasSession) {
       putRecords(() => []);
       setOpen(null);
@@ -238,6 +322,29 @@ export function useRecordTool<R extends LingjiRecord, I>(options: RecordToolOpti
     );
   }, [busy, ensureSaved, keys, setOpen, showFailure, t]);
 
+  const upload = useCallback(() => {
+    const send = latest.current.upload;
+    if (send === undefined) return;
+    if (!latest.current.hasSession) {
+      latest.current.onRequireAuth();
+      return;
+    }
+    const mine = era.current;
+    void busy.run(
+      async () => {
+        setError('');
+        const record = await send(locale);
+        if (record === null || mine !== era.current) return;
+        setUploaded(record);
+        merge(record);
+      },
+      (failure) => {
+        if (mine === era.current) showFailure(failure, t(keys.uploadFailed));
+      },
+      'upload',
+    );
+  }, [busy, keys, locale, merge, setUploaded, showFailure, t]);
+
   const generate = useCallback(
     (given?: R) => {
       if (!latest.current.hasSession) {
@@ -249,19 +356,30 @@ export function useRecordTool<R extends LingjiRecord, I>(options: RecordToolOpti
           setError('');
           const record = given ?? (await ensureSaved());
           if (record === null) return;
-          setOpen(record);
+          // A photo reading stays where it is until the server has taken the request.
+          if (!photo) setOpen(record);
           const answer = await latest.current.commands.generate(record.id, locale);
           if (answer === undefined) throw new Error(DESKTOP_HOST_REQUIRED);
           const base =
             recordsRef.current.find((r) => r.id === record.id) ??
+            (uploadedRef.current?.id === record.id ? uploadedRef.current : null) ??
             (openRef.current?.id === record.id ? openRef.current : null);
-          if (base === null) throw new Error(`${tool.toUpperCase()}_RECORD_NOT_FOUND`);
-          const next = { ...base, estimatedEndTime: answer.estimatedEndTime, status: generatedStatus(tool, answer.status) };
+          if (base === null) throw new Error(`${photo ? 'BIOMETRIC' : tool.toUpperCase()}_RECORD_NOT_FOUND`);
+          const started = latest.current.onGenerate?.(base) ?? base;
+          const next = {
+            ...started,
+            estimatedEndTime: photo ? (answer.estimatedEndTime ?? started.estimatedEndTime ?? null) : answer.estimatedEndTime,
+            status: generatedStatus(tool, answer.status),
+          };
           setOpen(next);
           merge(next);
+          if (photo) {
+            setUploaded(null);
+            setProgress(recordStage(tool, next.status) === 'finished' ? 100 : PROGRESS_AT_START);
+          }
           // A report the server answers as already written is read at once:
           // nothing polls for it, and the record alone holds no report.
-          if (next.status === STATUS_COMPLETED) {
+          if (recordStage(tool, next.status) === 'finished') {
             const written = await latest.current.commands.get(record.id, locale);
             if (written === undefined) throw new Error(DESKTOP_HOST_REQUIRED);
             if (openRef.current?.id === written.id) setOpen(written);
@@ -273,12 +391,16 @@ export function useRecordTool<R extends LingjiRecord, I>(options: RecordToolOpti
         'generate',
       );
     },
-    [busy, ensureSaved, keys, locale, merge, setOpen, showFailure, t, tool],
+    [busy, ensureSaved, keys, locale, merge, photo, setOpen, setUploaded, showFailure, t, tool],
   );
 
   const open = useCallback(
     (record: R) => {
       setOpen(record);
+      if (photo) {
+        const stage = recordStage(tool, record.status);
+        setProgress(stage === 'generating' ? PROGRESS_AT_START : record.status >= STATUS_COMPLETED ? 100 : 0);
+      }
       const remembered = latest.current.onOpen?.(record) ?? null;
       if (remembered !== null) saveMemory.current = { id: record.id, key: remembered };
       const fetches = fetchesOnOpen(tool, record);
@@ -300,7 +422,7 @@ export function useRecordTool<R extends LingjiRecord, I>(options: RecordToolOpti
       if (busy.running()) fetch().catch(fail);
       else void busy.run(fetch, fail, 'open');
     },
-    [busy, keys, locale, merge, setOpen, showFailure, t, tool],
+    [busy, keys, locale, merge, photo, setOpen, showFailure, t, tool],
   );
 
   const close = useCallback(() => setOpen(null), [setOpen]);
@@ -318,6 +440,8 @@ export function useRecordTool<R extends LingjiRecord, I>(options: RecordToolOpti
           const gone = new Set(ids);
           putRecords((list) => list.filter((r) => !gone.has(r.id)));
           if (openRef.current !== null && gone.has(openRef.current.id)) setOpen(null);
+          if (uploadedRef.current !== null && gone.has(uploadedRef.current.id)) setUploaded(null);
+          latest.current.onDeleted?.(ids);
           setSelection(new Set());
           latest.current.onNotify(t(keys.deletedSuccess));
         },
@@ -325,7 +449,7 @@ export function useRecordTool<R extends LingjiRecord, I>(options: RecordToolOpti
         'delete',
       );
     });
-  }, [busy, keys, locale, putRecords, selection, setOpen, showFailure, t]);
+  }, [busy, keys, locale, putRecords, selection, setOpen, setUploaded, showFailure, t]);
 
   const toggleSelected = useCallback((record: R) => {
     if (record.status === STATUS_GENERATING) return;
@@ -339,42 +463,104 @@ export function useRecordTool<R extends LingjiRecord, I>(options: RecordToolOpti
 
   const newReading = useCallback(() => {
     setOpen(null);
+    setUploaded(null);
+    setProgress(0);
     saveMemory.current = null;
     setError('');
     setFormError('');
-  }, [setOpen]);
+  }, [setOpen, setUploaded]);
+  const clearUploaded = useCallback(() => setUploaded(null), [setUploaded]);
+  const runAside = useCallback(
+    (marker: BusyMarker, work: () => Promise<void>) => {
+      if (busy.running()) void work().catch(() => undefined);
+      else void busy.run(work, () => undefined, marker);
+    },
+    [busy],
+  );
+
+  // The written report of a record whose progress reached its end; `quiet`
+  // leaves a failure unshown (the last read after the poll cap).
+  const readFinished = useCallback(
+    (id: number, quiet: boolean) => {
+      latest.current.commands
+        .get(id, locale)
+        .then((answer) => {
+          if (answer === undefined) return;
+          if (openRef.current?.id === answer.id) setOpen(answer);
+          merge(answer);
+        })
+        .catch((failure: unknown) => {
+          if (!quiet) showFailure(failure, t(keys.reportLoadFailed));
+        });
+    },
+    [keys, locale, merge, setOpen, showFailure, t],
+  );
   const forgetSave = useCallback(() => {
     saveMemory.current = null;
   }, []);
 
   // The open record's report while it is being written: 1.2 s after it starts,
-  // every 4 s while it stays generating, 7 s after a failed fetch.
+  // every 4 s while it stays generating, 7 s after a failed fetch. A tool that
+  // follows the progress instead asks every 4 s whatever the answer, reads the
+  // record once the status is final, and gives up after its last poll with
+  // one more read of the record.
   const polled = openRecord !== null && openRecord.status === STATUS_GENERATING && hasSession ? String(openRecord.id) : null;
-  useReportPolling<number, R | undefined>({
+  const polls = useRef(0);
+  useReportPolling<number, R | ProgressAnswer | undefined>({
     key: polled,
     restartWith: locale,
-    targets: (key) => [Number(key)],
-    ask: (id) => latest.current.commands.get(id, locale),
+    targets: (key) => {
+      polls.current = 0;
+      return [Number(key)];
+    },
+    ask: (id) => {
+      polls.current += 1;
+      const follow = latest.current.progress;
+      return follow === undefined ? latest.current.commands.get(id, locale) : follow.ask(id, locale);
+    },
     onPass: (answers) => {
-      const result = answers[0]?.result;
-      if (result?.status !== 'fulfilled' || result.value === undefined) return;
-      if (openRef.current?.id === result.value.id) setOpen(result.value);
-      merge(result.value);
+      const answer = answers[0];
+      const result = answer?.result;
+      if (answer === undefined || result?.status !== 'fulfilled' || result.value === undefined) return;
+      const follow = latest.current.progress;
+      if (follow === undefined) {
+        const record = result.value as R;
+        if (openRef.current?.id === record.id) setOpen(record);
+        merge(record);
+        return;
+      }
+      const step = result.value as ProgressAnswer;
+      const current = openRef.current;
+      if (current === null || current.id !== answer.target) return;
+      setProgress(step.progress);
+      const next = follow.apply(current, step);
+      setOpen(next);
+      merge(next);
+      if (isFinalStatus(tool, step.status)) readFinished(next.id, false);
     },
     cadence: {
       firstMs: REPORT_POLL_FIRST_DELAY_MS,
-      nextMs: (answers: readonly ReportPollAnswer<number, R | undefined>[]) => {
-        const result = answers[0]?.result;
-        if (result === undefined) return null;
+      nextMs: (answers: readonly ReportPollAnswer<number, R | ProgressAnswer | undefined>[]) => {
+        const answer = answers[0];
+        const result = answer?.result;
+        if (answer === undefined || result === undefined) return null;
+        const follow = latest.current.progress;
         if (result.status === 'rejected') {
           if (isSignedOutError(result.reason)) {
             latest.current.onSessionExpired();
             return null;
           }
-          return REPORT_POLL_RETRY_MS;
+          if (follow === undefined) return REPORT_POLL_RETRY_MS;
+        } else {
+          if (result.value === undefined) return null;
+          if (result.value.status !== STATUS_GENERATING) return null;
+          if (follow === undefined) return REPORT_POLL_INTERVAL_MS;
         }
-        if (result.value === undefined) return null;
-        return result.value.status === STATUS_GENERATING ? REPORT_POLL_INTERVAL_MS : null;
+        if (polls.current >= follow.maxPolls) {
+          readFinished(answer.target, true);
+          return null;
+        }
+        return REPORT_POLL_INTERVAL_MS;
       },
     },
   });
@@ -409,6 +595,13 @@ export function useRecordTool<R extends LingjiRecord, I>(options: RecordToolOpti
     open,
     close,
     deleteSelected,
+    reload: () => loadPage(false),
+    upload,
+    uploaded,
+    clearUploaded,
+    progress,
+    update,
+    runAside,
     newReading,
     forgetSave,
   };
