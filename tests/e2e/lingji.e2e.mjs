@@ -60,6 +60,11 @@ const longWords = (text) => [...new Set(text.match(/[A-Za-z]{6,}/g) ?? [])];
 
 // What each tool's drawn report is checked for beyond its text.
 const DRAWN = {
+  async hehuo(driver) {
+    // The kind of partnership is stored in Chinese and named in the window's language.
+    const heading = await text(driver, `${TOOL('hehuo')} .lingji-source-card h3`);
+    assert.equal(heading, english('find', 'tools').hehuo);
+  },
   async haoma(driver) {
     // One number: one card with its radar of seven dimensions.
     const RADAR = `${TOOL('haoma')} .lingji-report svg.haoma-radar`;
