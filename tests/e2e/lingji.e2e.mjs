@@ -215,6 +215,11 @@ describe('the Lingji workspace', () => {
       const words = longWords(report);
       const carried = words.filter((w) => printed.includes(w));
       assert.ok(carried.length >= words.length / 2, `${tool.id}: the PDF carries ${carried.length} of ${words.length} words: ${printed.slice(0, 400)}`);
+      if (tool.id === 'kline') {
+        // The page does not scroll: every candle of the chart is on it.
+        const ages = await driver.executeScript('return [...document.querySelectorAll(arguments[0])].map((t) => t.textContent.trim());', `${TOOL('kline')} .kline-chart .kline-sublabel`);
+        assert.deepEqual(ages.filter((age) => !printed.includes(age)), [], `the printed chart lacks candles: ${printed}`);
+      }
 
       const listed = await command(driver, tool.list, { query: {}, locale: 'en' });
       assert.equal(listed.ok, true, JSON.stringify(listed));
