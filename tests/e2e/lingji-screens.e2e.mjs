@@ -8,9 +8,9 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { openApp, waitStored } from './harness.mjs';
-import { click, closeSignedOut, signInAsNewUser, visible, waitFor, waitGone } from './signin.mjs';
+import { click, closeSignedOut, screenshot, signInAsNewUser, visible, waitFor, waitGone } from './signin.mjs';
 import { langFamily, langScript, selectLanguage, textCuts } from './steps.mjs';
-import { makeChartRecord, openTool, TOOL } from './lingji-steps.mjs';
+import { HISTORY_ROWS, makeChartRecord, openTool, orderReport, recordTools, saveReading, TOOL } from './lingji-steps.mjs';
 
 const LANGUAGES = ['zh-Hans', 'zh-Hant', 'en', 'es', 'ja', 'ko', 'th'];
 const RECORD_TOOLS = ['qiming', 'taohua', 'hehun', 'hehuo', 'haoma', 'jiemeng', 'kline'];
@@ -37,6 +37,55 @@ async function cutsOf(driver, screen, code) {
     shot: `lingji-layout-${code}-${screen}.png`,
   });
   return cuts.map((cut) => `${screen}: ${cut}`);
+}
+
+// Text drawn over other text: two text runs (one line box each, as far as
+// any box that clips them shows them) sharing more than two pixels each way.
+const FIND_OVERLAPS = `
+  const clipped = (r, node) => {
+    let box = { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+    for (let el = node.parentElement; el && el !== document.documentElement; el = el.parentElement) {
+      const style = getComputedStyle(el);
+      if (style.overflowX === 'visible' && style.overflowY === 'visible') continue;
+      const c = el.getBoundingClientRect();
+      box = { left: Math.max(box.left, c.left), top: Math.max(box.top, c.top), right: Math.min(box.right, c.right), bottom: Math.min(box.bottom, c.bottom) };
+    }
+    return box.right - box.left > 2 && box.bottom - box.top > 2 ? box : null;
+  };
+  const runs = [];
+  const walker = document.createTreeWalker(document.querySelector('.lingji-tool, .lingji-workspace') ?? document.body, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    if (node.textContent.trim() === '') continue;
+    const el = node.parentElement;
+    if (el.closest('.visually-hidden, option, select, title')) continue;
+    const style = getComputedStyle(el);
+    if (style.visibility === 'hidden' || Number(style.opacity) === 0) continue;
+    const range = document.createRange();
+    range.selectNodeContents(node);
+    for (const r of range.getClientRects()) {
+      const box = clipped(r, node);
+      if (box) runs.push({ node, box, text: node.textContent.trim().slice(0, 30) });
+    }
+  }
+  const found = [];
+  for (let i = 0; i < runs.length; i++) {
+    for (let j = i + 1; j < runs.length; j++) {
+      if (runs[i].node === runs[j].node) continue;
+      const a = runs[i].box, b = runs[j].box;
+      if (Math.min(a.right, b.right) - Math.max(a.left, b.left) > 2 && Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > 2) {
+        found.push('"' + runs[i].text + '" over "' + runs[j].text + '"');
+      }
+    }
+  }
+  return found;
+`;
+
+/** Waits for fonts and the late layout, then answers the cut and the overlapping texts of the screen shown. */
+async function faultsOf(driver, screen, code) {
+  const cuts = await cutsOf(driver, screen, code);
+  const overlaps = (await driver.executeScript(FIND_OVERLAPS)).map((o) => `${screen}: ${o}`);
+  if (overlaps.length > 0 && cuts.length === 0) await screenshot(driver, `lingji-layout-${code}-${screen}.png`);
+  return [...cuts, ...overlaps];
 }
 
 describe('the Lingji screens in seven languages at 1366×768', () => {
@@ -106,4 +155,46 @@ describe('the Lingji screens in seven languages at 1366×768', () => {
       assert.deepEqual(found, [], `Lingji text cut in ${code}`);
     });
   }
+
+  // The report and history screens: one reading of each record tool ordered
+  // in English, then, in each language, each tool with its history listed, a
+  // row chosen for deletion and the written report open.
+  describe('with a written report in each record tool', () => {
+    before(async () => {
+      const { driver } = app;
+      await selectLanguage(driver, 'en', { matches: langScript });
+      await makeChartRecord(driver, { name: 'Layout Partner', birthLocal: '1992-08-15T14:00', female: true });
+      for (const tool of recordTools({ first: 'Layout Chart', second: 'Layout Partner' })) {
+        await openTool(driver, tool.id);
+        await visible(driver, `${TOOL(tool.id)} .lingji-compose`, 20000);
+        await tool.fill(driver);
+        await saveReading(driver, tool.id);
+        await orderReport(driver, tool.id);
+      }
+    });
+
+    for (const code of LANGUAGES) {
+      it(`cuts and overlaps no Lingji report or history text in ${code}`, async () => {
+        const { driver } = app;
+        await selectLanguage(driver, code, { matches: langScript });
+        const found = [];
+        for (const id of RECORD_TOOLS) {
+          await openTool(driver, id);
+          const row = `${HISTORY_ROWS(id)}[data-status="completed"]`;
+          await visible(driver, row, 20000);
+          if (!(await driver.executeScript('return !!document.querySelector(arguments[0]);', `${TOOL(id)} .lingji-result[data-status="completed"] .lingji-report`))) {
+            await click(driver, `${row} .lingji-history-row`);
+          }
+          await visible(driver, `${TOOL(id)} .lingji-result[data-status="completed"] .lingji-report`, 30000);
+          found.push(...(await faultsOf(driver, `${id}-report`, code)));
+          await click(driver, `${row} input[type=checkbox]`);
+          await visible(driver, `${TOOL(id)} .lingji-selection-bar`);
+          found.push(...(await faultsOf(driver, `${id}-selection`, code)));
+          await click(driver, `${row} input[type=checkbox]`);
+          await waitFor(driver, 'return !document.querySelector(arguments[0]);', 'the selection bar stayed', { args: [`${TOOL(id)} .lingji-selection-bar`] });
+        }
+        assert.deepEqual(found, [], `Lingji text cut or overlapping in ${code}`);
+      });
+    }
+  });
 });

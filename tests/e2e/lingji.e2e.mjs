@@ -1,12 +1,14 @@
 // The Lingji workspace in the real window against the stand-in, as a new user
-// meets it: the bone weight worked out from a typed birth before signing in;
-// then, signed in with two chart records made in the record editor, each
-// record tool (naming, peach blossom, marriage match, partnership, lucky
-// number, dream, life k-line) filled in through its form, saved, found in its
-// history, its report ordered and read once the stand-in has written it, and
-// the record deleted after the confirmation. One report is printed to a PDF,
-// and a server fault shows its text in the window's language with the input
-// kept. The stand-in's report jobs run at once, so nothing waits on a clock.
+// meets it: the catalogue searched and its entries that lead elsewhere (the
+// almanac, the daily hexagram, a bazi report); the bone weight worked out from
+// a typed birth before signing in; then, signed in with two chart records made
+// in the record editor, each record tool (naming, peach blossom, marriage
+// match, partnership, lucky number, dream, life k-line) filled in through its
+// form, saved, found in its history, its report ordered, read once the
+// stand-in has written it and printed to a PDF, and the record deleted after
+// the confirmation. The lucky-number radar and the k-line candles are checked
+// as drawn. A server fault shows its text in the window's language with the
+// input kept. The stand-in's report jobs take three seconds.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { resolve } from 'node:path';
@@ -22,14 +24,23 @@ import {
   signInByCode,
   standin,
   text,
-  type,
   visible,
   waitFor,
-  waitGone,
 } from './signin.mjs';
-import { answerConfirm, enter, langFamily, pdfText, selectLanguage, setField, waitPdf } from './steps.mjs';
-import { chooseOption, HISTORY_ROWS, makeChartRecord, openTool, orderReport, saveReading, TOOL } from './lingji-steps.mjs';
-
+import { enter, langFamily, selectLanguage, setField } from './steps.mjs';
+import {
+  chartTextFaults,
+  deleteReading,
+  english,
+  makeChartRecord,
+  openCatalogue,
+  openTool,
+  orderReport,
+  printReport,
+  recordTools,
+  saveReading,
+  TOOL,
+} from './lingji-steps.mjs';
 
 const saveDir = resolve(outputDir, 'lingji');
 const pdfPath = resolve(saveDir, 'lingji-report.pdf');
@@ -37,95 +48,68 @@ const pdfPath = resolve(saveDir, 'lingji-report.pdf');
 const stamp = Date.now() % 100000;
 const FIRST = `Lin ${stamp}`;
 const SECOND = `Qiao ${stamp}`;
+const TOOLS = recordTools({ first: FIRST, second: SECOND });
+const CARDS = '.lingji-workspace .lingji-grid .lingji-card';
 
-/**
- * Accepts the confirmation a deletion asks for. The record tools ask through
- * the system's dialog (window.confirm) today; when they ask through the
- * program's own dialog, this is the one place to change.
- */
-async function confirmDeletion(driver) {
-  await answerConfirm(driver, { accept: true });
-}
+/** The ids of the catalogue cards shown. */
+const shownCards = (driver) =>
+  driver.executeScript('return [...document.querySelectorAll(arguments[0])].map((c) => c.dataset.toolId);', CARDS);
 
-/** Selects the one record of the history, deletes it after the confirmation and waits until the history is empty. */
-async function deleteReading(driver, id) {
-  await click(driver, `${HISTORY_ROWS(id)} input[type=checkbox]`);
-  await click(driver, `${TOOL(id)} .lingji-selection-bar button.danger`);
-  await confirmDeletion(driver);
-  await waitGone(driver, HISTORY_ROWS(id), `${id}: the deleted record is still listed`, 20000);
-  await visible(driver, `${TOOL(id)} .lingji-compose`);
-}
+/** Words of six letters or more in `text`, each once. */
+const longWords = (text) => [...new Set(text.match(/[A-Za-z]{6,}/g) ?? [])];
 
-// Each record tool: how a user fills its form, and the command that lists
-// what the server holds for it.
-const TOOLS = [
-  {
-    id: 'qiming',
-    list: 'list_qiming_records',
-    async fill(driver) {
-      await chooseOption(driver, `${TOOL('qiming')} .lingji-field select`, FIRST);
-      await setField(driver, `${TOOL('qiming')} .lingji-field input`, '林');
-      await setField(driver, `${TOOL('qiming')} .lingji-tags-field input`, '思远');
-      await click(driver, `${TOOL('qiming')} .lingji-tags-field button`);
-      await visible(driver, `${TOOL('qiming')} .lingji-tag-list li`);
-    },
+// What each tool's drawn report is checked for beyond its text.
+const DRAWN = {
+  async hehuo(driver) {
+    // The kind of partnership is stored in Chinese and named in the window's language.
+    const heading = await text(driver, `${TOOL('hehuo')} .lingji-source-card h3`);
+    assert.equal(heading, english('find', 'tools').hehuo);
   },
-  {
-    id: 'taohua',
-    list: 'list_taohua_records',
-    async fill(driver) {
-      await chooseOption(driver, `${TOOL('taohua')} .lingji-field select`, FIRST);
-      await visible(driver, `${TOOL('taohua')} .lingji-profile-card`);
-      await setField(driver, `${TOOL('taohua')} textarea`, 'When will I meet the right person?');
-    },
+  async haoma(driver) {
+    // One number: one card with its radar of seven dimensions.
+    const RADAR = `${TOOL('haoma')} .lingji-report svg.haoma-radar`;
+    await visible(driver, RADAR, 20000);
+    const drawn = await driver.executeScript(
+      `const svg = document.querySelector(arguments[0]);
+       return {
+         axes: svg.querySelectorAll('.haoma-radar-axis').length,
+         labels: [...svg.querySelectorAll('.haoma-radar-label')].map((t) => t.textContent.trim()),
+         vertices: svg.querySelector('.haoma-radar-value').getAttribute('points').trim().split(/\\s+/).length,
+         box: svg.getBoundingClientRect().width,
+       };`,
+      RADAR,
+    );
+    assert.equal(drawn.axes, 7, JSON.stringify(drawn));
+    assert.equal(drawn.vertices, 7, JSON.stringify(drawn));
+    assert.equal(drawn.labels.length, 7, JSON.stringify(drawn));
+    assert.ok(drawn.labels.every((l) => l !== '' && !/[\u3400-\u9fff]|\./u.test(l)), `radar labels: ${drawn.labels}`);
+    assert.ok(drawn.box > 100, `the radar is ${drawn.box} px wide`);
+    assert.deepEqual(await chartTextFaults(driver, RADAR), []);
   },
-  {
-    id: 'hehun',
-    list: 'list_hehun_records',
-    async fill(driver) {
-      await chooseOption(driver, `${TOOL('hehun')} .lingji-pair-side select`, FIRST, 0);
-      await chooseOption(driver, `${TOOL('hehun')} .lingji-pair-side select`, SECOND, 1);
-      await waitFor(driver, 'return document.querySelectorAll(arguments[0]).length === 2;', 'the two people are not shown', {
-        args: [`${TOOL('hehun')} .lingji-pair-side .lingji-person:not(.lingji-person-empty)`],
-      });
-    },
+  async kline(driver, { periods }) {
+    const CHART = `${TOOL('kline')} .lingji-report svg.kline-chart`;
+    await visible(driver, CHART, 20000);
+    const drawn = await driver.executeScript(
+      `const svg = document.querySelector(arguments[0]);
+       return {
+         candles: svg.querySelectorAll('.kline-candle').length,
+         bodies: [...svg.querySelectorAll('.kline-candle .kline-body')].filter((b) => b.getBBox().width > 0).length,
+         grid: [...svg.querySelectorAll('.kline-grid text')].map((t) => t.textContent.trim()),
+         labels: [...svg.querySelectorAll('.kline-label')].map((t) => t.textContent.trim()),
+         sublabels: [...svg.querySelectorAll('.kline-sublabel')].map((t) => t.textContent.trim()),
+       };`,
+      CHART,
+    );
+    // A candle for each luck period the form laid out, at most ten; the value axis with its five lines.
+    const expected = Math.min(10, periods);
+    assert.equal(drawn.candles, expected, JSON.stringify(drawn));
+    assert.equal(drawn.bodies, expected, JSON.stringify(drawn));
+    assert.equal(drawn.grid.length, 5, JSON.stringify(drawn));
+    assert.ok(drawn.grid.every((v) => /^-?\d+$/.test(v)), JSON.stringify(drawn.grid));
+    assert.ok(drawn.labels.every((l) => l !== '') && drawn.sublabels.every((l) => l !== ''), JSON.stringify(drawn));
+    assert.deepEqual(await chartTextFaults(driver, CHART), []);
   },
-  {
-    id: 'hehuo',
-    list: 'list_hehuo_records',
-    async fill(driver) {
-      await chooseOption(driver, `${TOOL('hehuo')} .lingji-team-card select`, FIRST, 0);
-      await chooseOption(driver, `${TOOL('hehuo')} .lingji-team-card select`, SECOND, 1);
-      await waitFor(driver, 'return document.querySelectorAll(arguments[0]).length === 2;', 'the two partners are not ready', {
-        args: [`${TOOL('hehuo')} .lingji-team-card[data-ready="true"]`],
-      });
-    },
-  },
-  {
-    id: 'haoma',
-    list: 'list_haoma_records',
-    async fill(driver) {
-      await type(driver, `${TOOL('haoma')} .lingji-chip-input input`, '13800138000');
-      await click(driver, `${TOOL('haoma')} .lingji-chip-input button`);
-      await visible(driver, `${TOOL('haoma')} .lingji-chips li`);
-    },
-  },
-  {
-    id: 'jiemeng',
-    list: 'list_dream_records',
-    async fill(driver) {
-      await setField(driver, `${TOOL('jiemeng')} textarea`, 'I dreamt of a clear stream in the mountains and a white crane.');
-    },
-  },
-  {
-    id: 'kline',
-    list: 'list_kline_records',
-    async fill(driver) {
-      await chooseOption(driver, `${TOOL('kline')} .lingji-field select`, FIRST);
-      await visible(driver, `${TOOL('kline')} .lingji-timeline`, 20000);
-    },
-  },
-];
+};
 
 describe('the Lingji workspace', () => {
   let app;
@@ -140,6 +124,42 @@ describe('the Lingji workspace', () => {
   after(async () => {
     await closeSignedOut(app);
     await releaseReports();
+  });
+
+  it('searches the catalogue, shows the empty result and clears it', async () => {
+    const { driver } = app;
+    await openCatalogue(driver);
+    await waitFor(driver, 'return document.querySelectorAll(arguments[0]).length === 17;', 'the catalogue does not list seventeen tools', {
+      args: [CARDS],
+    });
+    await setField(driver, '.lingji-search input', 'dream');
+    await waitFor(driver, 'return document.querySelectorAll(arguments[0]).length < 17;', 'typing did not filter the catalogue', { args: [CARDS] });
+    const found = await shownCards(driver);
+    assert.ok(found.includes('jiemeng'), `the dream tool is not found: ${found}`);
+    const texts = await driver.executeScript('return [...document.querySelectorAll(arguments[0])].map((c) => c.textContent.toLowerCase());', CARDS);
+    assert.ok(texts.every((t) => t.includes('dream')), `a card without the word is shown: ${texts}`);
+
+    await setField(driver, '.lingji-search input', 'zqxv');
+    await visible(driver, '.lingji-workspace .lingji-empty', 15000);
+    assert.equal((await shownCards(driver)).length, 0);
+    const empty = await text(driver, '.lingji-workspace .lingji-empty');
+    assert.ok(empty.includes(english('desktop', 'lingji.noResults')), empty);
+    assert.ok(empty.includes(english('desktop', 'lingji.noResultsDescription')), empty);
+    await click(driver, '.lingji-workspace .lingji-empty button');
+    await waitFor(driver, 'return document.querySelectorAll(arguments[0]).length === 17;', 'clearing did not bring the tools back', { args: [CARDS] });
+    assert.equal(await driver.executeScript('return document.querySelector(".lingji-search input").value;'), '');
+  });
+
+  it('opens the almanac and the daily hexagram from their entries without signing in', async () => {
+    const { driver } = app;
+    await openCatalogue(driver);
+    await click(driver, '.lingji-card[data-tool-id="zeji"]');
+    await visible(driver, '.calendar-workspace', 20000);
+    await visible(driver, '.rail-button[data-target=calendar][aria-current=page]');
+    await openCatalogue(driver);
+    await click(driver, '.lingji-card[data-tool-id="dailyHexagram"]');
+    await visible(driver, '.divination-workspace', 20000);
+    await visible(driver, '.rail-button[data-target=divination][aria-current=page]');
   });
 
   it('works out the bone weight of a typed birth before signing in', async () => {
@@ -168,21 +188,37 @@ describe('the Lingji workspace', () => {
     await visible(driver, `${TOOL('taohua')} .lingji-history-empty`, 20000);
   });
 
+  it('opens the bazi report panel at the report type of a destiny entry', async () => {
+    const { driver } = app;
+    await openTool(driver, 'dayun');
+    await visible(driver, '.rail-button[data-target=workspace][aria-current=page]', 20000);
+    await visible(driver, '.bazi-reports-panel article[data-type="dayun_analysis"][data-lingji-target="true"]', 30000);
+    assert.equal(await driver.executeScript('return document.querySelectorAll(".bazi-reports-panel [data-lingji-target]").length;'), 1);
+  });
+
   for (const tool of TOOLS) {
     it(`${tool.id}: fills the form, saves, lists, reads the written report and deletes the record`, async () => {
       const { driver } = app;
       await openTool(driver, tool.id);
       await visible(driver, `${TOOL(tool.id)} .lingji-compose`, 20000);
       await tool.fill(driver);
+      // The life k-line draws a candle for each luck period the form lays out.
+      const periods = await driver.executeScript('return document.querySelectorAll(arguments[0]).length;', `${TOOL(tool.id)} .lingji-timeline li`);
       await saveReading(driver, tool.id);
       const report = await orderReport(driver, tool.id);
       assert.ok(report.length > 20, `${tool.id}: ${report}`);
+      await DRAWN[tool.id]?.(driver, { periods });
       await screenshot(driver, `lingji-${tool.id}-report.png`);
 
-      if (tool.id === 'qiming') {
-        await click(driver, `${TOOL('qiming')} .lingji-print`);
-        await waitPdf(driver, pdfPath);
-        assert.ok(pdfText(pdfPath).trim().length > 0, 'the printed report holds no text');
+      // The printed report carries the report's words.
+      const printed = await printReport(driver, tool.id, pdfPath);
+      const words = longWords(report);
+      const carried = words.filter((w) => printed.includes(w));
+      assert.ok(carried.length >= words.length / 2, `${tool.id}: the PDF carries ${carried.length} of ${words.length} words: ${printed.slice(0, 400)}`);
+      if (tool.id === 'kline') {
+        // The page does not scroll: every candle of the chart is on it.
+        const ages = await driver.executeScript('return [...document.querySelectorAll(arguments[0])].map((t) => t.textContent.trim());', `${TOOL('kline')} .kline-chart .kline-sublabel`);
+        assert.deepEqual(ages.filter((age) => !printed.includes(age)), [], `the printed chart lacks candles: ${printed}`);
       }
 
       const listed = await command(driver, tool.list, { query: {}, locale: 'en' });

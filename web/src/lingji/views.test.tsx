@@ -103,6 +103,30 @@ describe('the partnership view', () => {
     fireEvent.click(screen.getByRole('button', { name: t('lingji.partnership.removePartner', { number: 2 }) }));
     expect(selects()).toHaveLength(8);
   });
+
+  it('names the stored kind of partnership in the window’s language, and shows any other kind as it is', async () => {
+    const partner = (nickname: string, bazi: string) => ({ nickname, bazi, gender: '男', mingGong: '甲申', baziId: null });
+    const team = (id: number, partnershipType: string) => ({
+      id,
+      status: 0,
+      createdAt: '2026-03-01T00:00:00Z',
+      partnershipType,
+      matchScore: 70,
+      persons: [partner('Ann', '庚午 辛巳 丙寅 壬辰'), partner('Bo', '壬申 辛亥 戊辰 癸亥')],
+    });
+    installFakeHost(
+      () => ({ list_hehuo_records: () => ({ items: [team(8, 'Shop'), team(7, '合伙求财')], hasMore: false, lastId: 7, limit: 30, total: 2 }) }),
+      () => calls,
+    );
+    const { container } = await show(PartnershipView);
+    const rows = [...container.querySelectorAll<HTMLButtonElement>('.lingji-history-row')];
+    expect(rows).toHaveLength(2);
+    await act(async () => fireEvent.click(rows[1]!));
+    expect(container.querySelector('.lingji-source-card h3')!.textContent).toBe(t('find:tools.hehuo'));
+    expect(t('find:tools.hehuo')).toBe('Partnership for Wealth');
+    await act(async () => fireEvent.click(rows[0]!));
+    expect(container.querySelector('.lingji-source-card h3')!.textContent).toBe('Shop');
+  });
 });
 
 describe('the tag editor', () => {

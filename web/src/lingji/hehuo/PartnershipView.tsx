@@ -27,6 +27,7 @@ import {
   chooseForSlot,
   HEHUO_MAX_PERSONS,
   HEHUO_MIN_PERSONS,
+  HEHUO_PARTNERSHIP_TYPE,
   hehuoDedupeKey,
   hehuoPlaceholder,
   hehuoSearchText,
@@ -237,7 +238,8 @@ export function PartnershipView(props: RecordToolViewProps) {
               </span>
               <StatusBadge status={r.status} text={(label) => t(tool.keys.status(label))} />
             </header>
-            <h3>{r.partnershipType}</h3>
+            {/* The one kind this program sends is stored in Chinese; the window names it in its own language. */}
+            <h3>{r.partnershipType === HEHUO_PARTNERSHIP_TYPE ? t('find:tools.hehuo') : r.partnershipType}</h3>
             <div className="lingji-team-compact">{r.persons.map((p, i) => partner(p, i, true))}</div>
             <dl className="lingji-summary-line">
               <div>
