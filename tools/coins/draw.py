@@ -25,7 +25,7 @@ import subprocess
 import sys
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
-OUT = os.path.join(ROOT, 'web', 'src', 'divination', 'coins', 'faces')
+OUT = os.path.join(ROOT, 'web', 'src', 'base', 'coins', 'faces')
 
 SERIF = 'DejaVu-Serif-Bold'
 SANS = 'DejaVu-Sans-Bold'
