@@ -83,12 +83,16 @@ export function MessageWorkspace({
   const marks = useRef(new Set<string>());
 
   // The latest values and callbacks, for answers that arrive later.
-  const live = useRef({ items, cursor, selected, counts, category, unreadOnly, locale, hasSession });
-  live.current = { items, cursor, selected, counts, category, unreadOnly, locale, hasSession };
+  const live = useRef({ items, cursor, selected, category, unreadOnly, locale, hasSession });
+  live.current = { items, cursor, selected, category, unreadOnly, locale, hasSession };
   const handlers = useRef({ onNotify, onSessionExpired, onUnreadCountChange, t });
   handlers.current = { onNotify, onSessionExpired, onUnreadCountChange, t };
 
+  // The counts as last set, ahead of the next render: two read marks that
+  // answer in one turn each lower what the other left.
+  const countsNow = useRef<UnreadCounts>(ZERO_COUNTS);
   const applyCounts = useCallback((next: UnreadCounts) => {
+    countsNow.current = next;
     setCounts(next);
     handlers.current.onUnreadCountChange(next.total);
   }, []);
@@ -185,7 +189,7 @@ export function MessageWorkspace({
           const readAt = new Date().toISOString();
           setItems((list) => list.map((i) => (i.uuid === item.uuid ? { ...i, isRead: true, readAt } : i)));
         }
-        applyCounts(afterOneRead(live.current.counts, item.category));
+        applyCounts(afterOneRead(countsNow.current, item.category));
       } catch (failure) {
         if (generation.current !== mine) return;
         setError(errorText(failure, 'messages.readFailed'));
@@ -204,7 +208,7 @@ export function MessageWorkspace({
 
   const markAll = useCallback(async () => {
     const now = live.current;
-    if (markingAll || unreadOf(now.counts, now.category) === 0) return;
+    if (markingAll || unreadOf(countsNow.current, now.category) === 0) return;
     setMarkingAll(true);
     const mine = generation.current;
     setError('');
@@ -215,7 +219,7 @@ export function MessageWorkspace({
       setItems((list) =>
         list.map((i) => (!i.isRead && (now.category === 'all' || i.category === now.category) ? { ...i, isRead: true, readAt } : i)),
       );
-      applyCounts(afterAllRead(live.current.counts, now.category));
+      applyCounts(afterAllRead(countsNow.current, now.category));
       handlers.current.onNotify(handlers.current.t('messages.markedAllSuccess'));
       if (live.current.unreadOnly) void load(false);
     } catch (failure) {
