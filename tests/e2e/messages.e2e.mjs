@@ -192,6 +192,7 @@ describe('messages and feedback', () => {
       await waitFor(driver, `return document.fonts.status === 'loaded' && !document.querySelector('.message-loading');`, 'the inbox did not settle');
       await assertNothingCut(driver, `the inbox in ${code}`);
       await assertNoOverlap(driver, '.message-workspace', `the inbox in ${code}`);
+      await screenshot(driver, `messages-inbox-${code}.png`);
 
       await openFeedbackCenter(driver);
       await visible(driver, '.feedback-thread .feedback-bubble-admin', 30000);
@@ -202,6 +203,7 @@ describe('messages and feedback', () => {
       await visible(driver, '.feedback-create');
       await assertNothingCut(driver, `the new ticket form in ${code}`);
       await assertNoOverlap(driver, '.feedback-center', `the new ticket form in ${code}`);
+      await screenshot(driver, `messages-form-${code}.png`);
       await click(driver, '.feedback-create-footer .secondary-button');
       await waitGone(driver, '.feedback-create', 'the form stayed open');
     });
