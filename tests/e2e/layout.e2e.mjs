@@ -17,6 +17,7 @@ const SCREENS = [
   { name: 'divination', target: 'divination' },
   { name: 'calendar', target: 'calendar' },
   { name: 'lingji', target: 'lingji' },
+  { name: 'messages', target: 'messages' },
   { name: 'settings', target: 'settings' },
 ];
 
