@@ -468,10 +468,11 @@ TEST_F(NotificationsOnStandin, FeedbackItemsAreTheirTickets) {
   add("feedback", kBase + 2000, {{"refId", 88}, {"content", "second"}, {"feedbackTitle", "T88"}});
   const json page = list({{"category", "feedback"}});
   ASSERT_EQ(page["items"].size(), 2u);
-  EXPECT_EQ(page["items"][0]["uuid"], "feedback:88");
-  EXPECT_EQ(page["items"][0]["actionRefId"], 88);
-  EXPECT_EQ(page["items"][0]["content"], "second");
-  EXPECT_EQ(page["items"][1]["uuid"], "feedback:90");
+  // The service lists them by ticket, the newest ticket first.
+  EXPECT_EQ(page["items"][0]["uuid"], "feedback:90");
+  EXPECT_EQ(page["items"][1]["uuid"], "feedback:88");
+  EXPECT_EQ(page["items"][1]["actionRefId"], 88);
+  EXPECT_EQ(page["items"][1]["content"], "second");
   EXPECT_EQ(app.ok("get_notification_unread_counts")["byCategory"]["feedback"], 2);
   app.ok("mark_notification_read", {{"uuid", "feedback:88"}});
   EXPECT_EQ(app.ok("get_notification_unread_counts")["byCategory"]["feedback"], 1);
