@@ -60,9 +60,9 @@ describe('application frame', () => {
 
   it('switches workspaces from the rail', async () => {
     const { driver } = app;
-    // The messages are not built yet: their pane is the empty one with its title.
+    // Signed out, the messages pane is its sign-in card.
     await clickInPage(driver, '.rail-button[data-target=messages]');
-    await waitFor(driver, 'return !!document.querySelector(".module-content .workspace-pending")', 'messages pane');
+    await waitFor(driver, 'return !!document.querySelector(".module-content .message-guest")', 'messages pane');
     const state = await driver.executeScript(`
       return {
         current: document.querySelector('.rail-button[aria-current=page]')?.dataset.target ?? null,

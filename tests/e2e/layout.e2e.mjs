@@ -3,10 +3,9 @@
 // is made to scroll or to end in an ellipsis. One window; the language is
 // switched through the title bar's switcher, the screens through the rail.
 import { after, before, describe, it } from 'node:test';
-import assert from 'node:assert/strict';
 import { openApp, waitStored } from './harness.mjs';
 import { click, openSignInDialog, waitFor, waitGone } from './signin.mjs';
-import { selectLanguage } from './steps.mjs';
+import { assertNothingCut, selectLanguage } from './steps.mjs';
 
 const LANGUAGES = ['zh-Hans', 'zh-Hant', 'en', 'es', 'ja', 'ko', 'th'];
 
@@ -18,28 +17,9 @@ const SCREENS = [
   { name: 'divination', target: 'divination' },
   { name: 'calendar', target: 'calendar' },
   { name: 'lingji', target: 'lingji' },
+  { name: 'messages', target: 'messages' },
   { name: 'settings', target: 'settings' },
 ];
-
-// The text boxes whose content runs past their width. A box that scrolls or
-// ends its text in an ellipsis is meant to; form controls and pictures hold no
-// text of their own; a box one pixel wide is a screen reader's label.
-const CUT_TEXTS = `
-  const cut = [];
-  for (const el of document.querySelectorAll('body *')) {
-    if (el.closest('svg, select, textarea, input, option, [aria-hidden="true"]')) continue;
-    if (![...el.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim() !== '')) continue;
-    const style = getComputedStyle(el);
-    if (style.display === 'inline' || style.display === 'contents' || style.visibility === 'hidden') continue;
-    if (style.textOverflow === 'ellipsis' || /auto|scroll/.test(style.overflowX)) continue;
-    const box = el.getBoundingClientRect();
-    if (box.width <= 2 || box.height <= 2) continue;
-    if (el.scrollWidth > el.clientWidth + 1) {
-      const name = el.tagName.toLowerCase() + (el.className && typeof el.className === 'string' ? '.' + el.className.trim().split(/\\s+/).join('.') : '');
-      cut.push(name + ' "' + el.textContent.trim().slice(0, 40) + '" ' + el.scrollWidth + '>' + el.clientWidth);
-    }
-  }
-  return cut;`;
 
 async function showScreen(driver, screen) {
   await click(driver, `.rail-button[data-target=${screen.target}]`);
@@ -60,16 +40,6 @@ async function showScreen(driver, screen) {
     `the ${screen.name} screen did not appear`,
     { timeout: 30000, args: [Boolean(screen.system)] },
   );
-}
-
-async function assertNothingCut(driver, where) {
-  // Texts are laid out again as late chunks, pictures and fonts arrive: wait for
-  // a cut to go before calling it one.
-  try {
-    await waitFor(driver, `return (() => { ${CUT_TEXTS} })().length === 0;`, 'cut', { timeout: 6000 });
-  } catch {
-    assert.deepEqual(await driver.executeScript(CUT_TEXTS), [], `cut text on ${where}`);
-  }
 }
 
 describe('layout in seven languages at 1366×768', () => {

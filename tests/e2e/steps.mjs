@@ -211,6 +211,91 @@ export async function clickByText(driver, css, label, { whole = true, timeout = 
   await click(driver, css, { index: index - 1 });
 }
 
+// The text boxes whose content runs past their width. A box that scrolls or
+// ends its text in an ellipsis is meant to; form controls and pictures hold no
+// text of their own; a box one pixel wide is a screen reader's label.
+export const CUT_TEXTS = `
+  const cut = [];
+  for (const el of document.querySelectorAll('body *')) {
+    if (el.closest('svg, select, textarea, input, option, [aria-hidden="true"]')) continue;
+    if (![...el.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim() !== '')) continue;
+    const style = getComputedStyle(el);
+    if (style.display === 'inline' || style.display === 'contents' || style.visibility === 'hidden') continue;
+    if (style.textOverflow === 'ellipsis' || /auto|scroll/.test(style.overflowX)) continue;
+    const box = el.getBoundingClientRect();
+    if (box.width <= 2 || box.height <= 2) continue;
+    if (el.scrollWidth > el.clientWidth + 1) {
+      const name = el.tagName.toLowerCase() + (el.className && typeof el.className === 'string' ? '.' + el.className.trim().split(/\\s+/).join('.') : '');
+      cut.push(name + ' "' + el.textContent.trim().slice(0, 40) + '" ' + el.scrollWidth + '>' + el.clientWidth);
+    }
+  }
+  return cut;`;
+
+/** Fails when a text on the page is cut (see CUT_TEXTS), once late layout has had its chance to settle. */
+export async function assertNothingCut(driver, where) {
+  // Texts are laid out again as late chunks, pictures and fonts arrive: wait for
+  // a cut to go before calling it one.
+  try {
+    await waitFor(driver, `return (() => { ${CUT_TEXTS} })().length === 0;`, 'cut', { timeout: 6000 });
+  } catch {
+    assert.deepEqual(await driver.executeScript(CUT_TEXTS), [], `cut text on ${where}`);
+  }
+}
+
+// Pairs of texts drawn over one another inside `root`: the boxes of each
+// element's own text lines (clipped by the ancestors that hide their overflow,
+// so a clamped paragraph counts only with what shows), compared between
+// elements of which neither holds the other.
+export const OVERLAPPING_TEXTS = `
+  const root = document.querySelector(arguments[0]);
+  if (!root) return ['no ' + arguments[0]];
+  const clip = (el, rect) => {
+    let r = { left: rect.left, top: rect.top, right: rect.right, bottom: rect.bottom };
+    for (let a = el; a && a !== document.body; a = a.parentElement) {
+      const s = getComputedStyle(a);
+      if (s.overflowX === 'visible' && s.overflowY === 'visible') continue;
+      const b = a.getBoundingClientRect();
+      r = { left: Math.max(r.left, b.left), top: Math.max(r.top, b.top), right: Math.min(r.right, b.right), bottom: Math.min(r.bottom, b.bottom) };
+    }
+    return r.right - r.left > 1 && r.bottom - r.top > 1 ? r : null;
+  };
+  const boxes = [];
+  for (const el of root.querySelectorAll('*')) {
+    if (el.closest('svg, select, option, [aria-hidden="true"]')) continue;
+    const style = getComputedStyle(el);
+    if (style.visibility === 'hidden' || style.display === 'none') continue;
+    for (const node of el.childNodes) {
+      if (node.nodeType !== 3 || node.textContent.trim() === '') continue;
+      const range = document.createRange();
+      range.selectNodeContents(node);
+      for (const rect of range.getClientRects()) {
+        const r = clip(el, rect);
+        if (r) boxes.push({ el, r, text: node.textContent.trim().slice(0, 30) });
+      }
+    }
+  }
+  const found = [];
+  for (let i = 0; i < boxes.length; i += 1) {
+    for (let j = i + 1; j < boxes.length; j += 1) {
+      const a = boxes[i];
+      const b = boxes[j];
+      if (a.el === b.el || a.el.contains(b.el) || b.el.contains(a.el)) continue;
+      const w = Math.min(a.r.right, b.r.right) - Math.max(a.r.left, b.r.left);
+      const h = Math.min(a.r.bottom, b.r.bottom) - Math.max(a.r.top, b.r.top);
+      if (w > 2 && h > 2) found.push('"' + a.text + '" over "' + b.text + '"');
+    }
+  }
+  return found;`;
+
+/** Fails when two texts inside `root` are drawn over one another (see OVERLAPPING_TEXTS). */
+export async function assertNoOverlap(driver, root, where) {
+  try {
+    await waitFor(driver, `return (() => { ${OVERLAPPING_TEXTS} })().length === 0;`, 'overlap', { timeout: 6000, args: [root] });
+  } catch {
+    assert.deepEqual(await driver.executeScript(OVERLAPPING_TEXTS, root), [], `overlapping text on ${where}`);
+  }
+}
+
 /** Opens the divination workspace on the tool `tool` and waits for its form `form`. */
 export async function openDivinationTool(driver, tool, form) {
   await click(driver, '.navigation-rail [data-target="divination"]');

@@ -461,6 +461,24 @@ TEST_F(NotificationsOnStandin, CategoriesAreAskedAtOnce) {
   EXPECT_EQ(page["items"].size(), 1u);
 }
 
+TEST_F(NotificationsOnStandin, FeedbackItemsAreTheirTickets) {
+  // Two staff replies on ticket 88 and one on ticket 90: two items, keyed by the tickets.
+  add("feedback", kBase, {{"refId", 88}, {"content", "first"}, {"feedbackTitle", "T88"}});
+  add("feedback", kBase + 1000, {{"refId", 90}, {"content", "other"}, {"feedbackTitle", "T90"}});
+  add("feedback", kBase + 2000, {{"refId", 88}, {"content", "second"}, {"feedbackTitle", "T88"}});
+  const json page = list({{"category", "feedback"}});
+  ASSERT_EQ(page["items"].size(), 2u);
+  // The service lists them by ticket, the newest ticket first.
+  EXPECT_EQ(page["items"][0]["uuid"], "feedback:90");
+  EXPECT_EQ(page["items"][1]["uuid"], "feedback:88");
+  EXPECT_EQ(page["items"][1]["actionRefId"], 88);
+  EXPECT_EQ(page["items"][1]["content"], "second");
+  EXPECT_EQ(app.ok("get_notification_unread_counts")["byCategory"]["feedback"], 2);
+  app.ok("mark_notification_read", {{"uuid", "feedback:88"}});
+  EXPECT_EQ(app.ok("get_notification_unread_counts")["byCategory"]["feedback"], 1);
+  EXPECT_EQ(list({{"category", "feedback"}, {"unreadOnly", true}})["items"].size(), 1u);
+}
+
 TEST_F(NotificationsOnStandin, CountsAndReadMarks) {
   const std::int64_t reply = add("comment", kBase);
   add("like", kBase);

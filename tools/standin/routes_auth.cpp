@@ -1,8 +1,8 @@
 // Sign-in and account: verification codes, sign-in by code, QR sign-in
 // sessions, token refresh, the profile with its avatar, e-mail and phone
 // binding and account closing, all kept in SQLite. Test-only control routes
-// under /__standin/auth/ read issued codes, move QR sessions along, change
-// stored profiles, expire tokens and hold a route until released.
+// under /__standin/auth/ read issued codes, find the account of a destination,
+// move QR sessions along, change stored profiles, expire tokens and hold a route until released.
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -566,6 +566,16 @@ void register_auth_routes(Standin& s) {
       return;
     }
     Standin::envelope(res, {{"code", text_of(rows[0][0])}, {"purpose", text_of(rows[0][1])}});
+  });
+  // The account a sign-in destination (e-mail or phone) belongs to, so a test
+  // can make things happen to the user it signed in as.
+  s.get("/__standin/auth/user", [area](const Request& req, Response& res) {
+    const std::string destination = req.get_param_value("destination");
+    const char* column = destination.find('@') == std::string::npos ? "phone" : "email";
+    auto rows =
+        area->db().query(std::string("SELECT id FROM auth_users WHERE ") + column + " = ?", {destination});
+    Standin::envelope(res,
+                      rows.empty() ? json(nullptr) : json({{"userId", std::get<std::int64_t>(rows[0][0])}}));
   });
   s.post("/__standin/auth/qr", [area, bad](const Request& req, Response& res) {
     json j = json::parse(req.body, nullptr, false);

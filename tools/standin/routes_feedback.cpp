@@ -5,7 +5,9 @@
 // The service's staff answers every ticket and every message of the user a
 // few seconds later (the delay is a setting tests shorten): the reply joins
 // the conversation, is kept on the ticket, moves a pending ticket to
-// "processing" and brings the user a feedback notification.
+// "processing" and brings the user a feedback notification. The feedback
+// collection lists tickets, not replies: one item per ticket, whose id is the
+// ticket's (the program opens that ticket from it), showing the latest reply.
 //
 // Control routes for tests: /__standin/feedback/settings (replyDelayMs),
 // /__standin/notifications (add one to a user's collection) and
@@ -475,9 +477,11 @@ void register_feedback_routes(Standin& s) {
     auto user = s.require_user(req, res);
     if (!user) return;
     json counts = {{"system", 0}, {"like", 0}, {"comment", 0}, {"feedback", 0}};
+    // A ticket counts once however many replies it has waiting.
     auto rows = s.db().query(
-        "SELECT category, COUNT(*) FROM notifications WHERE user_id = ? AND is_read = 0 AND created_ms <= ? "
-        "GROUP BY category",
+        "SELECT category, CASE WHEN category = 'feedback' THEN COUNT(DISTINCT COALESCE(ref_id, id)) ELSE "
+        "COUNT(*) END FROM "
+        "notifications WHERE user_id = ? AND is_read = 0 AND created_ms <= ? GROUP BY category",
         {*user, now_ms()});
     for (const auto& r : rows) counts[text_of(r[0])] = int_of(r[1]);
     Standin::envelope(res, counts);
@@ -494,11 +498,23 @@ void register_feedback_routes(Standin& s) {
         req.has_param("limit") ? std::clamp(std::atoll(req.get_param_value("limit").c_str()), 1LL, 50LL) : 20;
     const std::int64_t before = req.has_param("lastId") ? std::atoll(req.get_param_value("lastId").c_str())
                                                         : std::numeric_limits<std::int64_t>::max();
-    auto rows = s.db().query(
-        "SELECT id, title, content, ref_type, ref_id, feedback_title, is_read, read_ms, created_ms FROM "
-        "notifications WHERE user_id = ? AND category = ? AND id < ? AND created_ms <= ? ORDER BY id DESC "
-        "LIMIT ?",
-        {*user, std::string(category_of(word)), before, now_ms(), limit + 1});
+    // The feedback collection is one item per ticket, keyed by the ticket's id: its latest staff reply.
+    // (A feedback notification added by a test without a ticket is keyed by its own id.)
+    const bool tickets = word == "feedbacks";
+    auto rows =
+        tickets ? s.db().query(
+                      "SELECT COALESCE(ref_id, id) AS k, title, content, ref_type, ref_id, feedback_title, "
+                      "is_read, read_ms, created_ms FROM notifications n WHERE user_id = ? AND category = "
+                      "'feedback' AND COALESCE(ref_id, id) < ? AND created_ms <= ? AND id = (SELECT MAX(id) "
+                      "FROM notifications m WHERE m.user_id = n.user_id AND m.category = 'feedback' AND "
+                      "COALESCE(m.ref_id, m.id) = COALESCE(n.ref_id, n.id) AND m.created_ms <= ?) ORDER BY k "
+                      "DESC LIMIT ?",
+                      {*user, before, now_ms(), now_ms(), limit + 1})
+                : s.db().query(
+                      "SELECT id, title, content, ref_type, ref_id, feedback_title, is_read, read_ms, "
+                      "created_ms FROM notifications WHERE user_id = ? AND category = ? AND id < ? AND "
+                      "created_ms <= ? ORDER BY id DESC LIMIT ?",
+                      {*user, std::string(category_of(word)), before, now_ms(), limit + 1});
     const bool more = static_cast<std::int64_t>(rows.size()) > limit;
     if (more) rows.pop_back();
     json items = json::array();
@@ -507,23 +523,28 @@ void register_feedback_routes(Standin& s) {
   });
 
   // Read marks carry no body; whatever body comes is not looked at.
-  s.patch(R"(/v1/notifications/(system|likes|replies|feedbacks)/(\d{1,18})/read)", [&s](const Request& req,
-                                                                                        Response& res) {
-    auto user = s.require_user(req, res);
-    if (!user) return;
-    const std::string category = category_of(req.matches[1]);
-    const std::int64_t id = std::stoll(req.matches[2]);
-    auto rows = s.db().query("SELECT id FROM notifications WHERE id = ? AND user_id = ? AND category = ?",
-                             {id, *user, category});
-    if (rows.empty()) {
-      Standin::envelope(res, nullptr, kNotFound,
-                        Standin::say(req, "通知不存在", "The notification does not exist."), 404);
-      return;
-    }
-    s.db().exec("UPDATE notifications SET is_read = 1, read_ms = ? WHERE id = ? AND is_read = 0",
-                {now_ms(), id});
-    Standin::envelope(res, nullptr);
-  });
+  s.patch(R"(/v1/notifications/(system|likes|replies|feedbacks)/(\d{1,18})/read)",
+          [&s](const Request& req, Response& res) {
+            auto user = s.require_user(req, res);
+            if (!user) return;
+            const std::string category = category_of(req.matches[1]);
+            const std::int64_t id = std::stoll(req.matches[2]);
+            // A feedback item is its ticket: reading it reads every reply that has arrived on the ticket.
+            const char* key = category == "feedback" ? "COALESCE(ref_id, id)" : "id";
+            auto rows = s.db().query(std::string("SELECT id FROM notifications WHERE ") + key +
+                                         " = ? AND user_id = ? AND category = ? AND created_ms <= ?",
+                                     {id, *user, category, now_ms()});
+            if (rows.empty()) {
+              Standin::envelope(res, nullptr, kNotFound,
+                                Standin::say(req, "通知不存在", "The notification does not exist."), 404);
+              return;
+            }
+            const std::int64_t now = now_ms();
+            s.db().exec(std::string("UPDATE notifications SET is_read = 1, read_ms = ? WHERE ") + key +
+                            " = ? AND user_id = ? AND category = ? AND is_read = 0 AND created_ms <= ?",
+                        {now, id, *user, category, now});
+            Standin::envelope(res, nullptr);
+          });
 
   s.patch(R"(/v1/notifications/(system|likes|replies|feedbacks)/read-all)",
           [&s](const Request& req, Response& res) {

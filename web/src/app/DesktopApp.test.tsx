@@ -11,6 +11,7 @@ import { sendStartupCommands } from './startupCommands';
 // Loaded ahead so the lazy dialogs resolve within the fake-timer steps.
 import './PendingWorkspace';
 import '../auth/AuthDialog';
+import '../messages/MessageWorkspace';
 
 let store: I18nStore;
 let calls: CommandCall[];
@@ -71,7 +72,7 @@ describe('polls while signed in', () => {
     await mount();
     expect(count('ensure_session')).toBe(1);
     expect(count('get_notification_unread_counts')).toBe(1);
-    expect(messagesButton().querySelector('.rail-badge')?.textContent).toBe('3');
+    expect(messagesButton().querySelector('.rail-unread')?.textContent).toBe('3');
     expect(messagesButton().title).toBe(`Messages · 3 ${store.t('desktop:messages.unread')}`);
     await advance(UNREAD_POLL_MS);
     expect(count('get_notification_unread_counts')).toBe(2);
@@ -86,8 +87,39 @@ describe('polls while signed in', () => {
   ])('an unread count of %i shows %s', async (total, badge) => {
     handlers.get_notification_unread_counts = () => ({ total });
     await mount();
-    expect(messagesButton().querySelector('.rail-badge')?.textContent ?? null).toBe(badge);
+    expect(messagesButton().querySelector('.rail-unread')?.textContent ?? null).toBe(badge);
     expect(messagesButton().title.includes(' · ')).toBe(total > 0);
+  });
+
+  it('the rail follows every poll, and the message workspace reports its own counts and read marks', async () => {
+    await mount();
+    expect(messagesButton().querySelector('.rail-unread')?.textContent).toBe('3');
+    handlers.get_notification_unread_counts = () => ({ total: 5, byCategory: { system: 5 } });
+    await advance(UNREAD_POLL_MS - 1);
+    expect(messagesButton().querySelector('.rail-unread')?.textContent).toBe('3');
+    await advance(1);
+    expect(messagesButton().querySelector('.rail-unread')?.textContent).toBe('5');
+
+    handlers.list_notifications = () => ({
+      cursor: null,
+      hasMore: false,
+      limit: 24,
+      items: [
+        {
+          uuid: 'system:1', id: '1', category: 'system', title: 'Welcome', content: 'Hello', eventKey: '', isRead: false,
+          readAt: null, createdAt: '2026-01-02T03:04:05.000Z', actionKind: 'none', actionRefId: null, actionRefType: null,
+        },
+      ],
+    });
+    handlers.get_notification_unread_counts = () => ({ total: 7, byCategory: { system: 7 } });
+    handlers.mark_notification_read = () => null;
+    act(() => messagesButton().click());
+    await advance(0);
+    expect(messagesButton().querySelector('.rail-unread')?.textContent).toBe('7');
+    act(() => (document.querySelector('.message-list-item') as HTMLElement).click());
+    await advance(0);
+    expect(callsNamed(calls, 'mark_notification_read')).toEqual([{ locale: 'en', uuid: 'system:1' }]);
+    expect(messagesButton().querySelector('.rail-unread')?.textContent).toBe('6');
   });
 
   it('checks both when the page becomes visible, and neither while signed out', async () => {
@@ -111,7 +143,7 @@ describe('polls while signed in', () => {
     await advance(SESSION_POLL_MS);
     expect(screen.getByRole('status').textContent).toBe(store.t('desktop:record.sessionExpired'));
     expect(document.querySelector('.status-login')).not.toBeNull();
-    expect(messagesButton().querySelector('.rail-badge')).toBeNull();
+    expect(messagesButton().querySelector('.rail-unread')).toBeNull();
     await advance(10);
     expect(document.querySelector('[role=dialog]')).toBeNull();
   });

@@ -34,6 +34,7 @@ import {
   BaziWorkspace,
   CalendarWorkspace,
   DivinationWorkspace,
+  FeedbackCenter,
   LingjiWorkspace,
   MessageWorkspace,
   RecordEditorDialog,
@@ -385,6 +386,7 @@ export function DesktopApp() {
             {...common}
             initialView={settingsRequest?.view ?? 'overview'}
             initialFeedbackId={settingsRequest?.feedbackId ?? null}
+            feedbackCenter={FeedbackCenter}
             runtime={runtime}
             onSignOut={doSignOut}
             onAccountChanged={list.accountChanged}

@@ -70,7 +70,7 @@ export function NavigationRail({ active, unreadCount, onNavigate }: NavigationRa
       >
         <span className="rail-icon">
           <LineIcon name={item.icon} size={19} />
-          {badge ? <span className="rail-badge">{badge}</span> : null}
+          {badge ? <span className="rail-badge rail-unread">{badge}</span> : null}
         </span>
         <span className="rail-label">{label}</span>
       </button>

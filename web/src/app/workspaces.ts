@@ -5,6 +5,7 @@ import { createElement, lazy, useRef, type ComponentType, type LazyExoticCompone
 import type {
   AccountWorkspaceProps,
   AuthDialogProps,
+  FeedbackCenterProps,
   LingjiWorkspaceProps,
   MessageWorkspaceProps,
   RecordEditorDialogProps,
@@ -108,7 +109,8 @@ export const CalendarWorkspace = chunk<WorkspaceProps>(() => import('../calendar
 export const LingjiWorkspace = chunk<LingjiWorkspaceProps>(() => import('../lingji/LingjiWorkspace'));
 export const ReportArchiveWorkspace = chunk<ReportArchiveWorkspaceProps>(() => import('../reports/archive/ReportArchiveWorkspace'));
 export const AcademyWorkspace = chunk<WorkspaceProps>(() => import('../academy/AcademyWorkspace'));
-export const MessageWorkspace = chunk(pending<MessageWorkspaceProps>('nav.messages'));
+export const MessageWorkspace = chunk<MessageWorkspaceProps>(() => import('../messages/MessageWorkspace'));
+export const FeedbackCenter = chunk<FeedbackCenterProps>(() => import('../feedback/FeedbackCenter'));
 export const AccountWorkspace = chunk<AccountWorkspaceProps>(() => import('../auth/AccountWorkspace'));
 export const BaziWorkspace = chunk<import('../bazi').BaziWorkspaceProps>(() => import('../bazi'));
 export const ZiweiWorkspace = chunk<ZiweiWorkspaceProps>(() => import('../ziwei/workspace/ZiweiWorkspace'));

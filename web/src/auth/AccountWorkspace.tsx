@@ -36,7 +36,6 @@ import {
 import { ProfileView, type AvatarState } from './ProfileView';
 import { PreferencesView } from './PreferencesView';
 import { SecurityView, type BindingState, type ClosureState } from './SecurityView';
-import { FeedbackCenterSlot } from './slots';
 import { confirmAction } from '../base/dialogs/confirm';
 import './account.css';
 
@@ -55,6 +54,7 @@ export function AccountWorkspace({
   hasSession,
   initialView = 'overview',
   initialFeedbackId,
+  feedbackCenter: FeedbackCenterSlot,
   runtime,
   onAccountChanged,
   onNotify,

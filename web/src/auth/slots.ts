@@ -1,5 +1,6 @@
-// Pieces the account workspace hosts but does not own: the birthplace picker,
-// the coin appearance grid and the feedback center. Each is null until its
+// Pieces the account workspace hosts but does not own: the birthplace picker
+// and the coin appearance grid (the feedback center, a workspace of its own,
+// comes from the frame: see `AccountWorkspaceProps`). Each is null until its
 // own module exists; the workspace draws its controls around them and leaves
 // the space empty (and the picker button disabled) while a slot is null.
 import { createElement, lazy, type ComponentType } from 'react';
@@ -29,11 +30,6 @@ export interface CoinPickerSlotProps {
   onSelect: (coinCode: string) => void;
 }
 
-export interface FeedbackCenterSlotProps {
-  initialFeedbackId: number | string | null;
-  onNotify: (text: string) => void;
-  onSessionExpired: () => void;
-}
 
 /** `RegionPickerDialog`, a chunk of its own loaded the first time the button opens it. */
 export const RegionPickerSlot: ComponentType<RegionPickerSlotProps> | null = lazy(() =>
@@ -45,6 +41,3 @@ export const RegionPickerSlot: ComponentType<RegionPickerSlotProps> | null = laz
 
 /** The twelve coin appearances with their pictures and names. */
 export const CoinPickerSlot: ComponentType<CoinPickerSlotProps> | null = CoinPicker;
-
-/** `FeedbackCenter`, a lazy component; the workspace wraps it in a suspense boundary. */
-export const FeedbackCenterSlot: ComponentType<FeedbackCenterSlotProps> | null = null as ComponentType<FeedbackCenterSlotProps> | null;

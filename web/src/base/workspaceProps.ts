@@ -1,5 +1,6 @@
 // What the frame hands each workspace and dialog it loads: the props of every
 // workspace, shared by the frame that draws them and the workspaces that take them.
+import type { ComponentType } from 'react';
 import type { BaziRecordMutationInput, RuntimeInfo } from './commands';
 import type { ChartRecord, RecordSource } from './records/chartRecord';
 
@@ -41,9 +42,18 @@ export interface ReportArchiveWorkspaceProps {
   onSessionExpired: () => void;
 }
 
+/** The account page's feedback view: opened on one ticket (from a notification) or on the first. */
+export interface FeedbackCenterProps {
+  initialFeedbackId: number | string | null;
+  onNotify: (text: string) => void;
+  onSessionExpired: () => void;
+}
+
 export interface AccountWorkspaceProps extends WorkspaceProps {
   initialView: 'overview' | 'feedback';
   initialFeedbackId: number | string | null;
+  /** The feedback center, a chunk of its own that the frame hands in (a workspace imports no other). */
+  feedbackCenter?: ComponentType<FeedbackCenterProps>;
   runtime: RuntimeInfo;
   onSignOut: () => void;
   onAccountChanged: () => void;

@@ -1,0 +1,214 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { I18nextProvider } from 'react-i18next';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { setCommandAdapter } from '../base/commands/bridge';
+import { callsNamed, deferred, installFakeHost, type CommandCall, type CommandHandler } from '../base/commands/testing';
+import { initI18n, type I18nStore } from '../base/i18n';
+import { MessageWorkspace } from './MessageWorkspace';
+
+let store: I18nStore;
+beforeAll(() => {
+  store = initI18n({ storage: undefined, navigator: { language: 'en' } });
+  vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+});
+const t = (key: string, options?: Record<string, unknown>) => store.t(key, options);
+
+const item = (id: number, extra: Record<string, unknown> = {}) => ({
+  uuid: `system:${id}`,
+  id: String(id),
+  category: 'system',
+  title: `Notice ${id}`,
+  content: `Body ${id}`,
+  eventKey: '',
+  isRead: false,
+  readAt: null,
+  createdAt: `2026-01-${String(30 - (id % 28)).padStart(2, '0')}T08:00:00.000Z`,
+  actionKind: 'none',
+  actionRefId: null,
+  actionRefType: null,
+  ...extra,
+});
+const page = (items: unknown[], cursor: string | null = null) => ({ items, cursor, hasMore: cursor !== null, limit: 24 });
+const counts = (system: number, extra: Record<string, number> = {}) => {
+  const byCategory = { system, feedback: 0, like: 0, comment: 0, ...extra };
+  return { byCategory, total: Object.values(byCategory).reduce((a, b) => a + b, 0) };
+};
+
+let calls: CommandCall[];
+let handlers: Record<string, CommandHandler>;
+beforeEach(() => {
+  calls = [];
+  handlers = {
+    list_notifications: () => page([item(1), item(2, { isRead: true })], 'c1'),
+    get_notification_unread_counts: () => counts(1),
+    mark_notification_read: () => null,
+    mark_all_notifications_read: () => ({ updated: null }),
+  };
+  installFakeHost(() => handlers, () => calls);
+});
+afterEach(() => {
+  cleanup();
+  setCommandAdapter(null);
+});
+
+const props = () => ({
+  hasSession: true,
+  onNotify: vi.fn(),
+  onOpenReport: vi.fn(),
+  onOpenFeedback: vi.fn(),
+  onRequireAuth: vi.fn(),
+  onSessionExpired: vi.fn(),
+  onUnreadCountChange: vi.fn(),
+});
+const settle = () => act(async () => {});
+async function show(p = props()) {
+  const view = render(
+    <I18nextProvider i18n={store}>
+      <MessageWorkspace {...p} />
+    </I18nextProvider>,
+  );
+  await settle();
+  return { ...view, p };
+}
+const rows = () => [...document.querySelectorAll('.message-list-item strong')].map((e) => e.textContent);
+const badges = () =>
+  [...document.querySelectorAll('.message-category')].map((b) => b.querySelector('.message-badge')?.textContent ?? null);
+
+describe('inbox paging and counts', () => {
+  it('asks for 24 items with the counts, then the next page with the cursor and no counts', async () => {
+    const { p } = await show();
+    expect(callsNamed(calls, 'list_notifications')).toEqual([
+      { locale: 'en', query: { category: undefined, cursor: undefined, limit: 24, unreadOnly: false } },
+    ]);
+    expect(callsNamed(calls, 'get_notification_unread_counts')).toHaveLength(1);
+    expect(p.onUnreadCountChange).toHaveBeenLastCalledWith(1);
+
+    // The next page repeats item 2 (now with a new title) and brings item 3.
+    handlers.list_notifications = () => page([item(2, { isRead: true, title: 'Again' }), item(3)]);
+    fireEvent.click(screen.getByRole('button', { name: t('desktop:messages.loadMore') }));
+    await settle();
+    expect(callsNamed(calls, 'list_notifications')[1]).toEqual({
+      locale: 'en',
+      query: { category: undefined, cursor: 'c1', limit: 24, unreadOnly: false },
+    });
+    expect(callsNamed(calls, 'get_notification_unread_counts')).toHaveLength(1);
+    expect(rows()).toEqual(['Notice 1', 'Again', 'Notice 3']);
+    expect(screen.queryByRole('button', { name: t('desktop:messages.loadMore') })).toBeNull();
+  });
+
+  it('shows the counts per category with 99+, and asks again per category', async () => {
+    handlers.get_notification_unread_counts = () => counts(120, { like: 3 });
+    await show();
+    expect(badges()).toEqual(['99+', '99+', null, '3', null]);
+    expect(document.querySelector('.message-total strong')?.textContent).toBe('123');
+    fireEvent.click(document.querySelector('.message-category[data-category=like]') as HTMLElement);
+    await settle();
+    expect(callsNamed(calls, 'list_notifications').at(-1)).toMatchObject({ query: { category: 'like', cursor: undefined } });
+  });
+
+  it('searches among the loaded items and hides load more while searching', async () => {
+    handlers.list_notifications = () => page([item(1, { eventKey: 'bazi.REPORT.ready' }), item(2)], 'c1');
+    await show();
+    fireEvent.change(screen.getByPlaceholderText(t('desktop:messages.search')), { target: { value: '  Report ' } });
+    expect(rows()).toEqual(['Notice 1']);
+    expect(screen.queryByRole('button', { name: t('desktop:messages.loadMore') })).toBeNull();
+  });
+
+  it('a failing first load empties the inbox, reports 0 and shows the fallback for a bare code', async () => {
+    handlers.list_notifications = () => {
+      throw 'NOTIFICATIONS_LOAD_FAILED';
+    };
+    handlers.get_notification_unread_counts = () => counts(4);
+    const { p } = await show();
+    expect(screen.getByRole('alert').textContent).toContain(t('desktop:messages.loadFailed'));
+    expect(rows()).toEqual([]);
+    expect(p.onUnreadCountChange).toHaveBeenLastCalledWith(0);
+    expect(badges()).toEqual([null, null, null, null, null]);
+  });
+
+  it.each([
+    ['The inbox is being maintained.', 'The inbox is being maintained.'],
+    ['AUTH_EXPIRED', 'desktop:record.sessionExpired'],
+  ])('a failure %s reads %s', async (failure, shown) => {
+    handlers.list_notifications = () => {
+      throw failure;
+    };
+    const { p } = await show();
+    expect(screen.getByRole('alert').textContent).toContain(t(shown));
+    expect(p.onSessionExpired).toHaveBeenCalledTimes(failure === 'AUTH_EXPIRED' ? 1 : 0);
+  });
+
+  it('signed out shows the sign-in card and asks nothing', async () => {
+    const p = { ...props(), hasSession: false };
+    await show(p);
+    expect(calls).toEqual([]);
+    fireEvent.click(screen.getByRole('button', { name: t('desktop:auth.form.signIn') }));
+    expect(p.onRequireAuth).toHaveBeenCalled();
+  });
+});
+
+describe('read marks and links', () => {
+  it('sends one read mark for two quick clicks, none for a read item, and lowers the counts', async () => {
+    const mark = deferred<null>();
+    handlers.mark_notification_read = () => mark.promise;
+    const { p } = await show();
+    const [unread, read] = [...document.querySelectorAll<HTMLElement>('.message-list-item')];
+    fireEvent.click(unread as HTMLElement);
+    fireEvent.click(unread as HTMLElement);
+    fireEvent.click(read as HTMLElement);
+    await act(async () => mark.resolve(null));
+    expect(callsNamed(calls, 'mark_notification_read')).toEqual([{ locale: 'en', uuid: 'system:1' }]);
+    expect(unread?.dataset.read).toBe('true');
+    expect(p.onUnreadCountChange).toHaveBeenLastCalledWith(0);
+    expect(badges()).toEqual([null, null, null, null, null]);
+  });
+
+  it('with unread only on, an opened item leaves the list and mark all reloads', async () => {
+    await show();
+    fireEvent.click(screen.getByRole('button', { name: t('message:unreadMessages') }));
+    await settle();
+    expect(callsNamed(calls, 'list_notifications').at(-1)).toMatchObject({ query: { unreadOnly: true } });
+    fireEvent.click(document.querySelector('.message-list-item[data-uuid="system:1"]') as HTMLElement);
+    await settle();
+    expect(rows()).toEqual(['Notice 2']);
+
+    handlers.get_notification_unread_counts = () => counts(2);
+    fireEvent.click(screen.getByRole('button', { name: t('desktop:messages.refresh') }));
+    await settle();
+    const lists = callsNamed(calls, 'list_notifications').length;
+    fireEvent.click(screen.getByRole('button', { name: t('message:clearUnread') }));
+    await settle();
+    expect(callsNamed(calls, 'mark_all_notifications_read')).toEqual([{ category: undefined, locale: 'en' }]);
+    expect(callsNamed(calls, 'list_notifications')).toHaveLength(lists + 1);
+  });
+
+  it('a failed read mark shows its text and fetches the counts again', async () => {
+    handlers.mark_notification_read = () => {
+      throw 'NOTIFICATION_READ_FAILED';
+    };
+    await show();
+    handlers.get_notification_unread_counts = () => counts(6);
+    fireEvent.click(document.querySelector('.message-list-item') as HTMLElement);
+    await settle();
+    expect(screen.getByRole('alert').textContent).toContain(t('desktop:messages.readFailed'));
+    expect(document.querySelector('.message-total strong')?.textContent).toBe('6');
+  });
+
+  it('opens the report archive or the feedback ticket a notification points at', async () => {
+    handlers.list_notifications = () =>
+      page([
+        item(1, { actionKind: 'report', actionRefType: ' Palm ', actionRefId: 31, isRead: true }),
+        item(2, { actionKind: 'feedback', actionRefId: 57, category: 'feedback', uuid: 'feedback:2', isRead: true }),
+        item(3, { actionKind: 'none', isRead: true }),
+      ]);
+    const { p } = await show();
+    fireEvent.click(screen.getByRole('button', { name: t('message:actions.viewReport') }));
+    expect(p.onOpenReport).toHaveBeenCalledWith({ id: 31, reportType: 'palmistry' });
+    fireEvent.click(document.querySelector('.message-list-item[data-uuid="feedback:2"]') as HTMLElement);
+    fireEvent.click(screen.getByRole('button', { name: t('message:actions.viewFeedback') }));
+    expect(p.onOpenFeedback).toHaveBeenCalledWith(57);
+    fireEvent.click(document.querySelector('.message-list-item[data-uuid="system:3"]') as HTMLElement);
+    expect(document.querySelector('.message-primary-action')).toBeNull();
+  });
+});
