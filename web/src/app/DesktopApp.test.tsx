@@ -9,7 +9,6 @@ import { DesktopApp, SESSION_POLL_MS, UNREAD_POLL_MS } from './DesktopApp';
 import { isShortcutModifier, shortcutLabel } from '../base/shortcuts';
 import { sendStartupCommands } from './startupCommands';
 // Loaded ahead so the lazy dialogs resolve within the fake-timer steps.
-import './PendingWorkspace';
 import '../auth/AuthDialog';
 import '../messages/MessageWorkspace';
 

@@ -100,10 +100,6 @@ export function retryFailedChunks(): void {
   for (const arm of arms) arm();
 }
 
-function pending<P>(titleKey: string): Loader<P> {
-  return () => import('./PendingWorkspace').then((m) => ({ default: m.makePendingWorkspace<P>(titleKey) }));
-}
-
 export const DivinationWorkspace = chunk<WorkspaceProps>(() => import('../divination/workspace'));
 export const CalendarWorkspace = chunk<WorkspaceProps>(() => import('../calendar'));
 export const LingjiWorkspace = chunk<LingjiWorkspaceProps>(() => import('../lingji/LingjiWorkspace'));
