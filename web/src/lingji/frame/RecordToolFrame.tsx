@@ -6,7 +6,7 @@ import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { DateField } from '../../base/dates/DateField';
 import { LineIcon } from '../../base/icons/LineIcon';
-import { usePrintShortcut } from '../../base/print/printView';
+import { printFailureMessage, usePrintShortcut } from '../../base/print/printView';
 import { STATUS_FILTERS, statusLabel, timeText, type LingjiRecord, type StatusFilter } from './model';
 import type { RecordTool } from './useRecordTool';
 import './lingjiFrame.css';
@@ -54,7 +54,7 @@ export function RecordToolFrame<R extends LingjiRecord>(props: RecordToolFramePr
   const { t } = useTranslation('desktop');
   const open = state.openRecord;
   const completed = open !== null && open.status === 2;
-  const print = usePrintShortcut(keys.printView, completed, () => props.onNotify(t('canvas.printFailed')));
+  const print = usePrintShortcut(keys.printView, completed, (failure) => props.onNotify(printFailureMessage(failure, t)));
   const statusText = (label: string) => t(keys.status(label));
 
   const header = (
