@@ -1,4 +1,5 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
+import { initI18n } from '../../base/i18n';
 import type { BiometricRecordData } from '../../base/commands';
 import {
   biometricFailure,
@@ -92,14 +93,28 @@ describe('palm and face rules', () => {
     expect(elapsedText(elapsedSeconds(null, null, 0))).toBe('—');
   });
 
-  it('shows a failure by the error rule', () => {
-    expect(biometricFailure(new Error('AUTH_EXPIRED'), 'f')).toEqual({ kind: 'signedOut' });
-    expect(biometricFailure(new Error('AUTH_REQUIRED: gone'), 'f')).toEqual({ kind: 'signedOut' });
-    expect(biometricFailure(new Error('AUTH_SESSION_CHANGED'), 'f')).toEqual({ kind: 'sessionChanged' });
-    expect(biometricFailure(new Error('BIOMETRIC_IMAGE_INVALID_SIZE'), 'f')).toEqual({ kind: 'key', key: 'lingji.biometric.imageTooLarge' });
-    expect(biometricFailure(new Error('BIOMETRIC_IMAGE_INVALID_TYPE'), 'f')).toEqual({ kind: 'key', key: 'lingji.biometric.invalidImage' });
-    expect(biometricFailure(new Error('BIOMETRIC_UPLOAD_FAILED'), 'biometric:upload.failed')).toEqual({ kind: 'key', key: 'biometric:upload.failed' });
-    expect(biometricFailure(new Error('手相照片上传暂不可用（413）'), 'f')).toEqual({ kind: 'text', text: '手相照片上传暂不可用（413）' });
-    expect(biometricFailure(new Error(''), 'f')).toEqual({ kind: 'key', key: 'f' });
+  it('shows a failure by the error rule', async () => {
+    const store = initI18n({ storage: undefined, navigator: { language: 'en' } });
+    await store.changeLanguage('en');
+    const t = (key: string) => (key === 'f' ? 'Could not upload the photo.' : key);
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    expect(biometricFailure(new Error('AUTH_EXPIRED'), 'f', t)).toEqual({ kind: 'signedOut' });
+    expect(biometricFailure(new Error('AUTH_REQUIRED: gone'), 'f', t)).toEqual({ kind: 'signedOut' });
+    expect(biometricFailure(new Error('AUTH_SESSION_CHANGED'), 'f', t)).toEqual({ kind: 'sessionChanged' });
+    expect(biometricFailure(new Error('BIOMETRIC_IMAGE_INVALID_SIZE'), 'f', t)).toEqual({ kind: 'key', key: 'lingji.biometric.imageTooLarge' });
+    expect(biometricFailure(new Error('BIOMETRIC_IMAGE_INVALID_TYPE'), 'f', t)).toEqual({ kind: 'key', key: 'lingji.biometric.invalidImage' });
+    expect(biometricFailure(new Error('BIOMETRIC_UPLOAD_FAILED'), 'f', t)).toEqual({ kind: 'text', text: 'Could not upload the photo.' });
+    // The shell's Chinese sentence is told by its kind, in the window's language.
+    expect(biometricFailure(new Error('手相照片上传暂不可用（413）'), 'f', t)).toEqual({
+      kind: 'text',
+      text: 'Could not upload the photo. (server error 413)',
+    });
+    expect(biometricFailure('BIOMETRIC_UPLOAD_NETWORK_ERROR', 'f', t)).toEqual({
+      kind: 'text',
+      text: 'Could not upload the photo. (no connection to the server; check the network)',
+    });
+    expect(biometricFailure(new Error('The photo shows no palm.'), 'f', t)).toEqual({ kind: 'text', text: 'The photo shows no palm.' });
+    expect(biometricFailure(new Error(''), 'f', t)).toEqual({ kind: 'text', text: 'Could not upload the photo.' });
+    warn.mockRestore();
   });
 });

@@ -3,6 +3,7 @@
 // the local filter of the history, the polling constants, the time texts
 // and how a failure is shown.
 import { isSignedOutError, matchesErrorCode } from '../../base/commands/errors';
+import { failureMessage } from '../../base/failures/failureMessage';
 import type { BiometricRecordData } from '../../base/commands';
 
 export type BiometricModule = 'palmistry' | 'physiognomy';
@@ -157,15 +158,17 @@ export type BiometricFailure =
   | { kind: 'key'; key: string }
   | { kind: 'text'; text: string };
 
-const CODE_ONLY = /^[A-Z0-9_]+$/;
-
-/** What a failure shows, given the operation's fallback text key. */
-export function biometricFailure(failure: unknown, fallbackKey: string): BiometricFailure {
+/**
+ * What a failure shows, given the operation's sentence key and the texts of
+ * the window's language: a picture the shell refused by its own sentence,
+ * else the program's one failure rule (the server's own message, else the
+ * sentence with the failure's kind; never the shell's code or Chinese text).
+ */
+export function biometricFailure(failure: unknown, fallbackKey: string, t: (key: string) => string): BiometricFailure {
   if (isSignedOutError(failure)) return { kind: 'signedOut' };
   if (matchesErrorCode(failure, 'AUTH_SESSION_CHANGED')) return { kind: 'sessionChanged' };
   const text = failure instanceof Error ? failure.message : failure == null ? '' : String(failure);
   if (text === 'BIOMETRIC_IMAGE_INVALID_SIZE') return { kind: 'key', key: 'lingji.biometric.imageTooLarge' };
   if (text === 'BIOMETRIC_IMAGE_INVALID_TYPE') return { kind: 'key', key: 'lingji.biometric.invalidImage' };
-  if (text !== '' && !CODE_ONLY.test(text)) return { kind: 'text', text };
-  return { kind: 'key', key: fallbackKey };
+  return { kind: 'text', text: failureMessage(failure, t(fallbackKey)) };
 }
