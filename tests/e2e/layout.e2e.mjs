@@ -205,13 +205,21 @@ describe('layout in seven languages at 1366×768 and 1440×900', () => {
     await visible(driver, '.ziwei-board', 30000);
   });
 
+  // The record's two charts: the bazi chart and its table, then the ziwei
+  // chart with its header and board.
   for (const code of LANGUAGES) {
-    it(`shows the ziwei header whole and the board in the window in ${code}`, async () => {
+    it(`shows the record's charts whole, the ziwei board in the window, in ${code}`, async () => {
       const { driver } = app;
       await selectLanguage(driver, code);
       for (const size of SIZES) {
         await setSize(driver, size);
         const at = `${size.width}×${size.height}`;
+        await click(driver, SYSTEM(1));
+        await waitFor(driver, `return !!document.querySelector('.bazi-chart-view') && document.fonts.status === 'loaded';`, 'no bazi chart', {
+          timeout: 20000,
+        });
+        await assertNothingCut(driver, `the bazi chart in ${code} at ${at}`);
+        await click(driver, SYSTEM(2));
         await waitFor(driver, `return !!document.querySelector('.ziwei-board') && document.fonts.status === 'loaded';`, 'no ziwei board', {
           timeout: 20000,
         });
