@@ -211,17 +211,20 @@ export async function clickByText(driver, css, label, { whole = true, timeout = 
   await click(driver, css, { index: index - 1 });
 }
 
-// The text boxes whose content runs past their width. A box that scrolls or
-// ends its text in an ellipsis is meant to; form controls and pictures hold no
-// text of their own; a box one pixel wide is a screen reader's label.
+// The text boxes whose content runs past their width. A box that scrolls is
+// meant to, as is one ending in an ellipsis over the user's own content (a
+// record's name, a note); form controls and pictures hold no text of their
+// own; a box one pixel wide is a screen reader's label. The program's own
+// notes in a header are read whole: an ellipsis there counts as a cut.
 export const CUT_TEXTS = `
   const cut = [];
+  const whole = '.ziwei-header';
   for (const el of document.querySelectorAll('body *')) {
     if (el.closest('svg, select, textarea, input, option, [aria-hidden="true"]')) continue;
     if (![...el.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim() !== '')) continue;
     const style = getComputedStyle(el);
     if (style.display === 'inline' || style.display === 'contents' || style.visibility === 'hidden') continue;
-    if (style.textOverflow === 'ellipsis' || /auto|scroll/.test(style.overflowX)) continue;
+    if ((style.textOverflow === 'ellipsis' && !el.closest(whole)) || /auto|scroll/.test(style.overflowX)) continue;
     const box = el.getBoundingClientRect();
     if (box.width <= 2 || box.height <= 2) continue;
     if (el.scrollWidth > el.clientWidth + 1) {

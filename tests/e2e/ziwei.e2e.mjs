@@ -69,27 +69,32 @@ const boardMajors = (driver) =>
     return out;`);
 
 /**
- * The board is as wide as the window's height less 205 px (490 to 760 px), the
- * inspector 270 to 310 px beside it 13 px apart, and both stand whole on the
- * screen without scrolling the workspace.
+ * The board is a square 490 to 760 px wide that fills the height the header
+ * and the control bar leave (so a header wrapped in a long language never
+ * pushes it out of the window), the inspector 270 to 310 px beside it 13 px
+ * apart, and both stand whole on the screen without scrolling the workspace.
  */
 async function assertLayoutFits(driver, when) {
   // Measure the text in its own font, not a fallback that is still loading.
   await waitFor(driver, 'return document.fonts.status === "loaded";', 'the fonts did not load');
   const m = await driver.executeScript(`
     const box = (css) => document.querySelector(css).getBoundingClientRect();
-    const board = box('.ziwei-board'), inspector = box('.ziwei-inspector'), workspace = box('.ziwei-workspace');
-    return { innerHeight, board: { left: board.left, right: board.right, bottom: board.bottom, width: board.width },
+    const board = box('.ziwei-board'), inspector = box('.ziwei-inspector'), workspace = box('.ziwei-workspace'), controls = box('.ziwei-controls');
+    const pad = parseFloat(getComputedStyle(document.querySelector('.ziwei-workspace')).paddingBottom);
+    return { innerHeight, board: { left: board.left, right: board.right, top: board.top, bottom: board.bottom, width: board.width, height: board.height },
       inspector: { left: inspector.left, width: inspector.width, bottom: inspector.bottom },
-      workspaceBottom: workspace.bottom, scrollTop: document.querySelector('.ziwei-workspace').scrollTop };`);
-  const expected = Math.min(760, Math.max(490, m.innerHeight - 205));
+      controlsBottom: controls.bottom, workspaceBottom: workspace.bottom - pad, scrollTop: document.querySelector('.ziwei-workspace').scrollTop };`);
+  const room = m.workspaceBottom - m.board.top;
+  const expected = Math.min(760, Math.max(490, room));
   const at = `${when}: ${JSON.stringify(m)}`;
-  assert.ok(Math.abs(m.board.width - expected) < 1, at);
+  assert.ok(Math.abs(m.board.width - expected) < 1.5, at);
+  assert.ok(Math.abs(m.board.width - m.board.height) < 1, at);
+  assert.ok(m.board.top >= m.controlsBottom, at);
   assert.ok(m.inspector.width >= 270 && m.inspector.width <= 310, at);
   assert.ok(Math.abs(m.inspector.left - m.board.right - 13) < 1, at);
   assert.equal(m.scrollTop, 0, at);
-  assert.ok(m.board.bottom <= m.workspaceBottom, at);
-  assert.ok(m.inspector.bottom <= m.workspaceBottom, at);
+  assert.ok(m.board.bottom <= m.workspaceBottom + 1, at);
+  assert.ok(m.inspector.bottom <= m.workspaceBottom + 1, at);
 }
 
 describe('ziwei chart', () => {

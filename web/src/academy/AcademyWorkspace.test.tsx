@@ -248,9 +248,13 @@ describe('the books view', () => {
     await settle();
     expect(callsNamed(calls, 'get_academy_chapter_content')).toEqual([{ bookId: 1, chapterId: 11, locale: 'en' }]);
     expect(container.querySelector('.academy-chapter-text strong')?.textContent).toBe('creative');
-    fireEvent.click(screen.getByRole('tab', { name: t('academy:chapterReading.showOriginal') }));
+    // The two versions are one Tab stop; the arrow keys move between them.
+    const translated = screen.getByRole('tab', { name: t('academy:chapterReading.showTranslated') });
+    expect([translated.tabIndex, screen.getByRole('tab', { name: t('academy:chapterReading.showOriginal') }).tabIndex]).toEqual([0, -1]);
+    fireEvent.keyDown(translated, { key: 'ArrowRight' });
     expect(container.querySelector('.academy-chapter-text')?.textContent).toBe('乾：元亨利贞。');
     expect(screen.getByText(t('academyDesktop.readingOriginal'))).toBeTruthy();
+    expect(document.activeElement).toBe(screen.getByRole('tab', { name: t('academy:chapterReading.showOriginal') }));
 
     fireEvent.click(screen.getByRole('button', { name: /Chapter name 2/ }));
     await settle();

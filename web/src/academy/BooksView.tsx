@@ -15,6 +15,7 @@ import {
   type AcademyChapterListData,
 } from '../base/commands';
 import { SafeRichText } from '../base/richText/SafeRichText';
+import { onTabListKeyDown, tabIndexOf } from '../base/hooks/tabList';
 import { prepareReaderText } from './prepareReaderText';
 import {
   AcademyHeader,
@@ -258,11 +259,22 @@ function ChapterReader({ bookId, chapter }: { bookId: number; chapter: AcademyCh
       <h3>{chapter.chapterName}</h3>
       {hasOriginal ? (
         <div className="academy-version-control">
-          <div className="academy-version-switch" role="tablist" aria-label={t('academyDesktop.versionChoice')}>
-            <button type="button" role="tab" aria-selected={!showOriginal} onClick={() => setShowOriginal(false)}>
+          <div
+            className="academy-version-switch"
+            role="tablist"
+            aria-label={t('academyDesktop.versionChoice')}
+            onKeyDown={onTabListKeyDown}
+          >
+            <button
+              type="button"
+              role="tab"
+              aria-selected={!showOriginal}
+              tabIndex={tabIndexOf(!showOriginal)}
+              onClick={() => setShowOriginal(false)}
+            >
               {t('academy:chapterReading.showTranslated')}
             </button>
-            <button type="button" role="tab" aria-selected={showOriginal} onClick={() => setShowOriginal(true)}>
+            <button type="button" role="tab" aria-selected={showOriginal} tabIndex={tabIndexOf(showOriginal)} onClick={() => setShowOriginal(true)}>
               {t('academy:chapterReading.showOriginal')}
             </button>
           </div>

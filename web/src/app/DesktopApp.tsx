@@ -123,7 +123,7 @@ export function DesktopApp() {
     if (missing) languageLoadFailed(missing);
   }, [i18n, languageLoadFailed]);
 
-  const chart = useChartSettings(() => showToast(t('parameters.preferenceSaveFailed')));
+  const chart = useChartSettings((failure) => showToast(failureMessage(failure, t('parameters.preferenceSaveFailed'), { local: true })));
   // A report panel asked for from the Lingji catalogue: the bazi workspace opens
   // on it once; leaving the chart area forgets the request.
   const [baziReportRequest, setBaziReportRequest] = useState<{ reportType: string; nonce: number } | null>(null);

@@ -228,7 +228,7 @@ describe('profile form', () => {
     await advance();
     expect(lastArgs('update_account_profile')?.input).toMatchObject({ birthday: '1996-05-01T09:00:00.000Z' });
     expect(lastArgs('record_desktop_profile_birthday_mutation')).toEqual({ dateKey: localDateKey() });
-    expect(notices).toEqual(['Could not save the desktop preference.', 'Profile synced with mobile and web.']);
+    expect(notices).toEqual(['Could not save the desktop preference. (the file could not be written on this computer)', 'Profile synced with mobile and web.']);
   });
 
   it('keeps the draft when the save fails', async () => {

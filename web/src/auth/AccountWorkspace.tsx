@@ -3,7 +3,7 @@
 // layer; nothing outlives the page.
 import { Suspense, useCallback, useEffect, useReducer, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { LineIcon, type AccountWorkspaceProps } from '../base';
+import { LineIcon, failureMessage, type AccountWorkspaceProps } from '../base';
 import {
   cancelAccountClosure,
   closeAccount,
@@ -175,8 +175,8 @@ export function AccountWorkspace({
       if (birthdayChanged) {
         try {
           await recordDesktopProfileBirthdayMutation(today);
-        } catch {
-          onNotify(t('account.preferences.saveFailed'));
+        } catch (failure) {
+          onNotify(failureMessage(failure, t('account.preferences.saveFailed'), { local: true }));
         }
       }
       dispatchAccount({ type: 'replaced', profile: answer });

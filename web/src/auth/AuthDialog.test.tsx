@@ -396,15 +396,18 @@ describe('QR sign-in', () => {
   });
 
   it.each([
-    ['capabilities without QR', () => ({ desktopQrLogin: false }), undefined],
-    ['a failing capability check', () => { throw 'boom'; }, undefined],
-    ['a failing start', undefined, () => { throw 'LOGIN_IN_PROGRESS'; }],
-  ] as const)('shows unavailable after %s, without the error text', async (_label, capabilities, begin) => {
+    ['capabilities without QR', () => ({ desktopQrLogin: false }), undefined, null],
+    ['a failing capability check', () => { throw 'boom'; }, undefined, null],
+    ['a failing start', undefined, () => { throw 'LOGIN_IN_PROGRESS'; }, 'Could not start QR sign-in.'],
+    ['a start without a connection', undefined, () => { throw 'AUTH_QR_BEGIN_NETWORK_ERROR'; }, 'Could not start QR sign-in. (no connection to the server; check the network)'],
+    ['a start the server failed', undefined, () => { throw '扫码登录暂不可用（503）'; }, 'Could not start QR sign-in. (server error 503)'],
+  ] as const)('shows unavailable after %s, with the kind of a failed start and never the error text', async (_label, capabilities, begin, kind) => {
     if (capabilities) handlers.desktop_auth_capabilities = capabilities;
     if (begin) handlers.begin_qr_login = begin;
     await openQr();
     expect(screen.getByText('QR sign-in is temporarily unavailable')).toBeTruthy();
-    expect(screen.queryByText('LOGIN_IN_PROGRESS')).toBeNull();
+    expect(document.querySelector('.auth-qr-failure')?.textContent ?? null).toBe(kind);
+    expect(screen.queryByText(/LOGIN_IN_PROGRESS|NETWORK_ERROR|暂不可用|boom/)).toBeNull();
     expect(screen.getByRole('button', { name: 'Check again and refresh' })).toBeTruthy();
   });
 

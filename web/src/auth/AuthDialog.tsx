@@ -5,7 +5,7 @@ import { useRef, useState, type MouseEvent } from 'react';
 import { createPortal } from 'react-dom';
 import { useTranslation } from 'react-i18next';
 import { QRCodeSVG } from 'qrcode.react';
-import { LineIcon, type AuthDialogProps } from '../base';
+import { LineIcon, failureMessage, type AuthDialogProps } from '../base';
 import { currentUiLocale } from '../base/i18n';
 import { CodeLoginForm } from './CodeLoginForm';
 import { formatCountdown, type QrPhase } from './loginRules';
@@ -28,7 +28,7 @@ function QrPanel({
   onClose: () => void;
 }) {
   const { t } = useTranslation('desktop');
-  const { phase, session, secondsLeft, restart } = useQrLogin(true, locale, onSignedIn);
+  const { phase, session, secondsLeft, failure, restart } = useQrLogin(true, locale, onSignedIn);
   const showCode = session !== null && (phase === 'pending' || phase === 'scanned');
   const retryable: readonly QrPhase[] = ['expired', 'rejected', 'unavailable'];
 
@@ -61,6 +61,9 @@ function QrPanel({
       </div>
       <h2 id="auth-dialog-title">{t(`auth.phase.${phase}.title`)}</h2>
       <p id="auth-dialog-detail">{t(`auth.phase.${phase}.detail`)}</p>
+      {phase === 'unavailable' && failure !== null ? (
+        <p className="auth-qr-failure auth-error" role="alert">{failureMessage(failure, t('auth.qr.startFailed'))}</p>
+      ) : null}
       {showCode ? <p className="auth-expiry">{t('auth.expiry', { time: formatCountdown(secondsLeft) })}</p> : null}
       {retryable.includes(phase) ? (
         <button type="button" className="secondary-button" onClick={restart}>

@@ -4,7 +4,7 @@
 import { useEffect, useId, useRef, useState, type FormEvent } from 'react';
 import { useBusyAction } from '../base/hooks/useBusyAction';
 import { useTranslation } from 'react-i18next';
-import { LineIcon } from '../base';
+import { LineIcon, failureMessage } from '../base';
 import { DESKTOP_HOST_REQUIRED, loginWithCode, openLegalDocument, sendLoginCode } from '../base/commands';
 import {
   EMAIL_MAX_LENGTH,
@@ -119,7 +119,9 @@ export function CodeLoginForm({ method, locale, onSignedIn, onClose }: CodeLogin
   };
 
   const openLegal = (document: 'agreement' | 'privacy') => {
-    openLegalDocument(document, locale).catch(() => setError(t('auth.form.legalOpenFailed')));
+    openLegalDocument(document, locale).catch((failure: unknown) =>
+      setError(failureMessage(failure, t('auth.form.legalOpenFailed'), { local: true })),
+    );
   };
 
   const destinationId = `${ids}-destination`;

@@ -2,7 +2,7 @@
 // them, the privacy notes, sign-out and closing the account.
 import { useEffect, useId, useRef, type MouseEvent } from 'react';
 import { useTranslation } from 'react-i18next';
-import { LineIcon } from '../base';
+import { LineIcon, failureMessage } from '../base';
 import { openLegalDocument } from '../base/commands';
 import { CODE_MAX_LENGTH, EMAIL_MAX_LENGTH, PHONE_MAX_LENGTH, filterCodeInput, filterPhoneInput, isValidCode } from './loginRules';
 import { formatAccountMoment, type AccountProfileData, type BindingMethod } from './profile';
@@ -186,7 +186,9 @@ export function SecurityView({ profile, locale, binding, closure, onSignOut, onN
     { method: 'email', label: 'common:profile.email', value: profile.email, action: 'common:profile.updateEmail' },
   ];
   const openLegal = (document: 'privacy' | 'agreement') => {
-    openLegalDocument(document, locale).catch(() => onNotify(t('auth.form.legalOpenFailed')));
+    openLegalDocument(document, locale).catch((failure: unknown) =>
+      onNotify(failureMessage(failure, t('auth.form.legalOpenFailed'), { local: true })),
+    );
   };
 
   return (

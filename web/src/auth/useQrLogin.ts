@@ -22,6 +22,8 @@ export interface QrLoginState {
   phase: QrPhase;
   session: QrLoginBeginData | null;
   secondsLeft: number;
+  /** Why the QR session could not be started, when a command failed; else null. */
+  failure: unknown;
   restart: () => void;
 }
 
@@ -35,6 +37,7 @@ export function useQrLogin(
   const [phase, setPhase] = useState<QrPhase>('checking');
   const [session, setSession] = useState<QrLoginBeginData | null>(null);
   const [secondsLeft, setSecondsLeft] = useState(0);
+  const [failure, setFailure] = useState<unknown>(null);
   const counter = useRef(0);
   const signedIn = useRef(false);
   const signedInCallback = useRef(onSignedIn);
@@ -46,6 +49,7 @@ export function useQrLogin(
     signedIn.current = false;
     setPhase('checking');
     setSession(null);
+    setFailure(null);
     if (!isDesktopHost()) {
       setPhase('preview');
       return;
@@ -57,7 +61,14 @@ export function useQrLogin(
         setPhase('unavailable');
         return;
       }
-      const begun = await beginQrLogin(locale);
+      let begun: QrLoginBeginData | undefined;
+      try {
+        begun = await beginQrLogin(locale);
+      } catch (problem) {
+        // The server's refusal or the kind of failure is told under the title.
+        if (counter.current === mine) setFailure(problem);
+        throw problem;
+      }
       if (counter.current !== mine || !begun) return;
       setSession(begun);
       setSecondsLeft(countdownSeconds(begun.expiresAt, Date.now()));
@@ -133,5 +144,5 @@ export function useQrLogin(
     };
   }, [live, session, phase]);
 
-  return { phase, session, secondsLeft, restart: start };
+  return { phase, session, secondsLeft, failure, restart: start };
 }

@@ -42,7 +42,7 @@ export function settingsFromPreferences(prefs: DesktopPreferences): Omit<BaziCha
   };
 }
 
-export function useChartSettings(onSaveFailed: () => void) {
+export function useChartSettings(onSaveFailed: (failure: unknown) => void) {
   const [settings, setSettings] = useState<BaziChartSettings>({ ...DEFAULT_BAZI_CHART_SETTINGS });
   const [collapsed, setCollapsed] = useState(false);
   const [width, setWidth] = useState(INSPECTOR_DEFAULT_WIDTH);
@@ -63,12 +63,12 @@ export function useChartSettings(onSaveFailed: () => void) {
     setSettings(next);
     if (Object.keys(change).some((key) => key !== 'forceSouthHemisphere')) {
       const { forceSouthHemisphere: _south, ...stored } = next;
-      setDesktopBaziPreferences(stored).catch(() => failed.current());
+      setDesktopBaziPreferences(stored).catch((failure: unknown) => failed.current(failure));
     }
   }, []);
 
   const storeInspector = (nextCollapsed: boolean, nextWidth: number) => {
-    setDesktopBaziInspectorPreferences(nextCollapsed, nextWidth).catch(() => failed.current());
+    setDesktopBaziInspectorPreferences(nextCollapsed, nextWidth).catch((failure: unknown) => failed.current(failure));
   };
 
   const changeCollapsed = useCallback((next: boolean) => {

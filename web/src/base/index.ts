@@ -2,7 +2,7 @@
 export { LineIcon, LINE_ICON_NAMES, type LineIconProps } from './icons/LineIcon';
 export { SafeRichText, renderInlineMarks, type SafeRichTextProps } from './richText/SafeRichText';
 export { parseRichTextBlocks, type RichTextBlock } from './richText/parse';
-export { startPrintView, cancelPrintView, usePrintShortcut, isReportView } from './print/printView';
+export { startPrintView, cancelPrintView, usePrintShortcut, isReportView, printFailureMessage } from './print/printView';
 export { useMounted } from './hooks/useMounted';
 export { cleanExportFileName } from './export/exportName';
 export type { PngExportResult, ExportOptions } from './export/imageExport';
@@ -34,3 +34,4 @@ export {
   type DateFieldKind,
 } from './dates/localDates';
 export { onTabListKeyDown, tabIndexOf } from './hooks/tabList';
+export { failureMessage, classifyFailure, type FailureKind } from './failures/failureMessage';

@@ -72,5 +72,6 @@ export interface RecordEditorDialogProps {
   mode: 'create' | 'edit';
   record?: ChartRecord;
   onClose: () => void;
-  onSave: (input: BaziRecordMutationInput) => Promise<boolean>;
+  /** True once saved; otherwise what went wrong, in the window's language. */
+  onSave: (input: BaziRecordMutationInput) => Promise<boolean | string>;
 }

@@ -12,7 +12,7 @@ import {
   type FortuneModel,
 } from '../engine/calendar';
 import { STEMS, isStem } from '../engine/ganzhi';
-import { loadImageExport, onTabListKeyDown, tabIndexOf, usePrintShortcut } from '../base';
+import { failureMessage, loadImageExport, onTabListKeyDown, printFailureMessage, tabIndexOf, usePrintShortcut } from '../base';
 import { PRODUCT_NAME } from '../base/i18n';
 import { useLunarDateLabel } from '../base/hooks/useLunarDateLabel';
 import type { BaziChartSettings } from '../base/chartSettings';
@@ -207,13 +207,18 @@ export function ChartView(props: ChartViewProps) {
         captureFullContent: true,
       });
       if (!answer.cancelled) onToast(t('canvas.exportSaved', { file: answer.fileName ?? t('canvas.export') }));
-    } catch {
-      onToast(t('canvas.exportFailed'));
+    } catch (failure) {
+      onToast(failureMessage(failure, t('canvas.exportFailed'), { local: true }));
     } finally {
       setExporting(false);
     }
   };
-  const print = usePrintShortcut(PRINT_VIEW, true, () => onToast(t('canvas.printFailed')), setPrinting);
+  const print = usePrintShortcut(
+    PRINT_VIEW,
+    true,
+    (failure) => onToast(printFailureMessage(failure, t)),
+    setPrinting,
+  );
 
   // Drawing ------------------------------------------------------------------
   const fromServer = props.source === 'server';

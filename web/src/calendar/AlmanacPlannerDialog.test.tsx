@@ -96,6 +96,13 @@ describe('AlmanacPlannerDialog', () => {
     expect(props.onNotify).toHaveBeenCalledWith('Added to favorites');
   });
 
+  it('says why a favourite could not be stored', async () => {
+    handler = () => Promise.reject('ALMANAC_STATE_WRITE_FAILED');
+    const props = showPlanner({ initialActivityKey: '嫁娶' });
+    await act(async () => fireEvent.click(document.querySelector<HTMLButtonElement>('.heart-button')!));
+    expect(props.onNotify).toHaveBeenCalledWith('Failed to add favorite (the file could not be written on this computer)');
+  });
+
   it('arms the clear button first and clears on the second press', async () => {
     const props = showPlanner({
       initialTab: 'favorites',

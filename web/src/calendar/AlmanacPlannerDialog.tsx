@@ -17,7 +17,7 @@ import {
   toggleAlmanacFavorite,
   type AlmanacState,
 } from '../base/commands';
-import { DateField, LineIcon, onTabListKeyDown, tabIndexOf } from '../base';
+import { DateField, LineIcon, failureMessage, onTabListKeyDown, tabIndexOf } from '../base';
 import {
   defaultActivityKey,
   findActivity,
@@ -117,7 +117,9 @@ export function AlmanacPlannerDialog({
 
   const choose = (entry: ActivityEntry) => {
     setSelectedKey(entry.key);
-    recordAlmanacQuery(entry.key, type).then(onStateChange, () => onNotify(tx('almanac.planner.localSaveFailed')));
+    recordAlmanacQuery(entry.key, type).then(onStateChange, (failure: unknown) =>
+      onNotify(failureMessage(failure, tx('almanac.planner.localSaveFailed'), { local: true })),
+    );
   };
 
   const toggleFavorite = useCallback(
@@ -131,7 +133,7 @@ export function AlmanacPlannerDialog({
             onStateChange(answer.state);
             onNotify(tx(answer.favorited ? 'common:yiji.favoriteSuccess' : 'common:yiji.unfavoriteSuccess'));
           },
-          () => onNotify(tx('common:yiji.favoriteFailed')),
+          (failure: unknown) => onNotify(failureMessage(failure, tx('common:yiji.favoriteFailed'), { local: true })),
         )
         .finally(() => {
           togglingRef.current = false;
@@ -152,7 +154,7 @@ export function AlmanacPlannerDialog({
         setClearArmed(false);
         onNotify(tx('almanac.planner.favoritesCleared'));
       },
-      () => onNotify(tx('almanac.planner.localSaveFailed')),
+      (failure: unknown) => onNotify(failureMessage(failure, tx('almanac.planner.localSaveFailed'), { local: true })),
     );
   };
 

@@ -45,7 +45,7 @@ const dateField = () => screen.getByLabelText('Choose date') as HTMLInputElement
 
 describe('CalendarWorkspace', () => {
   it('reports a failed local load once, in the language shown when it fails', async () => {
-    let failLoad: (error: Error) => void = () => {};
+    let failLoad: (error: string) => void = () => {};
     handler = async (name) =>
       name === 'get_desktop_almanac_state'
         ? new Promise((_, reject) => {
@@ -57,9 +57,11 @@ describe('CalendarWorkspace', () => {
     const { onNotify } = show();
     await waitFor(() => expect(calls.map((c) => c.name)).toContain('get_desktop_almanac_state'));
     await act(() => store.changeLanguage('es'));
-    await act(async () => failLoad(new Error('disk')));
+    await act(async () => failLoad('ALMANAC_STATE_READ_FAILED'));
     await waitFor(() => expect(onNotify).toHaveBeenCalled());
-    expect(onNotify.mock.calls).toEqual([['No se pudieron cargar los datos locales del buscador de fechas.']]);
+    expect(onNotify.mock.calls).toEqual([
+      ['No se pudieron cargar los datos locales del buscador de fechas. (no se pudo leer el archivo de este equipo)'],
+    ]);
     expect(calls.filter((c) => c.name === 'get_desktop_almanac_state')).toHaveLength(1);
   });
 

@@ -11,7 +11,7 @@ import {
   toDateKey,
   type HourSlotKey,
 } from '../engine/almanac';
-import { DateField, LineIcon, type WorkspaceProps } from '../base';
+import { DateField, LineIcon, failureMessage, type WorkspaceProps } from '../base';
 import {
   EMPTY_ALMANAC_STATE,
   deleteCalendarNote,
@@ -66,7 +66,9 @@ export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessi
 
   // Reads the language and the notifier of the moment the load fails, without
   // making them a reason to load again.
-  const notifyStateLoadFailed = useEffectEvent(() => onNotify(tx('almanac.planner.localLoadFailed')));
+  const notifyStateLoadFailed = useEffectEvent((failure: unknown) =>
+    onNotify(failureMessage(failure, tx('almanac.planner.localLoadFailed'), { local: true })),
+  );
   // Once, when the workspace opens.
   useEffect(() => {
     let open = true;
@@ -74,8 +76,8 @@ export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessi
       (state) => {
         if (open) setAlmanacState(state);
       },
-      () => {
-        if (open) notifyStateLoadFailed();
+      (failure: unknown) => {
+        if (open) notifyStateLoadFailed(failure);
       },
     );
     return () => {

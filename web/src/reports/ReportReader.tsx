@@ -22,7 +22,7 @@ export interface ReportReaderProps {
   printHint: string;
   chatTitle: string;
   onBack: () => void;
-  onPrintFailed: () => void;
+  onPrintFailed: (failure: unknown) => void;
   onSessionExpired: () => void;
   errorRule?: typeof reportErrorText;
 }

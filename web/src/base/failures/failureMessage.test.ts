@@ -100,3 +100,49 @@ describe('failureMessage: each kind in each language', () => {
     expect(failureMessage('X_FAILED', '')).toBe('No se pudo completar la acción.');
   });
 });
+
+describe('failureMessage: an action done on this computer', () => {
+  let store: I18nStore;
+  beforeAll(() => {
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    store = initI18n({ storage: undefined, navigator: { language: 'en' } });
+  });
+  afterAll(() => vi.restoreAllMocks());
+
+  const ACTION = 'ACTION-SENTENCE';
+  // What the shell and the page answer a local action with, and the kind shown.
+  const LOCAL: Array<[unknown, string | null]> = [
+    ['PREFERENCES_WRITE_FAILED', 'localWrite'],
+    ['DAILY_HEXAGRAM_STATE_WRITE_FAILED', 'localWrite'],
+    ['PNG_EXPORT_WRITE_FAILED', 'localWrite'],
+    ['ALMANAC_STATE_READ_FAILED', 'localRead'],
+    ['PREFERENCES_PATH_UNAVAILABLE', 'localFolder'],
+    ['PNG_EXPORT_TOO_LARGE', 'tooLarge'],
+    ['PRINT_UNAVAILABLE', 'printUnavailable'],
+    ['PNG_EXPORT_INVALID_DESTINATION', 'refused'],
+    ['DESKTOP_HOST_REQUIRED', 'desktopOnly'],
+    // The print dialog's own failure and a picture that did not draw: the action's sentence says it all.
+    ['PRINT_DIALOG_FAILED', null],
+    [new Error('PNG_EXPORT_RENDER_FAILED'), null],
+    // A script error is no message for people, even one that reads like a sentence.
+    [new TypeError('Importing a module script failed.'), null],
+    ['Failed to fetch', null],
+  ];
+
+  for (const language of UI_LANGUAGES) {
+    it.each(LOCAL)(`${language}: %s`, async (failure, kind) => {
+      await store.changeLanguage(language);
+      const t = (key: string) => String(store.t(key, { ns: 'desktop', lng: language }));
+      const expected = kind === null ? ACTION : String(store.t('failureRule.compose', { ns: 'desktop', lng: language, action: ACTION, detail: t(`failureRule.kind.${kind}`) }));
+      expect(failureMessage(failure, ACTION, { local: true })).toBe(expected);
+      if (kind !== null) expect(store.exists(`failureRule.kind.${kind}`, { ns: 'desktop', lng: language, fallbackLng: false })).toBe(true);
+    });
+  }
+
+  it('reads the file codes so only for a local action: the same suffix names a server failure elsewhere', () => {
+    expect(classifyFailure('NOTIFICATION_READ_FAILED', 'en').kind).toBe('failed');
+    expect(classifyFailure('NOTIFICATION_READ_FAILED', 'en', true).kind).toBe('localRead');
+    expect(classifyFailure('Report quota used up for today.', 'en').kind).toBe('server');
+    expect(classifyFailure('Report quota used up for today.', 'en', true).kind).toBe('failed');
+  });
+});

@@ -21,6 +21,11 @@ export type FailureKind =
   | 'signedOut'
   | 'sessionChanged'
   | 'desktopOnly'
+  | 'localWrite'
+  | 'localRead'
+  | 'localFolder'
+  | 'tooLarge'
+  | 'printUnavailable'
   | 'failed';
 
 export interface ClassifiedFailure {
@@ -60,6 +65,19 @@ const SHELL_NETWORK = /请检查网络|无法连接|读取失败，请重试$/;
 const SHELL_OTHER = /^(?:无法准备登录会话|无法取消扫码登录会话|扫码登录会话取消失败|正在创建登录会话，请稍候|登录正在进行，请完成当前 Apple 登录窗口|Apple 登录计划作为次入口，当前构建尚未启用|系统时间不可用)$/;
 const HAN = /[\u3400-\u9fff]/;
 
+// Codes of work done on this computer (files of the program's own, the PNG
+// export, the print dialog). The same suffixes name server failures elsewhere
+// (a notification's read mark is `NOTIFICATION_READ_FAILED`), so they are read
+// this way only for an action the caller says is local.
+function localCodeKind(code: string): FailureKind | null {
+  if (code.endsWith('_WRITE_FAILED')) return 'localWrite';
+  if (code.endsWith('_READ_FAILED')) return 'localRead';
+  if (code.endsWith('_PATH_UNAVAILABLE')) return 'localFolder';
+  if (code.endsWith('_TOO_LARGE')) return 'tooLarge';
+  if (code === 'PRINT_UNAVAILABLE') return 'printUnavailable';
+  return null;
+}
+
 function codeKind(code: string): FailureKind {
   if (code === 'AUTH_EXPIRED' || code === 'AUTH_REQUIRED') return 'signedOut';
   if (code === 'AUTH_SESSION_CHANGED') return 'sessionChanged';
@@ -74,16 +92,25 @@ function codeKind(code: string): FailureKind {
  * Which kind of failure this is. `locale` is the window's language: a text in
  * Chinese characters cannot be the server's message to a window in English,
  * Spanish, Korean or Thai (the server answers in the language asked for), so
- * there it is taken for one of the shell's sentences.
+ * there it is taken for one of the shell's sentences. `local` marks an action
+ * done on this computer alone (see `FailureMessageOptions.local`).
  */
-export function classifyFailure(failure: unknown, locale: string = currentUiLocale()): ClassifiedFailure {
+export function classifyFailure(
+  failure: unknown,
+  locale: string = currentUiLocale(),
+  local = false,
+): ClassifiedFailure {
   const raw = rawText(failure);
   const text = raw.trim();
   if (text === '' || text === '[object Object]' || text === 'undefined' || text === 'null') return { kind: 'failed', raw };
   const code = CODE.exec(text);
-  if (code) return { kind: codeKind(code[1] as string), raw };
+  if (code) return { kind: (local ? localCodeKind(code[1] as string) : null) ?? codeKind(code[1] as string), raw };
   if (SHELL_UNKNOWN_COMMAND.test(text)) return { kind: 'failed', raw };
   if (SHELL_ARGUMENTS.test(text)) return { kind: 'refused', raw };
+  // No server speaks in a local action: any other text there is a fault of
+  // the page (a script error, a picture that did not draw), not a sentence for
+  // people.
+  if (local) return { kind: 'failed', raw };
   const unavailable = SHELL_UNAVAILABLE.exec(text);
   if (unavailable) return { kind: 'unavailable', status: Number(unavailable[1]), raw };
   if (SHELL_UNREADABLE.test(text)) return { kind: 'unreadable', raw };
@@ -113,6 +140,12 @@ export interface FailureMessageOptions {
   readonly locale?: string;
   /** Leaves the raw failure out of the console (tests, repeated polls). */
   readonly quiet?: boolean;
+  /**
+   * The action ran on this computer alone (a local preference or state file,
+   * the PNG export, the print dialog): its file codes name their kind, and a
+   * text that is no code is never taken for the server's message.
+   */
+  readonly local?: boolean;
 }
 
 /**
@@ -123,7 +156,7 @@ export interface FailureMessageOptions {
  */
 export function failureMessage(failure: unknown, action: string, options: FailureMessageOptions = {}): string {
   const t = options.t ?? storeText();
-  const found = classifyFailure(failure, options.locale ?? currentUiLocale());
+  const found = classifyFailure(failure, options.locale ?? currentUiLocale(), options.local ?? false);
   if (found.kind !== 'server' && !options.quiet && found.raw !== '') {
     console.warn(`[command failure] ${found.raw}`);
   }

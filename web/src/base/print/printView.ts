@@ -3,6 +3,7 @@
 // afterprint, pointer press or key press once armed, or after 30 minutes.
 import { useCallback, useEffect, useRef } from 'react';
 import { printWebview } from '../commands';
+import { failureMessage } from '../failures/failureMessage';
 
 export const PRINT_PAGE_STYLE_ID = 'pirl-print-page-style';
 export const PRINT_ARMING_DELAY_MS = 750;
@@ -85,6 +86,15 @@ export async function startPrintView(view: string, options: PrintViewOptions = {
     armed = true;
   }, PRINT_ARMING_DELAY_MS);
   endTimer = setTimeout(clear, PRINT_LATEST_END_MS);
+}
+
+/**
+ * What the window says when printing fails: the print action's sentence with
+ * the failure's kind (printing unavailable, the desktop app needed), in the
+ * window's language. `t` reads the desktop texts.
+ */
+export function printFailureMessage(failure: unknown, t: (key: string) => string): string {
+  return failureMessage(failure, t('canvas.printFailed'), { local: true });
 }
 
 export function cancelPrintView(view: string): void {

@@ -13,7 +13,7 @@ const TREE = readFileSync(join(process.cwd(), 'public/china-regions.json'), 'utf
 
 let store: I18nStore;
 let saved: BaziRecordMutationInput[];
-let saveAnswer: boolean;
+let saveAnswer: boolean | string;
 let closed: number;
 
 beforeAll(() => {
@@ -168,6 +168,17 @@ describe('creating a record', () => {
     await save();
     expect(saved).toHaveLength(1);
     expect(status()).toBe('Could not save. Check the fields or connection and try again.');
+    expect(closed).toBe(0);
+    expect(input('Name / record title').value).toBe('A');
+  });
+
+  it('shows in its line what the saving side said went wrong, and keeps the form', async () => {
+    saveAnswer = 'Could not save the chart record. Try again. (server error 503)';
+    open('create');
+    type('Name / record title', 'A');
+    type('Birth timezone', 'Asia/Shanghai');
+    await save();
+    expect(status()).toBe('Could not save the chart record. Try again. (server error 503)');
     expect(closed).toBe(0);
     expect(input('Name / record title').value).toBe('A');
   });

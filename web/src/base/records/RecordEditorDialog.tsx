@@ -45,6 +45,7 @@ import {
   type PillarChoice,
 } from './recordPillars';
 import { confirmAction, discardLabel } from '../dialogs/confirm';
+import { failureMessage } from '../failures/failureMessage';
 import './recordEditor.css';
 
 const RegionPickerDialog = lazy(() => import('../regions/RegionPickerDialog'));
@@ -53,11 +54,17 @@ export interface RecordEditorDialogProps {
   mode: 'create' | 'edit';
   record?: ChartRecord;
   onClose: () => void;
-  onSave: (input: BaziRecordMutationInput) => Promise<boolean>;
+  /**
+   * Saves the record: true once saved; otherwise what went wrong, in the
+   * window's language, for the editor's own line (false: nothing to say).
+   */
+  onSave: (input: BaziRecordMutationInput) => Promise<boolean | string>;
 }
 
 type CalendarMode = 'solar' | 'lunar' | 'bazi';
 type ErrorKey = `editor.validation.${RecordValidationError}` | 'editor.saveFailed' | '';
+/** A check of the form by its key, or a failed save as the saving side told it. */
+type EditorError = ErrorKey | { readonly said: string };
 
 const RECALCULATING_FIELDS = [
   'birthLocal',
@@ -105,7 +112,7 @@ export default function RecordEditorDialog({ mode, record, onClose, onSave }: Re
   const [lunar, setLunar] = useState<LunarWallClock>(() => solarWallClockToLunar(initial.birthLocal) ?? DEFAULT_LUNAR);
   const [choice, setChoice] = useState<PillarChoice>(() => fromFormPillars(initial, initial));
   const [chosenMatch, setChosenMatch] = useState(initial.birthLocal);
-  const [error, setError] = useState<ErrorKey>('');
+  const [error, setError] = useState<EditorError>('');
   // One save at a time: the guard is read before React has drawn the disabled button.
   const saveAction = useBusyAction();
   const saving = saveAction.busy;
@@ -264,10 +271,11 @@ export default function RecordEditorDialog({ mode, record, onClose, onSave }: Re
     setError('');
     await saveAction.run(
       async () => {
-        if (await onSave(result.value)) onClose();
-        else setError('editor.saveFailed');
+        const saved = await onSave(result.value);
+        if (saved === true) onClose();
+        else setError(typeof saved === 'string' && saved.trim() !== '' ? { said: saved } : 'editor.saveFailed');
       },
-      () => setError('editor.saveFailed'),
+      (failure) => setError({ said: failureMessage(failure, t('editor.saveFailed')) }),
     );
   };
 
@@ -586,7 +594,7 @@ export default function RecordEditorDialog({ mode, record, onClose, onSave }: Re
           </div>
 
           <p className="record-editor-error" role="status" aria-live="polite">
-            {error ? t(error) : ''}
+            {typeof error === 'string' ? (error ? t(error) : '') : error.said}
           </p>
 
           <footer className="record-editor-footer">

@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
 import { act, renderHook } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setCommandAdapter, type BaziRecordMutationInput } from '../commands';
+import { initI18n } from '../i18n';
 import { toBaziChartRecord } from './chartRecord';
 import { mergeRecordPage, useRecordList, type RecordListHost } from './useRecordList';
 
@@ -283,7 +284,7 @@ describe('mutations', () => {
 
   it('saves, reloads and selects the saved record', async () => {
     const { hook, host } = await loaded();
-    let saved: Promise<boolean> | undefined;
+    let saved: Promise<true | string> | undefined;
     await act(async () => {
       saved = hook.result.current.saveRecord(NEW_RECORD);
     });
@@ -293,6 +294,31 @@ describe('mutations', () => {
     expect(await saved).toBe(true);
     expect(hook.result.current.selection).toBe('5');
     expect(host.notify).toHaveBeenCalledWith('record.saved');
+  });
+
+  describe('a failed save', () => {
+  // The kinds are told in the window's language, from the text store.
+  beforeAll(() => {
+    initI18n({ storage: undefined, navigator: { language: 'en' } });
+  });
+  it.each([
+    ['a network failure', 'BAZI_RECORD_SAVE_NETWORK_ERROR', 'record.saveFailed (no connection to the server; check the network)'],
+    ['a server error', '八字档案保存暂不可用（502）', 'record.saveFailed (server error 502)'],
+    ['an unreadable answer', 'BAZI_RECORD_SAVE_INVALID_RESPONSE', "record.saveFailed (the server's answer could not be read)"],
+    ['a refused record', 'INVALID_BAZI_RECORD_NAME', 'record.saveFailed (the input was refused)'],
+    ["the server's own words", 'The name is already used by another record.', 'The name is already used by another record.'],
+  ])('a failed save answers %s with its kind, for the editor to show', async (_label, failure, said) => {
+    const { hook, host } = await loaded();
+    let saved: Promise<true | string> | undefined;
+    await act(async () => {
+      saved = hook.result.current.saveRecord(NEW_RECORD);
+    });
+    await fail('save_bazi_record', failure);
+    expect(await saved).toBe(said);
+    // The editor's line says it; no notice repeats it.
+    expect(host.notify).not.toHaveBeenCalled();
+    expect(pending.map((call) => call.name)).not.toContain('list_bazi_records');
+  });
   });
 
   it('asks a signed-out user to sign in before creating', async () => {

@@ -3,6 +3,7 @@
 // through the callbacks it is given.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import {
+  DESKTOP_HOST_REQUIRED,
   deleteBaziRecord,
   getAccountProfile,
   isSignedOutError,
@@ -268,8 +269,10 @@ export function useRecordList(host: RecordListHost) {
     h.openEditor('edit', selectedRecord);
   }, [selectedRecord]);
 
+  // What a failed change says; `announce` shows it as a notice too (a save
+  // says it in the editor's own line instead).
   const mutationFailed = useCallback(
-    (error: unknown, fallbackKey: string) => {
+    (error: unknown, fallbackKey: string, announce = true): string => {
       const h = hostRef.current;
       const signedOut = isSignedOutError(error);
       if (signedOut) {
@@ -277,34 +280,28 @@ export function useRecordList(host: RecordListHost) {
         reset();
       }
       const changed = matchesErrorCode(error, 'AUTH_SESSION_CHANGED');
-      h.notify(
-        signedOut || changed ? h.t(signedOut ? 'record.sessionExpired' : 'record.sessionChanged') : failureMessage(error, h.t(fallbackKey)),
-      );
+      const said =
+        signedOut || changed ? h.t(signedOut ? 'record.sessionExpired' : 'record.sessionChanged') : failureMessage(error, h.t(fallbackKey));
+      if (announce) h.notify(said);
+      return said;
     },
     [reset],
   );
 
   const saveRecord = useCallback(
-    async (input: BaziRecordMutationInput): Promise<boolean> => {
+    async (input: BaziRecordMutationInput): Promise<true | string> => {
       const h = hostRef.current;
-      if (!live.current.hasSession) {
-        h.notify(h.t('record.signInToEdit'));
-        return false;
-      }
+      if (!live.current.hasSession) return h.t('record.signInToEdit');
       setMutationPending(true);
       try {
         const answer = await saveBaziRecord(input, h.locale);
-        if (!answer) {
-          h.notify(h.t('record.saveFailed'));
-          return false;
-        }
+        if (!answer) return failureMessage(DESKTOP_HOST_REQUIRED, h.t('record.saveFailed'));
         h.forgetInspection();
         const id = answer.id === undefined || answer.id === null ? null : String(answer.id);
         if (await loadRecords({ preferredId: id })) h.notify(h.t('record.saved'));
         return true;
       } catch (error) {
-        mutationFailed(error, 'record.saveFailed');
-        return false;
+        return mutationFailed(error, 'record.saveFailed', false);
       } finally {
         setMutationPending(false);
       }

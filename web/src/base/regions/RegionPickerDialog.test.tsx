@@ -299,19 +299,34 @@ describe('the international pane', () => {
   });
 
   it.each([
-    ['an empty country list', () => []],
-    ['no answer', () => undefined],
+    ['an empty country list', () => [], 'International locations could not be loaded.'],
+    ['no answer', () => undefined, 'International locations could not be loaded. (available only in the desktop app)'],
     [
       'an error',
       () => {
         throw 'REGION_UPSTREAM_FAILED: boom';
       },
+      'International locations could not be loaded.',
     ],
-  ])('shows the network error for %s, never the error text', async (_label, answer) => {
+    [
+      'no connection',
+      () => {
+        throw 'REGION_NETWORK_ERROR';
+      },
+      'International locations could not be loaded. (no connection to the server; check the network)',
+    ],
+    [
+      'a server error',
+      () => {
+        throw '海外地区列表暂不可用（502）';
+      },
+      'International locations could not be loaded. (server error 502)',
+    ],
+  ])('tells %s by its kind, never the error text', async (_label, answer, said) => {
     handlers.list_region_countries = answer;
     await open('en', '');
-    expect(screen.getByRole('alert').textContent).toContain('International locations could not be loaded. Check your connection and try again.');
-    expect(screen.queryByText(/boom/)).toBeNull();
+    expect(screen.getByRole('alert').querySelector('p')?.textContent).toBe(said);
+    expect(screen.queryByText(/boom|REGION_|暂不可用/)).toBeNull();
   });
 
   it('retries a failed country list and a failed city list from the retry button', async () => {

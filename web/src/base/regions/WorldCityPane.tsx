@@ -1,6 +1,7 @@
 // The international pane: a country (with a filter) and one of its cities
 // (with a search), and the chosen city with its zone and position.
 import { useTranslation } from 'react-i18next';
+import { failureMessage } from '../failures/failureMessage';
 import { fourDecimals, regionCityKey } from './regionSelection';
 import type { WorldCities } from './useWorldCities';
 
@@ -72,7 +73,7 @@ export function WorldCityPane({ world, fieldId }: { world: WorldCities; fieldId:
         </p>
       ) : world.networkError ? (
         <div className="region-status error" role="alert">
-          <p>{t('region.networkError')}</p>
+          <p>{failureMessage(world.failure, t('region.worldLoadFailed'))}</p>
           <button type="button" className="secondary-button" onClick={world.retry}>
             {t('region.retry')}
           </button>

@@ -3,6 +3,7 @@
 // over the cities (typed a moment before it is asked).
 import { useEffect, useMemo, useRef, useState } from 'react';
 import {
+  DESKTOP_HOST_REQUIRED,
   listRegionCities,
   listRegionCountries,
   searchRegionCities,
@@ -56,6 +57,8 @@ export interface WorldCitiesOptions {
 export interface WorldCities {
   loading: boolean;
   networkError: boolean;
+  /** What failed, for the failure rule: null when the answer was empty. */
+  failure: unknown;
   /** Asks again for what failed: the countries, or the cities of the country. */
   retry: () => void;
   countryFilter: string;
@@ -96,6 +99,11 @@ export function useWorldCities({
   const [countriesLoading, setCountriesLoading] = useState(false);
   const [citiesLoading, setCitiesLoading] = useState(false);
   const [networkError, setNetworkError] = useState(false);
+  const [failure, setFailure] = useState<unknown>(null);
+  const failWith = (problem: unknown) => {
+    setFailure(problem);
+    setNetworkError(true);
+  };
   // Bumped by the retry button: the failed country or city call runs again.
   const [attempt, setAttempt] = useState(0);
   const countryCall = useRef(0);
@@ -114,15 +122,16 @@ export function useWorldCities({
         (answer) => {
           if (!open.current || mine !== countryCall.current) return;
           if (!Array.isArray(answer) || answer.length === 0) {
-            setNetworkError(true);
+            // No answer at all comes only without the desktop host.
+            failWith(answer === undefined ? DESKTOP_HOST_REQUIRED : null);
             return;
           }
           const sorted = byName(answer);
           setCountries(sorted);
           setCountryCode((sorted.find((c) => c.name === first) ?? sorted[0]!).iso);
         },
-        () => {
-          if (open.current && mine === countryCall.current) setNetworkError(true);
+        (problem: unknown) => {
+          if (open.current && mine === countryCall.current) failWith(problem);
         },
       )
       .finally(() => {
@@ -146,7 +155,7 @@ export function useWorldCities({
         .then(
           (answer) => {
             if (!open.current || mine !== cityCall.current) return;
-            if (!Array.isArray(answer)) throw new Error('no answer');
+            if (!Array.isArray(answer)) throw DESKTOP_HOST_REQUIRED;
             const sorted = search ? rankSearchResults(answer, q) : byName(answer);
             setCityList(sorted);
             setListQuery(search ? q.toLowerCase() : '');
@@ -159,15 +168,12 @@ export function useWorldCities({
               setCityKey(named ? regionCityKey(named) : '');
             }
           },
-          () => {
-            throw new Error('failed');
-          },
         )
-        .catch(() => {
+        .catch((problem: unknown) => {
           if (!open.current || mine !== cityCall.current) return;
           setCityList([]);
           setListQuery('');
-          setNetworkError(true);
+          failWith(problem);
         })
         .finally(() => {
           if (open.current && mine === cityCall.current) setCitiesLoading(false);
@@ -204,6 +210,7 @@ export function useWorldCities({
   return {
     loading: countriesLoading || citiesLoading,
     networkError,
+    failure,
     retry: () => setAttempt((n) => n + 1),
     countryFilter,
     setCountryFilter,

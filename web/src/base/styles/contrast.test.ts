@@ -61,7 +61,8 @@ describe('contrast of small text', () => {
     for (const file of styleSheets(sourceRoot)) {
       const css = readFileSync(file, 'utf8').replace(/\/\*[\s\S]*?\*\//g, '');
       for (const [, selector = '', body = ''] of css.matchAll(/([^{}]*)\{([^{}]*)\}/g)) {
-        if (!/(?<![-\w])color:\s*var\(--(ink-faint|accent)(?![-\w])/.test(body)) continue;
+        // The fill of SVG text is its colour.
+        if (!/(?<![-\w])(?:color|fill):\s*var\(--(ink-faint|accent)(?![-\w])/.test(body)) continue;
         const size = Number(/font-size:\s*([\d.]+)px/.exec(body)?.[1] ?? 0);
         const bold = /font-weight:\s*(600|700|800|900|bold)/.test(body);
         if (size >= 18 || (bold && size >= 14)) continue;

@@ -30,6 +30,7 @@ import {
 import { normalizeUiLocale } from '../../base/i18n';
 import { useBusyAction } from '../../base/hooks/useBusyAction';
 import { LineIcon } from '../../base/icons/LineIcon';
+import { printFailureMessage } from '../../base/print/printView';
 import type { FortuneContext } from '../navigatorModel';
 import { buildReportSnapshot } from '../reportSnapshot';
 import {
@@ -227,7 +228,7 @@ export function BaziReportsPanel(props: BaziReportsPanelProps) {
         printHint={t('baziReports.printHint')}
         chatTitle={`${record.name}${SEP}${card ? cardLabel(card) : t('baziReports.title')}`}
         onBack={reader.close}
-        onPrintFailed={() => notify(t('canvas.printFailed'))}
+        onPrintFailed={(failure) => notify(printFailureMessage(failure, t))}
         onSessionExpired={() => callbacks.current.onSessionExpired()}
       />
     );

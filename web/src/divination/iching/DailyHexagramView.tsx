@@ -2,7 +2,7 @@
 // again on every visit that day; a signed-in user's account reading of it is
 // added to the kept state.
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { LineIcon, SafeRichText, useMounted } from '../../base';
+import { LineIcon, SafeRichText, failureMessage, useMounted } from '../../base';
 import {
   getDailyHexagramAnalysis,
   getDailyHexagramState,
@@ -82,8 +82,8 @@ export function DailyHexagramView({ hasSession, onNotify, onSessionExpired }: Da
       .then((saved) => {
         if (alive && isDailyStateForToday(saved)) setState(saved);
       })
-      .catch(() => {
-        if (alive) notify.current(tx('yijing.daily.loadFailed'));
+      .catch((failure: unknown) => {
+        if (alive) notify.current(failureMessage(failure, tx('yijing.daily.loadFailed'), { local: true }));
       })
       .finally(() => {
         if (alive) setHydrating(false);
@@ -143,9 +143,9 @@ export function DailyHexagramView({ hasSession, onNotify, onSessionExpired }: Da
     };
     try {
       setState(await saveDailyHexagramState(built));
-    } catch {
+    } catch (failure) {
       setState(built);
-      notify.current(tx('yijing.daily.saveFailed'));
+      notify.current(failureMessage(failure, tx('yijing.daily.saveFailed'), { local: true }));
     } finally {
       drawingRef.current = false;
       setDrawing(false);

@@ -118,11 +118,11 @@ describe('daily hexagram', () => {
 
   it('keeps a draw whose save failed and says so', async () => {
     handlers.save_daily_hexagram_state = () => {
-      throw 'LOCAL_STATE_WRITE_FAILED';
+      throw 'DAILY_HEXAGRAM_STATE_WRITE_FAILED';
     };
     const { onNotify } = show();
     fireEvent.click(await screen.findByRole('button', { name: 'Draw today’s card' }));
-    await waitFor(() => expect(onNotify).toHaveBeenCalledWith('Today’s reading could not be saved on this device.'), {
+    await waitFor(() => expect(onNotify).toHaveBeenCalledWith('Today’s reading could not be saved on this device. (the file could not be written on this computer)'), {
       timeout: 5000,
     });
     expect(document.querySelector('.yijing-daily--result')).not.toBeNull();
@@ -130,11 +130,11 @@ describe('daily hexagram', () => {
 
   it('reports a state that could not be read and offers the draw', async () => {
     handlers.get_daily_hexagram_state = () => {
-      throw 'LOCAL_STATE_READ_FAILED';
+      throw 'DAILY_HEXAGRAM_STATE_READ_FAILED';
     };
     const { onNotify } = show();
     await screen.findByRole('button', { name: 'Draw today’s card' });
-    expect(onNotify).toHaveBeenCalledWith('The saved reading could not be loaded; the draw page is ready.');
+    expect(onNotify).toHaveBeenCalledWith('The saved reading could not be loaded; the draw page is ready. (the file on this computer could not be read)');
   });
 
   it('shows today’s kept hexagram and asks nothing of the account when signed out', async () => {

@@ -49,7 +49,7 @@ describe('the coin the liuyao form pictures', () => {
     });
     const { container } = await show();
     expect(entryCode(container)).toBe('CLASSIC');
-    expect(notices).toEqual(['Could not save the coin appearance.']);
+    expect(notices).toEqual(['Could not save the coin appearance. (the file on this computer could not be read)']);
   });
 
   it('stores a choice, ignores another while the store runs, and shows the stored answer', async () => {
@@ -81,7 +81,7 @@ describe('the coin the liuyao form pictures', () => {
     });
     expect(entryCode(container)).toBe('CLASSIC');
     expect(picker().value).toBe('CLASSIC');
-    expect(notices).toEqual(['Could not save the coin appearance.']);
+    expect(notices).toEqual(['Could not save the coin appearance. (the file could not be written on this computer)']);
   });
 
   it('is not offered with the number or manual method', async () => {

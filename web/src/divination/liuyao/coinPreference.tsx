@@ -2,6 +2,7 @@
 // the tool opens, stored again when the user picks another. It only changes
 // pictures, never a cast.
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { failureMessage } from '../../base';
 import { COIN_APPEARANCES, CoinGuideDialog, normalizeCoinCode, type CoinAppearance, type CoinCode } from '../../base/coins';
 import { getDesktopPreferences, setDesktopCoinCode } from '../shared';
 import { useLiuyaoText } from './text';
@@ -32,8 +33,8 @@ export function useCoinPreference(onNotify: (text: string) => void): CoinPrefere
       .then((preferences) => {
         if (mounted.current && preferences) setCode(normalizeCoinCode(preferences.coinCode));
       })
-      .catch(() => {
-        if (mounted.current) notify.current.onNotify(notify.current.tx('workshop.coin.preferenceFailed'));
+      .catch((failure: unknown) => {
+        if (mounted.current) notify.current.onNotify(failureMessage(failure, notify.current.tx('workshop.coin.preferenceFailed'), { local: true }));
       });
     return () => {
       mounted.current = false;
@@ -53,10 +54,10 @@ export function useCoinPreference(onNotify: (text: string) => void): CoinPrefere
           setCode(normalizeCoinCode(preferences?.coinCode ?? next));
           notify.current.onNotify(notify.current.tx('workshop.coin.preferenceSaved'));
         })
-        .catch(() => {
+        .catch((failure: unknown) => {
           if (!mounted.current) return;
           setCode(previous);
-          notify.current.onNotify(notify.current.tx('workshop.coin.preferenceFailed'));
+          notify.current.onNotify(failureMessage(failure, notify.current.tx('workshop.coin.preferenceFailed'), { local: true }));
         })
         .finally(() => {
           savingRef.current = false;

@@ -349,7 +349,7 @@ describe('settings', () => {
     };
     await show();
     fireEvent.click(screen.getByLabelText(/Show Hidden Stems/));
-    await waitFor(() => expect(notices).toEqual(['Could not save the Qi Men settings. Try again.']));
+    await waitFor(() => expect(notices).toEqual(['Could not save the Qi Men settings. Try again. (the file could not be written on this computer)']));
     expect((screen.getByLabelText(/Show Hidden Stems/) as HTMLInputElement).checked).toBe(true);
   });
 
@@ -358,7 +358,7 @@ describe('settings', () => {
       throw 'PREFERENCES_READ_FAILED';
     };
     await show();
-    await waitFor(() => expect(notices).toEqual(['Could not save the Qi Men settings. Try again.']));
+    await waitFor(() => expect(notices).toEqual(['Could not save the Qi Men settings. Try again. (the file on this computer could not be read)']));
     expect((screen.getByLabelText('Ju method') as HTMLSelectElement).value).toBe('chaibu');
   });
 });

@@ -5,7 +5,7 @@
 // everything else lives in this component and ends when the tool is left.
 import { Suspense, lazy, useCallback, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { LineIcon, useMounted, type WorkspaceProps } from '../../base';
+import { LineIcon, failureMessage, useMounted, type WorkspaceProps } from '../../base';
 import { currentUiLocale } from '../../base/i18n';
 import type { RegionSelection } from '../../base/regions/RegionPickerDialog';
 import type { QimenPan } from '../engine/qimen/engine';
@@ -88,7 +88,8 @@ export function QimenTool({ hasSession, onNotify, onRequireAuth, onSessionExpire
   const notifyRef = useRef({ onNotify, tx });
   notifyRef.current = { onNotify, tx };
   const preferenceFailed = useCallback(
-    () => notifyRef.current.onNotify(notifyRef.current.tx('workshop.qimen.preferenceFailed')),
+    (failure: unknown) =>
+      notifyRef.current.onNotify(failureMessage(failure, notifyRef.current.tx('workshop.qimen.preferenceFailed'), { local: true })),
     [],
   );
   const { settings, change: changeSettings, restore: restoreSettings } = useQimenSettings(preferenceFailed);

@@ -40,7 +40,7 @@ export interface QimenSettingsState {
 
 const KEYS = Object.keys(DEFAULT_QIMEN_SETTINGS) as (keyof QimenSettings)[];
 
-export function useQimenSettings(onFailure: () => void): QimenSettingsState {
+export function useQimenSettings(onFailure: (failure: unknown) => void): QimenSettingsState {
   const [settings, setSettingsState] = useState<QimenSettings>(DEFAULT_QIMEN_SETTINGS);
   const current = useRef<QimenSettings>(DEFAULT_QIMEN_SETTINGS);
   const mounted = useRef(true);
@@ -65,8 +65,8 @@ export function useQimenSettings(onFailure: () => void): QimenSettingsState {
           if (!mounted.current || sequence !== storeSequence.current) return;
           apply(settingsOfPreferences(answer));
         })
-        .catch(() => {
-          if (mounted.current) failure.current();
+        .catch((problem: unknown) => {
+          if (mounted.current) failure.current(problem);
         });
     },
     [apply],
@@ -89,10 +89,10 @@ export function useQimenSettings(onFailure: () => void): QimenSettingsState {
           store(merged);
         }
       })
-      .catch(() => {
+      .catch((problem: unknown) => {
         if (!mounted.current) return;
         readDone.current = true;
-        failure.current();
+        failure.current(problem);
         if (storeWaiting.current) {
           storeWaiting.current = false;
           store(current.current);

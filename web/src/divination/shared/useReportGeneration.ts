@@ -2,7 +2,7 @@
 // written, opening it when it is ready, and printing it.
 import { useCallback, useEffect, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
-import { usePrintShortcut } from '../../base';
+import { printFailureMessage, usePrintShortcut } from '../../base';
 import { useBusyAction } from '../../base/hooks/useBusyAction';
 import { useReportPolling } from '../../reports/useReportPolling';
 import type { RecordReportGenerationData } from './commands';
@@ -162,8 +162,8 @@ export function useReportGeneration<R extends DivinationRecordBase>(
     );
   }, [action, run, t]);
 
-  const printReport = usePrintShortcut(DIVINATION_REPORT_PRINT_VIEW, view === 'report', () =>
-    optionsRef.current.onNotify(t('canvas.printFailed')),
+  const printReport = usePrintShortcut(DIVINATION_REPORT_PRINT_VIEW, view === 'report', (failure) =>
+    optionsRef.current.onNotify(printFailureMessage(failure, t)),
   );
 
   return { busy: action.marker, openReport, prepareGeneration, printReport };

@@ -90,7 +90,7 @@ describe('DivinationWorkspace', () => {
     const { onNotify } = show();
     await waitFor(() => expect(named('get_desktop_preferences')).toHaveLength(1));
     choose('Liuyao');
-    await waitFor(() => expect(onNotify).toHaveBeenCalledWith(FAILED));
+    await waitFor(() => expect(onNotify).toHaveBeenCalledWith(`${FAILED} (the file could not be written on this computer)`));
     expect(currentTool()).toBe('liuyao');
   });
 
@@ -99,7 +99,7 @@ describe('DivinationWorkspace', () => {
       throw 'PREFERENCES_READ_FAILED';
     };
     const { onNotify } = show();
-    await waitFor(() => expect(onNotify).toHaveBeenCalledWith(FAILED));
+    await waitFor(() => expect(onNotify).toHaveBeenCalledWith(`${FAILED} (the file on this computer could not be read)`));
     expect(currentTool()).toBe('yijing');
   });
 

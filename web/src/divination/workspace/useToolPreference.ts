@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { getDesktopPreferences, setDesktopDivinationTool } from '../shared/commands';
+import { failureMessage } from '../../base';
 import { DEFAULT_DIVINATION_TOOL } from './tools';
 
 export function useToolPreference(onNotify: (text: string) => void): [active: string, choose: (id: string) => void] {
@@ -17,8 +18,8 @@ export function useToolPreference(onNotify: (text: string) => void): [active: st
       (preferences) => {
         if (current && !chosen.current) setActive(preferences.divinationTool);
       },
-      () => {
-        if (current) onNotify(t('workshop.tool.preferenceFailed'));
+      (failure: unknown) => {
+        if (current) onNotify(failureMessage(failure, t('workshop.tool.preferenceFailed'), { local: true }));
       },
     );
     return () => {
@@ -31,7 +32,9 @@ export function useToolPreference(onNotify: (text: string) => void): [active: st
       chosen.current = true;
       setActive(id);
       // The choice holds for this visit whether or not it could be stored.
-      setDesktopDivinationTool(id).catch(() => onNotify(t('workshop.tool.preferenceFailed')));
+      setDesktopDivinationTool(id).catch((failure: unknown) =>
+        onNotify(failureMessage(failure, t('workshop.tool.preferenceFailed'), { local: true })),
+      );
     },
     [onNotify, t],
   );

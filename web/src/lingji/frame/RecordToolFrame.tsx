@@ -6,7 +6,7 @@ import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { DateField } from '../../base/dates/DateField';
 import { LineIcon } from '../../base/icons/LineIcon';
-import { usePrintShortcut } from '../../base/print/printView';
+import { printFailureMessage, usePrintShortcut } from '../../base/print/printView';
 import {
   recordStage,
   statusFilters,
@@ -78,7 +78,7 @@ export function RecordToolFrame<R extends LingjiRecord>(props: RecordToolFramePr
   const open = state.openRecord;
   const tool = keys.ns;
   const completed = open !== null && recordStage(tool, open.status) === 'finished';
-  const print = usePrintShortcut(keys.printView, completed, () => props.onNotify(t('canvas.printFailed')));
+  const print = usePrintShortcut(keys.printView, completed, (failure) => props.onNotify(printFailureMessage(failure, t)));
   const statusText = (label: string) => t(keys.status(label));
 
   const header = (

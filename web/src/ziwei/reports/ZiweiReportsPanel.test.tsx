@@ -526,14 +526,14 @@ describe('the reader', () => {
     expect(callsNamed(calls, 'print_webview')).toHaveLength(2);
   });
 
-  it('a failed print says so', async () => {
+  it('a failed print says so, with its kind', async () => {
     handlers.print_webview = () => {
-      throw new Error('PRINT_FAILED');
+      throw new Error('PRINT_UNAVAILABLE');
     };
     await openNatal();
     fireEvent.click(screen.getByRole('button', { name: d('ziweiDesktop.printReport') }));
     await settle(50);
-    expect(toasts).toEqual([d('canvas.printFailed')]);
+    expect(toasts).toEqual([d('failureRule.compose', { action: d('canvas.printFailed'), detail: d('failureRule.kind.printUnavailable') })]);
   });
 
   it.each([

@@ -21,7 +21,7 @@ import {
 } from '../../reports';
 import { useBusyAction } from '../../base/hooks/useBusyAction';
 import { useDialogFocus } from '../../base/hooks/useDialogFocus';
-import { LineIcon } from '../../base';
+import { LineIcon, printFailureMessage } from '../../base';
 import {
   generateZiweiReport,
   getZiweiReport,
@@ -282,7 +282,7 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
         printHint={t('ziweiDesktop.printReportHint')}
         chatTitle={`${heading}${SEP}${t(LAYER_LABEL_KEYS[layerOfType(openReport.reportType)])}`}
         onBack={reader.close}
-        onPrintFailed={() => notify(t('canvas.printFailed'))}
+        onPrintFailed={(failure) => notify(printFailureMessage(failure, t))}
         onSessionExpired={() => callbacks.current.onSessionExpired()}
         errorRule={ziweiReportErrorText}
       />

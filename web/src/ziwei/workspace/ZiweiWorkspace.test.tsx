@@ -177,14 +177,17 @@ describe('print and export', () => {
     expect(sentNames()).not.toContain('print_webview');
   });
 
-  it('says so when the print dialog cannot open', async () => {
+  it.each([
+    ['PRINT_DIALOG_FAILED', 'Could not open the system print dialog. Try again.'],
+    ['PRINT_UNAVAILABLE', 'Could not open the system print dialog. Try again. (printing is not available on this system)'],
+  ])('says so when the print dialog cannot open (%s)', async (code, shown) => {
     answer = (name) => {
-      if (name === 'print_webview') throw new Error('PRINT_FAILED');
+      if (name === 'print_webview') throw code;
       return { ziweiDayDivide: 'forward' };
     };
     show();
     fireEvent.click($('.ziwei-print')!);
-    await waitFor(() => expect(toasts).toEqual(['Could not open the system print dialog. Try again.']));
+    await waitFor(() => expect(toasts).toEqual([shown]));
   });
 
   it.each([
@@ -192,6 +195,12 @@ describe('print and export', () => {
     ['a save without a name', async () => ({ bytesWritten: 10, cancelled: false, fileName: null }), ['Chart image saved: Export image']],
     ['a cancelled save', async () => ({ bytesWritten: 0, cancelled: true, fileName: null }), []],
     ['a failure', async () => Promise.reject(new Error('PNG_EXPORT_RENDER_FAILED')), ['Could not export the chart image. Try again.']],
+    [
+      'a file that could not be written',
+      async () => Promise.reject('PNG_EXPORT_WRITE_FAILED'),
+      ['Could not export the chart image. Try again. (the file could not be written on this computer)'],
+    ],
+    ['a picture too large', async () => Promise.reject('PNG_EXPORT_TOO_LARGE'), ['Could not export the chart image. Try again. (it is too large)']],
   ])('exports the board to a PNG: %s', async (_label, outcome, expected) => {
     exportElementToPng.mockReset();
     let marked: boolean | undefined;
@@ -291,13 +300,15 @@ describe('the late-Zi setting', () => {
 
   it('returns to the previous setting when the write fails', async () => {
     answer = (name) => {
-      if (name === 'set_desktop_ziwei_day_divide') throw new Error('LOCAL_STATE_WRITE_FAILED');
+      if (name === 'set_desktop_ziwei_day_divide') throw new Error('PREFERENCES_WRITE_FAILED');
       return { ziweiDayDivide: 'forward' };
     };
     show();
     await waitFor(() => expect(sentNames()).toContain('get_desktop_preferences'));
     fireEvent.click($('.ziwei-late-zi input')!);
-    await waitFor(() => expect(toasts).toEqual(['Could not save the desktop preference.']));
+    await waitFor(() =>
+      expect(toasts).toEqual(['Could not save the desktop preference. (the file could not be written on this computer)']),
+    );
     expect(($('.ziwei-late-zi input') as HTMLInputElement).checked).toBe(false);
   });
 });

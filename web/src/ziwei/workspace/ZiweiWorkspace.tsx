@@ -7,7 +7,15 @@ import { useTranslation } from 'react-i18next';
 import { useBusyAction } from '../../base/hooks/useBusyAction';
 import { chartWallClock } from '../../engine/calendar';
 import type { Language } from '../../engine/bazi';
-import { DateField, LineIcon, loadImageExport, usePrintShortcut, type ZiweiWorkspaceProps } from '../../base';
+import {
+  DateField,
+  LineIcon,
+  failureMessage,
+  loadImageExport,
+  printFailureMessage,
+  usePrintShortcut,
+  type ZiweiWorkspaceProps,
+} from '../../base';
 import {
   commandErrorText,
   getDesktopPreferences,
@@ -217,10 +225,10 @@ export function ZiweiWorkspace(props: ZiweiWorkspaceProps) {
         if (isDayDivide(prefs.ziweiDayDivide)) setDayDivide(prefs.ziweiDayDivide);
         onNotify(t('ziweiDesktop.settingSaved'));
       },
-      () => {
+      (failure) => {
         if (!mounted.current) return;
         setDayDivide(previous);
-        onNotify(t('account.preferences.saveFailed'));
+        onNotify(failureMessage(failure, t('account.preferences.saveFailed'), { local: true }));
       },
     );
   };
@@ -281,11 +289,11 @@ export function ZiweiWorkspace(props: ZiweiWorkspaceProps) {
         const answer = await exportElementToPng(element, pngFileName(t('app.brand'), record.name, layer, analysisDate));
         if (!answer.cancelled) onNotify(t('ziweiDesktop.exportPngSaved', { file: answer.fileName ?? t('ziweiDesktop.exportPng') }));
       },
-      () => onNotify(t('ziweiDesktop.exportPngFailed')),
+      (failure) => onNotify(failureMessage(failure, t('ziweiDesktop.exportPngFailed'), { local: true })),
     );
   };
 
-  const print = usePrintShortcut(PRINT_VIEW, true, () => onNotify(t('canvas.printFailed')));
+  const print = usePrintShortcut(PRINT_VIEW, true, (failure) => onNotify(printFailureMessage(failure, t)));
 
   if (!chart || !palace) {
     const today = localDateText();
