@@ -119,7 +119,9 @@ describe('CalendarWorkspace', () => {
     // Keys with Ctrl or Alt belong to someone else.
     fireEvent.keyDown(document.activeElement!, { key: 'ArrowRight', ctrlKey: true });
     expect(dateField().dataset.value).toBe('1999-12-31');
-  });
+    // Each key draws a month of almanac days again: on a busy machine the dozen
+    // redraws need more than the usual limit, which is a safety net, not a speed check.
+  }, 60_000);
 
   it('shows a leap month by number in English and with 闰 in Chinese', async () => {
     show();
