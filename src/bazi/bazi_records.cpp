@@ -282,14 +282,6 @@ std::optional<double> coordinate_number(const std::optional<BaziCoordinateData>&
   return api::parse_number_or_text(json(std::get<std::string>(c->value)));
 }
 
-AnswerJson optional_text_json(const std::optional<std::string>& text) {
-  return text ? AnswerJson(*text) : AnswerJson(nullptr);
-}
-
-AnswerJson optional_number_json(std::optional<double> number) {
-  return number ? AnswerJson(*number) : AnswerJson(nullptr);
-}
-
 api::ServerCommand record_command(std::string method, std::string path, std::string_view label,
                                   std::string_view network_code, api::SessionSnapshot session,
                                   std::optional<std::string> locale) {
@@ -456,7 +448,7 @@ std::vector<std::string> collect_bazi_record_tags(const std::vector<std::string>
   return kept;
 }
 
-AnswerJson normalize_bazi_record(BaziRecordData r) {
+BaziRecordItemData normalize_bazi_record(BaziRecordData r) {
   std::string id;
   if (r.id && r.id->is_number()) {
     id = id_text(*r.id);
@@ -471,31 +463,31 @@ AnswerJson normalize_bazi_record(BaziRecordData r) {
   }
   std::string place = is_blank(r.birth_location) ? std::move(r.location) : std::move(r.birth_location);
 
-  AnswerJson item = AnswerJson::object();
-  item["bazi"] = std::move(r.bazi);
-  item["birthLatitude"] = optional_number_json(coordinate_number(r.birth_latitude));
-  item["birthLocation"] = std::move(place);
-  item["birthLongitude"] = optional_number_json(coordinate_number(r.birth_longitude));
-  item["birthTime"] = optional_text_json(r.birth_time);
-  item["birthTimezone"] = std::move(r.birth_timezone);
-  item["category"] = std::move(r.category);
-  item["gender"] = std::move(r.gender);
-  item["id"] = std::move(id);
-  item["isDefault"] = r.is_default;
-  item["isDST"] = r.is_dst;
-  item["isSolarTime"] = r.is_solar_time;
-  item["isSouth"] = r.is_south;
-  item["isUnknownTime"] = r.is_unknown_time;
-  item["name"] = std::move(r.name);
-  item["note"] = optional_text_json(r.note);
-  item["serverId"] = r.bazi_id ? AnswerJson(*r.bazi_id) : AnswerJson(nullptr);
-  item["solarTime"] = optional_text_json(r.solar_time);
-  item["tags"] = collect_bazi_record_tags(r.tags);
-  item["updatedAt"] = optional_text_json(r.updated_at);
+  BaziRecordItemData item;
+  item.bazi = std::move(r.bazi);
+  item.birth_latitude = coordinate_number(r.birth_latitude);
+  item.birth_location = std::move(place);
+  item.birth_longitude = coordinate_number(r.birth_longitude);
+  item.birth_time = std::move(r.birth_time);
+  item.birth_timezone = std::move(r.birth_timezone);
+  item.category = std::move(r.category);
+  item.gender = std::move(r.gender);
+  item.id = std::move(id);
+  item.is_default = r.is_default;
+  item.is_dst = r.is_dst;
+  item.is_solar_time = r.is_solar_time;
+  item.is_south = r.is_south;
+  item.is_unknown_time = r.is_unknown_time;
+  item.name = std::move(r.name);
+  item.note = std::move(r.note);
+  item.server_id = r.bazi_id;
+  item.solar_time = std::move(r.solar_time);
+  item.tags = collect_bazi_record_tags(r.tags);
+  item.updated_at = std::move(r.updated_at);
   return item;
 }
 
-AnswerJson bazi_record_page(BaziListData data, std::uint32_t sent_limit, std::uint32_t sent_page) {
+BaziRecordPageData bazi_record_page(BaziListData data, std::uint32_t sent_limit, std::uint32_t sent_page) {
   std::uint64_t limit = sent_limit;
   std::uint64_t page = sent_page;
   std::uint64_t total = data.list.size();
@@ -508,17 +500,15 @@ AnswerJson bazi_record_page(BaziListData data, std::uint32_t sent_limit, std::ui
   }
   if (limit == 0) limit = 1;
   if (page == 0) page = 1;
-  AnswerJson items = AnswerJson::array();
+  BaziRecordPageData answer;
   // Never more than was asked for: a server that sends thousands would have
   // the page draw them all.
   if (data.list.size() > sent_limit) data.list.resize(sent_limit);
-  for (auto& record : data.list) items.push_back(normalize_bazi_record(std::move(record)));
-  AnswerJson answer = AnswerJson::object();
-  answer["items"] = std::move(items);
-  answer["limit"] = limit;
-  answer["page"] = page;
-  answer["total"] = total;
-  answer["totalPages"] = total_pages;
+  for (auto& record : data.list) answer.items.push_back(normalize_bazi_record(std::move(record)));
+  answer.limit = static_cast<std::int64_t>(limit);
+  answer.page = static_cast<std::int64_t>(page);
+  answer.total = static_cast<std::int64_t>(total);
+  answer.total_pages = static_cast<std::int64_t>(total_pages);
   return answer;
 }
 
@@ -569,66 +559,6 @@ std::optional<RecordListEnvelope> decode_record_list_envelope(std::string_view r
     out.data = std::move(*data);
   }
   return out;
-}
-
-std::vector<std::string> bazi_record_input_fields() {
-  return {"bazi",           "birthLatitude", "birthLocation",
-          "birthLongitude", "birthTime",     "birthTimezone",
-          "category",       "gender",        "id",
-          "isDST",          "isSolarTime",   "isSouth",
-          "isUnknownTime",  "location",      "name",
-          "note",           "solarTime"};
-}
-
-Result<BaziRecordMutationInput> read_bazi_record_input(const json& value) {
-  constexpr const char* kRecord = "struct BaziRecordMutationInput";
-  const auto fields = bazi_record_input_fields();
-  if (value.is_array()) {
-    if (value.size() < fields.size()) {
-      return err("invalid length " + std::to_string(value.size()) + ", expected " + kRecord + " with " +
-                 std::to_string(fields.size()) + " elements");
-    }
-    if (value.size() > fields.size()) {
-      return err("invalid length " + std::to_string(value.size()) + ", expected fewer elements in array");
-    }
-    json object = json::object();
-    for (std::size_t i = 0; i < fields.size(); ++i) object[fields[i]] = value[i];
-    return read_bazi_record_input(object);
-  }
-  if (!value.is_object()) return invalid_type(value, kRecord);
-  for (const auto& f : fields) {
-    if (!value.contains(f)) return err("missing field `" + f + "`");
-  }
-  BaziRecordMutationInput in;
-  auto text = [&](const char* key, std::string& out) -> Result<Unit> {
-    const json& v = value.at(key);
-    if (!v.is_string()) return invalid_type(v, "a string");
-    out = v.get<std::string>();
-    return Unit{};
-  };
-  auto number = [&](const char* key, double& out) -> Result<Unit> {
-    const json& v = value.at(key);
-    if (!v.is_number()) return invalid_type(v, "f64");
-    out = v.get<double>();
-    return Unit{};
-  };
-  auto flag = [&](const char* key, bool& out) -> Result<Unit> {
-    const json& v = value.at(key);
-    if (!v.is_boolean()) return invalid_type(v, "a boolean");
-    out = v.get<bool>();
-    return Unit{};
-  };
-  for (auto step :
-       {text("bazi", in.bazi), number("birthLatitude", in.birth_latitude),
-        text("birthLocation", in.birth_location), number("birthLongitude", in.birth_longitude),
-        text("birthTime", in.birth_time), text("birthTimezone", in.birth_timezone),
-        text("category", in.category), text("gender", in.gender), text("id", in.id), flag("isDST", in.is_dst),
-        flag("isSolarTime", in.is_solar_time), flag("isSouth", in.is_south),
-        flag("isUnknownTime", in.is_unknown_time), text("location", in.location), text("name", in.name),
-        text("note", in.note), text("solarTime", in.solar_time)}) {
-    if (!step) return err(step.error());
-  }
-  return in;
 }
 
 bool is_valid_record_id(std::string_view id) {
@@ -696,11 +626,12 @@ std::string bazi_record_save_body(const BaziRecordMutationInput& in) {
   return body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-Async<CommandAnswer> list_bazi_records(api::AuthState& auth, platform::Services* services,
-                                       std::optional<std::string> category,
-                                       std::optional<std::string> search_query,
-                                       std::optional<std::uint64_t> page, std::optional<std::uint64_t> limit,
-                                       std::optional<std::string> locale) {
+Async<Result<BaziRecordPageData>> list_bazi_records(api::AuthState& auth, platform::Services* services,
+                                                    std::optional<std::string> category,
+                                                    std::optional<std::string> search_query,
+                                                    std::optional<std::uint32_t> page,
+                                                    std::optional<std::uint32_t> limit,
+                                                    std::optional<std::string> locale) {
   // The session comes first: a signed-out user is told so whatever else is wrong.
   auto session = api::read_session_token(auth, secrets_of(services));
   if (!session) co_return err(session.error());
@@ -727,8 +658,9 @@ Async<CommandAnswer> list_bazi_records(api::AuthState& auth, platform::Services*
   co_return bazi_record_page(std::move(*envelope->data), query->limit, query->page);
 }
 
-Async<CommandAnswer> save_bazi_record(api::AuthState& auth, platform::Services* services,
-                                      BaziRecordMutationInput input, std::optional<std::string> locale) {
+Async<Result<BaziRecordSaveData>> save_bazi_record(api::AuthState& auth, platform::Services* services,
+                                                   BaziRecordMutationInput input,
+                                                   std::optional<std::string> locale) {
   auto session = api::read_session_token(auth, secrets_of(services));
   if (!session) co_return err(session.error());
   auto clean = validate_bazi_record_input(std::move(input));
@@ -743,13 +675,11 @@ Async<CommandAnswer> save_bazi_record(api::AuthState& auth, platform::Services* 
     auto failed = api::unwrap_api_envelope(std::move(*envelope), "RECORD_SAVE_FAILED", "RECORD_SAVE_FAILED");
     co_return err(failed ? std::string("RECORD_SAVE_FAILED") : failed.error());
   }
-  AnswerJson answer = AnswerJson::object();
-  answer["id"] = id;
-  co_return answer;
+  co_return BaziRecordSaveData{id};
 }
 
-Async<CommandAnswer> delete_bazi_record(api::AuthState& auth, platform::Services* services, std::string id,
-                                        std::optional<std::string> locale) {
+Async<Result<Unit>> delete_bazi_record(api::AuthState& auth, platform::Services* services, std::string id,
+                                       std::optional<std::string> locale) {
   auto session = api::read_session_token(auth, secrets_of(services));
   if (!session) co_return err(session.error());
   const std::string trimmed(trim_white_space(id));
@@ -763,7 +693,7 @@ Async<CommandAnswer> delete_bazi_record(api::AuthState& auth, platform::Services
         api::unwrap_api_envelope(std::move(*envelope), "RECORD_DELETE_FAILED", "RECORD_DELETE_FAILED");
     co_return err(failed ? std::string("RECORD_DELETE_FAILED") : failed.error());
   }
-  co_return AnswerJson(nullptr);
+  co_return Unit{};
 }
 
 }  // namespace kestrane::bazi

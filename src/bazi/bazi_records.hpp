@@ -20,6 +20,7 @@
 #include "api/auth_state.hpp"
 #include "core/answer.hpp"
 #include "core/async.hpp"
+#include "core/command_records.hpp"
 #include "core/result.hpp"
 
 namespace kestrane::platform {
@@ -83,12 +84,12 @@ Result<BaziRecordData> read_bazi_record(const json& value);
 Result<BaziListPaginationData> read_bazi_list_pagination(const json& value);
 Result<BaziListData> read_bazi_list_data(const json& value);
 
-// The record as the list answers it (20 keys in their fixed order).
-AnswerJson normalize_bazi_record(BaziRecordData record);
+// The record as the list answers it.
+BaziRecordItemData normalize_bazi_record(BaziRecordData record);
 std::vector<std::string> collect_bazi_record_tags(const std::vector<std::string>& tags);
 
 // The page answer from the decoded list and the page size and number sent.
-AnswerJson bazi_record_page(BaziListData data, std::uint32_t sent_limit, std::uint32_t sent_page);
+BaziRecordPageData bazi_record_page(BaziListData data, std::uint32_t sent_limit, std::uint32_t sent_page);
 
 // The arguments of the list after their defaults and checks.
 struct RecordListQuery {
@@ -114,41 +115,21 @@ struct RecordListEnvelope {
 };
 std::optional<RecordListEnvelope> decode_record_list_envelope(std::string_view body);
 
-struct BaziRecordMutationInput {
-  std::string bazi;
-  double birth_latitude = 0;
-  std::string birth_location;
-  double birth_longitude = 0;
-  std::string birth_time;
-  std::string birth_timezone;
-  std::string category;
-  std::string gender;
-  std::string id;
-  bool is_dst = false;
-  bool is_solar_time = false;
-  bool is_south = false;
-  bool is_unknown_time = false;
-  std::string location;
-  std::string name;
-  std::string note;
-  std::string solar_time;
-};
-
-// The input's keys in declaration order (also the array form's order).
-std::vector<std::string> bazi_record_input_fields();
-Result<BaziRecordMutationInput> read_bazi_record_input(const json& value);
+// The mutation input (BaziRecordMutationInput) is the command table's record.
 Result<BaziRecordMutationInput> validate_bazi_record_input(BaziRecordMutationInput input);
 std::string bazi_record_save_body(const BaziRecordMutationInput& input);
 bool is_valid_record_id(std::string_view id);
 
-Async<CommandAnswer> list_bazi_records(api::AuthState& auth, platform::Services* services,
-                                       std::optional<std::string> category,
-                                       std::optional<std::string> search_query,
-                                       std::optional<std::uint64_t> page, std::optional<std::uint64_t> limit,
+Async<Result<BaziRecordPageData>> list_bazi_records(api::AuthState& auth, platform::Services* services,
+                                                    std::optional<std::string> category,
+                                                    std::optional<std::string> search_query,
+                                                    std::optional<std::uint32_t> page,
+                                                    std::optional<std::uint32_t> limit,
+                                                    std::optional<std::string> locale);
+Async<Result<BaziRecordSaveData>> save_bazi_record(api::AuthState& auth, platform::Services* services,
+                                                   BaziRecordMutationInput input,
+                                                   std::optional<std::string> locale);
+Async<Result<Unit>> delete_bazi_record(api::AuthState& auth, platform::Services* services, std::string id,
                                        std::optional<std::string> locale);
-Async<CommandAnswer> save_bazi_record(api::AuthState& auth, platform::Services* services,
-                                      BaziRecordMutationInput input, std::optional<std::string> locale);
-Async<CommandAnswer> delete_bazi_record(api::AuthState& auth, platform::Services* services, std::string id,
-                                        std::optional<std::string> locale);
 
 }  // namespace kestrane::bazi

@@ -19,10 +19,6 @@ constexpr std::size_t kProgressBodyLimit = 1'048'576;
 constexpr std::uint32_t kMaxPageLimit = 50;
 constexpr std::uint64_t kU32Max = std::numeric_limits<std::uint32_t>::max();
 
-AnswerJson text_or_null(const std::optional<std::string>& text) {
-  return text ? AnswerJson(*text) : AnswerJson(nullptr);
-}
-
 api::ServerCommand report_command(std::string method, std::string path, std::string_view label,
                                   std::size_t limit, std::string_view network_code,
                                   const std::optional<std::string>& locale) {
@@ -53,9 +49,9 @@ bool is_bazi_report_type(std::string_view text) {
          text == "liuyue_analysis" || text == "liuri_analysis";
 }
 
-std::optional<ReportSummary> normalize_bazi_report(const json& entry, std::int64_t fallback_bazi_id,
-                                                   const std::optional<std::string>& fallback_type) {
-  ReportSummary r;
+std::optional<ReportSummaryData> normalize_bazi_report(const json& entry, std::int64_t fallback_bazi_id,
+                                                       const std::optional<std::string>& fallback_type) {
+  ReportSummaryData r;
   auto id = api::json_first_i64(entry, {"id", "reportId", "report_id"});
   if (!id || *id < 1) return std::nullopt;
   r.id = *id;
@@ -95,58 +91,26 @@ std::optional<ReportSummary> normalize_bazi_report(const json& entry, std::int64
   r.estimated_end_time =
       api::json_first_string(entry, {"estimatedEndTime", "estimated_end_time", "endTime", "end_time"}, 128);
   const auto status = api::json_first_i64(entry, {"status"});
-  r.status = status && *status >= -1 && *status <= 3 ? static_cast<int>(*status) : 0;
+  r.status = status && *status >= -1 && *status <= 3 ? *status : 0;
   r.title = api::json_first_string(entry, {"title"}, 200);
   return r;
 }
 
-ReportProgress normalize_bazi_report_progress(const json& data) {
-  ReportProgress p;
+ReportProgressData normalize_bazi_report_progress(const json& data) {
+  ReportProgressData p;
   const auto status = api::json_first_i64(data, {"status"});
-  p.status = status && *status >= -1 && *status <= 2 ? static_cast<int>(*status) : 0;
+  p.status = status && *status >= -1 && *status <= 2 ? *status : 0;
   double percent = p.status == 2 ? 100.0 : 0.0;
   if (auto given = api::json_first_f64(data, {"progressPercentage", "progress_percentage", "progress"})) {
     percent = std::round(*given);  // halves away from zero
   }
-  p.progress_percentage = static_cast<std::uint8_t>(std::clamp(percent, 0.0, 100.0));
+  p.progress_percentage = static_cast<std::int64_t>(std::clamp(percent, 0.0, 100.0));
   if (auto v = api::json_first_i64(data, {"elapsedSeconds", "elapsed_seconds"}); v && *v >= 0)
-    p.elapsed_seconds = static_cast<std::uint64_t>(*v);
+    p.elapsed_seconds = *v;
   p.estimated_end_time = api::json_first_string(data, {"estimatedEndTime", "estimated_end_time"}, 128);
   if (auto v = api::json_first_i64(data, {"remainingSeconds", "remaining_seconds"}); v && *v >= 0)
-    p.remaining_seconds = static_cast<std::uint64_t>(*v);
+    p.remaining_seconds = *v;
   return p;
-}
-
-AnswerJson serialize_report_summary(const ReportSummary& r) {
-  AnswerJson out = AnswerJson::object();
-  out["baziId"] = r.bazi_id;
-  out["baziName"] = text_or_null(r.bazi_name);
-  out["createdAt"] = text_or_null(r.created_at);
-  out["estimatedEndTime"] = text_or_null(r.estimated_end_time);
-  out["id"] = r.id;
-  out["reportIndex"] = r.report_index;
-  out["reportType"] = r.report_type;
-  out["status"] = r.status;
-  out["title"] = text_or_null(r.title);
-  return out;
-}
-
-AnswerJson serialize_report_record(const ReportSummary& r, const json& answer_content) {
-  AnswerJson out = AnswerJson::object();
-  out["answerContent"] = AnswerJson::parse(answer_content.dump());
-  const AnswerJson summary = serialize_report_summary(r);
-  for (const auto& [key, value] : summary.items()) out[key] = value;
-  return out;
-}
-
-AnswerJson serialize_report_progress(const ReportProgress& p) {
-  AnswerJson out = AnswerJson::object();
-  out["elapsedSeconds"] = p.elapsed_seconds ? AnswerJson(*p.elapsed_seconds) : AnswerJson(nullptr);
-  out["estimatedEndTime"] = text_or_null(p.estimated_end_time);
-  out["progressPercentage"] = p.progress_percentage;
-  out["remainingSeconds"] = p.remaining_seconds ? AnswerJson(*p.remaining_seconds) : AnswerJson(nullptr);
-  out["status"] = p.status;
-  return out;
 }
 
 // No data is no reports; data that holds no list is an answer we cannot
@@ -160,9 +124,9 @@ std::optional<std::vector<json>> collect_report_items(const std::optional<json>&
   return std::nullopt;
 }
 
-void sort_reports_newest_first(std::vector<ReportSummary>& reports) {
+void sort_reports_newest_first(std::vector<ReportSummaryData>& reports) {
   std::stable_sort(reports.begin(), reports.end(),
-                   [](const ReportSummary& a, const ReportSummary& b) { return a.id > b.id; });
+                   [](const ReportSummaryData& a, const ReportSummaryData& b) { return a.id > b.id; });
 }
 
 ReportPageRequest normalize_report_page_request(std::optional<std::uint64_t> limit,
@@ -173,8 +137,8 @@ ReportPageRequest normalize_report_page_request(std::optional<std::uint64_t> lim
   return r;
 }
 
-AnswerJson bazi_report_page(const json& data, const std::vector<ReportSummary>& kept,
-                            const ReportPageRequest& request) {
+BaziReportPageData bazi_report_page(const json& data, std::vector<ReportSummaryData> kept,
+                                    const ReportPageRequest& request) {
   const json* pagination = api::json_first_key(data, {"pagination"});
   const json& source = pagination ? *pagination : data;
   std::uint64_t total = kept.size();
@@ -191,19 +155,18 @@ AnswerJson bazi_report_page(const json& data, const std::vector<ReportSummary>& 
     const std::uint64_t sum = total > max - (limit - 1) ? max : total + limit - 1;
     total_pages = std::min<std::uint64_t>(sum / limit, kU32Max);
   }
-  AnswerJson items = AnswerJson::array();
-  for (const auto& r : kept) items.push_back(serialize_report_summary(r));
-  AnswerJson out = AnswerJson::object();
-  out["items"] = std::move(items);
-  out["limit"] = limit;
-  out["page"] = page;
-  out["total"] = total;
-  out["totalPages"] = total_pages;
-  return out;
+  // The answer's numbers are the page's (53-bit) integers; a total past that
+  // is no count a page shows.
+  constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  return BaziReportPageData{std::move(kept), static_cast<std::int64_t>(limit),
+                            static_cast<std::int64_t>(page), static_cast<std::int64_t>(std::min(total, kMax)),
+                            static_cast<std::int64_t>(total_pages)};
 }
 
-Async<CommandAnswer> list_bazi_reports(api::AuthState& auth, platform::Services* services,
-                                       std::int64_t bazi_id, std::optional<std::string> locale) {
+Async<Result<std::vector<ReportSummaryData>>> list_bazi_reports(api::AuthState& auth,
+                                                                platform::Services* services,
+                                                                std::int64_t bazi_id,
+                                                                std::optional<std::string> locale) {
   if (bazi_id < 0) co_return err("INVALID_BAZI_REPORT_ID");
   auto command = report_command("POST", "deepseek/getReports", "八字报告列表", kReportBodyLimit,
                                 "BAZI_REPORTS_NETWORK_ERROR", locale);
@@ -213,7 +176,7 @@ Async<CommandAnswer> list_bazi_reports(api::AuthState& auth, platform::Services*
   if (envelope->error != 0) co_return err(envelope_failure(std::move(*envelope), "BAZI_REPORTS_LOAD_FAILED"));
   auto items = collect_report_items(envelope->data);
   if (!items) co_return err("BAZI_REPORTS_INVALID_RESPONSE");
-  std::vector<ReportSummary> reports;
+  std::vector<ReportSummaryData> reports;
   for (const auto& entry : *items) {
     auto report = normalize_bazi_report(entry, bazi_id, std::nullopt);
     if (!report) continue;
@@ -221,15 +184,15 @@ Async<CommandAnswer> list_bazi_reports(api::AuthState& auth, platform::Services*
     reports.push_back(std::move(*report));
   }
   sort_reports_newest_first(reports);
-  AnswerJson out = AnswerJson::array();
-  for (const auto& r : reports) out.push_back(serialize_report_summary(r));
-  co_return out;
+  co_return reports;
 }
 
-Async<CommandAnswer> list_bazi_reports_by_type(api::AuthState& auth, platform::Services* services,
-                                               std::string report_type, std::optional<std::uint64_t> limit,
-                                               std::optional<std::uint64_t> page,
-                                               std::optional<std::string> locale) {
+Async<Result<BaziReportPageData>> list_bazi_reports_by_type(api::AuthState& auth,
+                                                            platform::Services* services,
+                                                            std::string report_type,
+                                                            std::optional<std::uint32_t> limit,
+                                                            std::optional<std::uint32_t> page,
+                                                            std::optional<std::string> locale) {
   const std::string type = trimmed(report_type);
   if (!is_bazi_report_type(type)) co_return err("INVALID_BAZI_REPORT_TYPE");
   const ReportPageRequest request = normalize_report_page_request(limit, page);
@@ -244,19 +207,19 @@ Async<CommandAnswer> list_bazi_reports_by_type(api::AuthState& auth, platform::S
   if (envelope->error != 0) co_return err(envelope_failure(std::move(*envelope), "BAZI_REPORTS_LOAD_FAILED"));
   auto items = collect_report_items(envelope->data);
   if (!items) co_return err("BAZI_REPORTS_INVALID_RESPONSE");
-  std::vector<ReportSummary> reports;
+  std::vector<ReportSummaryData> reports;
   for (const auto& entry : *items) {
     auto report = normalize_bazi_report(entry, 0, type);
     if (!report || (report->status != 1 && report->status != 2)) continue;
     reports.push_back(std::move(*report));
   }
   sort_reports_newest_first(reports);
-  co_return bazi_report_page(envelope->data.value_or(json()), reports, request);
+  co_return bazi_report_page(envelope->data.value_or(json()), std::move(reports), request);
 }
 
-Async<CommandAnswer> get_bazi_report(api::AuthState& auth, platform::Services* services, std::int64_t bazi_id,
-                                     std::int64_t report_id, std::string report_type,
-                                     std::optional<std::string> locale) {
+Async<Result<ReportDetailData>> get_bazi_report(api::AuthState& auth, platform::Services* services,
+                                                std::int64_t bazi_id, std::int64_t report_id,
+                                                std::string report_type, std::optional<std::string> locale) {
   if (report_id < 1 || bazi_id < 0) co_return err("INVALID_BAZI_REPORT_ID");
   const std::string type = trimmed(report_type);
   if (!is_bazi_report_type(type)) co_return err("INVALID_BAZI_REPORT_TYPE");
@@ -274,12 +237,15 @@ Async<CommandAnswer> get_bazi_report(api::AuthState& auth, platform::Services* s
   auto report = normalize_bazi_report(report_object, bazi_id, type);
   if (!report) co_return err("BAZI_REPORT_INVALID_RESPONSE");
   const json* content = api::json_first_key(report_object, {"answerContent", "answer_content"});
-  co_return serialize_report_record(*report, content ? *content : json(nullptr));
+  ReportDetailData detail;
+  static_cast<ReportSummaryData&>(detail) = std::move(*report);
+  detail.answer_content = content ? *content : json(nullptr);
+  co_return detail;
 }
 
-Async<CommandAnswer> get_bazi_report_progress(api::AuthState& auth, platform::Services* services,
-                                              std::int64_t report_id, std::string report_type,
-                                              std::optional<std::string> locale) {
+Async<Result<ReportProgressData>> get_bazi_report_progress(api::AuthState& auth, platform::Services* services,
+                                                           std::int64_t report_id, std::string report_type,
+                                                           std::optional<std::string> locale) {
   if (report_id < 1) co_return err("INVALID_BAZI_REPORT_ID");
   const std::string type = trimmed(report_type);
   if (!is_bazi_report_type(type)) co_return err("INVALID_BAZI_REPORT_TYPE");
@@ -297,7 +263,7 @@ Async<CommandAnswer> get_bazi_report_progress(api::AuthState& auth, platform::Se
   if (const json* status = api::json_first_key(*envelope->data, {"status"});
       status && !status->is_null() && !api::json_first_i64(*envelope->data, {"status"}))
     co_return err("BAZI_REPORT_PROGRESS_INVALID_RESPONSE");
-  co_return serialize_report_progress(normalize_bazi_report_progress(*envelope->data));
+  co_return normalize_bazi_report_progress(*envelope->data);
 }
 
 }  // namespace kestrane::bazi

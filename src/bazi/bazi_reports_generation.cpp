@@ -17,64 +17,6 @@ namespace {
 constexpr std::chrono::milliseconds kOrderTimeout{20000};
 constexpr std::size_t kOrderBodyLimit = 1'048'576;
 
-struct Key {
-  const char* main;
-  const char* alias = nullptr;
-};
-
-// The values of a record's fields in declaration order, from an object (by
-// key or alias) or from an array of exactly as many elements.
-Result<std::vector<const json*>> record_values(const json& value, std::string_view record,
-                                               std::initializer_list<Key> keys) {
-  const std::string name = "struct " + std::string(record);
-  std::vector<const json*> out;
-  if (value.is_array()) {
-    if (value.size() < keys.size()) {
-      return err("invalid length " + std::to_string(value.size()) + ", expected " + name + " with " +
-                 std::to_string(keys.size()) + " elements");
-    }
-    if (value.size() > keys.size()) {
-      return err("invalid length " + std::to_string(value.size()) + ", expected fewer elements in array");
-    }
-    for (const auto& item : value) out.push_back(&item);
-    return out;
-  }
-  if (!value.is_object()) return err(invalid_type_text(value, name));
-  for (const Key& key : keys) {
-    auto main = value.find(key.main);
-    auto alias = key.alias ? value.find(key.alias) : value.end();
-    if (main != value.end() && alias != value.end())
-      return err(std::string("duplicate field `") + key.main + "`");
-    if (main == value.end() && alias == value.end())
-      return err(std::string("missing field `") + key.main + "`");
-    out.push_back(main != value.end() ? &*main : &*alias);
-  }
-  return out;
-}
-
-Result<std::string> read_text(const json& v) {
-  if (!v.is_string()) return err(invalid_type_text(v, "a string"));
-  return v.get<std::string>();
-}
-
-Result<bool> read_bool(const json& v) {
-  if (!v.is_boolean()) return err(invalid_type_text(v, "a boolean"));
-  return v.get<bool>();
-}
-
-template <class Int>
-Result<Int> read_int(const json& v, std::string_view expected) {
-  if (!v.is_number_integer()) return err(invalid_type_text(v, expected));
-  const bool fits =
-      v.is_number_unsigned()
-          ? v.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<Int>::max())
-          : v.get<std::int64_t>() >= static_cast<std::int64_t>(std::numeric_limits<Int>::min()) &&
-                v.get<std::int64_t>() <= static_cast<std::int64_t>(std::numeric_limits<Int>::max());
-  if (!fits) return err("invalid value: " + describe_json_value(v) + ", expected " + std::string(expected));
-  return v.is_number_unsigned() ? static_cast<Int>(v.get<std::uint64_t>())
-                                : static_cast<Int>(v.get<std::int64_t>());
-}
-
 #define KESTRANE_TAKE(target, expr)          \
   do {                                       \
     auto taken_ = (expr);                    \
@@ -151,112 +93,6 @@ api::ServerCommand order_command(std::string path, std::string_view label, std::
 }
 
 }  // namespace
-
-std::vector<std::string> bazi_generate_report_fields() {
-  return {"baziId", "reportIndex", "reportType", "user"};
-}
-std::vector<std::string> bazi_generate_daily_report_fields() {
-  return {"ganZhi", "reportDate", "user"};
-}
-
-Result<BaziReportDaYunInput> read_bazi_report_dayun_input(const json& value) {
-  auto v =
-      record_values(value, "BaziReportDaYunInput", {{"endYear"}, {"ganZhi"}, {"startAge"}, {"startYear"}});
-  if (!v) return err(v.error());
-  BaziReportDaYunInput d;
-  KESTRANE_TAKE(d.end_year, read_int<std::int32_t>(*(*v)[0], "i32"));
-  KESTRANE_TAKE(d.gan_zhi, read_text(*(*v)[1]));
-  KESTRANE_TAKE(d.start_age, read_int<std::int32_t>(*(*v)[2], "i32"));
-  KESTRANE_TAKE(d.start_year, read_int<std::int32_t>(*(*v)[3], "i32"));
-  return d;
-}
-
-Result<BaziReportLiuYueInput> read_bazi_report_liu_yue_input(const json& value) {
-  auto v = record_values(value, "BaziReportLiuYueInput", {{"dateTime"}, {"ganZhi"}, {"name"}});
-  if (!v) return err(v.error());
-  BaziReportLiuYueInput m;
-  KESTRANE_TAKE(m.date_time, read_text(*(*v)[0]));
-  KESTRANE_TAKE(m.gan_zhi, read_text(*(*v)[1]));
-  KESTRANE_TAKE(m.name, read_text(*(*v)[2]));
-  return m;
-}
-
-Result<BaziReportLiuRiInput> read_bazi_report_liu_ri_input(const json& value) {
-  auto v = record_values(value, "BaziReportLiuRiInput", {{"day"}, {"month"}, {"year"}, {"zhu"}});
-  if (!v) return err(v.error());
-  BaziReportLiuRiInput d;
-  KESTRANE_TAKE(d.day, read_int<std::uint8_t>(*(*v)[0], "u8"));
-  KESTRANE_TAKE(d.month, read_int<std::uint8_t>(*(*v)[1], "u8"));
-  KESTRANE_TAKE(d.year, read_int<std::int32_t>(*(*v)[2], "i32"));
-  KESTRANE_TAKE(d.zhu, read_text(*(*v)[3]));
-  return d;
-}
-
-namespace {
-Result<BaziReportLiuNianInput> read_liu_nian(const json& value) {
-  auto v = record_values(value, "BaziReportLiuNianInput", {{"ganZhi"}, {"year"}});
-  if (!v) return err(v.error());
-  BaziReportLiuNianInput y;
-  KESTRANE_TAKE(y.gan_zhi, read_text(*(*v)[0]));
-  KESTRANE_TAKE(y.year, read_int<std::int32_t>(*(*v)[1], "i32"));
-  return y;
-}
-}  // namespace
-
-Result<BaziReportUserSnapshotInput> read_bazi_report_user_snapshot(const json& value) {
-  auto v = record_values(value, "BaziReportUserSnapshotInput",
-                         {{"bazi"},
-                          {"birth_time", "birthTime"},
-                          {"currentDayun"},
-                          {"currentLiuNian"},
-                          {"currentLiuRi"},
-                          {"currentLiuYue"},
-                          {"daYunArray"},
-                          {"gender"},
-                          {"is_solar_time", "isSolarTime"},
-                          {"nick_name", "nickName"}});
-  if (!v) return err(v.error());
-  BaziReportUserSnapshotInput u;
-  KESTRANE_TAKE(u.bazi, read_text(*(*v)[0]));
-  KESTRANE_TAKE(u.birth_time, read_text(*(*v)[1]));
-  KESTRANE_TAKE(u.current_dayun, read_bazi_report_dayun_input(*(*v)[2]));
-  KESTRANE_TAKE(u.current_liu_nian, read_liu_nian(*(*v)[3]));
-  KESTRANE_TAKE(u.current_liu_ri, read_bazi_report_liu_ri_input(*(*v)[4]));
-  KESTRANE_TAKE(u.current_liu_yue, read_bazi_report_liu_yue_input(*(*v)[5]));
-  const json& periods = *(*v)[6];
-  if (!periods.is_array()) return err(invalid_type_text(periods, "a sequence"));
-  for (const auto& item : periods) {
-    auto d = read_bazi_report_dayun_input(item);
-    if (!d) return err(d.error());
-    u.da_yun_array.push_back(std::move(*d));
-  }
-  KESTRANE_TAKE(u.gender, read_text(*(*v)[7]));
-  KESTRANE_TAKE(u.is_solar_time, read_bool(*(*v)[8]));
-  KESTRANE_TAKE(u.nick_name, read_text(*(*v)[9]));
-  return u;
-}
-
-Result<BaziGenerateReportInput> read_bazi_generate_report_input(const json& value) {
-  auto v = record_values(value, "BaziGenerateReportInput",
-                         {{"baziId"}, {"reportIndex"}, {"reportType"}, {"user"}});
-  if (!v) return err(v.error());
-  BaziGenerateReportInput in;
-  KESTRANE_TAKE(in.bazi_id, read_int<std::int64_t>(*(*v)[0], "i64"));
-  KESTRANE_TAKE(in.report_index, read_text(*(*v)[1]));
-  KESTRANE_TAKE(in.report_type, read_text(*(*v)[2]));
-  KESTRANE_TAKE(in.user, read_bazi_report_user_snapshot(*(*v)[3]));
-  return in;
-}
-
-Result<BaziGenerateDailyReportInput> read_bazi_generate_daily_report_input(const json& value) {
-  auto v = record_values(value, "BaziGenerateDailyReportInput", {{"ganZhi"}, {"reportDate"}, {"user"}});
-  if (!v) return err(v.error());
-  BaziGenerateDailyReportInput in;
-  KESTRANE_TAKE(in.gan_zhi, read_text(*(*v)[0]));
-  KESTRANE_TAKE(in.report_date, read_text(*(*v)[1]));
-  KESTRANE_TAKE(in.user, read_bazi_report_user_snapshot(*(*v)[2]));
-  return in;
-}
 
 Result<std::string> check_bazi_report_ganzhi(std::string_view text) {
   const std::string_view t = trim_white_space(text);
@@ -410,37 +246,32 @@ json bazi_daily_report_order_body(const BaziGenerateDailyReportInput& in) {
           {"version", 3}};
 }
 
-std::optional<ReportGeneration> read_report_generation(const json& data) {
+std::optional<ReportGenerationData> read_report_generation(const json& data) {
   auto id = api::json_first_i64(data, {"reportId", "report_id", "id"});
   if (!id || *id < 1) return std::nullopt;
-  return ReportGeneration{api::json_first_string(data, {"estimatedEndTime", "estimated_end_time"}, 128), *id};
-}
-
-AnswerJson serialize_report_generation(const ReportGeneration& g) {
-  AnswerJson out = AnswerJson::object();
-  out["estimatedEndTime"] = g.estimated_end_time ? AnswerJson(*g.estimated_end_time) : AnswerJson(nullptr);
-  out["reportId"] = g.report_id;
-  return out;
+  return ReportGenerationData{api::json_first_string(data, {"estimatedEndTime", "estimated_end_time"}, 128),
+                              *id};
 }
 
 namespace {
 
-Async<CommandAnswer> post_order(api::AuthState& auth, platform::Services* services,
-                                api::ServerCommand command, std::string_view failed_code,
-                                std::string_view invalid_code) {
+Async<Result<ReportGenerationData>> post_order(api::AuthState& auth, platform::Services* services,
+                                               api::ServerCommand command, std::string_view failed_code,
+                                               std::string_view invalid_code) {
   auto envelope = co_await api::call_envelope(auth, services, std::move(command));
   if (!envelope) co_return err(envelope.error());
   auto data = api::unwrap_api_envelope(std::move(*envelope), failed_code, invalid_code);
   if (!data) co_return err(data.error());
   auto generation = read_report_generation(*data);
   if (!generation) co_return err(std::string(invalid_code));
-  co_return serialize_report_generation(*generation);
+  co_return std::move(*generation);
 }
 
 }  // namespace
 
-Async<CommandAnswer> generate_bazi_report(api::AuthState& auth, platform::Services* services,
-                                          BaziGenerateReportInput input, std::optional<std::string> locale) {
+Async<Result<ReportGenerationData>> generate_bazi_report(api::AuthState& auth, platform::Services* services,
+                                                         BaziGenerateReportInput input,
+                                                         std::optional<std::string> locale) {
   auto clean = validate_bazi_report_input(std::move(input));
   if (!clean) co_return err(clean.error());
   auto command = order_command("deepseek/generateReport", "八字报告生成",
@@ -449,9 +280,10 @@ Async<CommandAnswer> generate_bazi_report(api::AuthState& auth, platform::Servic
                                 "BAZI_REPORT_GENERATE_INVALID_RESPONSE");
 }
 
-Async<CommandAnswer> generate_bazi_daily_report(api::AuthState& auth, platform::Services* services,
-                                                BaziGenerateDailyReportInput input,
-                                                std::optional<std::string> locale) {
+Async<Result<ReportGenerationData>> generate_bazi_daily_report(api::AuthState& auth,
+                                                               platform::Services* services,
+                                                               BaziGenerateDailyReportInput input,
+                                                               std::optional<std::string> locale) {
   auto clean = validate_bazi_daily_report_input(std::move(input));
   if (!clean) co_return err(clean.error());
   auto command =

@@ -21,42 +21,6 @@ constexpr std::size_t kContentLimit = 4000;
 constexpr std::uint32_t kDefaultLimit = 20;
 constexpr std::uint32_t kMaxLimit = 100;
 
-AnswerJson text_or_null(const std::optional<std::string>& text) {
-  return text ? AnswerJson(*text) : AnswerJson(nullptr);
-}
-
-Result<std::string> required_text(const json& record, const char* key) {
-  auto it = record.find(key);
-  if (it == record.end()) return err(std::string("missing field `") + key + "`");
-  if (!it->is_string()) return err(invalid_type_text(*it, "a string"));
-  return it->get<std::string>();
-}
-
-Result<std::optional<std::string>> optional_text(const json& record, const char* key) {
-  auto it = record.find(key);
-  if (it == record.end() || it->is_null()) return std::optional<std::string>();
-  if (!it->is_string()) return err(invalid_type_text(*it, "a string"));
-  return std::optional<std::string>(it->get<std::string>());
-}
-
-template <class Int>
-Result<std::optional<Int>> optional_int(const json& record, const char* key, bool required,
-                                        std::string_view expected) {
-  auto it = record.find(key);
-  if (it == record.end() || (!required && it->is_null())) {
-    if (required) return err(std::string("missing field `") + key + "`");
-    return std::optional<Int>();
-  }
-  if (!it->is_number_integer()) return err(invalid_type_text(*it, expected));
-  const bool fits =
-      it->is_number_unsigned()
-          ? it->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<Int>::max())
-          : it->get<std::int64_t>() >= static_cast<std::int64_t>(std::numeric_limits<Int>::min()) &&
-                it->get<std::int64_t>() <= static_cast<std::int64_t>(std::numeric_limits<Int>::max());
-  if (!fits) return err("invalid value: " + describe_json_value(*it) + ", expected " + std::string(expected));
-  return std::optional<Int>(static_cast<Int>(it->get<std::int64_t>()));
-}
-
 #define KESTRANE_NOTE_TAKE(target, expr)     \
   do {                                       \
     auto taken_ = (expr);                    \
@@ -66,13 +30,6 @@ Result<std::optional<Int>> optional_int(const json& record, const char* key, boo
 
 bool is_judgment(std::int64_t v) {
   return v >= -1 && v <= 1;
-}
-
-// Every field of a record, from the array form the router already turned
-// into an object, or from the object itself.
-Result<Unit> record_shape(const json& value, std::string_view record) {
-  if (!value.is_object()) return err(invalid_type_text(value, "struct " + std::string(record)));
-  return Unit{};
 }
 
 std::optional<std::string> read_note_ganzhi(const json& value, std::string_view key) {
@@ -102,55 +59,6 @@ api::ServerCommand note_command(std::string method, std::string path, std::strin
 }
 
 }  // namespace
-
-std::vector<std::string> prediction_note_create_fields() {
-  return {"baziId", "dayun?",  "endDate",           "feedbackContent?",   "feedbackJudgment?", "liunian?",
-          "liuri?", "liuyue?", "predictionContent", "predictionJudgment", "startDate"};
-}
-
-std::vector<std::string> prediction_note_update_fields() {
-  return {"feedbackContent?", "feedbackJudgment?", "predictionContent", "predictionJudgment"};
-}
-
-Result<BaziPredictionNoteCreateInput> read_prediction_note_create_input(const json& v) {
-  if (auto shape = record_shape(v, "BaziPredictionNoteCreateInput"); !shape) return err(shape.error());
-  BaziPredictionNoteCreateInput in;
-  // Required fields are looked for in declaration order.
-  for (const char* key : {"baziId", "endDate", "predictionContent", "predictionJudgment", "startDate"}) {
-    if (!v.contains(key)) return err(std::string("missing field `") + key + "`");
-  }
-  std::optional<std::int64_t> bazi_id;
-  KESTRANE_NOTE_TAKE(bazi_id, optional_int<std::int64_t>(v, "baziId", true, "i64"));
-  in.bazi_id = *bazi_id;
-  KESTRANE_NOTE_TAKE(in.dayun, optional_text(v, "dayun"));
-  KESTRANE_NOTE_TAKE(in.end_date, required_text(v, "endDate"));
-  KESTRANE_NOTE_TAKE(in.feedback_content, optional_text(v, "feedbackContent"));
-  KESTRANE_NOTE_TAKE(in.feedback_judgment, optional_int<std::int8_t>(v, "feedbackJudgment", false, "i8"));
-  KESTRANE_NOTE_TAKE(in.liunian, optional_text(v, "liunian"));
-  KESTRANE_NOTE_TAKE(in.liuri, optional_text(v, "liuri"));
-  KESTRANE_NOTE_TAKE(in.liuyue, optional_text(v, "liuyue"));
-  KESTRANE_NOTE_TAKE(in.prediction_content, required_text(v, "predictionContent"));
-  std::optional<std::int8_t> judgment;
-  KESTRANE_NOTE_TAKE(judgment, optional_int<std::int8_t>(v, "predictionJudgment", true, "i8"));
-  in.prediction_judgment = *judgment;
-  KESTRANE_NOTE_TAKE(in.start_date, required_text(v, "startDate"));
-  return in;
-}
-
-Result<BaziPredictionNoteUpdateInput> read_prediction_note_update_input(const json& v) {
-  if (auto shape = record_shape(v, "BaziPredictionNoteUpdateInput"); !shape) return err(shape.error());
-  for (const char* key : {"predictionContent", "predictionJudgment"}) {
-    if (!v.contains(key)) return err(std::string("missing field `") + key + "`");
-  }
-  BaziPredictionNoteUpdateInput in;
-  KESTRANE_NOTE_TAKE(in.feedback_content, optional_text(v, "feedbackContent"));
-  KESTRANE_NOTE_TAKE(in.feedback_judgment, optional_int<std::int8_t>(v, "feedbackJudgment", false, "i8"));
-  KESTRANE_NOTE_TAKE(in.prediction_content, required_text(v, "predictionContent"));
-  std::optional<std::int8_t> judgment;
-  KESTRANE_NOTE_TAKE(judgment, optional_int<std::int8_t>(v, "predictionJudgment", true, "i8"));
-  in.prediction_judgment = *judgment;
-  return in;
-}
 
 Result<std::optional<std::string>> check_prediction_note_ganzhi(const std::optional<std::string>& text) {
   if (!text) return std::optional<std::string>();
@@ -262,7 +170,7 @@ std::optional<BaziPredictionNoteData> normalize_prediction_note(const json& v) {
   n.feedback_content = api::json_first_string(v, {"feedbackContent", "feedback_content"}, kContentLimit);
   if (n.feedback_content) {
     auto judgment = api::json_first_i64(v, {"feedbackJudgment", "feedback_judgment"});
-    n.feedback_judgment = static_cast<std::int8_t>(judgment && is_judgment(*judgment) ? *judgment : 0);
+    n.feedback_judgment = judgment && is_judgment(*judgment) ? *judgment : 0;
   }
   n.created_at = api::json_first_string(v, {"createdAt", "created_at"}, 128);
   n.dayun = read_note_ganzhi(v, "dayun");
@@ -272,28 +180,9 @@ std::optional<BaziPredictionNoteData> normalize_prediction_note(const json& v) {
   n.prediction_content =
       api::json_first_string(v, {"predictionContent", "prediction_content"}, kContentLimit).value_or("");
   auto judgment = api::json_first_i64(v, {"predictionJudgment", "prediction_judgment"});
-  n.prediction_judgment = static_cast<std::int8_t>(judgment && is_judgment(*judgment) ? *judgment : 0);
+  n.prediction_judgment = judgment && is_judgment(*judgment) ? *judgment : 0;
   n.updated_at = api::json_first_string(v, {"updatedAt", "updated_at"}, 128);
   return n;
-}
-
-AnswerJson serialize_prediction_note(const BaziPredictionNoteData& n) {
-  AnswerJson out = AnswerJson::object();
-  out["baziId"] = n.bazi_id;
-  out["createdAt"] = text_or_null(n.created_at);
-  out["dayun"] = text_or_null(n.dayun);
-  out["endDate"] = n.end_date;
-  out["feedbackContent"] = text_or_null(n.feedback_content);
-  out["feedbackJudgment"] = n.feedback_judgment ? AnswerJson(*n.feedback_judgment) : AnswerJson(nullptr);
-  out["id"] = n.id;
-  out["liunian"] = text_or_null(n.liunian);
-  out["liuri"] = text_or_null(n.liuri);
-  out["liuyue"] = text_or_null(n.liuyue);
-  out["predictionContent"] = n.prediction_content;
-  out["predictionJudgment"] = n.prediction_judgment;
-  out["startDate"] = n.start_date;
-  out["updatedAt"] = text_or_null(n.updated_at);
-  return out;
 }
 
 std::uint32_t normalize_prediction_note_limit(std::optional<std::uint64_t> limit) {
@@ -301,7 +190,7 @@ std::uint32_t normalize_prediction_note_limit(std::optional<std::uint64_t> limit
   return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*limit, 1, kMaxLimit));
 }
 
-AnswerJson prediction_note_page(const json& data, std::uint32_t requested_limit) {
+BaziPredictionNotePage prediction_note_page(const json& data, std::uint32_t requested_limit) {
   std::vector<BaziPredictionNoteData> notes;
   if (const json* items = api::json_first_key(data, {"items", "list"}); items && items->is_array()) {
     for (const auto& item : *items) {
@@ -325,41 +214,40 @@ AnswerJson prediction_note_page(const json& data, std::uint32_t requested_limit)
   bool has_more = notes.size() == limit;
   if (const json* h = api::json_first_key(source, {"hasMore", "has_more"}); h && h->is_boolean())
     has_more = h->get<bool>();
-  AnswerJson last_id = notes.empty() ? AnswerJson(nullptr) : AnswerJson(notes.back().id);
+  std::optional<std::int64_t> last_id;
+  if (!notes.empty()) last_id = notes.back().id;
   if (const json* l = api::json_first_key(source, {"lastId", "last_id"});
       l && l->is_number_integer() &&
       (l->is_number_unsigned() ? l->get<std::uint64_t>() <= 9223372036854775807ULL
                                : l->get<std::int64_t>() >= 1)) {
     last_id = l->get<std::int64_t>();
   }
-  AnswerJson items = AnswerJson::array();
-  for (const auto& n : notes) items.push_back(serialize_prediction_note(n));
-  AnswerJson out = AnswerJson::object();
-  out["hasMore"] = has_more;
-  out["items"] = std::move(items);
-  out["lastId"] = std::move(last_id);
-  out["limit"] = limit;
-  out["total"] = total;
-  return out;
+  // The answer's numbers are the page's integers; a total past them counts
+  // nothing a page shows.
+  constexpr auto kMaxTotal = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  return BaziPredictionNotePage{has_more, std::move(notes), last_id, static_cast<std::int64_t>(limit),
+                                static_cast<std::int64_t>(std::min(total, kMaxTotal))};
 }
 
 namespace {
-Async<CommandAnswer> note_answer(api::AuthState& auth, platform::Services* services,
-                                 api::ServerCommand command, std::string_view failed_code) {
+Async<Result<BaziPredictionNoteData>> note_answer(api::AuthState& auth, platform::Services* services,
+                                                  api::ServerCommand command, std::string_view failed_code) {
   auto envelope = co_await api::call_envelope(auth, services, std::move(command));
   if (!envelope) co_return err(envelope.error());
   auto data = api::unwrap_api_envelope(std::move(*envelope), failed_code, "PREDICTION_NOTE_INVALID_RESPONSE");
   if (!data) co_return err(data.error());
   auto note = normalize_prediction_note(*data);
   if (!note) co_return err("PREDICTION_NOTE_INVALID_RESPONSE");
-  co_return serialize_prediction_note(*note);
+  co_return std::move(*note);
 }
 }  // namespace
 
-Async<CommandAnswer> list_bazi_prediction_notes(api::AuthState& auth, platform::Services* services,
-                                                std::int64_t bazi_id, std::optional<std::int64_t> last_id,
-                                                std::optional<std::uint64_t> limit,
-                                                std::optional<std::string> locale) {
+Async<Result<BaziPredictionNotePage>> list_bazi_prediction_notes(api::AuthState& auth,
+                                                                 platform::Services* services,
+                                                                 std::int64_t bazi_id,
+                                                                 std::optional<std::int64_t> last_id,
+                                                                 std::optional<std::uint32_t> limit,
+                                                                 std::optional<std::string> locale) {
   if (bazi_id < 0 || (last_id && *last_id < 1)) co_return err("INVALID_PREDICTION_NOTES_QUERY");
   const std::uint32_t size = normalize_prediction_note_limit(limit);
   std::string path =
@@ -376,9 +264,10 @@ Async<CommandAnswer> list_bazi_prediction_notes(api::AuthState& auth, platform::
   co_return prediction_note_page(*data, size);
 }
 
-Async<CommandAnswer> create_bazi_prediction_note(api::AuthState& auth, platform::Services* services,
-                                                 BaziPredictionNoteCreateInput input,
-                                                 std::optional<std::string> locale) {
+Async<Result<BaziPredictionNoteData>> create_bazi_prediction_note(api::AuthState& auth,
+                                                                  platform::Services* services,
+                                                                  BaziPredictionNoteCreateInput input,
+                                                                  std::optional<std::string> locale) {
   auto clean = validate_prediction_note_create(std::move(input));
   if (!clean) co_return err(clean.error());
   auto command = note_command("POST", "bazi/prediction-notes", "断事笔记保存", kNoteBodyLimit,
@@ -387,9 +276,11 @@ Async<CommandAnswer> create_bazi_prediction_note(api::AuthState& auth, platform:
   co_return co_await note_answer(auth, services, std::move(command), "PREDICTION_NOTE_CREATE_FAILED");
 }
 
-Async<CommandAnswer> update_bazi_prediction_note(api::AuthState& auth, platform::Services* services,
-                                                 std::int64_t id, BaziPredictionNoteUpdateInput input,
-                                                 std::optional<std::string> locale) {
+Async<Result<BaziPredictionNoteData>> update_bazi_prediction_note(api::AuthState& auth,
+                                                                  platform::Services* services,
+                                                                  std::int64_t id,
+                                                                  BaziPredictionNoteUpdateInput input,
+                                                                  std::optional<std::string> locale) {
   if (id < 1) co_return err("INVALID_PREDICTION_NOTE_ID");
   auto clean = validate_prediction_note_update(std::move(input));
   if (!clean) co_return err(clean.error());
@@ -399,8 +290,8 @@ Async<CommandAnswer> update_bazi_prediction_note(api::AuthState& auth, platform:
   co_return co_await note_answer(auth, services, std::move(command), "PREDICTION_NOTE_UPDATE_FAILED");
 }
 
-Async<CommandAnswer> delete_bazi_prediction_note(api::AuthState& auth, platform::Services* services,
-                                                 std::int64_t id, std::optional<std::string> locale) {
+Async<Result<Unit>> delete_bazi_prediction_note(api::AuthState& auth, platform::Services* services,
+                                                std::int64_t id, std::optional<std::string> locale) {
   if (id < 1) co_return err("INVALID_PREDICTION_NOTE_ID");
   auto command = note_command("DELETE", "bazi/prediction-notes/" + std::to_string(id), "断事笔记删除",
                               kDeleteBodyLimit, "PREDICTION_NOTE_DELETE_NETWORK_ERROR", locale);
@@ -411,7 +302,7 @@ Async<CommandAnswer> delete_bazi_prediction_note(api::AuthState& auth, platform:
                                            "PREDICTION_NOTE_DELETE_FAILED")
                       .error());
   }
-  co_return AnswerJson(nullptr);
+  co_return Unit{};
 }
 
 }  // namespace kestrane::bazi

@@ -18,7 +18,6 @@ struct ToolRequests {
   RecordRequestDescriptor list, get, report, generate, remove, save;
   const char* get_path;
   const char* id_code;
-  RecordConverter convert;
 };
 
 const ToolRequests kMeihua{
@@ -34,8 +33,7 @@ const ToolRequests kMeihua{
     {"meihua-yishu", "MEIHUA_SAVE_NETWORK_ERROR", "MEIHUA_SAVE_FAILED", "MEIHUA_SAVE_INVALID_RESPONSE",
      "梅花易数保存"},
     "meihua-yishu/report/",
-    "INVALID_MEIHUA_RECORD_ID",
-    &normalize_meihua_record};
+    "INVALID_MEIHUA_RECORD_ID"};
 
 const ToolRequests kQimen{
     "qimen",
@@ -50,8 +48,7 @@ const ToolRequests kQimen{
      "奇门遁甲删除"},
     {"qimen", "QIMEN_SAVE_NETWORK_ERROR", "QIMEN_SAVE_FAILED", "QIMEN_SAVE_INVALID_RESPONSE", "奇门遁甲保存"},
     "qimen/",
-    "INVALID_QIMEN_RECORD_ID",
-    &normalize_qimen_record};
+    "INVALID_QIMEN_RECORD_ID"};
 
 const ToolRequests kXiaoLiuRen{
     "xiao-liu-ren",
@@ -66,125 +63,95 @@ const ToolRequests kXiaoLiuRen{
     {"xiao-liu-ren", "XIAOLIU_SAVE_NETWORK_ERROR", "XIAOLIU_SAVE_FAILED", "XIAOLIU_SAVE_INVALID_RESPONSE",
      "小六壬保存"},
     "xiao-liu-ren/report/",
-    "INVALID_XIAOLIU_RECORD_ID",
-    &normalize_xiao_liu_ren_record};
+    "INVALID_XIAOLIU_RECORD_ID"};
 
-// The names of one tool's list, get, generate and delete commands, as the
-// page sends them.
-struct SharedNames {
-  std::string_view list, get, generate, remove;
-};
-
-// list, get, generate and delete of one tool on the shared requests.
-void register_shared(BodyRegistry& r, const ToolRequests& t, const SharedNames& names) {
-  r.add_async(names.list, [&t](CommandContext ctx, CommandArgs a) -> Async<CommandAnswer> {
-    auto d = t.list;
-    auto answer = co_await list_records(ctx.auth, ctx.services, std::move(d), t.convert, a.opt_i64("lastId"),
-                                        a.opt_u64("limit"), a.opt_str("locale"));
-    co_return answer;
+// list, get, generate and delete of one tool on the shared requests; the
+// commands are named by their cmd:: types at the call.
+template <class List, class Get, class Generate, class Delete, class Record>
+void register_shared(BodyRegistry& r, const ToolRequests& t, RecordConverter<Record> convert) {
+  r.add<List>([&t, convert](CommandContext ctx, auto a) -> Async<Result<DivinationListPage<Record>>> {
+    co_return co_await list_records<Record>(ctx.auth, ctx.services, t.list, convert, a.last_id, a.limit,
+                                            std::move(a.locale));
   });
-  r.add_async(names.get, [&t](CommandContext ctx, CommandArgs a) -> Async<CommandAnswer> {
-    auto d = t.get;
+  r.add<Get>([&t, convert](CommandContext ctx, auto a) -> Async<Result<Record>> {
     // The qimen record itself comes without its report; the others carry it.
     const bool with_answer = std::string_view(t.path) != "qimen";
-    auto answer = co_await get_record(ctx.auth, ctx.services, std::move(d), t.id_code, t.convert, with_answer,
-                                      a.i64("recordId"), a.opt_str("locale"));
-    co_return answer;
+    co_return co_await get_record<Record>(ctx.auth, ctx.services, t.get, t.id_code, convert, with_answer,
+                                          a.record_id, std::move(a.locale));
   });
-  r.add_async(names.generate, [&t](CommandContext ctx, CommandArgs a) -> Async<CommandAnswer> {
-    auto d = t.generate;
-    auto answer = co_await request_divination_report(ctx.auth, ctx.services, std::move(d), a.i64("recordId"),
-                                                     a.opt_str("locale"));
-    co_return answer;
+  r.add<Generate>([&t](CommandContext ctx, auto a) -> Async<Result<RecordReportGenerationData>> {
+    co_return co_await request_divination_report(ctx.auth, ctx.services, t.generate, a.record_id,
+                                                 std::move(a.locale));
   });
-  r.add_async(names.remove, [&t](CommandContext ctx, CommandArgs a) -> Async<CommandAnswer> {
-    auto d = t.remove;
-    auto answer = co_await delete_divination_remote(ctx.auth, ctx.services, std::move(d), a.i64("recordId"),
-                                                    a.opt_str("locale"));
-    co_return answer;
+  r.add<Delete>([&t](CommandContext ctx, auto a) -> Async<Result<DivinationDeleteResult>> {
+    co_return co_await delete_divination_remote(ctx.auth, ctx.services, t.remove, a.record_id,
+                                                std::move(a.locale));
   });
 }
 
-// Reads, checks and saves the input of a shared tool: nothing is sent and
-// no session is read when the input is refused.
-template <class Input>
-Async<CommandAnswer> save_checked(CommandContext ctx, CommandArgs a, const ToolRequests& t,
-                                  std::string_view name, Result<Input> (*read)(const json&),
-                                  Result<Input> (*validate)(Input), json (*body)(const Input&)) {
-  auto input = read(a.record("input"));
-  if (!input) co_return err(invalid_input_text(name, input.error()));
-  auto clean = validate(std::move(*input));
+// Checks and saves the input of a shared tool (the router has read it):
+// nothing is sent when the input is refused.
+template <class Input, class Record>
+Async<Result<Record>> save_checked(CommandContext ctx, Input input, std::optional<std::string> locale,
+                                   const ToolRequests& t, RecordConverter<Record> convert,
+                                   Result<Input> (*validate)(Input), json (*body)(const Input&)) {
+  auto clean = validate(std::move(input));
   if (!clean) co_return err(clean.error());
-  auto d = t.save;
-  auto payload = body(*clean);
-  auto answer = co_await save_record(ctx.auth, ctx.services, std::move(d), t.convert, std::move(payload),
-                                     a.opt_str("locale"));
-  co_return answer;
+  co_return co_await save_record<Record>(ctx.auth, ctx.services, t.save, convert, body(*clean),
+                                         std::move(locale));
 }
 
 }  // namespace
 
 void register_commands(BodyRegistry& r) {
-  register_shared(
-      r, kMeihua,
-      {"list_meihua_records", "get_meihua_record", "generate_meihua_report", "delete_meihua_record"});
-  register_shared(r, kQimen,
-                  {"list_qimen_records", "get_qimen_record", "generate_qimen_report", "delete_qimen_record"});
-  register_shared(r, kXiaoLiuRen,
-                  {"list_xiao_liu_ren_records", "get_xiao_liu_ren_record", "generate_xiao_liu_ren_report",
-                   "delete_xiao_liu_ren_record"});
+  register_shared<cmd::list_meihua_records, cmd::get_meihua_record, cmd::generate_meihua_report,
+                  cmd::delete_meihua_record>(r, kMeihua, &normalize_meihua_record);
+  register_shared<cmd::list_qimen_records, cmd::get_qimen_record, cmd::generate_qimen_report,
+                  cmd::delete_qimen_record>(r, kQimen, &normalize_qimen_record);
+  register_shared<cmd::list_xiao_liu_ren_records, cmd::get_xiao_liu_ren_record,
+                  cmd::generate_xiao_liu_ren_report, cmd::delete_xiao_liu_ren_record>(
+      r, kXiaoLiuRen, &normalize_xiao_liu_ren_record);
 
-  r.add_async("get_qimen_report", [](CommandContext ctx, CommandArgs a) -> Async<CommandAnswer> {
-    auto d = kQimen.report;
-    auto answer = co_await get_record(ctx.auth, ctx.services, std::move(d), kQimen.id_code, kQimen.convert,
-                                      true, a.i64("recordId"), a.opt_str("locale"));
-    co_return answer;
+  r.add<cmd::get_qimen_report>([](CommandContext ctx, auto a) -> Async<Result<QimenRecordData>> {
+    co_return co_await get_record<QimenRecordData>(ctx.auth, ctx.services, kQimen.report, kQimen.id_code,
+                                                   &normalize_qimen_record, true, a.record_id,
+                                                   std::move(a.locale));
   });
 
-  r.add_async("save_meihua_record", [](CommandContext ctx, CommandArgs a) -> Async<CommandAnswer> {
-    auto answer =
-        co_await save_checked<MeihuaSaveInput>(std::move(ctx), std::move(a), kMeihua, "save_meihua_record",
-                                               &read_meihua_input, &validate_meihua_input, &meihua_save_body);
-    co_return answer;
+  r.add<cmd::save_meihua_record>([](CommandContext ctx, auto a) -> Async<Result<MeihuaRecordData>> {
+    co_return co_await save_checked<MeihuaSaveInput, MeihuaRecordData>(
+        std::move(ctx), std::move(a.input), std::move(a.locale), kMeihua, &normalize_meihua_record,
+        &validate_meihua_input, &meihua_save_body);
   });
-  r.add_async("save_qimen_record", [](CommandContext ctx, CommandArgs a) -> Async<CommandAnswer> {
-    auto answer = co_await save_checked<QimenSaveInput>(std::move(ctx), std::move(a), kQimen,
-                                                        "save_qimen_record", &read_qimen_input,
-                                                        &validate_qimen_save_input, &qimen_save_body);
-    co_return answer;
+  r.add<cmd::save_qimen_record>([](CommandContext ctx, auto a) -> Async<Result<QimenRecordData>> {
+    co_return co_await save_checked<QimenSaveInput, QimenRecordData>(
+        std::move(ctx), std::move(a.input), std::move(a.locale), kQimen, &normalize_qimen_record,
+        &validate_qimen_save_input, &qimen_save_body);
   });
-  r.add_async("save_xiao_liu_ren_record", [](CommandContext ctx, CommandArgs a) -> Async<CommandAnswer> {
-    auto answer = co_await save_checked<XiaoLiuRenSaveInput>(
-        std::move(ctx), std::move(a), kXiaoLiuRen, "save_xiao_liu_ren_record", &read_xiao_liu_ren_input,
+  r.add<cmd::save_xiao_liu_ren_record>([](CommandContext ctx, auto a) -> Async<Result<XiaoLiuRenRecordData>> {
+    co_return co_await save_checked<XiaoLiuRenSaveInput, XiaoLiuRenRecordData>(
+        std::move(ctx), std::move(a.input), std::move(a.locale), kXiaoLiuRen, &normalize_xiao_liu_ren_record,
         &validate_xiao_liu_ren_input, &xiao_liu_ren_save_body);
-    co_return answer;
   });
 
   // Liuyao keeps its own request rules.
-  r.add_async("save_liuyao_record", [](CommandContext ctx, CommandArgs a) -> Async<CommandAnswer> {
-    auto input = read_liuyao_input(a.record("input"));
-    if (!input) co_return err(invalid_input_text("save_liuyao_record", input.error()));
-    auto answer = co_await save_liuyao_record(ctx.auth, ctx.services, std::move(*input), a.opt_str("locale"));
-    co_return answer;
+  r.add<cmd::save_liuyao_record>([](CommandContext ctx, auto a) -> Async<Result<LiuyaoRecordData>> {
+    co_return co_await save_liuyao_record(ctx.auth, ctx.services, std::move(a.input), std::move(a.locale));
   });
-  r.add_async("get_liuyao_record", [](CommandContext ctx, CommandArgs a) -> Async<CommandAnswer> {
-    auto answer = co_await get_liuyao_record(ctx.auth, ctx.services, a.i64("recordId"), a.opt_str("locale"));
-    co_return answer;
+  r.add<cmd::get_liuyao_record>([](CommandContext ctx, auto a) -> Async<Result<LiuyaoRecordData>> {
+    co_return co_await get_liuyao_record(ctx.auth, ctx.services, a.record_id, std::move(a.locale));
   });
-  r.add_async("list_liuyao_records", [](CommandContext ctx, CommandArgs a) -> Async<CommandAnswer> {
-    auto answer = co_await list_liuyao_records(ctx.auth, ctx.services, a.opt_i64("lastId"),
-                                               a.opt_u64("limit"), a.opt_str("locale"), a.opt_i64("status"));
-    co_return answer;
-  });
-  r.add_async("generate_liuyao_report", [](CommandContext ctx, CommandArgs a) -> Async<CommandAnswer> {
-    auto answer =
-        co_await generate_liuyao_report(ctx.auth, ctx.services, a.i64("recordId"), a.opt_str("locale"));
-    co_return answer;
-  });
-  r.add_async("delete_liuyao_record", [](CommandContext ctx, CommandArgs a) -> Async<CommandAnswer> {
-    auto answer =
-        co_await delete_liuyao_record(ctx.auth, ctx.services, a.i64("recordId"), a.opt_str("locale"));
-    co_return answer;
+  r.add<cmd::list_liuyao_records>(
+      [](CommandContext ctx, auto a) -> Async<Result<DivinationListPage<LiuyaoRecordData>>> {
+        co_return co_await list_liuyao_records(ctx.auth, ctx.services, a.last_id, a.limit,
+                                               std::move(a.locale), a.status);
+      });
+  r.add<cmd::generate_liuyao_report>(
+      [](CommandContext ctx, auto a) -> Async<Result<RecordReportGenerationData>> {
+        co_return co_await generate_liuyao_report(ctx.auth, ctx.services, a.record_id, std::move(a.locale));
+      });
+  r.add<cmd::delete_liuyao_record>([](CommandContext ctx, auto a) -> Async<Result<DivinationDeleteResult>> {
+    co_return co_await delete_liuyao_record(ctx.auth, ctx.services, a.record_id, std::move(a.locale));
   });
 }
 

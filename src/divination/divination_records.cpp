@@ -31,17 +31,6 @@ std::string compact(const json& value) {
   return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-std::string type_name(std::uint64_t max) {
-  switch (max) {
-    case 255:
-      return "u8";
-    case 65535:
-      return "u16";
-    default:
-      return "u32";
-  }
-}
-
 }  // namespace
 
 bool is_divination_category(std::string_view text) {
@@ -72,54 +61,6 @@ Result<std::string> validate_qike_time(std::string_view text) {
   return api::validate_qike_time(text, kInvalidQikeTime);
 }
 
-Result<std::string> input_text(const json& record, const char* key) {
-  auto it = record.find(key);
-  if (it == record.end()) return err(std::string("missing field `") + key + "`");
-  if (!it->is_string()) return err(invalid_type_text(*it, "a string"));
-  return it->get<std::string>();
-}
-
-Result<std::optional<std::string>> input_opt_text(const json& record, const char* key) {
-  auto it = record.find(key);
-  if (it == record.end() || it->is_null()) return std::optional<std::string>();
-  if (!it->is_string()) return err(invalid_type_text(*it, "a string"));
-  return std::optional<std::string>(it->get<std::string>());
-}
-
-Result<std::uint64_t> input_uint_value(const json& v, std::uint64_t max) {
-  if (!v.is_number_integer()) return err(invalid_type_text(v, type_name(max)));
-  const bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= max
-                                           : v.get<std::int64_t>() >= 0 &&
-                                                 static_cast<std::uint64_t>(v.get<std::int64_t>()) <= max;
-  if (!fits) return err("invalid value: " + describe_json_value(v) + ", expected " + type_name(max));
-  return v.get<std::uint64_t>();
-}
-
-Result<std::uint64_t> input_uint(const json& record, const char* key, std::uint64_t max) {
-  auto it = record.find(key);
-  if (it == record.end()) return err(std::string("missing field `") + key + "`");
-  return input_uint_value(*it, max);
-}
-
-Result<std::optional<std::uint64_t>> input_opt_uint(const json& record, const char* key, std::uint64_t max) {
-  auto it = record.find(key);
-  if (it == record.end() || it->is_null()) return std::optional<std::uint64_t>();
-  auto value = input_uint_value(*it, max);
-  if (!value) return err(value.error());
-  return std::optional<std::uint64_t>(*value);
-}
-
-Result<bool> input_bool(const json& record, const char* key) {
-  auto it = record.find(key);
-  if (it == record.end()) return err(std::string("missing field `") + key + "`");
-  if (!it->is_boolean()) return err(invalid_type_text(*it, "a boolean"));
-  return it->get<bool>();
-}
-
-std::string invalid_input_text(std::string_view command, const std::string& message) {
-  return "invalid args `input` for command `" + std::string(command) + "`: " + message;
-}
-
 std::optional<json> read_answer_content(const json& record, bool enabled) {
   if (!enabled || !record.is_object()) return std::nullopt;
   const json* v = api::json_first_key(record, {"answerContent", "answer_content"});
@@ -139,14 +80,6 @@ std::vector<std::int64_t> collect_positive_ids(const json* array, std::size_t n)
   return out;
 }
 
-AnswerJson optional_text_json(const std::optional<std::string>& text) {
-  return text ? AnswerJson(*text) : AnswerJson(nullptr);
-}
-
-AnswerJson to_answer(const json& value) {
-  return AnswerJson(value);
-}
-
 api::ServerCommand record_command(std::string method, std::string path, const RecordRequestDescriptor& d,
                                   std::size_t limit, const std::optional<std::string>& locale,
                                   std::chrono::milliseconds timeout) {
@@ -162,7 +95,7 @@ Error server_failure(const std::optional<std::string>& message, std::string_view
   return err(api::server_message_or(message, failure_code));
 }
 
-std::uint32_t requested_limit(std::optional<std::uint64_t> limit) {
+std::uint32_t requested_limit(std::optional<std::uint32_t> limit) {
   if (!limit) return kDefaultPageSize;
   if (*limit == 0) return 1;
   if (*limit > kMaxPageSize) return kMaxPageSize;
@@ -220,18 +153,19 @@ Async<Result<json>> fetch_record_by_id(api::AuthState& auth, platform::Services*
   co_return std::move(*envelope->data);
 }
 
-AnswerJson delete_result_from(const json& data) {
-  AnswerJson out = AnswerJson::object();
-  for (const char* key : {"archived", "deleted", "notFound", "skipped"}) {
+DivinationDeleteResult delete_result_from(const json& data) {
+  const auto ids = [&](std::string_view key) {
     const json* member = data.is_object() ? api::json_first_key(data, {key}) : nullptr;
-    out[key] = collect_positive_ids(member, kMaxDeleteIds);
-  }
-  return out;
+    return collect_positive_ids(member, kMaxDeleteIds);
+  };
+  return DivinationDeleteResult{ids("archived"), ids("deleted"), ids("notFound"), ids("skipped")};
 }
 
-Async<CommandAnswer> delete_divination_remote(api::AuthState& auth, platform::Services* services,
-                                              RecordRequestDescriptor d, std::int64_t record_id,
-                                              std::optional<std::string> locale) {
+Async<Result<DivinationDeleteResult>> delete_divination_remote(api::AuthState& auth,
+                                                               platform::Services* services,
+                                                               RecordRequestDescriptor d,
+                                                               std::int64_t record_id,
+                                                               std::optional<std::string> locale) {
   if (record_id < 1) co_return err(std::string(kInvalidRecordId));
   auto command = record_command("DELETE", d.path, d, kDeleteBodyLimit, locale);
   command.json_body = json{{"ids", json::array({record_id})}};
@@ -242,9 +176,11 @@ Async<CommandAnswer> delete_divination_remote(api::AuthState& auth, platform::Se
   co_return delete_result_from(*envelope->data);
 }
 
-Async<CommandAnswer> request_divination_report(api::AuthState& auth, platform::Services* services,
-                                               RecordRequestDescriptor d, std::int64_t record_id,
-                                               std::optional<std::string> locale) {
+Async<Result<RecordReportGenerationData>> request_divination_report(api::AuthState& auth,
+                                                                    platform::Services* services,
+                                                                    RecordRequestDescriptor d,
+                                                                    std::int64_t record_id,
+                                                                    std::optional<std::string> locale) {
   if (record_id < 1) co_return err(std::string(kInvalidRecordId));
   auto command =
       record_command("POST", d.path + "/generate-report", d, kRecordBodyLimit, locale, kReportTimeout);
@@ -268,12 +204,8 @@ Async<CommandAnswer> request_divination_report(api::AuthState& auth, platform::S
     else
       status = content->is_null() ? 1 : 2;
   }
-  AnswerJson out = AnswerJson::object();
-  out["estimatedEndTime"] =
-      optional_text_json(api::json_first_string(data, {"estimatedEndTime", "estimated_end_time"}, 128));
-  out["recordId"] = record_id;
-  out["status"] = status;
-  co_return out;
+  co_return RecordReportGenerationData{
+      api::json_first_string(data, {"estimatedEndTime", "estimated_end_time"}, 128), record_id, status};
 }
 
 ListParts split_list_answer(const json& answer) {
@@ -311,92 +243,41 @@ ListParts split_liuyao_list_answer(const json& answer) {
   return parts;
 }
 
-AnswerJson build_list_page(std::vector<AnswerJson> records, const json& info, std::uint32_t limit) {
-  std::stable_sort(records.begin(), records.end(), [](const AnswerJson& a, const AnswerJson& b) {
-    return a["id"].get<std::int64_t>() > b["id"].get<std::int64_t>();
-  });
-  // A page never holds more than was asked for: a server that sends
-  // thousands would otherwise have the page draw them all. The next page
-  // then starts after the last one kept.
-  bool cut = false;
-  if (records.size() > limit) {
-    records.resize(limit);
-    cut = true;
-  }
-  const auto count = static_cast<std::int64_t>(records.size());
-
-  std::int64_t page_limit = limit;
+ListPageCounts list_page_counts(const json& info, std::uint32_t limit, std::size_t kept, bool cut,
+                                std::optional<std::int64_t> last_kept_id) {
+  const auto count = static_cast<std::int64_t>(kept);
+  ListPageCounts out;
+  out.limit = limit;
   if (auto given = api::json_first_i64(info, {"limit"}); given && *given >= 0 && *given <= 4'294'967'295LL)
-    page_limit = *given;
-  page_limit = std::clamp<std::int64_t>(page_limit, 1, kMaxPageSize);
+    out.limit = *given;
+  out.limit = std::clamp<std::int64_t>(out.limit, 1, kMaxPageSize);
 
-  AnswerJson last_id = nullptr;
   if (cut)
-    last_id = records.back()["id"];
+    out.last_id = last_kept_id;
   else if (auto given = api::json_first_i64(info, {"lastId", "last_id"}); given && *given > 0)
-    last_id = *given;
-  else if (!records.empty())
-    last_id = records.back()["id"];
+    out.last_id = *given;
+  else
+    out.last_id = last_kept_id;
 
-  bool has_more = count == page_limit;
+  out.has_more = count == out.limit;
   if (const json* given = api::json_first_key(info, {"hasMore", "has_more"}); given && given->is_boolean())
-    has_more = given->get<bool>();
-  if (cut) has_more = true;
+    out.has_more = given->get<bool>();
+  if (cut) out.has_more = true;
 
-  std::int64_t total = count;
-  if (auto given = api::json_first_i64(info, {"total"}); given && *given >= count) total = *given;
-
-  AnswerJson page = AnswerJson::object();
-  page["hasMore"] = has_more;
-  page["items"] = AnswerJson(std::move(records));
-  page["lastId"] = std::move(last_id);
-  page["limit"] = page_limit;
-  page["total"] = total;
-  return page;
+  out.total = count;
+  if (auto given = api::json_first_i64(info, {"total"}); given && *given >= count) out.total = *given;
+  return out;
 }
 
-Async<CommandAnswer> list_records(api::AuthState& auth, platform::Services* services,
-                                  RecordRequestDescriptor d, RecordConverter convert,
-                                  std::optional<std::int64_t> last_id, std::optional<std::uint64_t> limit,
-                                  std::optional<std::string> locale) {
-  const std::uint32_t requested = requested_limit(limit);
-  auto answer =
-      co_await fetch_divination_list(auth, services, std::move(d), last_id, requested, std::move(locale));
-  if (!answer) co_return err(answer.error());
-  auto parts = split_list_answer(*answer);
-  if (!parts.has_items) co_return err(invalid_list_answer(d));
-  std::vector<AnswerJson> records;
-  for (const auto& item : parts.items) {
-    if (auto record = convert(item, false)) records.push_back(std::move(*record));
-  }
-  co_return build_list_page(std::move(records), parts.page_info, requested);
-}
-
-Async<CommandAnswer> get_record(api::AuthState& auth, platform::Services* services, RecordRequestDescriptor d,
-                                std::string_view id_code, RecordConverter convert, bool include_answer,
-                                std::int64_t record_id, std::optional<std::string> locale) {
-  if (record_id < 1) co_return err(std::string(id_code));
-  d.path += std::to_string(record_id);
-  const std::string invalid(d.invalid_response_code);
-  auto data = co_await fetch_record_by_id(auth, services, std::move(d), std::move(locale));
-  if (!data) co_return err(data.error());
-  auto record = convert(*data, include_answer);
-  if (!record) co_return err(invalid);
-  co_return std::move(*record);
-}
-
-Async<CommandAnswer> save_record(api::AuthState& auth, platform::Services* services,
-                                 RecordRequestDescriptor d, RecordConverter convert, json body,
-                                 std::optional<std::string> locale) {
+Async<Result<json>> post_record(api::AuthState& auth, platform::Services* services, RecordRequestDescriptor d,
+                                json body, std::optional<std::string> locale) {
   auto command = record_command("POST", d.path, d, kRecordBodyLimit, locale);
   command.json_text = compact(body);
   auto envelope = co_await api::call_envelope(auth, services, std::move(command));
   if (!envelope) co_return err(envelope.error());
   if (envelope->error != 0) co_return server_failure(envelope->message, d.failure_code);
   if (!envelope->data) co_return err(std::string(d.invalid_response_code));
-  auto record = convert(*envelope->data, false);
-  if (!record) co_return err(std::string(d.invalid_response_code));
-  co_return std::move(*record);
+  co_return std::move(*envelope->data);
 }
 
 }  // namespace kestrane::divination

@@ -5,6 +5,7 @@
 // its own but uses the checks and readers here.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "api/road.hpp"
 #include "core/answer.hpp"
 #include "core/async.hpp"
+#include "core/command_records.hpp"
 #include "core/result.hpp"
 
 namespace kestrane::platform {
@@ -53,17 +55,6 @@ bool check_divination_text(std::string_view text, std::size_t max, bool multi_li
 Result<std::string> validate_qike_time(std::string_view text);
 std::string trimmed(std::string_view text);
 
-// Readers of one field of a record argument (an object: the router turns the
-// array form into one and refuses missing required fields). Their errors are
-// the argument reader's wording, without the "invalid args" prefix.
-Result<std::string> input_text(const json& record, const char* key);
-Result<std::optional<std::string>> input_opt_text(const json& record, const char* key);
-Result<std::uint64_t> input_uint(const json& record, const char* key, std::uint64_t max);
-Result<std::optional<std::uint64_t>> input_opt_uint(const json& record, const char* key, std::uint64_t max);
-Result<std::uint64_t> input_uint_value(const json& value, std::uint64_t max);
-Result<bool> input_bool(const json& record, const char* key);
-std::string invalid_input_text(std::string_view command, const std::string& message);
-
 // ---- readers of server records ----
 
 // The member "answerContent" (else "answer_content"), null included, when
@@ -71,8 +62,6 @@ std::string invalid_input_text(std::string_view command, const std::string& mess
 std::optional<json> read_answer_content(const json& record, bool enabled);
 // The JSON integers above 0 of an array, in order, at most n.
 std::vector<std::int64_t> collect_positive_ids(const json* array, std::size_t n);
-AnswerJson optional_text_json(const std::optional<std::string>& text);
-AnswerJson to_answer(const json& value);
 
 // ---- the requests ----
 
@@ -95,7 +84,7 @@ api::ServerCommand record_command(std::string method, std::string path, const Re
 Error server_failure(const std::optional<std::string>& message, std::string_view failure_code);
 
 // Absent gives 20; then 0 gives 1 and above 50 gives 50.
-std::uint32_t requested_limit(std::optional<std::uint64_t> limit);
+std::uint32_t requested_limit(std::optional<std::uint32_t> limit);
 
 // The whole answer of a list request as one JSON value.
 // What a list answer the page cannot read fails with: the family's
@@ -110,12 +99,19 @@ Async<Result<json>> fetch_divination_list(api::AuthState& auth, platform::Servic
                                           std::uint32_t limit, std::optional<std::string> locale);
 Async<Result<json>> fetch_record_by_id(api::AuthState& auth, platform::Services* services,
                                        RecordRequestDescriptor d, std::optional<std::string> locale);
-Async<CommandAnswer> delete_divination_remote(api::AuthState& auth, platform::Services* services,
-                                              RecordRequestDescriptor d, std::int64_t record_id,
-                                              std::optional<std::string> locale);
-Async<CommandAnswer> request_divination_report(api::AuthState& auth, platform::Services* services,
-                                               RecordRequestDescriptor d, std::int64_t record_id,
-                                               std::optional<std::string> locale);
+// A save's POST: the record data of the answer.
+Async<Result<json>> post_record(api::AuthState& auth, platform::Services* services, RecordRequestDescriptor d,
+                                json body, std::optional<std::string> locale);
+Async<Result<DivinationDeleteResult>> delete_divination_remote(api::AuthState& auth,
+                                                               platform::Services* services,
+                                                               RecordRequestDescriptor d,
+                                                               std::int64_t record_id,
+                                                               std::optional<std::string> locale);
+Async<Result<RecordReportGenerationData>> request_divination_report(api::AuthState& auth,
+                                                                    platform::Services* services,
+                                                                    RecordRequestDescriptor d,
+                                                                    std::int64_t record_id,
+                                                                    std::optional<std::string> locale);
 
 // ---- list shaping ----
 
@@ -131,27 +127,91 @@ ListParts split_list_answer(const json& answer);
 // container's "pagination" or the container.
 ListParts split_liuyao_list_answer(const json& answer);
 
-// Sorts the records by id, highest first (stable), and writes the page.
-AnswerJson build_list_page(std::vector<AnswerJson> records, const json& page_info, std::uint32_t limit);
+// The counts of a page from the answer's page info, given the records kept
+// (at most `limit`, newest first), whether more were cut off, and the id of
+// the last one kept.
+struct ListPageCounts {
+  bool has_more = false;
+  std::optional<std::int64_t> last_id;
+  std::int64_t limit = 0;
+  std::int64_t total = 0;
+};
+ListPageCounts list_page_counts(const json& page_info, std::uint32_t limit, std::size_t kept, bool cut,
+                                std::optional<std::int64_t> last_kept_id);
+
+// Sorts the records by id, highest first (stable), and makes the page. A
+// page never holds more than was asked for: a server that sends thousands
+// would otherwise have the page draw them all; the next page then starts
+// after the last one kept.
+template <class Record>
+DivinationListPage<Record> build_list_page(std::vector<Record> records, const json& page_info,
+                                           std::uint32_t limit) {
+  std::stable_sort(records.begin(), records.end(),
+                   [](const Record& a, const Record& b) { return a.id > b.id; });
+  const bool cut = records.size() > limit;
+  if (cut) records.resize(limit);
+  std::optional<std::int64_t> last_kept;
+  if (!records.empty()) last_kept = records.back().id;
+  const auto counts = list_page_counts(page_info, limit, records.size(), cut, last_kept);
+  return DivinationListPage<Record>{counts.has_more, std::move(records), counts.last_id, counts.limit,
+                                    counts.total};
+}
 
 // The decoded delete data as the four lists.
-AnswerJson delete_result_from(const json& data);
+DivinationDeleteResult delete_result_from(const json& data);
 
 // A converter of one server record; nothing when it is refused.
-using RecordConverter = std::optional<AnswerJson> (*)(const json& value, bool include_answer);
+template <class Record>
+using RecordConverter = std::optional<Record> (*)(const json& value, bool include_answer);
 
-Async<CommandAnswer> list_records(api::AuthState& auth, platform::Services* services,
-                                  RecordRequestDescriptor d, RecordConverter convert,
-                                  std::optional<std::int64_t> last_id, std::optional<std::uint64_t> limit,
-                                  std::optional<std::string> locale);
-Async<CommandAnswer> get_record(api::AuthState& auth, platform::Services* services, RecordRequestDescriptor d,
-                                std::string_view id_code, RecordConverter convert, bool include_answer,
-                                std::int64_t record_id, std::optional<std::string> locale);
+template <class Record>
+Async<Result<DivinationListPage<Record>>> list_records(api::AuthState& auth, platform::Services* services,
+                                                       RecordRequestDescriptor d,
+                                                       RecordConverter<Record> convert,
+                                                       std::optional<std::int64_t> last_id,
+                                                       std::optional<std::uint32_t> limit,
+                                                       std::optional<std::string> locale) {
+  const std::uint32_t requested = requested_limit(limit);
+  const std::string invalid = invalid_list_answer(d);
+  auto answer =
+      co_await fetch_divination_list(auth, services, std::move(d), last_id, requested, std::move(locale));
+  if (!answer) co_return err(answer.error());
+  auto parts = split_list_answer(*answer);
+  if (!parts.has_items) co_return err(invalid);
+  std::vector<Record> records;
+  for (const auto& item : parts.items) {
+    if (auto record = convert(item, false)) records.push_back(std::move(*record));
+  }
+  co_return build_list_page(std::move(records), parts.page_info, requested);
+}
+
+template <class Record>
+Async<Result<Record>> get_record(api::AuthState& auth, platform::Services* services,
+                                 RecordRequestDescriptor d, std::string_view id_code,
+                                 RecordConverter<Record> convert, bool include_answer, std::int64_t record_id,
+                                 std::optional<std::string> locale) {
+  if (record_id < 1) co_return err(std::string(id_code));
+  d.path += std::to_string(record_id);
+  const std::string invalid(d.invalid_response_code);
+  auto data = co_await fetch_record_by_id(auth, services, std::move(d), std::move(locale));
+  if (!data) co_return err(data.error());
+  auto record = convert(*data, include_answer);
+  if (!record) co_return err(invalid);
+  co_return std::move(*record);
+}
 
 // A save of the shared tools: one POST, the server's message passed on when
 // usable, the record converted with the answer content off.
-Async<CommandAnswer> save_record(api::AuthState& auth, platform::Services* services,
-                                 RecordRequestDescriptor d, RecordConverter convert, json body,
-                                 std::optional<std::string> locale);
+template <class Record>
+Async<Result<Record>> save_record(api::AuthState& auth, platform::Services* services,
+                                  RecordRequestDescriptor d, RecordConverter<Record> convert, json body,
+                                  std::optional<std::string> locale) {
+  const std::string invalid(d.invalid_response_code);
+  auto data = co_await post_record(auth, services, std::move(d), std::move(body), std::move(locale));
+  if (!data) co_return err(data.error());
+  auto record = convert(*data, false);
+  if (!record) co_return err(invalid);
+  co_return std::move(*record);
+}
 
 }  // namespace kestrane::divination

@@ -20,10 +20,6 @@ constexpr std::chrono::milliseconds kAnalysisTimeout{45000};
 constexpr std::size_t kImageUrlCap = 500;
 constexpr std::size_t kItemCap = 8000;
 
-AnswerJson text_or_null(const std::optional<std::string>& text) {
-  return text ? AnswerJson(*text) : AnswerJson(nullptr);
-}
-
 // A text by the tolerant reader, with its line endings made LF.
 std::optional<std::string> read_text(const json& value, std::initializer_list<std::string_view> aliases,
                                      std::size_t cap) {
@@ -223,7 +219,7 @@ std::optional<DailyHexagramAnalysisData> decode_daily_hexagram_analysis(const js
   d.analysis = read_text(data, {"analysis"}, 100000).value_or("");
   d.answer_content = read_text(data, {"answerContent", "answer_content"}, 300000).value_or("");
   d.full_name = read_text(data, {"fullName", "full_name", "name"}, 200).value_or("");
-  d.hexagram_number = static_cast<int>(*number);
+  d.hexagram_number = *number;
   d.id = read_text(data, {"id"}, 128).value_or("");
   return d;
 }
@@ -236,73 +232,10 @@ bool is_daily_hexagram_lines(std::string_view lines) {
   return true;
 }
 
-AnswerJson serialize_hexagram_aspects(const HexagramAspectsData& a) {
-  AnswerJson out = AnswerJson::object();
-  out["career"] = text_or_null(a.career);
-  out["fortune"] = text_or_null(a.fortune);
-  out["health"] = text_or_null(a.health);
-  out["ji"] = text_or_null(a.ji);
-  out["position"] = text_or_null(a.position);
-  out["relationship"] = text_or_null(a.relationship);
-  out["summary"] = text_or_null(a.summary);
-  out["wealth"] = text_or_null(a.wealth);
-  return out;
-}
-
-AnswerJson serialize_hexagram_jiexi(const HexagramJiexiData& j) {
-  AnswerJson out = AnswerJson::object();
-  out["explain"] = text_or_null(j.explain);
-  out["items"] = j.items;
-  out["keXiang"] = text_or_null(j.ke_xiang);
-  out["tuZhong"] = text_or_null(j.tu_zhong);
-  return out;
-}
-
-AnswerJson serialize_hexagram_zhanduan_data(const HexagramZhanduanData& z) {
-  AnswerJson out = AnswerJson::object();
-  out["gua"] = z.gua ? serialize_hexagram_aspects(*z.gua) : AnswerJson(nullptr);
-  AnswerJson yao = AnswerJson::array();
-  for (const auto& entry : z.yao) yao.push_back(serialize_hexagram_aspects(entry));
-  out["yao"] = std::move(yao);
-  return out;
-}
-
-AnswerJson serialize_hexagram_content(const HexagramContentData& c) {
-  AnswerJson out = AnswerJson::object();
-  out["baihua"] = text_or_null(c.baihua);
-  out["fallback"] = c.fallback;
-  out["imageFolk"] = text_or_null(c.image_folk);
-  out["imageGuaxiang"] = text_or_null(c.image_guaxiang);
-  out["jiexi"] = c.jiexi ? serialize_hexagram_jiexi(*c.jiexi) : AnswerJson(nullptr);
-  out["name"] = c.name;
-  out["number"] = c.number;
-  out["quanjie"] = text_or_null(c.quanjie);
-  out["requestedLang"] = text_or_null(c.requested_lang);
-  out["source"] = c.source;
-  out["yunshi"] = text_or_null(c.yunshi);
-  out["zhanduan"] = text_or_null(c.zhanduan);
-  out["zhanduanData"] =
-      c.zhanduan_data ? serialize_hexagram_zhanduan_data(*c.zhanduan_data) : AnswerJson(nullptr);
-  return out;
-}
-
-AnswerJson serialize_data_url(std::string_view data_url) {
-  return AnswerJson{{"dataUrl", std::string(data_url)}};
-}
-
-AnswerJson serialize_daily_hexagram_analysis(const DailyHexagramAnalysisData& d) {
-  AnswerJson out = AnswerJson::object();
-  out["analysis"] = d.analysis;
-  out["answerContent"] = d.answer_content;
-  out["fullName"] = d.full_name;
-  out["hexagramNumber"] = d.hexagram_number;
-  out["id"] = d.id;
-  return out;
-}
-
-Async<CommandAnswer> get_hexagram_content(api::AuthState& auth, platform::Services* services,
-                                          std::uint64_t number, std::optional<std::string> locale,
-                                          std::string docs_origin) {
+Async<Result<HexagramContentData>> get_hexagram_content(api::AuthState& auth, platform::Services* services,
+                                                        std::uint64_t number,
+                                                        std::optional<std::string> locale,
+                                                        std::string docs_origin) {
   if (number < 1 || number > 64) co_return err("INVALID_HEXAGRAM_NUMBER");
   const int requested = static_cast<int>(number);
   api::ServerCommand command;
@@ -321,11 +254,12 @@ Async<CommandAnswer> get_hexagram_content(api::AuthState& auth, platform::Servic
   if (!envelope->data) co_return err("HEXAGRAM_CONTENT_INVALID_RESPONSE");
   auto content = decode_hexagram_content(*envelope->data, requested, docs_origin);
   if (!content) co_return err("HEXAGRAM_CONTENT_INVALID_RESPONSE");
-  co_return serialize_hexagram_content(*content);
+  co_return std::move(*content);
 }
 
-Async<CommandAnswer> get_hexagram_image(api::AuthState& auth, platform::Services* services, std::string kind,
-                                        std::uint64_t number, std::string docs_origin) {
+Async<Result<HexagramImageData>> get_hexagram_image(api::AuthState& auth, platform::Services* services,
+                                                    std::string kind, std::uint64_t number,
+                                                    std::string docs_origin) {
   if (number < 1 || number > 64) co_return err("INVALID_HEXAGRAM_NUMBER");
   const char* word = image_path_word(kind);
   if (!word) co_return err("INVALID_HEXAGRAM_IMAGE_KIND");
@@ -361,12 +295,13 @@ Async<CommandAnswer> get_hexagram_image(api::AuthState& auth, platform::Services
   const std::string media_type = hexagram_image_media_type(header_value(answer->outcome, "content-type"));
   if (body.empty() || body.size() > kHexagramBodyLimit || !image_matches_content_type(body, media_type))
     co_return err("HEXAGRAM_IMAGE_INVALID_RESPONSE");
-  co_return serialize_data_url(api::make_data_url(media_type, body));
+  co_return HexagramImageData{api::make_data_url(media_type, body)};
 }
 
-Async<CommandAnswer> get_daily_hexagram_analysis(api::AuthState& auth, platform::Services* services,
-                                                 std::string yin_yang_string,
-                                                 std::optional<std::string> locale) {
+Async<Result<DailyHexagramAnalysisData>> get_daily_hexagram_analysis(api::AuthState& auth,
+                                                                     platform::Services* services,
+                                                                     std::string yin_yang_string,
+                                                                     std::optional<std::string> locale) {
   if (!is_daily_hexagram_lines(yin_yang_string)) co_return err("INVALID_DAILY_HEXAGRAM_LINES");
   api::ServerCommand command;
   command.method = "POST";
@@ -386,25 +321,23 @@ Async<CommandAnswer> get_daily_hexagram_analysis(api::AuthState& auth, platform:
   if (!envelope->data) co_return err("DAILY_HEXAGRAM_ANALYSIS_INVALID_RESPONSE");
   auto analysis = decode_daily_hexagram_analysis(*envelope->data);
   if (!analysis) co_return err("DAILY_HEXAGRAM_ANALYSIS_INVALID_RESPONSE");
-  co_return serialize_daily_hexagram_analysis(*analysis);
+  co_return std::move(*analysis);
 }
 
 void register_hexagram_commands(BodyRegistry& r) {
-  r.add_async("get_hexagram_content", [](CommandContext ctx, CommandArgs a) -> Async<CommandAnswer> {
-    auto body = get_hexagram_content(ctx.auth, ctx.services, a.u64("number"), a.opt_str("locale"),
-                                     build_docs_origin());
-    co_return co_await std::move(body);
+  r.add<cmd::get_hexagram_content>([](CommandContext ctx, auto a) -> Async<Result<HexagramContentData>> {
+    co_return co_await get_hexagram_content(ctx.auth, ctx.services, a.number, std::move(a.locale),
+                                            build_docs_origin());
   });
-  r.add_async("get_hexagram_image", [](CommandContext ctx, CommandArgs a) -> Async<CommandAnswer> {
-    auto body =
-        get_hexagram_image(ctx.auth, ctx.services, a.str("kind"), a.u64("number"), build_docs_origin());
-    co_return co_await std::move(body);
+  r.add<cmd::get_hexagram_image>([](CommandContext ctx, auto a) -> Async<Result<HexagramImageData>> {
+    co_return co_await get_hexagram_image(ctx.auth, ctx.services, std::move(a.kind), a.number,
+                                          build_docs_origin());
   });
-  r.add_async("get_daily_hexagram_analysis", [](CommandContext ctx, CommandArgs a) -> Async<CommandAnswer> {
-    auto body =
-        get_daily_hexagram_analysis(ctx.auth, ctx.services, a.str("yinYangString"), a.opt_str("locale"));
-    co_return co_await std::move(body);
-  });
+  r.add<cmd::get_daily_hexagram_analysis>(
+      [](CommandContext ctx, auto a) -> Async<Result<DailyHexagramAnalysisData>> {
+        co_return co_await get_daily_hexagram_analysis(ctx.auth, ctx.services, std::move(a.yin_yang_string),
+                                                       std::move(a.locale));
+      });
 }
 
 }  // namespace kestrane::divination

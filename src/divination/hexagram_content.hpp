@@ -16,6 +16,7 @@
 #include "api/auth_state.hpp"
 #include "core/answer.hpp"
 #include "core/async.hpp"
+#include "core/command_records.hpp"
 #include "core/commands.hpp"
 
 namespace kestrane::platform {
@@ -28,52 +29,8 @@ using nlohmann::json;
 
 inline constexpr std::size_t kHexagramBodyLimit = 4'194'304;
 
-struct HexagramAspectsData {
-  std::optional<std::string> career;
-  std::optional<std::string> fortune;
-  std::optional<std::string> health;
-  std::optional<std::string> ji;
-  std::optional<std::string> position;
-  std::optional<std::string> relationship;
-  std::optional<std::string> summary;
-  std::optional<std::string> wealth;
-};
-
-struct HexagramJiexiData {
-  std::optional<std::string> explain;
-  std::vector<std::string> items;
-  std::optional<std::string> ke_xiang;
-  std::optional<std::string> tu_zhong;
-};
-
-struct HexagramZhanduanData {
-  std::optional<HexagramAspectsData> gua;
-  std::vector<HexagramAspectsData> yao;
-};
-
-struct HexagramContentData {
-  std::optional<std::string> baihua;
-  bool fallback = false;
-  std::optional<std::string> image_folk;
-  std::optional<std::string> image_guaxiang;
-  std::optional<HexagramJiexiData> jiexi;
-  std::string name;
-  int number = 0;
-  std::optional<std::string> quanjie;
-  std::optional<std::string> requested_lang;
-  std::string source = "remote";
-  std::optional<std::string> yunshi;
-  std::optional<std::string> zhanduan;
-  std::optional<HexagramZhanduanData> zhanduan_data;
-};
-
-struct DailyHexagramAnalysisData {
-  std::string analysis;
-  std::string answer_content;
-  std::string full_name;
-  int hexagram_number = 0;
-  std::string id;
-};
+// The answers (HexagramContentData with its parts, DailyHexagramAnalysisData,
+// HexagramImageData) are the command table's records.
 
 // CR LF and a lone CR become LF.
 std::string normalize_line_endings(std::string_view text);
@@ -96,23 +53,19 @@ std::string hexagram_image_media_type(const std::optional<std::string>& content_
 std::optional<DailyHexagramAnalysisData> decode_daily_hexagram_analysis(const json& data);
 bool is_daily_hexagram_lines(std::string_view lines);
 
-AnswerJson serialize_hexagram_aspects(const HexagramAspectsData& aspects);
-AnswerJson serialize_hexagram_jiexi(const HexagramJiexiData& jiexi);
-AnswerJson serialize_hexagram_zhanduan_data(const HexagramZhanduanData& data);
-AnswerJson serialize_hexagram_content(const HexagramContentData& content);
-AnswerJson serialize_data_url(std::string_view data_url);
-AnswerJson serialize_daily_hexagram_analysis(const DailyHexagramAnalysisData& data);
-
 // `docs_origin` is the documentation image site (scheme and host, no
 // trailing "/"): the build's setting, or a test's own server.
-Async<CommandAnswer> get_hexagram_content(api::AuthState& auth, platform::Services* services,
-                                          std::uint64_t number, std::optional<std::string> locale,
-                                          std::string docs_origin);
-Async<CommandAnswer> get_hexagram_image(api::AuthState& auth, platform::Services* services, std::string kind,
-                                        std::uint64_t number, std::string docs_origin);
-Async<CommandAnswer> get_daily_hexagram_analysis(api::AuthState& auth, platform::Services* services,
-                                                 std::string yin_yang_string,
-                                                 std::optional<std::string> locale);
+Async<Result<HexagramContentData>> get_hexagram_content(api::AuthState& auth, platform::Services* services,
+                                                        std::uint64_t number,
+                                                        std::optional<std::string> locale,
+                                                        std::string docs_origin);
+Async<Result<HexagramImageData>> get_hexagram_image(api::AuthState& auth, platform::Services* services,
+                                                    std::string kind, std::uint64_t number,
+                                                    std::string docs_origin);
+Async<Result<DailyHexagramAnalysisData>> get_daily_hexagram_analysis(api::AuthState& auth,
+                                                                     platform::Services* services,
+                                                                     std::string yin_yang_string,
+                                                                     std::optional<std::string> locale);
 
 void register_hexagram_commands(BodyRegistry& r);
 

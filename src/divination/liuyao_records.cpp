@@ -31,7 +31,7 @@ constexpr std::array<LineRow, 4> kLineTable = {{
     {"youngYang", false, 1, "少阳", "2背1字"},
 }};
 
-const LineRow* line_row(const LiuyaoLine& line) {
+const LineRow* line_row(const LiuyaoLineInput& line) {
   for (const auto& row : kLineTable) {
     if (row.kind == line.kind && row.moving == line.moving && row.value == line.value) return &row;
   }
@@ -43,30 +43,7 @@ RecordRequestDescriptor descriptor(std::string path, std::string_view network, s
   return RecordRequestDescriptor{std::move(path), network, failure, invalid, label};
 }
 
-Result<LiuyaoLine> read_line(const json& v) {
-  LiuyaoLine line;
-  if (v.is_array()) {
-    if (v.size() < 3)
-      return err("invalid length " + std::to_string(v.size()) +
-                 ", expected struct LiuyaoLineInput with 3 elements");
-    if (v.size() > 3)
-      return err("invalid length " + std::to_string(v.size()) + ", expected fewer elements in array");
-    return read_line(json{{"kind", v[0]}, {"moving", v[1]}, {"value", v[2]}});
-  }
-  if (!v.is_object()) return err(invalid_type_text(v, "struct LiuyaoLineInput"));
-  auto kind = input_text(v, "kind");
-  if (!kind) return err(kind.error());
-  auto moving = input_bool(v, "moving");
-  if (!moving) return err(moving.error());
-  auto value = input_uint(v, "value", 255);
-  if (!value) return err(value.error());
-  line.kind = std::move(*kind);
-  line.moving = *moving;
-  line.value = static_cast<std::uint8_t>(*value);
-  return line;
-}
-
-json line_json(const LiuyaoLine& line) {
+json line_json(const LiuyaoLineInput& line) {
   const LineRow* row = line_row(line);
   json out = json::object();
   out["coinDescription"] = std::string(row ? row->coins : "");
@@ -77,13 +54,13 @@ json line_json(const LiuyaoLine& line) {
   return out;
 }
 
-json convert_liuyao_lines(const std::vector<LiuyaoLine>& lines) {
+json convert_liuyao_lines(const std::vector<LiuyaoLineInput>& lines) {
   json out = json::array();
   for (const auto& line : lines) out.push_back(line_json(line));
   return out;
 }
 
-std::string binary_of(const std::vector<LiuyaoLine>& lines, bool changed) {
+std::string binary_of(const std::vector<LiuyaoLineInput>& lines, bool changed) {
   std::string out;
   for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
     const bool yang = (it->value == 1) != (changed && it->moving);
@@ -92,12 +69,12 @@ std::string binary_of(const std::vector<LiuyaoLine>& lines, bool changed) {
   return out;
 }
 
-std::optional<LiuyaoLine> normalize_liuyao_line(const json& v) {
+std::optional<LiuyaoLineInput> normalize_liuyao_line(const json& v) {
   auto kind = api::json_first_string(v, {"kind", "type"}, 20);
   if (!kind || !v.is_object() || v.empty()) return std::nullopt;
   const json* moving = api::json_first_key(v, {"moving", "isMoving", "is_moving"});
   if (!moving) return std::nullopt;
-  LiuyaoLine line;
+  LiuyaoLineInput line;
   if (moving->is_boolean()) {
     line.moving = moving->get<bool>();
   } else if (moving->is_number_unsigned()) {
@@ -117,9 +94,9 @@ std::optional<LiuyaoLine> normalize_liuyao_line(const json& v) {
   return std::move(*valid);
 }
 
-std::optional<std::vector<LiuyaoLine>> lines_of_array(const json& array) {
+std::optional<std::vector<LiuyaoLineInput>> lines_of_array(const json& array) {
   if (array.size() != 6) return std::nullopt;
-  std::vector<LiuyaoLine> out;
+  std::vector<LiuyaoLineInput> out;
   for (const auto& item : array) {
     auto line = normalize_liuyao_line(item);
     if (!line) return std::nullopt;
@@ -154,66 +131,7 @@ std::optional<json> result_value(const json& record) {
 
 }  // namespace
 
-std::vector<std::string> liuyao_input_fields() {
-  return {"baseBinary",  "baseName",      "baseNumber", "categoryKey", "categoryName", "changedBinary",
-          "changedName", "changedNumber", "lines",      "lowerName",   "matter",       "method",
-          "numbers?",    "qikeTime",      "upperName",  "userMessage"};
-}
-
-Result<LiuyaoSaveInput> read_liuyao_input(const json& r) {
-  if (!r.is_object()) return err(invalid_type_text(r, "struct LiuyaoSaveInput"));
-  LiuyaoSaveInput in;
-  // Declaration order, which is the keys' order.
-  const auto text = [&](const char* key, std::string& out) -> Result<Unit> {
-    auto v = input_text(r, key);
-    if (!v) return err(v.error());
-    out = std::move(*v);
-    return Unit{};
-  };
-  const auto number = [&](const char* key, std::uint8_t& out) -> Result<Unit> {
-    auto v = input_uint(r, key, 255);
-    if (!v) return err(v.error());
-    out = static_cast<std::uint8_t>(*v);
-    return Unit{};
-  };
-  if (auto s = text("baseBinary", in.base_binary); !s) return err(s.error());
-  if (auto s = text("baseName", in.base_name); !s) return err(s.error());
-  if (auto s = number("baseNumber", in.base_number); !s) return err(s.error());
-  if (auto s = text("categoryKey", in.category_key); !s) return err(s.error());
-  if (auto s = text("categoryName", in.category_name); !s) return err(s.error());
-  if (auto s = text("changedBinary", in.changed_binary); !s) return err(s.error());
-  if (auto s = text("changedName", in.changed_name); !s) return err(s.error());
-  if (auto s = number("changedNumber", in.changed_number); !s) return err(s.error());
-  auto lines = r.find("lines");
-  if (lines == r.end()) return err("missing field `lines`");
-  if (!lines->is_array()) return err(invalid_type_text(*lines, "a sequence"));
-  for (const auto& item : *lines) {
-    auto line = read_line(item);
-    if (!line) return err(line.error());
-    in.lines.push_back(std::move(*line));
-  }
-  if (auto s = text("lowerName", in.lower_name); !s) return err(s.error());
-  if (auto s = text("matter", in.matter); !s) return err(s.error());
-  if (auto s = number("method", in.method); !s) return err(s.error());
-  if (auto numbers = r.find("numbers"); numbers != r.end() && !numbers->is_null()) {
-    if (!numbers->is_array()) return err(invalid_type_text(*numbers, "a tuple of size 3"));
-    if (numbers->size() != 3)
-      return err("invalid length " + std::to_string(numbers->size()) + ", expected a tuple of size 3");
-    std::array<std::uint16_t, 3> triple{};
-    for (std::size_t i = 0; i < 3; ++i) {
-      auto n = input_uint_value((*numbers)[i], 65535);
-      if (!n) return err(n.error());
-      triple[i] = static_cast<std::uint16_t>(*n);
-    }
-    in.numbers = triple;
-  }
-  if (auto s = text("qikeTime", in.qike_time); !s) return err(s.error());
-  if (auto s = text("upperName", in.upper_name); !s) return err(s.error());
-  if (auto s = text("userMessage", in.user_message); !s) return err(s.error());
-  return in;
-}
-
-Result<LiuyaoLine> validate_liuyao_line_kind(LiuyaoLine line) {
+Result<LiuyaoLineInput> validate_liuyao_line_kind(LiuyaoLineInput line) {
   line.kind = trimmed(line.kind);
   if (!line_row(line)) return err("INVALID_LIUYAO_LINES");
   return line;
@@ -300,7 +218,7 @@ Result<json> build_liuyao_save_body(const LiuyaoSaveInput& in) {
   return body;
 }
 
-std::optional<std::vector<LiuyaoLine>> read_liuyao_record_lines(const json& value) {
+std::optional<std::vector<LiuyaoLineInput>> read_liuyao_record_lines(const json& value) {
   if (!value.is_object() || value.empty()) return std::nullopt;
   const json* lines = api::json_first_key(value, {"yaos", "yaoResults", "yao_results", "lines"});
   if (lines && lines->is_array()) return lines_of_array(*lines);
@@ -312,7 +230,7 @@ std::optional<std::vector<LiuyaoLine>> read_liuyao_record_lines(const json& valu
   return std::nullopt;
 }
 
-std::optional<AnswerJson> normalize_liuyao_record(const json& v, bool include_answer) {
+std::optional<LiuyaoRecordData> normalize_liuyao_record(const json& v, bool include_answer) {
   if (!v.is_object()) return std::nullopt;
   const auto id = api::json_first_i64(v, {"id"});
   if (!id) return std::nullopt;
@@ -329,7 +247,7 @@ std::optional<AnswerJson> normalize_liuyao_record(const json& v, bool include_an
 
   const auto result = result_value(v);
   const json* extra = api::json_first_key(v, {"extraData", "extra_data"});
-  std::optional<std::vector<LiuyaoLine>> lines;
+  std::optional<std::vector<LiuyaoLineInput>> lines;
   if (result) lines = read_liuyao_record_lines(*result);
   if (!lines && extra) lines = read_liuyao_record_lines(*extra);
   std::optional<std::string> category;
@@ -340,38 +258,28 @@ std::optional<AnswerJson> normalize_liuyao_record(const json& v, bool include_an
   }
   const auto answer = read_answer_content(v, include_answer);
 
-  AnswerJson out = AnswerJson::object();
-  if (answer) out["answerContent"] = to_answer(*answer);
-  out["categoryKey"] = optional_text_json(category);
-  out["categoryName"] = api::json_first_string(v, {"categoryName", "category_name"}, 100).value_or("");
-  out["createdAt"] = optional_text_json(api::json_first_string(v, {"createdAt", "created_at"}, 128));
-  out["estimatedEndTime"] =
-      optional_text_json(api::json_first_string(v, {"estimatedEndTime", "estimated_end_time"}, 128));
-  out["id"] = *id;
+  LiuyaoRecordData out;
+  out.answer_content = answer;
+  out.category_key = category;
+  out.category_name = api::json_first_string(v, {"categoryName", "category_name"}, 100).value_or("");
+  out.created_at = api::json_first_string(v, {"createdAt", "created_at"}, 128);
+  out.estimated_end_time = api::json_first_string(v, {"estimatedEndTime", "estimated_end_time"}, 128);
+  out.id = *id;
   if (lines) {
-    AnswerJson list = AnswerJson::array();
-    for (const auto& line : *lines) {
-      AnswerJson item = AnswerJson::object();
-      item["kind"] = line.kind;
-      item["moving"] = line.moving;
-      item["value"] = line.value;
-      list.push_back(std::move(item));
-    }
-    out["lines"] = std::move(list);
-  } else {
-    out["lines"] = nullptr;
+    out.lines.emplace();
+    for (const auto& line : *lines) out.lines->push_back(LiuyaoLineData{line.kind, line.moving, line.value});
   }
-  out["matter"] = *matter;
-  out["method"] = *method;
-  out["numbers"] = numbers ? AnswerJson(*numbers) : AnswerJson(nullptr);
-  out["qikeTime"] = *qike;
-  out["status"] = *status;
-  out["updatedAt"] = optional_text_json(api::json_first_string(v, {"updatedAt", "updated_at"}, 128));
+  out.matter = *matter;
+  out.method = *method;
+  out.numbers = numbers;
+  out.qike_time = *qike;
+  out.status = *status;
+  out.updated_at = api::json_first_string(v, {"updatedAt", "updated_at"}, 128);
   return out;
 }
 
-Async<CommandAnswer> save_liuyao_record(api::AuthState& auth, platform::Services* services,
-                                        LiuyaoSaveInput input, std::optional<std::string> locale) {
+Async<Result<LiuyaoRecordData>> save_liuyao_record(api::AuthState& auth, platform::Services* services,
+                                                   LiuyaoSaveInput input, std::optional<std::string> locale) {
   auto clean = validate_liuyao_save_input(std::move(input));
   if (!clean) co_return err(clean.error());
   auto body = build_liuyao_save_body(*clean);
@@ -389,21 +297,23 @@ Async<CommandAnswer> save_liuyao_record(api::AuthState& auth, platform::Services
   co_return std::move(*record);
 }
 
-Async<CommandAnswer> get_liuyao_record(api::AuthState& auth, platform::Services* services,
-                                       std::int64_t record_id, std::optional<std::string> locale) {
+Async<Result<LiuyaoRecordData>> get_liuyao_record(api::AuthState& auth, platform::Services* services,
+                                                  std::int64_t record_id, std::optional<std::string> locale) {
   if (record_id < 1) co_return err("INVALID_LIUYAO_RECORD_ID");
   auto d = descriptor("liuyao/report/", "LIUYAO_RECORD_NETWORK_ERROR", "LIUYAO_RECORD_LOAD_FAILED",
                       "LIUYAO_RECORD_INVALID_RESPONSE", "六爻报告");
-  auto answer = co_await get_record(auth, services, std::move(d), "INVALID_LIUYAO_RECORD_ID",
-                                    &normalize_liuyao_record, true, record_id, std::move(locale));
+  auto answer =
+      co_await get_record<LiuyaoRecordData>(auth, services, std::move(d), "INVALID_LIUYAO_RECORD_ID",
+                                            &normalize_liuyao_record, true, record_id, std::move(locale));
   co_return answer;
 }
 
-Async<CommandAnswer> list_liuyao_records(api::AuthState& auth, platform::Services* services,
-                                         std::optional<std::int64_t> last_id,
-                                         std::optional<std::uint64_t> limit,
-                                         std::optional<std::string> locale,
-                                         std::optional<std::int64_t> status) {
+Async<Result<DivinationListPage<LiuyaoRecordData>>> list_liuyao_records(api::AuthState& auth,
+                                                                        platform::Services* services,
+                                                                        std::optional<std::int64_t> last_id,
+                                                                        std::optional<std::uint32_t> limit,
+                                                                        std::optional<std::string> locale,
+                                                                        std::optional<std::int64_t> status) {
   if (last_id && *last_id < 1) co_return err("INVALID_LIUYAO_CURSOR");
   if (status && (*status < -2 || *status > 2)) co_return err("INVALID_LIUYAO_STATUS");
   const std::uint32_t requested = requested_limit(limit);
@@ -416,15 +326,17 @@ Async<CommandAnswer> list_liuyao_records(api::AuthState& auth, platform::Service
   if (!answer) co_return err(answer.error());
   auto parts = split_liuyao_list_answer(*answer);
   if (!parts.has_items) co_return err(invalid_list_answer(d));
-  std::vector<AnswerJson> records;
+  std::vector<LiuyaoRecordData> records;
   for (const auto& item : parts.items) {
     if (auto record = normalize_liuyao_record(item, false)) records.push_back(std::move(*record));
   }
   co_return build_list_page(std::move(records), parts.page_info, requested);
 }
 
-Async<CommandAnswer> generate_liuyao_report(api::AuthState& auth, platform::Services* services,
-                                            std::int64_t record_id, std::optional<std::string> locale) {
+Async<Result<RecordReportGenerationData>> generate_liuyao_report(api::AuthState& auth,
+                                                                 platform::Services* services,
+                                                                 std::int64_t record_id,
+                                                                 std::optional<std::string> locale) {
   if (record_id < 1) co_return err("INVALID_LIUYAO_RECORD_ID");
   const auto d = descriptor("liuyao/generate-report", "LIUYAO_GENERATE_NETWORK_ERROR",
                             "LIUYAO_GENERATE_FAILED", "LIUYAO_GENERATE_INVALID_RESPONSE", "六爻报告生成");
@@ -444,16 +356,13 @@ Async<CommandAnswer> generate_liuyao_report(api::AuthState& auth, platform::Serv
   }
   if (!status)
     status = api::json_first_string(data, {"answerContent", "answer_content"}, kAnswerTextCap) ? 2 : 1;
-  AnswerJson out = AnswerJson::object();
-  out["estimatedEndTime"] =
-      optional_text_json(api::json_first_string(data, {"estimatedEndTime", "estimated_end_time"}, 128));
-  out["recordId"] = *answered_id;
-  out["status"] = *status;
-  co_return out;
+  co_return RecordReportGenerationData{
+      api::json_first_string(data, {"estimatedEndTime", "estimated_end_time"}, 128), *answered_id, *status};
 }
 
-Async<CommandAnswer> delete_liuyao_record(api::AuthState& auth, platform::Services* services,
-                                          std::int64_t record_id, std::optional<std::string> locale) {
+Async<Result<DivinationDeleteResult>> delete_liuyao_record(api::AuthState& auth, platform::Services* services,
+                                                           std::int64_t record_id,
+                                                           std::optional<std::string> locale) {
   if (record_id < 1) co_return err("INVALID_LIUYAO_RECORD_ID");
   auto d = descriptor("liuyao", "LIUYAO_DELETE_NETWORK_ERROR", "LIUYAO_DELETE_FAILED",
                       "LIUYAO_DELETE_INVALID_RESPONSE", "六爻删除");

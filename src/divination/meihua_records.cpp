@@ -34,16 +34,7 @@ std::optional<std::int64_t> within(std::optional<std::int64_t> n, std::int64_t l
   return std::nullopt;
 }
 
-AnswerJson optional_int_json(const std::optional<std::int64_t>& n) {
-  return n ? AnswerJson(*n) : AnswerJson(nullptr);
-}
-
 }  // namespace
-
-std::vector<std::string> meihua_input_fields() {
-  return {"categoryKey", "lowerGua?", "matter", "method",    "movingYao?",   "number1?",
-          "number2?",    "qikeTime",  "result", "upperGua?", "useTimeForYao"};
-}
 
 bool is_trigram_key(std::string_view text) {
   static constexpr std::array<std::string_view, 8> kKeys = {"qian", "dui", "li",  "zhen",
@@ -52,45 +43,6 @@ bool is_trigram_key(std::string_view text) {
     if (key == text) return true;
   }
   return false;
-}
-
-Result<MeihuaSaveInput> read_meihua_input(const json& record) {
-  if (!record.is_object()) return err(invalid_type_text(record, "struct MeihuaSaveInput"));
-  MeihuaSaveInput in;
-  auto category = input_text(record, "categoryKey");
-  if (!category) return err(category.error());
-  auto lower = input_opt_text(record, "lowerGua");
-  if (!lower) return err(lower.error());
-  auto matter = input_text(record, "matter");
-  if (!matter) return err(matter.error());
-  auto method = input_uint(record, "method", 255);
-  if (!method) return err(method.error());
-  auto moving = input_opt_uint(record, "movingYao", 255);
-  if (!moving) return err(moving.error());
-  auto n1 = input_opt_uint(record, "number1", 65535);
-  if (!n1) return err(n1.error());
-  auto n2 = input_opt_uint(record, "number2", 65535);
-  if (!n2) return err(n2.error());
-  auto qike = input_text(record, "qikeTime");
-  if (!qike) return err(qike.error());
-  auto result = input_text(record, "result");
-  if (!result) return err(result.error());
-  auto upper = input_opt_text(record, "upperGua");
-  if (!upper) return err(upper.error());
-  auto use_time = input_bool(record, "useTimeForYao");
-  if (!use_time) return err(use_time.error());
-  in.category_key = std::move(*category);
-  in.lower_gua = std::move(*lower);
-  in.matter = std::move(*matter);
-  in.method = static_cast<std::uint8_t>(*method);
-  if (*moving) in.moving_yao = static_cast<std::uint8_t>(**moving);
-  if (*n1) in.number1 = static_cast<std::uint16_t>(**n1);
-  if (*n2) in.number2 = static_cast<std::uint16_t>(**n2);
-  in.qike_time = std::move(*qike);
-  in.result = std::move(*result);
-  in.upper_gua = std::move(*upper);
-  in.use_time_for_yao = *use_time;
-  return in;
 }
 
 Result<MeihuaSaveInput> validate_meihua_input(MeihuaSaveInput in) {
@@ -151,7 +103,7 @@ json meihua_save_body(const MeihuaSaveInput& in) {
   return body;
 }
 
-std::optional<AnswerJson> normalize_meihua_record(const json& v, bool include_answer) {
+std::optional<MeihuaRecordData> normalize_meihua_record(const json& v, bool include_answer) {
   if (!v.is_object()) return std::nullopt;
   const auto id = api::json_first_i64(v, {"id"});
   const auto method = api::json_first_i64(v, {"method"});
@@ -177,25 +129,24 @@ std::optional<AnswerJson> normalize_meihua_record(const json& v, bool include_an
   };
   const auto answer = read_answer_content(v, include_answer);
 
-  AnswerJson out = AnswerJson::object();
-  if (answer) out["answerContent"] = to_answer(*answer);
-  out["categoryKey"] = optional_text_json(category);
-  out["createdAt"] = optional_text_json(api::json_first_string(v, {"createdAt", "created_at"}, 128));
-  out["estimatedEndTime"] =
-      optional_text_json(api::json_first_string(v, {"estimatedEndTime", "estimated_end_time"}, 128));
-  out["id"] = *id;
-  out["lowerGua"] = optional_text_json(gua("lowerGua"));
-  out["matter"] = *matter;
-  out["method"] = *method;
-  out["movingYao"] = optional_int_json(moving);
-  out["number1"] = optional_int_json(within(api::json_first_i64(facts, {"number1"}), 1, 999));
-  out["number2"] = optional_int_json(within(api::json_first_i64(facts, {"number2"}), 1, 999));
-  out["qikeTime"] = *qike;
-  out["result"] = *result;
-  out["status"] = *status;
-  out["updatedAt"] = optional_text_json(api::json_first_string(v, {"updatedAt", "updated_at"}, 128));
-  out["upperGua"] = optional_text_json(gua("upperGua"));
-  out["useTimeForYao"] = use_time && use_time->is_boolean() && use_time->get<bool>();
+  MeihuaRecordData out;
+  out.answer_content = answer;
+  out.category_key = category;
+  out.created_at = api::json_first_string(v, {"createdAt", "created_at"}, 128);
+  out.estimated_end_time = api::json_first_string(v, {"estimatedEndTime", "estimated_end_time"}, 128);
+  out.id = *id;
+  out.lower_gua = gua("lowerGua");
+  out.matter = *matter;
+  out.method = *method;
+  out.moving_yao = moving;
+  out.number1 = within(api::json_first_i64(facts, {"number1"}), 1, 999);
+  out.number2 = within(api::json_first_i64(facts, {"number2"}), 1, 999);
+  out.qike_time = *qike;
+  out.result = *result;
+  out.status = *status;
+  out.updated_at = api::json_first_string(v, {"updatedAt", "updated_at"}, 128);
+  out.upper_gua = gua("upperGua");
+  out.use_time_for_yao = use_time && use_time->is_boolean() && use_time->get<bool>();
   return out;
 }
 

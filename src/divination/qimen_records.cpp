@@ -9,10 +9,6 @@
 
 namespace kestrane::divination {
 
-std::vector<std::string> qimen_input_fields() {
-  return {"categoryKey", "clientRef", "divineAt", "lateZiSect", "matter", "pan", "purpose"};
-}
-
 bool is_qimen_purpose(std::string_view text) {
   static constexpr std::array<std::string_view, 8> kPurposes = {"事业", "财运", "婚姻", "健康",
                                                                 "学业", "出行", "失物", "综合"};
@@ -41,33 +37,6 @@ std::optional<json> check_qimen_pan(const json& value) {
   const std::size_t size = value.dump(-1, ' ', false, json::error_handler_t::replace).size();
   if (size < 1 || size > kMaxPanBytes) return std::nullopt;
   return value;
-}
-
-Result<QimenSaveInput> read_qimen_input(const json& record) {
-  if (!record.is_object()) return err(invalid_type_text(record, "struct QimenSaveInput"));
-  QimenSaveInput in;
-  auto category = input_text(record, "categoryKey");
-  if (!category) return err(category.error());
-  auto ref = input_text(record, "clientRef");
-  if (!ref) return err(ref.error());
-  auto divine_at = input_text(record, "divineAt");
-  if (!divine_at) return err(divine_at.error());
-  auto sect = input_uint(record, "lateZiSect", 255);
-  if (!sect) return err(sect.error());
-  auto matter = input_text(record, "matter");
-  if (!matter) return err(matter.error());
-  auto pan = record.find("pan");
-  if (pan == record.end()) return err("missing field `pan`");
-  auto purpose = input_text(record, "purpose");
-  if (!purpose) return err(purpose.error());
-  in.category_key = std::move(*category);
-  in.client_ref = std::move(*ref);
-  in.divine_at = std::move(*divine_at);
-  in.late_zi_sect = static_cast<std::uint8_t>(*sect);
-  in.matter = std::move(*matter);
-  in.pan = *pan;
-  in.purpose = std::move(*purpose);
-  return in;
 }
 
 Result<QimenSaveInput> validate_qimen_save_input(QimenSaveInput in) {
@@ -101,7 +70,7 @@ json qimen_save_body(const QimenSaveInput& in) {
   return body;
 }
 
-std::optional<AnswerJson> normalize_qimen_record(const json& v, bool include_answer) {
+std::optional<QimenRecordData> normalize_qimen_record(const json& v, bool include_answer) {
   if (!v.is_object()) return std::nullopt;
   const auto id = api::json_first_i64(v, {"id"});
   if (!id || *id < 1) return std::nullopt;
@@ -123,21 +92,20 @@ std::optional<AnswerJson> normalize_qimen_record(const json& v, bool include_ans
   auto purpose = api::json_first_string(v, {"purpose"}, 50);
   if (purpose && !is_qimen_purpose(*purpose)) purpose.reset();
 
-  AnswerJson out = AnswerJson::object();
-  if (answer) out["answerContent"] = to_answer(*answer);
-  out["categoryKey"] = optional_text_json(keep_known_category(api::json_first_string(v, {"category"}, 32)));
-  out["clientRef"] = *ref;
-  out["createdAt"] = optional_text_json(api::json_first_string(v, {"createdAt", "created_at"}, 128));
-  out["divineAt"] = *divine_at;
-  out["estimatedEndTime"] =
-      optional_text_json(api::json_first_string(v, {"estimatedEndTime", "estimated_end_time"}, 128));
-  out["id"] = *id;
-  out["lateZiSect"] = *sect;
-  out["matter"] = *matter;
-  out["pan"] = to_answer(*pan);
-  out["purpose"] = optional_text_json(purpose);
-  out["status"] = *status;
-  out["updatedAt"] = optional_text_json(api::json_first_string(v, {"updatedAt", "updated_at"}, 128));
+  QimenRecordData out;
+  out.answer_content = answer;
+  out.category_key = keep_known_category(api::json_first_string(v, {"category"}, 32));
+  out.client_ref = *ref;
+  out.created_at = api::json_first_string(v, {"createdAt", "created_at"}, 128);
+  out.divine_at = *divine_at;
+  out.estimated_end_time = api::json_first_string(v, {"estimatedEndTime", "estimated_end_time"}, 128);
+  out.id = *id;
+  out.late_zi_sect = *sect;
+  out.matter = *matter;
+  out.pan = std::move(*pan);
+  out.purpose = std::move(purpose);
+  out.status = *status;
+  out.updated_at = api::json_first_string(v, {"updatedAt", "updated_at"}, 128);
   return out;
 }
 

@@ -9,34 +9,6 @@
 
 namespace kestrane::divination {
 
-std::vector<std::string> xiao_liu_ren_input_fields() {
-  return {"categoryKey", "heartNumber?", "matter", "method", "qikeTime", "result"};
-}
-
-Result<XiaoLiuRenSaveInput> read_xiao_liu_ren_input(const json& record) {
-  if (!record.is_object()) return err(invalid_type_text(record, "struct XiaoLiuRenSaveInput"));
-  XiaoLiuRenSaveInput in;
-  auto category = input_text(record, "categoryKey");
-  if (!category) return err(category.error());
-  auto heart = input_opt_uint(record, "heartNumber", 65535);
-  if (!heart) return err(heart.error());
-  auto matter = input_text(record, "matter");
-  if (!matter) return err(matter.error());
-  auto method = input_uint(record, "method", 255);
-  if (!method) return err(method.error());
-  auto qike = input_text(record, "qikeTime");
-  if (!qike) return err(qike.error());
-  auto result = input_text(record, "result");
-  if (!result) return err(result.error());
-  in.category_key = std::move(*category);
-  if (*heart) in.heart_number = static_cast<std::uint16_t>(**heart);
-  in.matter = std::move(*matter);
-  in.method = static_cast<std::uint8_t>(*method);
-  in.qike_time = std::move(*qike);
-  in.result = std::move(*result);
-  return in;
-}
-
 bool is_valid_heart_number(std::uint64_t n) {
   if (n < 111 || n > 999) return false;
   for (; n > 0; n /= 10) {
@@ -74,7 +46,7 @@ json xiao_liu_ren_save_body(const XiaoLiuRenSaveInput& in) {
   return body;
 }
 
-std::optional<AnswerJson> normalize_xiao_liu_ren_record(const json& v, bool include_answer) {
+std::optional<XiaoLiuRenRecordData> normalize_xiao_liu_ren_record(const json& v, bool include_answer) {
   if (!v.is_object()) return std::nullopt;
   const auto id = api::json_first_i64(v, {"id"});
   const auto method = api::json_first_i64(v, {"method"});
@@ -94,20 +66,19 @@ std::optional<AnswerJson> normalize_xiao_liu_ren_record(const json& v, bool incl
   const auto category = keep_known_category(api::json_first_string(v, {"categoryName", "category_name"}, 32));
   const auto answer = read_answer_content(v, include_answer);
 
-  AnswerJson out = AnswerJson::object();
-  if (answer) out["answerContent"] = to_answer(*answer);
-  out["categoryKey"] = optional_text_json(category);
-  out["createdAt"] = optional_text_json(api::json_first_string(v, {"createdAt", "created_at"}, 128));
-  out["estimatedEndTime"] =
-      optional_text_json(api::json_first_string(v, {"estimatedEndTime", "estimated_end_time"}, 128));
-  out["heartNumber"] = heart ? AnswerJson(*heart) : AnswerJson(nullptr);
-  out["id"] = *id;
-  out["matter"] = *matter;
-  out["method"] = *method;
-  out["qikeTime"] = *qike;
-  out["result"] = *result;
-  out["status"] = *status;
-  out["updatedAt"] = optional_text_json(api::json_first_string(v, {"updatedAt", "updated_at"}, 128));
+  XiaoLiuRenRecordData out;
+  out.answer_content = answer;
+  out.category_key = category;
+  out.created_at = api::json_first_string(v, {"createdAt", "created_at"}, 128);
+  out.estimated_end_time = api::json_first_string(v, {"estimatedEndTime", "estimated_end_time"}, 128);
+  out.heart_number = heart;
+  out.id = *id;
+  out.matter = *matter;
+  out.method = *method;
+  out.qike_time = *qike;
+  out.result = *result;
+  out.status = *status;
+  out.updated_at = api::json_first_string(v, {"updatedAt", "updated_at"}, 128);
   return out;
 }
 

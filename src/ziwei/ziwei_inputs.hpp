@@ -1,7 +1,7 @@
 // What the ziwei commands receive from the page: a birth as the chart was
-// drawn and a report order. Both arrive as JSON objects or as arrays in field
-// order; the checks below run before anything is sent, and the birth travels
-// to the server as one JSON object with its keys in byte order.
+// drawn and a report order. The checks below run before anything is sent, and
+// the birth travels to the server as one JSON object with its keys in byte
+// order.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/answer.hpp"
+#include "core/command_records.hpp"
 #include "core/result.hpp"
 
 namespace kestrane::ziwei {
@@ -28,46 +29,8 @@ inline constexpr std::string_view kBirthInfoRequired = "ZIWEI_BIRTH_INFO_REQUIRE
 
 inline constexpr std::size_t kMaxNameChars = 80;
 
-struct ZiweiBirthInfoInput {
-  std::uint8_t day = 0;
-  std::string day_divide;
-  std::string gender;
-  std::uint8_t hour = 0;
-  bool is_unknown_time = false;
-  std::optional<double> longitude;
-  std::uint8_t month = 0;
-  std::string name;
-  std::int32_t year = 0;
-  bool operator==(const ZiweiBirthInfoInput&) const = default;
-};
-
-struct ZiweiGenerateReportInput {
-  std::int64_t bazi_id = 0;
-  std::optional<ZiweiBirthInfoInput> birth_info;
-  std::string day_divide;
-  std::string report_index;
-  std::string report_type;
-  bool operator==(const ZiweiGenerateReportInput&) const = default;
-};
-
-struct ZiweiPalaceReadingInput {
-  std::int64_t bazi_id = 0;
-  std::optional<ZiweiBirthInfoInput> birth_info;
-  std::string palace;
-  bool operator==(const ZiweiPalaceReadingInput&) const = default;
-};
-
-// Field names in element order of the array form ('?' marks an optional
-// field), for the router's reading of a top-level record argument.
-std::vector<std::string> birth_info_record_fields();
-std::vector<std::string> report_request_record_fields();
-std::vector<std::string> palace_reading_record_fields();
-
-// Readers of one argument value (object or array form). The error is the
-// reader's reason, as the router words it.
-Result<ZiweiBirthInfoInput> read_birth_info_input(const json& value);
-Result<ZiweiGenerateReportInput> read_report_request_input(const json& value);
-Result<ZiweiPalaceReadingInput> read_palace_reading_input(const json& value);
+// The records (ZiweiBirthInfoInput, ZiweiGenerateReportInput,
+// ZiweiPalaceReadingInput) are the command table's; the router reads them.
 
 // The four ziwei report types, in the order the page lists them.
 const std::vector<std::string_view>& ziwei_report_types();

@@ -60,9 +60,10 @@ std::optional<std::string> read_palace_reading(const json& data) {
                                 kMaxReadingChars);
 }
 
-Async<CommandAnswer> get_ziwei_palace_reading(api::AuthState& auth, platform::Services* services,
-                                              ZiweiPalaceReadingInput input,
-                                              std::optional<std::string> locale) {
+Async<Result<ZiweiPalaceReadingData>> get_ziwei_palace_reading(api::AuthState& auth,
+                                                               platform::Services* services,
+                                                               ZiweiPalaceReadingInput input,
+                                                               std::optional<std::string> locale) {
   auto session = api::read_session_token(auth, services ? services->secrets : nullptr);
   if (!session) co_return err(session.error());
   auto body = palace_reading_body(std::move(input));
@@ -86,9 +87,7 @@ Async<CommandAnswer> get_ziwei_palace_reading(api::AuthState& auth, platform::Se
   if (!data) co_return err(data.error());
   auto content = read_palace_reading(*data);
   if (!content) co_return err("ZIWEI_PALACE_READING_INVALID_RESPONSE");
-  AnswerJson answer = AnswerJson::object();
-  answer["content"] = std::move(*content);
-  co_return answer;
+  co_return ZiweiPalaceReadingData{std::move(*content)};
 }
 
 }  // namespace kestrane::ziwei

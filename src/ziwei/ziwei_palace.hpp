@@ -36,8 +36,9 @@ Result<std::string> palace_reading_body(ZiweiPalaceReadingInput input);
 // The reading text of the answer's data, or nothing.
 std::optional<std::string> read_palace_reading(const json& data);
 
-Async<CommandAnswer> get_ziwei_palace_reading(api::AuthState& auth, platform::Services* services,
-                                              ZiweiPalaceReadingInput input,
-                                              std::optional<std::string> locale);
+Async<Result<ZiweiPalaceReadingData>> get_ziwei_palace_reading(api::AuthState& auth,
+                                                               platform::Services* services,
+                                                               ZiweiPalaceReadingInput input,
+                                                               std::optional<std::string> locale);
 
 }  // namespace kestrane::ziwei

@@ -19,14 +19,6 @@ constexpr std::chrono::milliseconds kReportTimeout{20000};
 constexpr std::uint64_t kU32Max = std::numeric_limits<std::uint32_t>::max();
 constexpr std::size_t kTimeChars = 128;
 
-AnswerJson text_or_null(const std::optional<std::string>& text) {
-  return text ? AnswerJson(*text) : AnswerJson(nullptr);
-}
-
-AnswerJson int_or_null(const std::optional<std::int64_t>& n) {
-  return n ? AnswerJson(*n) : AnswerJson(nullptr);
-}
-
 // The session is read before anything else of the request is looked at, and
 // the request then carries that session (and its generation) to the road.
 api::ServerCommand report_command(std::string method, std::string path, std::string_view label,
@@ -46,10 +38,10 @@ Result<api::SessionSnapshot> read_session(api::AuthState& auth, platform::Servic
 
 }  // namespace
 
-std::optional<ZiweiReportEntry> normalize_ziwei_report(const json& v,
-                                                       const std::optional<std::string>& fallback_type) {
+std::optional<ReportSummaryData> normalize_ziwei_report(const json& v,
+                                                        const std::optional<std::string>& fallback_type) {
   if (!v.is_object()) return std::nullopt;
-  ZiweiReportEntry entry;
+  ReportSummaryData entry;
   const auto id = api::json_first_i64(v, {"id", "reportId", "report_id"});
   if (!id || *id < 1) return std::nullopt;
   entry.id = *id;
@@ -81,14 +73,14 @@ std::optional<ZiweiReportEntry> normalize_ziwei_report(const json& v,
   return entry;
 }
 
-ReportProgress read_report_progress(const json& data) {
-  ReportProgress p;
+ReportProgressData read_report_progress(const json& data) {
+  ReportProgressData p;
   const auto status = api::json_first_i64(data, {"status"});
   p.status = status && *status >= -1 && *status <= 2 ? *status : 0;
   const auto share = api::json_first_f64(data, {"progressPercentage", "progress_percentage", "progress"});
   if (share) {
     // std::round takes halves away from zero.
-    p.progress_percentage = static_cast<std::uint8_t>(std::clamp(std::round(*share), 0.0, 100.0));
+    p.progress_percentage = static_cast<std::int64_t>(std::clamp(std::round(*share), 0.0, 100.0));
   } else {
     p.progress_percentage = p.status == 2 ? 100 : 0;
   }
@@ -100,51 +92,11 @@ ReportProgress read_report_progress(const json& data) {
   return p;
 }
 
-std::optional<ReportGeneration> read_report_generation(const json& data) {
+std::optional<ReportGenerationData> read_report_generation(const json& data) {
   const auto id = api::json_first_i64(data, {"reportId", "report_id", "id"});
   if (!id || *id < 1) return std::nullopt;
-  return ReportGeneration{
-      *id, api::json_first_string(data, {"estimatedEndTime", "estimated_end_time"}, kTimeChars)};
-}
-
-AnswerJson serialize_report_summary(const ZiweiReportEntry& e) {
-  AnswerJson out = AnswerJson::object();
-  out["baziId"] = e.bazi_id;
-  out["baziName"] = text_or_null(e.bazi_name);
-  out["createdAt"] = text_or_null(e.created_at);
-  out["estimatedEndTime"] = text_or_null(e.estimated_end_time);
-  out["id"] = e.id;
-  out["reportIndex"] = e.report_index;
-  out["reportType"] = e.report_type;
-  out["status"] = e.status;
-  out["title"] = text_or_null(e.title);
-  return out;
-}
-
-AnswerJson serialize_report_record(const ZiweiReportEntry& e, const json& answer_content) {
-  AnswerJson out = AnswerJson::object();
-  out["answerContent"] = AnswerJson(answer_content);
-  const AnswerJson summary = serialize_report_summary(e);
-  for (const auto& [key, value] : summary.items()) out[key] = value;
-  return out;
-}
-
-AnswerJson serialize_report_generation(std::int64_t report_id,
-                                       const std::optional<std::string>& estimated_end_time) {
-  AnswerJson out = AnswerJson::object();
-  out["estimatedEndTime"] = text_or_null(estimated_end_time);
-  out["reportId"] = report_id;
-  return out;
-}
-
-AnswerJson serialize_report_progress(const ReportProgress& p) {
-  AnswerJson out = AnswerJson::object();
-  out["elapsedSeconds"] = int_or_null(p.elapsed_seconds);
-  out["estimatedEndTime"] = text_or_null(p.estimated_end_time);
-  out["progressPercentage"] = p.progress_percentage;
-  out["remainingSeconds"] = int_or_null(p.remaining_seconds);
-  out["status"] = p.status;
-  return out;
+  return ReportGenerationData{
+      api::json_first_string(data, {"estimatedEndTime", "estimated_end_time"}, kTimeChars), *id};
 }
 
 std::optional<std::string> report_generation_body(const ZiweiGenerateReportInput& r) {
@@ -162,8 +114,8 @@ std::optional<std::string> report_generation_body(const ZiweiGenerateReportInput
   return dump_json(body);
 }
 
-AnswerJson ziwei_report_page(const std::optional<json>& data, const std::string& report_type,
-                             std::uint32_t page, std::uint32_t limit) {
+ZiweiReportPageData ziwei_report_page(const std::optional<json>& data, const std::string& report_type,
+                                      std::uint32_t page, std::uint32_t limit) {
   std::vector<json> raw;
   if (data) {
     if (data->is_array()) {
@@ -173,7 +125,7 @@ AnswerJson ziwei_report_page(const std::optional<json>& data, const std::string&
       raw.assign(items->begin(), items->end());
     }
   }
-  std::vector<ZiweiReportEntry> entries;
+  std::vector<ReportSummaryData> entries;
   for (const auto& item : raw) {
     if (auto entry = normalize_ziwei_report(item, report_type)) entries.push_back(std::move(*entry));
   }
@@ -206,20 +158,13 @@ AnswerJson ziwei_report_page(const std::optional<json>& data, const std::string&
     total_pages = std::min<std::uint64_t>((t + page_limit - 1) / page_limit, kU32Max);
   }
 
-  AnswerJson items = AnswerJson::array();
-  for (const auto& e : entries) items.push_back(serialize_report_summary(e));
-  AnswerJson out = AnswerJson::object();
-  out["items"] = std::move(items);
-  out["limit"] = page_limit;
-  out["page"] = page_number;
-  out["total"] = total;
-  out["totalPages"] = total_pages;
-  return out;
+  return ZiweiReportPageData{std::move(entries), page_limit, page_number, total,
+                             static_cast<std::int64_t>(total_pages)};
 }
 
-Async<CommandAnswer> generate_ziwei_report(api::AuthState& auth, platform::Services* services,
-                                           ZiweiGenerateReportInput input,
-                                           std::optional<std::string> locale) {
+Async<Result<ReportGenerationData>> generate_ziwei_report(api::AuthState& auth, platform::Services* services,
+                                                          ZiweiGenerateReportInput input,
+                                                          std::optional<std::string> locale) {
   auto session = read_session(auth, services);
   if (!session) co_return err(session.error());
   auto request = validate_ziwei_report_request(std::move(input));
@@ -237,11 +182,11 @@ Async<CommandAnswer> generate_ziwei_report(api::AuthState& auth, platform::Servi
   if (!data) co_return err(data.error());
   auto generation = read_report_generation(*data);
   if (!generation) co_return err("ZIWEI_GENERATE_INVALID_RESPONSE");
-  co_return serialize_report_generation(generation->report_id, generation->estimated_end_time);
+  co_return std::move(*generation);
 }
 
-Async<CommandAnswer> get_ziwei_report(api::AuthState& auth, platform::Services* services,
-                                      std::int64_t report_id, std::optional<std::string> locale) {
+Async<Result<ReportData>> get_ziwei_report(api::AuthState& auth, platform::Services* services,
+                                           std::int64_t report_id, std::optional<std::string> locale) {
   if (report_id < 1) co_return err("INVALID_ZIWEI_REPORT_ID");
   auto session = read_session(auth, services);
   if (!session) co_return err(session.error());
@@ -260,11 +205,16 @@ Async<CommandAnswer> get_ziwei_report(api::AuthState& auth, platform::Services* 
   auto entry = normalize_ziwei_report(*report, std::nullopt);
   if (!entry) co_return err("ZIWEI_REPORT_INVALID_RESPONSE");
   const json* content = api::json_first_key(*report, {"answerContent", "answer_content"});
-  co_return serialize_report_record(*entry, content ? *content : json(nullptr));
+  ReportData out;
+  static_cast<ReportSummaryData&>(out) = std::move(*entry);
+  out.answer_content = content ? *content : json(nullptr);
+  co_return out;
 }
 
-Async<CommandAnswer> get_ziwei_report_progress(api::AuthState& auth, platform::Services* services,
-                                               std::int64_t report_id, std::optional<std::string> locale) {
+Async<Result<ReportProgressData>> get_ziwei_report_progress(api::AuthState& auth,
+                                                            platform::Services* services,
+                                                            std::int64_t report_id,
+                                                            std::optional<std::string> locale) {
   if (report_id < 1) co_return err("INVALID_ZIWEI_REPORT_ID");
   auto session = read_session(auth, services);
   if (!session) co_return err(session.error());
@@ -277,20 +227,21 @@ Async<CommandAnswer> get_ziwei_report_progress(api::AuthState& auth, platform::S
   auto data = api::unwrap_api_envelope(std::move(*envelope), "ZIWEI_PROGRESS_LOAD_FAILED",
                                        "ZIWEI_PROGRESS_INVALID_RESPONSE");
   if (!data) co_return err(data.error());
-  co_return serialize_report_progress(read_report_progress(*data));
+  co_return read_report_progress(*data);
 }
 
-Async<CommandAnswer> list_ziwei_reports(api::AuthState& auth, platform::Services* services,
-                                        std::string report_type, std::optional<std::uint64_t> page,
-                                        std::optional<std::uint64_t> limit,
-                                        std::optional<std::string> locale) {
+Async<Result<ZiweiReportPageData>> list_ziwei_reports(api::AuthState& auth, platform::Services* services,
+                                                      std::string report_type,
+                                                      std::optional<std::uint32_t> page,
+                                                      std::optional<std::uint32_t> limit,
+                                                      std::optional<std::string> locale) {
   auto session = read_session(auth, services);
   if (!session) co_return err(session.error());
   auto type = validate_ziwei_report_type(report_type);
   if (!type) co_return err(type.error());
   const auto asked_limit = static_cast<std::uint32_t>(
-      std::clamp<std::uint64_t>(limit.value_or(kDefaultListLimit), 1, kMaxListLimit));
-  const auto asked_page = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(page.value_or(1), 1, kU32Max));
+      std::clamp<std::uint32_t>(limit.value_or(kDefaultListLimit), 1, kMaxListLimit));
+  const auto asked_page = std::max<std::uint32_t>(page.value_or(1), 1);
   const std::string path = "ziwei/getReportsByType?type=" + *type + "&page=" + std::to_string(asked_page) +
                            "&limit=" + std::to_string(asked_limit);
   auto command = report_command("GET", path, "紫微报告列表", kListBodyLimit, "ZIWEI_REPORTS_NETWORK_ERROR",

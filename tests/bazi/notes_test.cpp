@@ -18,7 +18,7 @@ json create(json changes = json::object()) {
 }
 
 std::string check(const json& input) {
-  auto read = read_prediction_note_create_input(input);
+  auto read = read_record<BaziPredictionNoteCreateInput>(input);
   if (!read) return "read: " + read.error();
   auto clean = validate_prediction_note_create(std::move(*read));
   return clean ? serialize_prediction_note_create_body(*clean).dump() : clean.error();
@@ -33,7 +33,7 @@ TEST(PredictionNoteInput, Reading) {
   EXPECT_EQ(check(create({{"predictionContent", nullptr}})).rfind("read: invalid type:", 0), 0u);
   EXPECT_EQ(check(create({{"baziId", 1.5}})).rfind("read: invalid type:", 0), 0u);
   EXPECT_EQ(check(create({{"dayun", nullptr}, {"unknown", 1}})), check(create()));
-  EXPECT_NE(read_prediction_note_create_input(json("x")).error().find(
+  EXPECT_NE(read_record<BaziPredictionNoteCreateInput>(json("x")).error().find(
                 "expected struct BaziPredictionNoteCreateInput"),
             std::string::npos);
 }
@@ -83,7 +83,7 @@ TEST(PredictionNoteInput, ChecksInOrder) {
 }
 
 TEST(PredictionNoteInput, UpdateBody) {
-  auto read = read_prediction_note_update_input(
+  auto read = read_record<BaziPredictionNoteUpdateInput>(
       json{{"feedbackContent", "应验了"}, {"predictionContent", " 新 "}, {"predictionJudgment", 0}});
   ASSERT_TRUE(read);
   auto clean = validate_prediction_note_update(std::move(*read));
@@ -102,7 +102,7 @@ TEST(PredictionNoteFromServer, Table) {
   };
   auto read = [](const json& v) -> std::string {
     auto n = normalize_prediction_note(v);
-    return n ? serialize_prediction_note(*n).dump() : "rejected";
+    return n ? to_answer(*n).dump() : "rejected";
   };
   EXPECT_EQ(
       read(base),
@@ -151,7 +151,7 @@ TEST(PredictionNotePage, PagingRules) {
       {json::object(), 30, "false null 30 0 0"},
   };
   for (const auto& c : cases) {
-    const json page = json::parse(prediction_note_page(c.data, c.limit).dump());
+    const json page = json::parse(to_answer(prediction_note_page(c.data, c.limit)).dump());
     const std::string got = page["hasMore"].dump() + " " + page["lastId"].dump() + " " +
                             page["limit"].dump() + " " + page["total"].dump() + " " +
                             std::to_string(page["items"].size());

@@ -14,7 +14,7 @@ std::string item_of(const json& record) {
   auto read = read_bazi_record(record);
   EXPECT_TRUE(read.ok()) << record.dump() << ": " << (read.ok() ? "" : read.error());
   if (!read) return "";
-  return normalize_bazi_record(std::move(*read)).dump();
+  return to_answer(normalize_bazi_record(std::move(*read))).dump();
 }
 
 std::string error_of(const json& record) {
@@ -165,7 +165,7 @@ TEST(BaziRecordPage, CountsWithAndWithoutPagination) {
   auto page = [](const json& data, std::uint32_t limit, std::uint32_t number) {
     auto read = read_bazi_list_data(data);
     EXPECT_TRUE(read.ok()) << data.dump();
-    json answer = json::parse(bazi_record_page(std::move(*read), limit, number).dump());
+    json answer = json::parse(to_answer(bazi_record_page(std::move(*read), limit, number)).dump());
     answer.erase("items");
     return answer;
   };
@@ -289,14 +289,14 @@ json valid_input() {
 }
 
 std::string check(const json& input) {
-  auto read = read_bazi_record_input(input);
+  auto read = read_record<BaziRecordMutationInput>(input);
   if (!read) return "read: " + read.error();
   auto valid = validate_bazi_record_input(std::move(*read));
   return valid ? "" : valid.error();
 }
 
 TEST(BaziRecordInput, ValidRecordIsNormalised) {
-  auto read = read_bazi_record_input(valid_input());
+  auto read = read_record<BaziRecordMutationInput>(valid_input());
   ASSERT_TRUE(read.ok());
   auto valid = validate_bazi_record_input(std::move(*read));
   ASSERT_TRUE(valid.ok()) << valid.error();
@@ -397,12 +397,12 @@ TEST(BaziRecordInput, LongitudeZeroPassesWithoutTrueSolarTimeAndSouthIsRecompute
   input["birthLongitude"] = 0;
   input["birthLatitude"] = -0.5;
   input["isSouth"] = false;
-  auto valid = validate_bazi_record_input(*read_bazi_record_input(input));
+  auto valid = validate_bazi_record_input(*read_record<BaziRecordMutationInput>(input));
   ASSERT_TRUE(valid.ok());
   EXPECT_TRUE(valid->is_south);
   input["birthLatitude"] = -0.0;
   input["isSouth"] = true;
-  valid = validate_bazi_record_input(*read_bazi_record_input(input));
+  valid = validate_bazi_record_input(*read_record<BaziRecordMutationInput>(input));
   ASSERT_TRUE(valid.ok());
   EXPECT_FALSE(valid->is_south);
 }
@@ -442,7 +442,7 @@ TEST(BaziRecordInput, ReaderRefusals) {
       {json("x"), "invalid type: string \"x\", expected struct BaziRecordMutationInput"},
   };
   for (const auto& c : cases) {
-    auto read = read_bazi_record_input(c.input);
+    auto read = read_record<BaziRecordMutationInput>(c.input);
     EXPECT_EQ(read ? std::string() : read.error(), c.error) << c.input.dump();
   }
 }

@@ -17,7 +17,7 @@ TEST(BaziReportEntry, ReadsTheFirstPresentSpellings) {
   auto r = normalize_bazi_report(
       json{{"reportId", "15"}, {"report_type", "dayun_analysis"}, {"reportIndex", "甲子"}}, 7, std::nullopt);
   ASSERT_TRUE(r);
-  EXPECT_EQ(dumped(serialize_report_summary(*r)),
+  EXPECT_EQ(dumped(to_answer(*r)),
             R"({"baziId":7,"baziName":null,"createdAt":null,"estimatedEndTime":null,"id":15,)"
             R"("reportIndex":"甲子","reportType":"dayun_analysis","status":0,"title":null})");
 }
@@ -85,7 +85,7 @@ TEST(BaziReportEntry, FieldRules) {
   for (const auto& c : cases) {
     auto r = normalize_bazi_report(c.entry, c.fallback_id, c.fallback_type);
     ASSERT_TRUE(r) << c.entry.dump();
-    EXPECT_EQ(json::parse(serialize_report_summary(*r).dump())[c.key], c.expected) << c.entry.dump();
+    EXPECT_EQ(json::parse(to_answer(*r).dump())[c.key], c.expected) << c.entry.dump();
   }
 }
 
@@ -121,18 +121,18 @@ TEST(BaziReportProgress, Table) {
        R"({"elapsedSeconds":null,"estimatedEndTime":null,"progressPercentage":0,"remainingSeconds":null,"status":0})"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(dumped(serialize_report_progress(normalize_bazi_report_progress(c.data))), c.expected)
-        << c.data.dump();
+    EXPECT_EQ(dumped(to_answer(normalize_bazi_report_progress(c.data))), c.expected) << c.data.dump();
   }
 }
 
 TEST(BaziReportDetail, ContentComesFirstAndPassesAsGiven) {
-  ReportSummary r;
+  ReportDetailData r;
   r.id = 4;
   r.report_type = "bazi_analysis";
-  EXPECT_EQ(dumped(serialize_report_record(r, json(R"({"a":1})"))).substr(0, 29),
-            R"({"answerContent":"{\"a\":1}",)");
-  EXPECT_EQ(dumped(serialize_report_record(r, nullptr)).substr(0, 22), R"({"answerContent":null,)");
+  r.answer_content = json(R"({"a":1})");
+  EXPECT_EQ(dumped(to_answer(r)).substr(0, 29), R"({"answerContent":"{\"a\":1}",)");
+  r.answer_content = nullptr;
+  EXPECT_EQ(dumped(to_answer(r)).substr(0, 22), R"({"answerContent":null,)");
 }
 
 TEST(BaziReportLists, ItemsAndOrder) {
@@ -146,7 +146,7 @@ TEST(BaziReportLists, ItemsAndOrder) {
   EXPECT_FALSE(collect_report_items(json{{"list", 5}}));
   EXPECT_FALSE(collect_report_items(json{{"other", json::array()}}));
 
-  std::vector<ReportSummary> reports(4);
+  std::vector<ReportSummaryData> reports(4);
   reports[0].id = 5;
   reports[1].id = 9;
   reports[1].title = "first 9";
@@ -177,7 +177,7 @@ TEST(BaziReportLists, PageRequestBounds) {
 }
 
 TEST(BaziReportLists, PagingFields) {
-  std::vector<ReportSummary> four(4);
+  std::vector<ReportSummaryData> four(4);
   struct Case {
     json data;
     ReportPageRequest request;
@@ -193,7 +193,7 @@ TEST(BaziReportLists, PagingFields) {
       {{{"total", 9223372036854775807LL}}, {1, 1}, "1 1 9223372036854775807 4294967295"},
   };
   for (const auto& c : cases) {
-    auto page = json::parse(bazi_report_page(c.data, four, c.request).dump());
+    auto page = json::parse(to_answer(bazi_report_page(c.data, four, c.request)).dump());
     const std::string got = std::to_string(page["limit"].get<std::uint64_t>()) + " " +
                             std::to_string(page["page"].get<std::uint64_t>()) + " " +
                             std::to_string(page["total"].get<std::uint64_t>()) + " " +
@@ -222,7 +222,7 @@ json order(const std::string& type, const std::string& index, json user = snapsh
 }
 
 std::string check(const json& input) {
-  auto read = read_bazi_generate_report_input(input);
+  auto read = read_record<BaziGenerateReportInput>(input);
   if (!read) return "read: " + read.error();
   auto clean = validate_bazi_report_input(std::move(*read));
   return clean ? "ok" : clean.error();
@@ -231,39 +231,42 @@ std::string check(const json& input) {
 TEST(BaziReportSnapshot, ReadingErrors) {
   json both = snapshot();
   both["birth_time"] = "1990-07-15 08:30";
-  EXPECT_EQ(read_bazi_report_user_snapshot(both).error(), "duplicate field `birth_time`");
+  EXPECT_EQ(read_record<BaziReportUserSnapshotInput>(both).error(), "duplicate field `birth_time`");
   json neither = snapshot();
   neither.erase("birthTime");
-  EXPECT_EQ(read_bazi_report_user_snapshot(neither).error(), "missing field `birth_time`");
-  EXPECT_EQ(read_bazi_report_liu_ri_input(json::array({5, 3, 2025})).error(),
+  EXPECT_EQ(read_record<BaziReportUserSnapshotInput>(neither).error(), "missing field `birth_time`");
+  EXPECT_EQ(read_record<BaziReportLiuRiInput>(json::array({5, 3, 2025})).error(),
             "invalid length 3, expected struct BaziReportLiuRiInput with 4 elements");
-  EXPECT_EQ(read_bazi_report_liu_ri_input(json::array({5, 3, 2025, "甲子", 1})).error(),
+  EXPECT_EQ(read_record<BaziReportLiuRiInput>(json::array({5, 3, 2025, "甲子", 1})).error(),
             "invalid length 5, expected fewer elements in array");
-  auto day = read_bazi_report_liu_ri_input(json::array({5, 3, 2025, "甲子"}));
+  auto day = read_record<BaziReportLiuRiInput>(json::array({5, 3, 2025, "甲子"}));
   ASSERT_TRUE(day);
   EXPECT_EQ(day->day, 5);
   EXPECT_EQ(day->zhu, "甲子");
-  EXPECT_EQ(
-      read_bazi_report_liu_ri_input(json::array({256, 3, 2025, "甲子"})).error().rfind("invalid value:", 0),
-      0u);
-  EXPECT_EQ(
-      read_bazi_report_liu_ri_input(json::array({5, 3, 2025.0, "甲子"})).error().rfind("invalid type:", 0),
-      0u);
-  EXPECT_EQ(
-      read_bazi_report_liu_ri_input(json::array({5, 3, "2025", "甲子"})).error().rfind("invalid type:", 0),
-      0u);
+  EXPECT_EQ(read_record<BaziReportLiuRiInput>(json::array({256, 3, 2025, "甲子"}))
+                .error()
+                .rfind("invalid value:", 0),
+            0u);
+  EXPECT_EQ(read_record<BaziReportLiuRiInput>(json::array({5, 3, 2025.0, "甲子"}))
+                .error()
+                .rfind("invalid type:", 0),
+            0u);
+  EXPECT_EQ(read_record<BaziReportLiuRiInput>(json::array({5, 3, "2025", "甲子"}))
+                .error()
+                .rfind("invalid type:", 0),
+            0u);
   json solar = snapshot();
   solar["isSolarTime"] = 1;
-  EXPECT_EQ(read_bazi_report_user_snapshot(solar).error().rfind("invalid type:", 0), 0u);
+  EXPECT_EQ(read_record<BaziReportUserSnapshotInput>(solar).error().rfind("invalid type:", 0), 0u);
   json nested = snapshot();
   nested["currentDayun"] = "戊辰";
-  EXPECT_NE(read_bazi_report_user_snapshot(nested).error().find("struct BaziReportDaYunInput"),
+  EXPECT_NE(read_record<BaziReportUserSnapshotInput>(nested).error().find("struct BaziReportDaYunInput"),
             std::string::npos);
   json big = order("bazi_analysis", "0");
   big["baziId"] = 9223372036854775808ULL;
-  EXPECT_EQ(read_bazi_generate_report_input(big).error().rfind("invalid value:", 0), 0u);
+  EXPECT_EQ(read_record<BaziGenerateReportInput>(big).error().rfind("invalid value:", 0), 0u);
   big["baziId"] = -3;
-  EXPECT_TRUE(read_bazi_generate_report_input(big));
+  EXPECT_TRUE(read_record<BaziGenerateReportInput>(big));
 }
 
 TEST(BaziReportSnapshot, ChecksInOrder) {
@@ -378,7 +381,7 @@ TEST(BaziReportSnapshot, DailyChecks) {
     return json{{"ganZhi", gz}, {"reportDate", date}, {"user", snapshot()}};
   };
   auto run = [](const json& input) {
-    auto read = read_bazi_generate_daily_report_input(input);
+    auto read = read_record<BaziGenerateDailyReportInput>(input);
     if (!read) return read.error();
     auto clean = validate_bazi_daily_report_input(std::move(*read));
     return clean ? clean->report_date : clean.error();
@@ -392,7 +395,7 @@ TEST(BaziReportSnapshot, DailyChecks) {
 
 TEST(BaziReportOrder, BodiesInKeyOrder) {
   auto clean = validate_bazi_report_input(
-      *read_bazi_generate_report_input(order("liuyue_analysis", "2025-3-5T12:00")));
+      *read_record<BaziGenerateReportInput>(order("liuyue_analysis", "2025-3-5T12:00")));
   ASSERT_TRUE(clean);
   const std::string body = bazi_report_order_body(*clean).dump();
   EXPECT_EQ(
@@ -409,7 +412,7 @@ TEST(BaziReportOrder, BodiesInKeyOrder) {
             R"("currentLiuYue":{"dateTime":"2025-03-05 12:00:00","ganZhi":"己卯","name":"惊蛰"},)"
             R"("daYunArray":[{"endYear":2027,"ganZhi":"戊辰","startAge":29,"startYear":2018}],)"
             R"("gender":"male","is_solar_time":false,"nick_name":"张三"})");
-  auto daily = validate_bazi_daily_report_input(*read_bazi_generate_daily_report_input(
+  auto daily = validate_bazi_daily_report_input(*read_record<BaziGenerateDailyReportInput>(
       json{{"ganZhi", "甲子"}, {"reportDate", "2025-03-05"}, {"user", snapshot()}}));
   ASSERT_TRUE(daily);
   const std::string daily_body = bazi_daily_report_order_body(*daily).dump();
@@ -432,7 +435,7 @@ TEST(BaziReportOrder, GenerationAnswer) {
   };
   for (const auto& c : cases) {
     auto g = read_report_generation(c.data);
-    EXPECT_EQ(g ? serialize_report_generation(*g).dump() : "none", c.expected) << c.data.dump();
+    EXPECT_EQ(g ? to_answer(*g).dump() : "none", c.expected) << c.data.dump();
   }
 }
 

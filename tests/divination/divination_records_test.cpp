@@ -24,6 +24,25 @@ std::string error_of(const Result<std::string>& r) {
   return r.ok() ? "ok:" + r.value() : r.error();
 }
 
+// A record as the page receives it, or nothing when it was refused.
+template <class Record>
+std::optional<AnswerJson> answer_of(const std::optional<Record>& record) {
+  if (!record) return std::nullopt;
+  return to_answer(*record);
+}
+std::optional<AnswerJson> xlr_answer(const json& v, bool with_answer) {
+  return answer_of(normalize_xiao_liu_ren_record(v, with_answer));
+}
+std::optional<AnswerJson> meihua_answer(const json& v, bool with_answer) {
+  return answer_of(normalize_meihua_record(v, with_answer));
+}
+std::optional<AnswerJson> qimen_answer(const json& v, bool with_answer) {
+  return answer_of(normalize_qimen_record(v, with_answer));
+}
+std::optional<AnswerJson> liuyao_answer(const json& v, bool with_answer) {
+  return answer_of(normalize_liuyao_record(v, with_answer));
+}
+
 TEST(QikeTime, AcceptsRealInstantsAndRefusesTheRest) {
   EXPECT_EQ(error_of(validate_qike_time(" 2024-02-29T23:59:59.999Z\u3000")), "ok:2024-02-29T23:59:59.999Z");
   EXPECT_EQ(error_of(validate_qike_time("1800-01-01T00:00:00.000Z")), "ok:1800-01-01T00:00:00.000Z");
@@ -73,7 +92,7 @@ json xlr(json changes = json::object()) {
 }
 
 std::string xlr_check(const json& in) {
-  auto read = read_xiao_liu_ren_input(in);
+  auto read = read_record<XiaoLiuRenSaveInput>(in);
   if (!read) return "read:" + read.error();
   auto valid = validate_xiao_liu_ren_input(std::move(*read));
   return valid ? "ok" : valid.error();
@@ -109,7 +128,7 @@ TEST(XiaoLiuRenInput, ChecksInOrder) {
 
 TEST(XiaoLiuRenInput, SendsTrimmedFieldsUnderTheServersNames) {
   auto valid = validate_xiao_liu_ren_input(
-      *read_xiao_liu_ren_input(xlr({{"qikeTime", " 2024-05-01T10:30:00.000Z "}})));
+      *read_record<XiaoLiuRenSaveInput>(xlr({{"qikeTime", " 2024-05-01T10:30:00.000Z "}})));
   ASSERT_TRUE(valid.ok());
   EXPECT_EQ(xiao_liu_ren_save_body(*valid).dump(),
             R"({"categoryName":"wealth","heartNumber":123,"matter":"问\n财运","method":1,)"
@@ -125,18 +144,18 @@ TEST(XiaoLiuRenRecord, ReadsTolerantlyAndRefusesWhatIsOutOfRange) {
                      {"result", "大安"},
                      {"categoryName", "wealth"},
                      {"answerContent", "# 报告"}};
-  auto record = normalize_xiao_liu_ren_record(base, true);
+  auto record = xlr_answer(base, true);
   ASSERT_TRUE(record.has_value());
   EXPECT_EQ(record->dump(),
             R"({"answerContent":"# 报告","categoryKey":"wealth","createdAt":null,"estimatedEndTime":null,)"
             R"("heartNumber":null,"id":7,"matter":"问","method":2,"qikeTime":"2024-05-01T10:30:00.000Z",)"
             R"("result":"大安","status":0,"updatedAt":null})");
-  EXPECT_FALSE(normalize_xiao_liu_ren_record(base, false)->contains("answerContent"));
+  EXPECT_FALSE(xlr_answer(base, false)->contains("answerContent"));
 
   const auto changed = [&](json changes) {
     json v = base;
     v.update(changes);
-    return normalize_xiao_liu_ren_record(v, false);
+    return xlr_answer(v, false);
   };
   EXPECT_EQ((*changed({{"heart_number", 105}}))["heartNumber"], nullptr);
   EXPECT_FALSE(changed({{"method", 1}, {"heart_number", 105}}).has_value());
@@ -167,7 +186,7 @@ json meihua(json changes = json::object()) {
 }
 
 std::string meihua_check(const json& in) {
-  auto read = read_meihua_input(in);
+  auto read = read_record<MeihuaSaveInput>(in);
   if (!read) return "read:" + read.error();
   auto valid = validate_meihua_input(std::move(*read));
   return valid ? "ok" : valid.error();
@@ -207,7 +226,7 @@ TEST(MeihuaInput, ChecksEachMethodsFacts) {
 }
 
 TEST(MeihuaInput, BodyCarriesTheFactsAsText) {
-  auto valid = validate_meihua_input(*read_meihua_input(meihua()));
+  auto valid = validate_meihua_input(*read_record<MeihuaSaveInput>(meihua()));
   ASSERT_TRUE(valid.ok());
   EXPECT_EQ(
       meihua_save_body(*valid).dump(),
@@ -228,7 +247,7 @@ TEST(MeihuaRecord, FactsFromObjectOrText) {
             {"result", "r"},
             {"categoryName", "wealth"},
             {"extraData", facts}};
-  auto from_object = normalize_meihua_record(v, false);
+  auto from_object = meihua_answer(v, false);
   ASSERT_TRUE(from_object.has_value());
   EXPECT_EQ(
       from_object->dump(),
@@ -236,14 +255,14 @@ TEST(MeihuaRecord, FactsFromObjectOrText) {
       R"("matter":"问","method":2,"movingYao":3,"number1":12,"number2":null,"qikeTime":"t","result":"r",)"
       R"("status":2,"updatedAt":null,"upperGua":"qian","useTimeForYao":false})");
   v["extraData"] = facts.dump();
-  EXPECT_EQ(normalize_meihua_record(v, false)->dump(), from_object->dump());
+  EXPECT_EQ(meihua_answer(v, false)->dump(), from_object->dump());
   v["extraData"] = json(facts.dump() + std::string(32'769 - facts.dump().size(), ' '));
-  EXPECT_EQ((*normalize_meihua_record(v, false))["number1"], nullptr);
-  EXPECT_EQ((*normalize_meihua_record(v, false))["categoryKey"], "wealth");
+  EXPECT_EQ((*meihua_answer(v, false))["number1"], nullptr);
+  EXPECT_EQ((*meihua_answer(v, false))["categoryKey"], "wealth");
   v["extraData"] = {{"category", "Career"}};
-  EXPECT_EQ((*normalize_meihua_record(v, false))["categoryKey"], nullptr);
+  EXPECT_EQ((*meihua_answer(v, false))["categoryKey"], nullptr);
   v["status"] = 3;
-  EXPECT_FALSE(normalize_meihua_record(v, false).has_value());
+  EXPECT_FALSE(meihua_answer(v, false).has_value());
 }
 
 // ---- qimen
@@ -268,7 +287,7 @@ json qimen(json changes = json::object()) {
 }
 
 std::string qimen_check(const json& in) {
-  auto read = read_qimen_input(in);
+  auto read = read_record<QimenSaveInput>(in);
   if (!read) return "read:" + read.error();
   auto valid = validate_qimen_save_input(std::move(*read));
   return valid ? "ok" : valid.error();
@@ -318,18 +337,18 @@ TEST(QimenRecord, KeepsWhatIsValidAndDropsTheRest) {
             {"category", "career"},
             {"purpose", "综合运势"},
             {"answerContent", "报告"}};
-  auto record = normalize_qimen_record(v, false);
+  auto record = qimen_answer(v, false);
   ASSERT_TRUE(record.has_value());
   EXPECT_FALSE(record->contains("answerContent"));
   EXPECT_EQ((*record)["purpose"], nullptr);
   EXPECT_EQ((*record)["categoryKey"], "career");
   EXPECT_EQ((*record)["lateZiSect"], 2);
-  EXPECT_EQ((*normalize_qimen_record(v, true))["answerContent"], "报告");
+  EXPECT_EQ((*qimen_answer(v, true))["answerContent"], "报告");
   for (const json& bad : {json{{"lateZiSect", 0}}, json{{"status", 3}},
                           json{{"pan", {{"basicInfo", json::object()}}}}, json{{"client_ref", "a.b"}}}) {
     json changed = v;
     changed.update(bad);
-    EXPECT_FALSE(normalize_qimen_record(changed, false).has_value()) << bad.dump();
+    EXPECT_FALSE(qimen_answer(changed, false).has_value()) << bad.dump();
   }
 }
 
@@ -363,7 +382,7 @@ json liuyao(json changes = json::object()) {
 }
 
 std::string liuyao_check(const json& in) {
-  auto read = read_liuyao_input(in);
+  auto read = read_record<LiuyaoSaveInput>(in);
   if (!read) return "read:" + read.error();
   auto valid = validate_liuyao_save_input(std::move(*read));
   return valid ? "ok" : valid.error();
@@ -421,7 +440,7 @@ TEST(LiuyaoInput, BodyWithResultTextAndExtraData) {
                     {"changedBinary", "111000"},
                     {"method", 2},
                     {"numbers", {12, 7, 301}}});
-  auto valid = validate_liuyao_save_input(*read_liuyao_input(in));
+  auto valid = validate_liuyao_save_input(*read_record<LiuyaoSaveInput>(in));
   ASSERT_TRUE(valid.ok()) << valid.error();
   auto body = build_liuyao_save_body(*valid);
   ASSERT_TRUE(body.ok());
@@ -450,13 +469,13 @@ TEST(LiuyaoInput, BodyWithResultTextAndExtraData) {
 TEST(LiuyaoRecord, ReadsLinesFromResultOrExtraData) {
   json minimal = {{"id", "42"}, {"method", 1}, {"status", 0}, {"matter", "问"}, {"qikeTime", "t"}};
   EXPECT_EQ(
-      normalize_liuyao_record(minimal, true)->dump(),
+      liuyao_answer(minimal, true)->dump(),
       R"({"categoryKey":null,"categoryName":"","createdAt":null,"estimatedEndTime":null,"id":42,)"
       R"("lines":null,"matter":"问","method":1,"numbers":null,"qikeTime":"t","status":0,"updatedAt":null})");
   const auto with = [&](json changes) {
     json v = minimal;
     v.update(changes);
-    return normalize_liuyao_record(v, false);
+    return liuyao_answer(v, false);
   };
   EXPECT_EQ((*with({{"status", 3}}))["status"], 2);
   EXPECT_EQ((*with({{"status", -2}}))["status"], -2);
@@ -491,8 +510,8 @@ TEST(LiuyaoRecord, ReadsLinesFromResultOrExtraData) {
   EXPECT_EQ((*with({{"extraData", json({{"category", "career"}}).dump()}}))["categoryKey"], nullptr);
   json answered = minimal;
   answered["answerContent"] = nullptr;
-  EXPECT_EQ(normalize_liuyao_record(answered, true)->dump().rfind(R"({"answerContent":null,)", 0), 0u);
-  EXPECT_FALSE(normalize_liuyao_record(answered, false)->contains("answerContent"));
+  EXPECT_EQ(liuyao_answer(answered, true)->dump().rfind(R"({"answerContent":null,)", 0), 0u);
+  EXPECT_FALSE(liuyao_answer(answered, false)->contains("answerContent"));
 }
 
 // A result text nested far deeper than the strict reader follows is refused
@@ -500,41 +519,55 @@ TEST(LiuyaoRecord, ReadsLinesFromResultOrExtraData) {
 TEST(LiuyaoRecord, DeeplyNestedResultTextGivesNoLines) {
   json v = {{"id", 1}, {"method", 1}, {"status", 0}, {"matter", "问"}, {"qikeTime", "t"}};
   v["result"] = std::string(10'000, '[') + std::string(10'000, ']');
-  auto record = normalize_liuyao_record(v, false);
+  auto record = liuyao_answer(v, false);
   ASSERT_TRUE(record.has_value());
   EXPECT_EQ((*record)["lines"], nullptr);
 }
 
 // ---- lists and deletes
 
-std::vector<AnswerJson> records_with_ids(std::vector<std::int64_t> ids) {
-  std::vector<AnswerJson> out;
-  for (auto id : ids) out.push_back(AnswerJson{{"id", id}});
+using Page = DivinationListPage<XiaoLiuRenRecordData>;
+
+std::vector<XiaoLiuRenRecordData> records_with_ids(std::vector<std::int64_t> ids) {
+  std::vector<XiaoLiuRenRecordData> out;
+  for (auto id : ids) {
+    XiaoLiuRenRecordData record;
+    record.id = id;
+    out.push_back(std::move(record));
+  }
   return out;
 }
 
-std::vector<std::int64_t> ids_of(const AnswerJson& page) {
+std::vector<std::int64_t> ids_of(const Page& page) {
   std::vector<std::int64_t> out;
-  for (const auto& item : page["items"]) out.push_back(item["id"]);
+  for (const auto& item : page.items) out.push_back(item.id);
   return out;
+}
+
+// hasMore, lastId, limit and total as the page receives them.
+std::string counts_of(const Page& page) {
+  AnswerJson answer = to_answer(page);
+  return answer["hasMore"].dump() + " " + answer["lastId"].dump() + " " + answer["limit"].dump() + " " +
+         answer["total"].dump();
 }
 
 TEST(ListPage, ShapesThePageInformation) {
   auto page = build_list_page(records_with_ids({5, 9, 7}), json{{"total", 40}, {"hasMore", true}}, 20);
   EXPECT_EQ(ids_of(page), (std::vector<std::int64_t>{9, 7, 5}));
-  EXPECT_EQ(page.dump(),
-            R"({"hasMore":true,"items":[{"id":9},{"id":7},{"id":5}],"lastId":5,"limit":20,"total":40})");
+  EXPECT_EQ(counts_of(page), "true 5 20 40");
 
   page = build_list_page(records_with_ids({2, 1}),
                          json{{"hasMore", "true"}, {"has_more", true}, {"total", 1}}, 2);
-  EXPECT_EQ(page["hasMore"], true);  // the text is no boolean: the count decides
-  EXPECT_EQ(page["total"], 2);       // raised to the count
+  EXPECT_TRUE(page.has_more);  // the text is no boolean: the count decides
+  EXPECT_EQ(page.total, 2);    // raised to the count
   page = build_list_page(records_with_ids({2, 1}), json{{"has_more", false}, {"limit", 0}, {"lastId", 0}}, 2);
-  EXPECT_EQ(page["hasMore"], false);
-  EXPECT_EQ(page["limit"], 1);
-  EXPECT_EQ(page["lastId"], 1);
-  page = build_list_page({}, json::object(), 20);
-  EXPECT_EQ(page.dump(), R"({"hasMore":false,"items":[],"lastId":null,"limit":20,"total":0})");
+  EXPECT_EQ(counts_of(page), "false 1 1 2");
+  page = build_list_page(records_with_ids({3, 2, 1}), json{{"lastId", 9}}, 2);
+  EXPECT_EQ(ids_of(page), (std::vector<std::int64_t>{3, 2}));
+  EXPECT_EQ(counts_of(page), "true 2 2 2");  // cut at the asked size: the next page starts after 2
+  page = build_list_page(std::vector<XiaoLiuRenRecordData>{}, json::object(), 20);
+  EXPECT_EQ(counts_of(page), "false null 20 0");
+  EXPECT_EQ(dump_json(to_answer(page)), R"({"hasMore":false,"items":[],"lastId":null,"limit":20,"total":0})");
 }
 
 TEST(ListPage, SplitsTheAnswersForms) {
@@ -557,13 +590,13 @@ TEST(ListPage, SplitsTheAnswersForms) {
 }
 
 TEST(DeleteResult, KeepsPositiveIntegersOnly) {
-  EXPECT_EQ(delete_result_from({{"deleted", {5, "6", -1, 7.5, 9}}}).dump(),
+  EXPECT_EQ(to_answer(delete_result_from({{"deleted", {5, "6", -1, 7.5, 9}}})).dump(),
             R"({"archived":[],"deleted":[5,9],"notFound":[],"skipped":[]})");
-  EXPECT_EQ(delete_result_from(json::array({1, 2})).dump(),
+  EXPECT_EQ(to_answer(delete_result_from(json::array({1, 2}))).dump(),
             R"({"archived":[],"deleted":[],"notFound":[],"skipped":[]})");
   json many = json::array();
   for (int i = 1; i <= 60; ++i) many.push_back(i);
-  EXPECT_EQ(delete_result_from({{"skipped", many}})["skipped"].size(), 50u);
+  EXPECT_EQ(delete_result_from({{"skipped", many}}).skipped.size(), 50u);
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ TEST(HexagramContentDecoding, PictureAddressesMustLieOnTheDocsSite) {
 
 TEST(HexagramContentDecoding, AnswersKeepTheirKeyOrder) {
   auto c = decode(content_with({{"zhanduanData", {{"gua", {{"ji", "吉"}}}}}, {"jiexi", {{"explain", "e"}}}}));
-  const AnswerJson answer = serialize_hexagram_content(*c);
+  const AnswerJson answer = to_answer(*c);
   std::vector<std::string> keys;
   for (auto& [key, value] : answer.items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"baihua", "fallback", "imageFolk", "imageGuaxiang", "jiexi",
@@ -210,7 +210,7 @@ TEST(HexagramImageChecks, MediaTypeOfTheHeader) {
 TEST(DailyHexagramAnalysisDecoding, NumberRequiredTextsOptional) {
   auto d = decode_daily_hexagram_analysis({{"hexagram_number", "11"}});
   ASSERT_TRUE(d.has_value());
-  EXPECT_EQ(serialize_daily_hexagram_analysis(*d).dump(),
+  EXPECT_EQ(to_answer(*d).dump(),
             R"({"analysis":"","answerContent":"","fullName":"","hexagramNumber":11,"id":""})");
   EXPECT_FALSE(decode_daily_hexagram_analysis({{"hexagramNumber", 0}}).has_value());
   EXPECT_FALSE(decode_daily_hexagram_analysis({{"hexagramNumber", 65}}).has_value());

@@ -48,14 +48,23 @@ class HexagramOnStandin : public ::testing::Test {
     store.put(api::encode_stored_session(api::StoredSession{4'000'000'000, kToken, 1}));
   }
 
+  // Each answer as the page receives it.
+  template <class T>
+  static CommandAnswer answered(Result<T> result) {
+    if (!result) return err(result.error());
+    return to_answer(*result);
+  }
   CommandAnswer content(std::uint64_t number, std::optional<std::string> locale = std::nullopt) {
-    return run_to_end(get_hexagram_content(auth, &services, number, std::move(locale), server().origin()));
+    return answered(
+        run_to_end(get_hexagram_content(auth, &services, number, std::move(locale), server().origin())));
   }
   CommandAnswer image(std::string kind, std::uint64_t number) {
-    return run_to_end(get_hexagram_image(auth, &services, std::move(kind), number, server().origin()));
+    return answered(
+        run_to_end(get_hexagram_image(auth, &services, std::move(kind), number, server().origin())));
   }
   CommandAnswer analysis(std::string lines, std::optional<std::string> locale = std::nullopt) {
-    return run_to_end(get_daily_hexagram_analysis(auth, &services, std::move(lines), std::move(locale)));
+    return answered(
+        run_to_end(get_daily_hexagram_analysis(auth, &services, std::move(lines), std::move(locale))));
   }
   void answer_with(const std::string& path, const json& body) {
     server().fault({{"path", path}, {"body", body.dump()}});
@@ -286,7 +295,7 @@ TEST(HexagramImageAnswers, HeadAndBytesAreChecked) {
     auto answer = run_to_end(get_hexagram_image(auth, nullptr, "guaxiang", 11, site.origin()));
     if (c.expected.rfind("data:", 0) == 0) {
       ASSERT_TRUE(answer.ok()) << c.what << ": " << answer.error();
-      EXPECT_EQ((*answer)["dataUrl"].get<std::string>().rfind(c.expected, 0), 0u) << c.what;
+      EXPECT_EQ(answer->data_url.rfind(c.expected, 0), 0u) << c.what;
     } else {
       EXPECT_EQ(answer.ok() ? "(a picture)" : answer.error(), c.expected) << c.what;
     }

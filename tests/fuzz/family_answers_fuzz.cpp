@@ -46,7 +46,7 @@ void fuzz_chart_records(std::string_view body) {
   auto envelope = bazi::decode_record_list_envelope(body);
   if (!envelope || !envelope->data) return;
   for (std::uint32_t limit : {1u, 20u}) {
-    const AnswerJson page = bazi::bazi_record_page(*envelope->data, limit, 1);
+    const AnswerJson page = to_answer(bazi::bazi_record_page(*envelope->data, limit, 1));
     valid_text(page, "a record page");
     FUZZ_CHECK(page["items"].size() <= limit, "a record page holds no more than was asked for");
     for (const auto& item : page["items"])
@@ -61,18 +61,17 @@ void fuzz_bazi_reports(const json& data) {
       auto report = bazi::normalize_bazi_report(entry, 0, std::nullopt);
       if (!report) continue;
       FUZZ_CHECK(report->status >= -1 && report->status <= 3, "a report status is within -1..3");
-      valid_text(bazi::serialize_report_summary(*report), "a report summary");
+      valid_text(to_answer(*report), "a report summary");
     }
   }
   const auto progress = bazi::normalize_bazi_report_progress(data);
   FUZZ_CHECK(progress.progress_percentage <= 100, "progress is at most 100");
-  valid_text(bazi::serialize_report_progress(progress), "report progress");
+  valid_text(to_answer(progress), "report progress");
 }
 
 void fuzz_notes(const json& data) {
-  if (auto note = bazi::normalize_prediction_note(data))
-    valid_text(bazi::serialize_prediction_note(*note), "a note");
-  const AnswerJson page = bazi::prediction_note_page(data, 20);
+  if (auto note = bazi::normalize_prediction_note(data)) valid_text(to_answer(*note), "a note");
+  const AnswerJson page = to_answer(bazi::prediction_note_page(data, 20));
   valid_text(page, "a note page");
 }
 
@@ -92,35 +91,38 @@ void fuzz_divination(const json& answer) {
   const json* data = answer.is_object() ? api::json_first_key(answer, {"data"}) : nullptr;
   const json& record = data ? *data : answer;
   for (bool with_answer : {false, true}) {
-    if (auto r = divination::normalize_liuyao_record(record, with_answer)) valid_text(*r, "a liuyao record");
-    if (auto r = divination::normalize_meihua_record(record, with_answer)) valid_text(*r, "a meihua record");
-    if (auto r = divination::normalize_qimen_record(record, with_answer)) valid_text(*r, "a qimen record");
+    if (auto r = divination::normalize_liuyao_record(record, with_answer))
+      valid_text(to_answer(*r), "a liuyao record");
+    if (auto r = divination::normalize_meihua_record(record, with_answer))
+      valid_text(to_answer(*r), "a meihua record");
+    if (auto r = divination::normalize_qimen_record(record, with_answer))
+      valid_text(to_answer(*r), "a qimen record");
     if (auto r = divination::normalize_xiao_liu_ren_record(record, with_answer))
-      valid_text(*r, "a xiao liu ren record");
+      valid_text(to_answer(*r), "a xiao liu ren record");
   }
   for (auto parts : {divination::split_list_answer(answer), divination::split_liuyao_list_answer(answer)}) {
-    std::vector<AnswerJson> kept;
+    std::vector<MeihuaRecordData> kept;
     for (const auto& item : parts.items)
       if (auto r = divination::normalize_meihua_record(item, false)) kept.push_back(std::move(*r));
-    const AnswerJson page = divination::build_list_page(std::move(kept), parts.page_info, 3);
+    const AnswerJson page = to_answer(divination::build_list_page(std::move(kept), parts.page_info, 3));
     valid_text(page, "a divination page");
     FUZZ_CHECK(page["items"].size() <= 3, "a divination page holds no more than was asked for");
   }
-  valid_text(divination::delete_result_from(record), "a delete answer");
+  valid_text(to_answer(divination::delete_result_from(record)), "a delete answer");
 }
 
 void fuzz_ziwei(const json& data) {
   (void)ziwei::normalize_ziwei_report(data, std::string("ziwei_analysis"));
-  valid_text(ziwei::serialize_report_progress(ziwei::read_report_progress(data)), "ziwei progress");
+  valid_text(to_answer(ziwei::read_report_progress(data)), "ziwei progress");
   (void)ziwei::read_report_generation(data);
-  valid_text(ziwei::ziwei_report_page(data, "ziwei_analysis", 1, 20), "a ziwei page");
+  valid_text(to_answer(ziwei::ziwei_report_page(data, "ziwei_analysis", 1, 20)), "a ziwei page");
 }
 
 void fuzz_hexagram(const json& data) {
   if (auto content = divination::decode_hexagram_content(data, 1, "https://docs.example"))
-    valid_text(divination::serialize_hexagram_content(*content), "hexagram content");
+    valid_text(to_answer(*content), "hexagram content");
   if (auto analysis = divination::decode_daily_hexagram_analysis(data))
-    valid_text(divination::serialize_daily_hexagram_analysis(*analysis), "a daily analysis");
+    valid_text(to_answer(*analysis), "a daily analysis");
 }
 
 }  // namespace

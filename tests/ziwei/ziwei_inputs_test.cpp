@@ -22,7 +22,7 @@ json birth_json() {
 }
 
 ZiweiBirthInfoInput birth() {
-  return *read_birth_info_input(birth_json());
+  return *read_record<ZiweiBirthInfoInput>(birth_json());
 }
 
 ZiweiGenerateReportInput request(std::string type, std::string index) {
@@ -228,13 +228,13 @@ TEST(ZiweiChecks, AStoredRecordDropsTheBirth) {
 
 TEST(ZiweiReaders, BirthInfoForms) {
   const json array = json::array({15, "forward", "female", 9, false, nullptr, 3, "张三", 1990});
-  const auto from_array = read_birth_info_input(array);
+  const auto from_array = read_record<ZiweiBirthInfoInput>(array);
   ASSERT_TRUE(from_array.ok()) << from_array.error();
   EXPECT_EQ(*from_array, birth());
   json extra = birth_json();
   extra["unknownKey"] = "ignored";
   extra["longitude"] = 116;
-  const auto with_longitude = read_birth_info_input(extra);
+  const auto with_longitude = read_record<ZiweiBirthInfoInput>(extra);
   ASSERT_TRUE(with_longitude.ok());
   EXPECT_EQ(with_longitude->longitude, 116.0);
 }
@@ -267,17 +267,17 @@ TEST(ZiweiReaders, BirthInfoRefusals) {
       {"text", "invalid type: string \"text\", expected struct ZiweiBirthInfoInput"},
   };
   for (const auto& c : cases) {
-    const auto read = read_birth_info_input(c.value);
+    const auto read = read_record<ZiweiBirthInfoInput>(c.value);
     ASSERT_FALSE(read.ok()) << c.value.dump();
     EXPECT_EQ(read.error(), c.expected) << c.value.dump();
   }
   // `month` 13 is read; only the check refuses it.
-  EXPECT_TRUE(read_birth_info_input(change("month", 13)).ok());
+  EXPECT_TRUE(read_record<ZiweiBirthInfoInput>(change("month", 13)).ok());
 }
 
 TEST(ZiweiReaders, ReportRequestForms) {
   const auto from_array =
-      read_report_request_input(json::array({0, nullptr, "forward", "0", "ziwei_analysis"}));
+      read_record<ZiweiGenerateReportInput>(json::array({0, nullptr, "forward", "0", "ziwei_analysis"}));
   ASSERT_TRUE(from_array.ok());
   EXPECT_EQ(from_array->bazi_id, 0);
   EXPECT_FALSE(from_array->birth_info.has_value());
@@ -289,29 +289,31 @@ TEST(ZiweiReaders, ReportRequestForms) {
       {"dayDivide", "forward"},
       {"reportIndex", "0"},
       {"reportType", "ziwei_analysis"}};
-  const auto read = read_report_request_input(nested);
+  const auto read = read_record<ZiweiGenerateReportInput>(nested);
   ASSERT_TRUE(read.ok()) << read.error();
   ASSERT_TRUE(read->birth_info.has_value());
   EXPECT_EQ(read->birth_info->longitude, 121.5);
 
-  EXPECT_EQ(read_report_request_input(json::array({0, nullptr, "forward", "0"})).error(),
+  EXPECT_EQ(read_record<ZiweiGenerateReportInput>(json::array({0, nullptr, "forward", "0"})).error(),
             "invalid length 4, expected struct ZiweiGenerateReportInput with 5 elements");
-  EXPECT_EQ(read_report_request_input(json::array({0, nullptr, "forward", "0", "x", 1})).error(),
+  EXPECT_EQ(read_record<ZiweiGenerateReportInput>(json::array({0, nullptr, "forward", "0", "x", 1})).error(),
             "invalid length 6, expected fewer elements in array");
   json bad_birth = nested;
   bad_birth["birthInfo"] = 5;
-  EXPECT_EQ(read_report_request_input(bad_birth).error(),
+  EXPECT_EQ(read_record<ZiweiGenerateReportInput>(bad_birth).error(),
             "invalid type: integer `5`, expected struct ZiweiBirthInfoInput");
   json fraction = nested;
   fraction["baziId"] = 1.5;
-  EXPECT_EQ(read_report_request_input(fraction).error(), "invalid type: floating point `1.5`, expected i64");
+  EXPECT_EQ(read_record<ZiweiGenerateReportInput>(fraction).error(),
+            "invalid type: floating point `1.5`, expected i64");
   json too_big = nested;
   too_big["baziId"] = 18446744073709551615ULL;
-  EXPECT_EQ(read_report_request_input(too_big).error(),
+  EXPECT_EQ(read_record<ZiweiGenerateReportInput>(too_big).error(),
             "invalid value: integer `18446744073709551615`, expected i64");
-  EXPECT_EQ(read_palace_reading_input(json::array({0, nullptr})).error(),
+  EXPECT_EQ(read_record<ZiweiPalaceReadingInput>(json::array({0, nullptr})).error(),
             "invalid length 2, expected struct ZiweiPalaceReadingInput with 3 elements");
-  EXPECT_EQ(read_palace_reading_input(json::object({{"baziId", 1}})).error(), "missing field `palace`");
+  EXPECT_EQ(read_record<ZiweiPalaceReadingInput>(json::object({{"baziId", 1}})).error(),
+            "missing field `palace`");
 }
 
 TEST(ZiweiBirthJson, KeysInByteOrder) {

@@ -12,7 +12,7 @@
 namespace kestrane::ziwei {
 namespace {
 
-std::optional<ZiweiReportEntry> read(const json& v, std::optional<std::string> fallback = std::nullopt) {
+std::optional<ReportSummaryData> read(const json& v, std::optional<std::string> fallback = std::nullopt) {
   return normalize_ziwei_report(v, fallback);
 }
 
@@ -102,17 +102,18 @@ TEST(ZiweiReportReader, OtherFields) {
 }
 
 TEST(ZiweiReportRecord, KeysInOrder) {
-  ZiweiReportEntry e;
+  ReportData e;
   e.id = 8;
   e.report_type = "ziwei_dayun_analysis";
   e.report_index = "36";
   e.status = 2;
   e.bazi_name = "张三";
+  e.answer_content = json{{"b", 1}};
   EXPECT_EQ(
-      dump_json(serialize_report_record(e, json{{"b", 1}})),
+      dump_json(to_answer(e)),
       R"({"answerContent":{"b":1},"baziId":0,"baziName":"张三","createdAt":null,"estimatedEndTime":null,)"
       R"("id":8,"reportIndex":"36","reportType":"ziwei_dayun_analysis","status":2,"title":null})");
-  EXPECT_EQ(dump_json(serialize_report_summary(e)),
+  EXPECT_EQ(dump_json(to_answer(static_cast<const ReportSummaryData&>(e))),
             R"({"baziId":0,"baziName":"张三","createdAt":null,"estimatedEndTime":null,)"
             R"("id":8,"reportIndex":"36","reportType":"ziwei_dayun_analysis","status":2,"title":null})");
 }
@@ -142,8 +143,7 @@ TEST(ZiweiProgress, FieldsAndRounding) {
        R"({"elapsedSeconds":30,"estimatedEndTime":null,"progressPercentage":99,)"
        R"("remainingSeconds":null,"status":0})"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(dump_json(serialize_report_progress(read_report_progress(c.data))), c.expected);
+  for (const auto& c : cases) EXPECT_EQ(dump_json(to_answer(read_report_progress(c.data))), c.expected);
 
   struct Share {
     json value;
@@ -188,8 +188,14 @@ TEST(ZiweiGeneration, DataReading) {
       EXPECT_EQ(g->estimated_end_time, c.end) << c.data.dump();
     }
   }
-  EXPECT_EQ(dump_json(serialize_report_generation(42, std::nullopt)),
+  EXPECT_EQ(dump_json(to_answer(ReportGenerationData{std::nullopt, 42})),
             R"({"estimatedEndTime":null,"reportId":42})");
+}
+
+// The page as the page receives it.
+AnswerJson page_json(const std::optional<json>& data, const std::string& type, std::uint32_t page,
+                     std::uint32_t limit) {
+  return to_answer(ziwei_report_page(data, type, page, limit));
 }
 
 json report(std::int64_t id) {
@@ -199,7 +205,7 @@ json report(std::int64_t id) {
 TEST(ZiweiReportPage, ItemsAndPaging) {
   const std::string type = "ziwei_analysis";
   // No data at all: an empty page of the asked size.
-  EXPECT_EQ(dump_json(ziwei_report_page(std::nullopt, type, 1, 50)),
+  EXPECT_EQ(dump_json(page_json(std::nullopt, type, 1, 50)),
             R"({"items":[],"limit":50,"page":1,"total":0,"totalPages":0})");
 
   // Highest id first, equal ids in their order, refused items dropped.
@@ -210,7 +216,7 @@ TEST(ZiweiReportPage, ItemsAndPaging) {
                            "junk",
                            {{"id", 7}, {"title", "b"}},
                            {{"id", 8}, {"reportType", "bazi_analysis"}}});
-  const auto page = ziwei_report_page(json{{"list", list}}, type, 1, 50);
+  const auto page = page_json(json{{"list", list}}, type, 1, 50);
   std::vector<std::int64_t> ids;
   for (const auto& item : page["items"]) ids.push_back(item["id"]);
   EXPECT_EQ(ids, (std::vector<std::int64_t>{9, 7, 7, 5}));
@@ -221,11 +227,10 @@ TEST(ZiweiReportPage, ItemsAndPaging) {
 
   // The first present list key decides, even when it is not an array.
   EXPECT_EQ(
-      ziwei_report_page(json{{"list", nullptr}, {"items", json::array({report(1)})}}, type, 1, 50)["items"]
-          .size(),
+      page_json(json{{"list", nullptr}, {"items", json::array({report(1)})}}, type, 1, 50)["items"].size(),
       0u);
-  EXPECT_EQ(ziwei_report_page(json{{"reports", json::array({report(1)})}}, type, 1, 50)["items"].size(), 1u);
-  EXPECT_EQ(ziwei_report_page(json::array({report(1), report(2)}), type, 1, 50)["items"].size(), 2u);
+  EXPECT_EQ(page_json(json{{"reports", json::array({report(1)})}}, type, 1, 50)["items"].size(), 1u);
+  EXPECT_EQ(page_json(json::array({report(1), report(2)}), type, 1, 50)["items"].size(), 2u);
 
   struct Case {
     json data;
@@ -245,7 +250,7 @@ TEST(ZiweiReportPage, ItemsAndPaging) {
       {{{"pagination", nullptr}, {"total", 10}}, 1, 50, "50 1 0 0"},
   };
   for (const auto& c : cases) {
-    const auto p = ziwei_report_page(c.data, type, c.page, c.limit);
+    const auto p = page_json(c.data, type, c.page, c.limit);
     const std::string got =
         p["limit"].dump() + " " + p["page"].dump() + " " + p["total"].dump() + " " + p["totalPages"].dump();
     EXPECT_EQ(got, c.expected) << c.data.dump();

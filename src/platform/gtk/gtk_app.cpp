@@ -4,20 +4,20 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
-#include <asio/post.hpp>
-#include <asio/thread_pool.hpp>
 #include <atomic>
-#include <future>
 #include <memory>
 #include <string>
 #include <thread>
 #include <utility>
 
 #include "core/identity.hpp"
-#include "core/json_strict.hpp"
-#include "core/text.hpp"
+#include "platform/gtk/command_message.hpp"
 #include "platform/gtk/handles.hpp"
+#include "platform/gtk/injected_scripts.hpp"
+#include "platform/gtk/main_thread.hpp"
+#include "platform/gtk/pending_reply.hpp"
 #include "platform/gtk/services.hpp"
+#include "platform/gtk/window_requests.hpp"
 
 namespace kestrane::platform::gtk {
 namespace {
@@ -27,82 +27,6 @@ constexpr const char* kOpenerChannel = "kestraneOpener";
 constexpr const char* kWindowChannel = "kestraneWindow";
 // The start-up benchmark's channel: registered only when the probe runs.
 constexpr const char* kProbeChannel = "kestraneProbe";
-
-std::thread::id g_main_thread;
-
-gboolean run_function_once(gpointer data) {
-  (*static_cast<std::function<void()>*>(data))();
-  return G_SOURCE_REMOVE;
-}
-void delete_function(gpointer data) {
-  delete static_cast<std::function<void()>*>(data);
-}
-
-void post_to_main(std::function<void()> fn) {
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, &run_function_once,
-                             new std::function<void()>(std::move(fn)), &delete_function);
-}
-
-class GtkDispatcher final : public Dispatcher {
- public:
-  GtkDispatcher() : pool_(std::max(4u, std::thread::hardware_concurrency())) {}
-  ~GtkDispatcher() override { pool_.join(); }
-  void spawn(std::function<void()> task) override { asio::post(pool_, std::move(task)); }
-  void post_main(std::function<void()> fn) override { post_to_main(std::move(fn)); }
-  void join() override { pool_.join(); }
-
- private:
-  asio::thread_pool pool_;
-};
-
-// Clicks on links that would open a new window (target _blank, or Ctrl/Shift
-// held) with a web or mail/phone address go to the system's handler instead.
-constexpr const char* kLinkClickScript = R"JS(
-(function () {
-  if (window.top !== window) return;
-  window.addEventListener('click', function (event) {
-    if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
-    var path = event.composedPath ? event.composedPath() : [];
-    var link = null;
-    for (var i = 0; i < path.length; i++) {
-      var el = path[i];
-      if (el && el.tagName && el.tagName.toLowerCase() === 'a') { link = el; break; }
-    }
-    if (!link || !link.href) return;
-    var newWindow = link.target === '_blank' || event.ctrlKey || event.shiftKey;
-    if (!newWindow) return;
-    var scheme;
-    try { scheme = new URL(link.href).protocol; } catch (e) { return; }
-    if (['http:', 'https:', 'mailto:', 'tel:'].indexOf(scheme) < 0) return;
-    event.preventDefault();
-    window.webkit.messageHandlers.kestraneOpener.postMessage(link.href);
-  });
-})();
-)JS";
-
-// The title bar is a window drag region: pressing the primary button on it
-// (not on a control inside it) moves the window, a double click toggles
-// maximisation. WebKitGTK has no app-region support, so the page asks.
-constexpr const char* kDragRegionScript = R"JS(
-(function () {
-  if (window.top !== window) return;
-  var interactive = 'a,button,input,select,textarea,label,[role="button"],[contenteditable="true"]';
-  function region(event) {
-    var t = event.target;
-    if (!t || !t.closest || t.closest(interactive)) return null;
-    return t.closest('[data-drag-region]');
-  }
-  window.addEventListener('mousedown', function (event) {
-    if (event.button !== 0 || event.detail > 1 || !region(event)) return;
-    event.preventDefault();
-    window.webkit.messageHandlers.kestraneWindow.postMessage('drag');
-  });
-  window.addEventListener('dblclick', function (event) {
-    if (event.button !== 0 || !region(event)) return;
-    window.webkit.messageHandlers.kestraneWindow.postMessage('toggle-maximize');
-  });
-})();
-)JS";
 
 bool starts_with(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
@@ -145,89 +69,6 @@ void on_startup_painted(WebKitUserContentManager*, WebKitJavascriptResult*, gpoi
 #endif
 }
 
-// A command the page is waiting on.
-//
-// WebKit reads an answer's value in its own script context of the moment,
-// whatever context the value was made in: one context it creates when it
-// needs one and drops again after ten idle seconds, and every value it hands
-// the shell (a message, the result of a script) lives in it. A value made in
-// any other context, an older one the shell kept alive or one of its own, is
-// read across two script engines and corrupts both heaps. So the shell keeps
-// only the reply object (WebKit's reference to the waiting promise) and builds
-// each value in a context WebKit has just handed over, in the same turn of
-// the main loop as the answer: the message's own while WebKit is still
-// delivering it, else the context of an empty script's result.
-struct PendingReply : std::enable_shared_from_this<PendingReply> {
-  PendingReply(WebKitScriptMessageReply* r, WebKitWebView* v, std::shared_ptr<std::atomic<bool>> a)
-      : reply(webkit_script_message_reply_ref(r)), view(v), alive(std::move(a)) {}
-  PendingReply(const PendingReply&) = delete;
-  PendingReply& operator=(const PendingReply&) = delete;
-  ~PendingReply() { release(); }
-
-  void send_error(const std::string& text) {
-    if (!reply) return;
-    webkit_script_message_reply_return_error_message(reply, text.c_str());
-    release();
-  }
-
-  void send_json(JSCContext* context, const std::string& text) {
-    if (!reply) return;
-    JSCValue* value = jsc_value_new_from_json(context, text.c_str());
-    if (!value) {
-      send_error("INTERNAL_ERROR");
-      return;
-    }
-    webkit_script_message_reply_return_value(reply, value);
-    g_object_unref(value);
-    release();
-  }
-
-  void send_late(std::string text) {
-    auto* job = new LateAnswer{shared_from_this(), std::move(text)};
-    webkit_web_view_evaluate_javascript(view, "0", -1, kReplyWorld, nullptr, nullptr,
-                                        &PendingReply::on_context, job);
-  }
-
-  WebKitScriptMessageReply* reply;
-  WebKitWebView* view;  // the framework's; used only while `alive`
-  std::shared_ptr<std::atomic<bool>> alive;
-  // WebKit's current context, set only while WebKit delivers the message.
-  JSCContext* context_now = nullptr;
-
- private:
-  static constexpr const char* kReplyWorld = "kestrane-reply";  // apart from the page's own scripts
-
-  struct LateAnswer {
-    std::shared_ptr<PendingReply> pending;
-    std::string text;
-  };
-
-  static void on_context(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<LateAnswer> job(static_cast<LateAnswer*>(data));
-    GError* error = nullptr;
-    JSCValue* probe = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-    if (!probe) {
-      GErrorPtr owned(error);
-      // The page is gone or cannot run a script; an answer has nowhere to go.
-      job->pending->send_error("INTERNAL_ERROR");
-      return;
-    }
-    if (job->pending->alive->load()) job->pending->send_json(jsc_value_get_context(probe), job->text);
-    g_object_unref(probe);
-  }
-
-  // WebKit's reply objects are answered and released on the main thread.
-  void release() {
-    WebKitScriptMessageReply* r = std::exchange(reply, nullptr);
-    if (!r) return;
-    if (std::this_thread::get_id() == g_main_thread) {
-      webkit_script_message_reply_unref(r);
-    } else {
-      post_to_main([r] { webkit_script_message_reply_unref(r); });
-    }
-  }
-};
-
 class GtkFramework final : public DesktopFramework {
  public:
   explicit GtkFramework(Options options) : options_(options) {
@@ -249,7 +90,7 @@ class GtkFramework final : public DesktopFramework {
     launch_ = std::move(launch);
     g_set_prgname("kestrane");
     if (!gtk_init_check(nullptr, nullptr)) return err("cannot open a display");
-    g_main_thread = std::this_thread::get_id();
+    set_main_thread();
 
     WebKitWebContext* web_context = webkit_web_context_get_default();
     const std::string scheme(kAppScheme);
@@ -275,7 +116,7 @@ class GtkFramework final : public DesktopFramework {
       g_signal_connect(ucm, (std::string("script-message-received::") + kOpenerChannel).c_str(),
                        G_CALLBACK(&GtkFramework::on_open_link), this);
       WebKitUserScript* script =
-          webkit_user_script_new(kLinkClickScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+          webkit_user_script_new(kestrane_script_link_click, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
       webkit_user_content_manager_add_script(ucm, script);
       webkit_user_script_unref(script);
@@ -291,7 +132,7 @@ class GtkFramework final : public DesktopFramework {
                      G_CALLBACK(&GtkFramework::on_window_request), this);
     {
       WebKitUserScript* script =
-          webkit_user_script_new(kDragRegionScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+          webkit_user_script_new(kestrane_script_drag_region, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
       webkit_user_content_manager_add_script(ucm, script);
       webkit_user_script_unref(script);
@@ -386,33 +227,6 @@ class GtkFramework final : public DesktopFramework {
     return launch_.development && starts_with(u, kDevServerUrl);
   }
 
-  // The command's name as the page sent it, embedded NULs included (a C
-  // string would end at the first one and name another command). It is read
-  // through JSON, whose text keeps every UTF-16 unit: a direct conversion to
-  // UTF-8 stops at half a surrogate pair, which would name another command
-  // too. Such a name is refused with its escape shown.
-  static Result<std::string> command_name(JSCValue* value) {
-    GCharPtr text(jsc_value_to_json(value, 0));
-    if (!text) return err(std::string("Command  not found"));
-    auto parsed = parse_strict(text.get());
-    if (parsed && parsed->is_string()) return parsed->get<std::string>();
-    std::string_view quoted(text.get());
-    if (quoted.size() >= 2) quoted = quoted.substr(1, quoted.size() - 2);
-    return err("Command " + error_excerpt(quoted) + " not found");
-  }
-
-  // The page's arguments as JSON text it wrote itself; its length is checked
-  // by the router before anything reads it.
-  static std::string string_bytes(JSCValue* value) {
-    GBytes* bytes = jsc_value_to_string_as_bytes(value);
-    if (!bytes) return {};
-    gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    std::string text(data ? data : "", data ? size : 0);
-    g_bytes_unref(bytes);
-    return text;
-  }
-
   static gboolean on_command(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                              gpointer data) {
     auto* self = static_cast<GtkFramework*>(data);
@@ -420,52 +234,12 @@ class GtkFramework final : public DesktopFramework {
       webkit_script_message_reply_return_error_message(reply, "COMMAND_ORIGIN_REFUSED");
       return TRUE;
     }
-    CommandMessage message;
-    if (jsc_value_is_object(value)) {
-      JSCValue* cmd = jsc_value_object_get_property(value, "cmd");
-      if (jsc_value_is_string(cmd)) {
-        auto name = command_name(cmd);
-        if (!name) {
-          g_object_unref(cmd);
-          webkit_script_message_reply_return_error_message(reply, name.error().c_str());
-          return TRUE;
-        }
-        message.name = std::move(*name);
-      }
-      g_object_unref(cmd);
-      JSCValue* written = jsc_value_object_get_property(value, "json");
-      const bool as_text = jsc_value_is_string(written);
-      if (as_text) message.payload.text = string_bytes(written);
-      g_object_unref(written);
-      JSCValue* payload = jsc_value_object_get_property(value, "payload");
-      if (as_text) {
-        // The page's own channel: the arguments came as text above.
-      } else if (jsc_value_is_typed_array(payload) || jsc_value_is_array_buffer(payload)) {
-        message.payload.bytes = true;
-      } else if (jsc_value_is_undefined(payload) || jsc_value_is_null(payload)) {
-        message.payload.value = json::object();
-      } else {
-        GCharPtr text(jsc_value_to_json(payload, 0));
-        if (!text) {
-          g_object_unref(payload);
-          const std::string why = "invalid args for command `" + error_excerpt(message.name) + "`: not JSON";
-          webkit_script_message_reply_return_error_message(reply, why.c_str());
-          return TRUE;
-        }
-        // Read by the router: a task command's arguments on the pool, so a
-        // large payload does not hold the main thread.
-        message.payload.text = std::string(text.get());
-      }
-      g_object_unref(payload);
-    }
-    if (message.name.empty()) {
-      if (auto read = read_payload_text(message.name, message.payload); !read) {
-        webkit_script_message_reply_return_error_message(reply, read.error().c_str());
-        return TRUE;
-      }
-      webkit_script_message_reply_return_error_message(reply, "Command  not found");
+    auto read = read_command_message(value);
+    if (!read) {
+      webkit_script_message_reply_return_error_message(reply, read.error().c_str());
       return TRUE;
     }
+    CommandMessage message = std::move(*read);
     // Local commands answer before dispatch returns, while WebKit is still
     // handing over this message: its value's context is then the one WebKit
     // reads answers in. Anything answered later finds that context through
@@ -512,27 +286,7 @@ class GtkFramework final : public DesktopFramework {
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     if (!self->page_is_app_origin() || !self->window_widget_ || !jsc_value_is_string(value)) return;
     GCharPtr s(jsc_value_to_string(value));
-    const std::string request = s.get();
-    GtkWindow* win = GTK_WINDOW(self->window_widget_);
-    if (request == "toggle-maximize") {
-      if (gtk_window_is_maximized(win))
-        gtk_window_unmaximize(win);
-      else
-        gtk_window_maximize(win);
-      return;
-    }
-    if (request != "drag") return;
-    GdkWindow* gdk_window = gtk_widget_get_window(self->window_widget_);
-    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gdk_window));
-    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-    if (!pointer) return;
-    GdkModifierType mask{};
-    gdk_window_get_device_position(gdk_window, pointer, nullptr, nullptr, &mask);
-    // The press may already be over by the time the page's message arrives.
-    if (!(mask & GDK_BUTTON1_MASK)) return;
-    gint x = 0, y = 0;
-    gdk_device_get_position(pointer, nullptr, &x, &y);
-    gtk_window_begin_move_drag(win, 1, x, y, gtk_get_current_event_time());
+    handle_window_request(self->window_widget_, s.get());
   }
 
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -618,19 +372,6 @@ class GtkFramework final : public DesktopFramework {
 };
 
 }  // namespace
-
-void run_on_main_and_wait(const std::function<void()>& fn) {
-  if (std::this_thread::get_id() == g_main_thread) {
-    fn();
-    return;
-  }
-  std::promise<void> done;
-  post_to_main([&] {
-    fn();
-    done.set_value();
-  });
-  done.get_future().wait();
-}
 
 std::unique_ptr<DesktopFramework> make_gtk_framework(Options options) {
   return std::make_unique<GtkFramework>(options);
