@@ -548,7 +548,8 @@ TEST_F(NotificationsOnStandin, CountsAndReadMarks) {
 TEST_F(NotificationsOnStandin, FinishedReportBringsOneNotification) {
   lingji::register_reading_commands(app.bodies);
   server->control("POST", "/__standin/report-jobs", {{"durationMs", 0}});
-  const json dream = {{"dreamContent", "我梦见一条河"}, {"dreamDate", "2024-05-01T10:30:00.000Z"}};
+  const json dream = {{"dreamContent", "我梦见自己在清澈的河水里游泳，还看见一条鱼。"},
+                      {"dreamDate", "2024-05-01T10:30:00.000Z"}};
   auto order = [&] {
     const std::int64_t id = app.ok("save_dream_record", {{"input", dream}})["id"].get<std::int64_t>();
     app.ok("generate_dream_report", {{"recordId", id}, {"locale", "en"}});
