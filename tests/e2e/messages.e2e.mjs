@@ -2,7 +2,8 @@
 // screenshot chosen in the system's file dialog (the stand-in portal answers
 // it), the staff's reply arriving as a notification that the rail counts,
 // opening it marking it read and leading to the ticket with the reply in its
-// conversation; a report notification leading to the report archive; and both
+// conversation; a dream reading whose report the user orders bringing a
+// notification that opens that report in the report archive; and both
 // screens at 1366×768 in the seven languages with no text cut or drawn over
 // another.
 import { after, before, describe, it } from 'node:test';
@@ -17,6 +18,7 @@ import {
   exists,
   freshDestination,
   openSignInDialog,
+  releaseReports,
   screenshot,
   signInByCode,
   standin,
@@ -26,13 +28,16 @@ import {
   waitGone,
   waitText,
 } from './signin.mjs';
-import { assertNoOverlap, assertNothingCut, closePortal, enter, openPortal, selectLanguage } from './steps.mjs';
+import { openTool, orderReport, saveReading, TOOL } from './lingji-steps.mjs';
+import { assertNoOverlap, assertNothingCut, closePortal, enter, openPortal, selectLanguage, setField } from './steps.mjs';
 
 const LANGUAGES = ['zh-Hans', 'zh-Hant', 'en', 'es', 'ja', 'ko', 'th'];
 const saveDir = resolve(outputDir, 'messages');
 const picture = resolve(saveDir, 'screenshot.png');
 const REPLY_DELAY_MS = 1500;
 const RAIL_COUNT = '.rail-button[data-target=messages] .rail-unread';
+const READER = '.report-archive-workspace.report-archive-reading';
+const DREAM = 'I dreamt of a clear stream in the mountains and a white crane.';
 
 /** A small PNG of one colour, written the long way so the test needs no image tool. */
 function writePng(path, width, height) {
@@ -89,7 +94,6 @@ async function openFeedbackCenter(driver) {
 describe('messages and feedback', () => {
   let app;
   let portal;
-  let userId;
   let ticketId;
   let startLanguage;
   const title = `Crash on start ${Date.now()}`;
@@ -106,8 +110,6 @@ describe('messages and feedback', () => {
     const destination = freshDestination('email');
     await openSignInDialog(driver);
     await signInByCode(driver, { method: 'email', destination });
-    ({ userId } = await standin(`/__standin/auth/user?destination=${encodeURIComponent(destination)}`));
-    assert.ok(userId, 'the stand-in knows no account for the new user');
   });
 
   after(async () => {
@@ -117,6 +119,7 @@ describe('messages and feedback', () => {
         await waitStored(app.driver, startLanguage);
       }
       await standin('/__standin/feedback/settings', { method: 'POST', body: { replyDelayMs: 4000 } });
+      await releaseReports();
     } finally {
       await closeSignedOut(app);
       closePortal(portal);
@@ -168,19 +171,30 @@ describe('messages and feedback', () => {
     await screenshot(driver, 'messages-reply.png');
   });
 
-  it('a report notification leads to the report archive', async () => {
+  it('a report the user ordered brings a notification that opens it in the report archive', async () => {
     const { driver } = app;
-    const { id } = await standin('/__standin/notifications', {
-      method: 'POST',
-      body: { userId, category: 'system', title: 'Your report is ready', content: 'Open it from here.', refType: 'Bazi_Dayun', refId: 31 },
-    });
-    const row = `.message-list-item[data-uuid="system:${id}"]`;
+    // Reports take three seconds to write, whatever a file before this one left set.
+    await standin('/__standin/report-jobs', { method: 'POST', body: { hold: false, failNext: 0, durationMs: 3000 } });
+    await openTool(driver, 'jiemeng');
+    await visible(driver, `${TOOL('jiemeng')} .lingji-compose`, 20000);
+    await setField(driver, `${TOOL('jiemeng')} textarea`, DREAM);
+    await saveReading(driver, 'jiemeng');
+    await orderReport(driver, 'jiemeng');
+
+    // The only system notification of this new account is the one the written report brought.
+    const row = '.message-list-item[data-uuid^="system:"]';
     await inboxShows(driver, row, 'the report notification never reached the inbox');
     await waitText(driver, RAIL_COUNT, '1', 'the rail does not count the report notification');
+    assert.equal(await driver.executeScript('return document.querySelectorAll(arguments[0]).length;', row), 1);
+    assert.equal(await driver.executeScript(`return document.querySelector(arguments[0]).dataset.read;`, row), 'false');
     await click(driver, row);
     await waitGone(driver, RAIL_COUNT, 'the rail still counts a read notification');
     await click(driver, '.message-detail .message-primary-action');
     await waitFor(driver, `return document.querySelector('.rail-button[data-target=reports]')?.getAttribute('aria-current') === 'page';`, 'the report archive did not open');
+    // The archive opens on the dream reading itself.
+    await visible(driver, `${READER} .report-archive-reader-meta`, 30000);
+    assert.ok((await text(driver, `${READER} .report-archive-reader-meta`)).includes(DREAM), 'the archive opened another report');
+    await screenshot(driver, 'messages-report.png');
   });
 
   for (const code of LANGUAGES) {

@@ -13,6 +13,7 @@
 #include "../local/local_fixture.hpp"
 #include "../local/standin_user.hpp"
 #include "api/session.hpp"
+#include "lingji/readings.hpp"
 #include "notifications/notification_commands.hpp"
 #include "notifications/notifications.hpp"
 
@@ -539,6 +540,47 @@ TEST_F(NotificationsOnStandin, CountsAndReadMarks) {
   server->fault({{"path", "/v1/notifications/system/read-all"}, {"unauthorized", true}});
   EXPECT_EQ(app.error("mark_all_notifications_read"), "AUTH_EXPIRED");
   EXPECT_EQ(server->requests().size(), 1u);
+}
+
+// A report the user ordered tells them once it is written: one unread system
+// notification that leads to it; a report that fails to be written tells
+// nothing.
+TEST_F(NotificationsOnStandin, FinishedReportBringsOneNotification) {
+  lingji::register_reading_commands(app.bodies);
+  server->control("POST", "/__standin/report-jobs", {{"durationMs", 0}});
+  const json dream = {{"dreamContent", "我梦见自己在清澈的河水里游泳，还看见一条鱼。"},
+                      {"dreamDate", "2024-05-01T10:30:00.000Z"}};
+  auto order = [&] {
+    const std::int64_t id = app.ok("save_dream_record", {{"input", dream}})["id"].get<std::int64_t>();
+    app.ok("generate_dream_report", {{"recordId", id}, {"locale", "en"}});
+    return id;
+  };
+
+  server->control("POST", "/__standin/report-jobs", {{"failNext", 1}});
+  const std::int64_t failed = order();
+  EXPECT_EQ(app.ok("get_dream_report", {{"recordId", failed}, {"locale", "en"}})["status"], -1);
+
+  // Held while being written: nothing to tell yet. Once due, the notification
+  // is there without anyone asking after the report, and looking at the
+  // written report afterwards adds none.
+  server->control("POST", "/__standin/report-jobs", {{"hold", true}});
+  const std::int64_t written = order();
+  EXPECT_TRUE(list({{"category", "system"}})["items"].empty());
+  server->control("POST", "/__standin/report-jobs", {{"hold", false}});
+  EXPECT_EQ(app.ok("get_notification_unread_counts")["total"], 1);
+  for (int look = 0; look < 2; ++look)
+    EXPECT_EQ(app.ok("get_dream_report", {{"recordId", written}, {"locale", "en"}})["status"], 2);
+  server->control("DELETE", "/__standin/report-jobs");
+
+  const json page = list({{"category", "system"}});
+  ASSERT_EQ(page["items"].size(), 1u) << page.dump();
+  const json& item = page["items"][0];
+  EXPECT_EQ(item["isRead"], false);
+  EXPECT_EQ(item["actionKind"], "report");
+  EXPECT_EQ(item["actionRefType"], "jiemeng");
+  EXPECT_EQ(item["actionRefId"], written);
+  EXPECT_EQ(item["title"], "Your report is ready");
+  EXPECT_EQ(list({{"category", "system"}, {"unreadOnly", true}})["items"].size(), 1u);
 }
 
 }  // namespace

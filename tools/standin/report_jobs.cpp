@@ -1,5 +1,7 @@
 #include "report_jobs.hpp"
 
+#include "notifications.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -38,6 +40,7 @@ constexpr std::pair<const char*, const char*> kJobIdColumns[] = {
 }  // namespace
 
 ReportJobs::ReportJobs(Database& db) : db_(db) {
+  create_notification_table(db_);
   db_.exec(
       "CREATE TABLE IF NOT EXISTS report_jobs (id INTEGER PRIMARY KEY AUTOINCREMENT, status INTEGER NOT "
       "NULL, "
@@ -85,10 +88,38 @@ void ReportJobs::store_status(std::int64_t id, const Job& job) {
            {std::int64_t{job.status}, job.document ? Value(job.document->dump()) : Value(nullptr), id});
 }
 
-std::int64_t ReportJobs::create(Builder builder) {
+ReportJobs::Notice ReportJobs::notice(const Request& req, std::int64_t user, std::string ref_type,
+                                      std::int64_t ref_id) {
+  Notice n;
+  n.user = user;
+  n.ref_type = std::move(ref_type);
+  n.ref_id = ref_id;
+  n.title = Standin::say(req, "报告已生成", "Your report is ready");
+  n.content = Standin::say(req, "您订购的报告已经写好，点击查看。",
+                           "The report you ordered has been written. Open it to read it.");
+  return n;
+}
+
+void ReportJobs::tell_owner(std::int64_t id, Job& job) {
+  if (!job.notice) return;
+  const Notice notice = std::move(*job.notice);
+  job.notice.reset();
+  NewNotification note;
+  note.user = notice.user;
+  note.category = "system";
+  note.title = notice.title;
+  note.content = notice.content;
+  note.ref_type = notice.ref_type;
+  note.ref_id = notice.ref_id != 0 ? notice.ref_id : id;
+  note.created_ms = epoch_ms(std::chrono::system_clock::now());
+  add_notification(db_, note);
+}
+
+std::int64_t ReportJobs::create(Builder builder, std::optional<Notice> notice) {
   std::lock_guard lock(mutex_);
   Job job;
   job.builder = std::move(builder);
+  job.notice = std::move(notice);
   job.last_tick = Clock::now();
   job.created = std::chrono::system_clock::now();
   const std::int64_t id =
@@ -163,6 +194,7 @@ std::optional<ReportJobs::View> ReportJobs::settle(std::int64_t id, std::unique_
         it->second.status = document ? kCompleted : kFailed;
         it->second.document = std::move(document);
         store_status(id, it->second);
+        if (it->second.status == kCompleted) tell_owner(id, it->second);
       }
     }
   }
@@ -175,6 +207,17 @@ std::optional<ReportJobs::View> ReportJobs::find(std::int64_t id) {
   if (it == jobs_.end()) return std::nullopt;
   advance_locked(it->second, Clock::now());
   return settle(id, lock);
+}
+
+void ReportJobs::settle_due() {
+  std::unique_lock lock(mutex_);
+  const auto now = Clock::now();
+  std::vector<std::int64_t> due;
+  for (auto& [id, job] : jobs_) {
+    advance_locked(job, now);
+    if (job.status == kGenerating && job.percent >= 100.0) due.push_back(id);
+  }
+  for (const std::int64_t id : due) settle(id, lock);
 }
 
 ReportJobs::Settings ReportJobs::settings() {

@@ -8,8 +8,15 @@
 // family, so report ids never collide between families):
 //
 //   ReportJobs& jobs = report_jobs(s);          // in register_<area>_routes
-//   std::int64_t id = jobs.create([chart, lang] { return build_document(chart, lang); });
+//   std::int64_t id = jobs.create([chart, lang] { return build_document(chart, lang); },
+//                                 ReportJobs::notice(req, user, "bazi_analysis"));
 //   // keep your own metadata (owner, type, title) keyed by `id` in your table
+//
+// A job given a notice tells its owner when its report is written: once, when
+// it completes (never when it fails), the owner finds a system notification
+// whose ref type and ref id lead to the report (the ref id is the job's own id
+// unless the notice names another, as the families that list their reports
+// by record do).
 //   if (auto job = jobs.find(id)) {
 //     job->status;              // -1, 1 or 2
 //     job->progress;            // 0..100
@@ -46,6 +53,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "standin.hpp"
 
@@ -78,13 +86,27 @@ class ReportJobs {
     int fail_next = 0;
   };
 
+  // Who is told when a job's report is written, and how.
+  struct Notice {
+    std::int64_t user = 0;
+    std::string ref_type;
+    std::int64_t ref_id = 0;  // 0: the job's own id
+    std::string title;
+    std::string content;
+  };
+  // The notice of a report ordered by `req`, worded in its language.
+  static Notice notice(const Request& req, std::int64_t user, std::string ref_type, std::int64_t ref_id = 0);
+
   // Keeps its jobs in `db`, loading those of an earlier run.
   explicit ReportJobs(Database& db);
 
   // Starts a job and answers its id (1, 2, 3, ... per database).
-  std::int64_t create(Builder builder);
+  std::int64_t create(Builder builder, std::optional<Notice> notice = std::nullopt);
   // The job as it stands now (advancing it first), or nothing for an unknown id.
   std::optional<View> find(std::int64_t id);
+  // Completes (or fails) every job that is due by now, as the service does
+  // without being asked.
+  void settle_due();
 
   // Control, for the routes above and for tests inside the process.
   Settings settings();
@@ -111,6 +133,7 @@ class ReportJobs {
     bool doomed = false;  // fails instead of completing
     bool building = false;
     std::optional<json> document;
+    std::optional<Notice> notice;  // sent once, on completion
   };
 
   void advance_locked(Job& job, Clock::time_point now);
@@ -119,6 +142,7 @@ class ReportJobs {
   std::optional<View> settle(std::int64_t id, std::unique_lock<std::mutex>& lock);
   View view_locked(std::int64_t id, const Job& job) const;
   void store_status(std::int64_t id, const Job& job);
+  void tell_owner(std::int64_t id, Job& job);
 
   Database& db_;
   std::mutex mutex_;

@@ -413,9 +413,11 @@ void register_module(Standin& s, Biometrics& store, const Module& m) {
       const bool zh = Standin::say(req, "zh", "en") == "zh";
       const bool palm = m.palm;
       const std::string note = record->user_message;
-      const std::int64_t job_id = store.jobs().create([palm, zh, note] {
-        return json{{"markdown", sample_reading(palm, zh, note)}};
-      });
+      const std::int64_t job_id = store.jobs().create(
+          [palm, zh, note] {
+            return json{{"markdown", sample_reading(palm, zh, note)}};
+          },
+          ReportJobs::notice(req, *user, m.word, record->id));
       store.set_job(record->id, job_id);
       job = store.jobs().find(job_id);
     }

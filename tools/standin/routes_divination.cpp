@@ -271,7 +271,8 @@ ToolHandlers tool_handlers(Standin& s, Records& records, const Tool& tool) {
       const std::string matter = record->fields.value("matter", std::string());
       const bool zh = chinese(req);
       const std::int64_t job_id =
-          records.jobs().create([&tool, matter, zh] { return sample_document(tool, matter, zh); });
+          records.jobs().create([&tool, matter, zh] { return sample_document(tool, matter, zh); },
+                                ReportJobs::notice(req, *user, tool.word, record->id));
       records.set_job(record->id, job_id);
       job = records.jobs().find(job_id);
     }

@@ -9,6 +9,9 @@
 // collection lists tickets, not replies: one item per ticket, whose id is the
 // ticket's (the program opens that ticket from it), showing the latest reply.
 //
+// Finished reports bring their owner a system notification too: the report
+// job store adds it (report_jobs.hpp) through add_notification.
+//
 // Control routes for tests: /__standin/feedback/settings (replyDelayMs),
 // /__standin/notifications (add one to a user's collection) and
 // /__standin/feedback/hold|release {path} (keep the answers of a screenshot
@@ -28,6 +31,8 @@
 #include <set>
 #include <string>
 
+#include "notifications.hpp"
+#include "report_jobs.hpp"
 #include "routes.hpp"
 
 namespace standin {
@@ -248,14 +253,34 @@ void schedule_staff_reply(Standin& s, Area& area, const Request& req, std::int64
       "created_ms, "
       "visible_ms) VALUES (?, 'admin', ?, ?, '[]', ?, ?)",
       {ticket, Standin::say(req, "客服小组", "Support team"), reply, due, due});
-  s.db().exec(
-      "INSERT INTO notifications (user_id, category, title, content, ref_type, ref_id, feedback_title, "
-      "is_read, "
-      "read_ms, created_ms) VALUES (?, 'feedback', NULL, ?, NULL, ?, ?, 0, 0, ?)",
-      {user, reply, ticket, title, due});
+  NewNotification note;
+  note.user = user;
+  note.category = "feedback";
+  note.content = reply;
+  note.ref_id = ticket;
+  note.feedback_title = title;
+  note.created_ms = due;
+  add_notification(s.db(), note);
 }
 
 }  // namespace
+
+void create_notification_table(Database& db) {
+  db.exec(
+      "CREATE TABLE IF NOT EXISTS notifications (id INTEGER PRIMARY KEY AUTOINCREMENT, user_id INTEGER NOT "
+      "NULL, "
+      "category TEXT NOT NULL, title TEXT, content TEXT, ref_type TEXT, ref_id INTEGER, feedback_title TEXT, "
+      "is_read INTEGER NOT NULL, read_ms INTEGER NOT NULL, created_ms INTEGER NOT NULL)");
+}
+
+std::int64_t add_notification(Database& db, const NewNotification& n) {
+  const auto rows = db.query(
+      "INSERT INTO notifications (user_id, category, title, content, ref_type, ref_id, feedback_title, "
+      "is_read, read_ms, created_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
+      {n.user, n.category, n.title, n.content, n.ref_type, n.ref_id, n.feedback_title,
+       static_cast<std::int64_t>(n.read), n.read ? n.created_ms : 0, n.created_ms});
+  return int_of(rows.at(0).at(0));
+}
 
 void register_feedback_routes(Standin& s) {
   auto area = std::make_shared<Area>();
@@ -276,11 +301,7 @@ void register_feedback_routes(Standin& s) {
       "CREATE TABLE IF NOT EXISTS feedback_pictures (name TEXT PRIMARY KEY, user_id INTEGER NOT NULL, mime "
       "TEXT "
       "NOT NULL, data TEXT NOT NULL)");
-  s.db().exec(
-      "CREATE TABLE IF NOT EXISTS notifications (id INTEGER PRIMARY KEY AUTOINCREMENT, user_id INTEGER NOT "
-      "NULL, "
-      "category TEXT NOT NULL, title TEXT, content TEXT, ref_type TEXT, ref_id INTEGER, feedback_title TEXT, "
-      "is_read INTEGER NOT NULL, read_ms INTEGER NOT NULL, created_ms INTEGER NOT NULL)");
+  create_notification_table(s.db());
 
   auto bad = [](const Request& req, Response& res, const char* zh, const char* en) {
     Standin::envelope(res, nullptr, kBadRequest, Standin::say(req, zh, en), 400);
@@ -473,9 +494,15 @@ void register_feedback_routes(Standin& s) {
 
   // ---- notifications ---------------------------------------------------------
 
-  s.get("/v1/notifications/unread-counts", [&s](const Request& req, Response& res) {
+  // The service writes reports on its own, whether or not anyone asks how
+  // they are getting on: reports due by now have brought their notifications
+  // before the notifications are read.
+  ReportJobs& jobs = report_jobs(s);
+
+  s.get("/v1/notifications/unread-counts", [&s, &jobs](const Request& req, Response& res) {
     auto user = s.require_user(req, res);
     if (!user) return;
+    jobs.settle_due();
     json counts = {{"system", 0}, {"like", 0}, {"comment", 0}, {"feedback", 0}};
     // A ticket counts once however many replies it has waiting.
     auto rows = s.db().query(
@@ -488,10 +515,11 @@ void register_feedback_routes(Standin& s) {
   });
 
   // Newest first, ids below `lastId`.
-  s.get(R"(/v1/notifications/(system|likes|replies|feedbacks))", [&s, area](const Request& req,
-                                                                            Response& res) {
+  s.get(R"(/v1/notifications/(system|likes|replies|feedbacks))", [&s, area, &jobs](const Request& req,
+                                                                                   Response& res) {
     auto user = s.require_user(req, res);
     if (!user) return;
+    if (req.matches[1] == "system") jobs.settle_due();
     const std::string word = req.matches[1];
     area->gates.pass(req.path);
     const std::int64_t limit =
@@ -581,17 +609,17 @@ void register_feedback_routes(Standin& s) {
     };
     const std::int64_t created =
         j.value("createdAt", json()).is_number_integer() ? j["createdAt"].get<std::int64_t>() : now_ms();
-    const bool read = j.value("isRead", false);
-    s.db().exec(
-        "INSERT INTO notifications (user_id, category, title, content, ref_type, ref_id, feedback_title, "
-        "is_read, "
-        "read_ms, created_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {j["userId"].get<std::int64_t>(), j["category"].get<std::string>(), text("title"), text("content"),
-         text("refType"),
-         j.value("refId", json()).is_number_integer() ? Value(j["refId"].get<std::int64_t>())
-                                                      : Value(nullptr),
-         text("feedbackTitle"), static_cast<std::int64_t>(read), read ? created : 0, created});
-    Standin::envelope(res, {{"id", s.db().last_insert_id()}});
+    NewNotification note;
+    note.user = j["userId"].get<std::int64_t>();
+    note.category = j["category"].get<std::string>();
+    note.title = text("title");
+    note.content = text("content");
+    note.ref_type = text("refType");
+    if (j.value("refId", json()).is_number_integer()) note.ref_id = j["refId"].get<std::int64_t>();
+    note.feedback_title = text("feedbackTitle");
+    note.read = j.value("isRead", false);
+    note.created_ms = created;
+    Standin::envelope(res, {{"id", add_notification(s.db(), note)}});
   });
 
   s.post("/__standin/feedback/hold", [area](const Request& req, Response& res) {

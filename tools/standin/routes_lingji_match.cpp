@@ -685,7 +685,8 @@ void register_tool(Standin& s, Store& store, const Tool& tool) {
           doc = partnership_reading(fields, zh, score);
           break;
       }
-      const std::int64_t job_id = store.jobs().create([doc] { return doc; });
+      const std::int64_t job_id =
+          store.jobs().create([doc] { return doc; }, ReportJobs::notice(req, *user, tool.word, record->id));
       store.set_job(record->id, job_id, score);
       job = store.jobs().find(job_id);
     }

@@ -349,7 +349,8 @@ void register_family(Standin& s, Readings& readings, const Family& f) {
     // failed one may be ordered again.
     if (!job || job->status == ReportJobs::kFailed) {
       const bool zh = Standin::say(req, "zh", "en") == "zh";
-      const std::int64_t job_id = readings.jobs().create(builder_for(f, record->fields, zh));
+      const std::int64_t job_id = readings.jobs().create(builder_for(f, record->fields, zh),
+                                                         ReportJobs::notice(req, *user, f.word, record->id));
       readings.set_job(record->id, job_id);
       job = readings.jobs().find(job_id);
     }

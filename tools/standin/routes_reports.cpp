@@ -249,12 +249,12 @@ void register_reports(Standin& s) {
   auto start = [&s, &jobs](const Request& req, Response& res, std::int64_t user, Order order,
                            std::int64_t bazi_id) {
     const std::string title = report_title(order);
-    const std::int64_t id = jobs.create([order] { return build_document(order); });
+    const std::int64_t id =
+        jobs.create([order] { return build_document(order); }, ReportJobs::notice(req, user, order.type));
     s.db().exec("INSERT INTO bazi_reports VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
                 {id, user, bazi_id, order.user.value("nick_name", std::string()), order.type, order.index,
                  title, now_text(s.db())});
     auto job = jobs.find(id);
-    (void)req;
     Standin::envelope(res, {{"reportId", id}, {"estimatedEndTime", job ? job->estimated_end_time : ""}});
   };
 

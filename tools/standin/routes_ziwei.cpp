@@ -280,7 +280,8 @@ void register_ziwei_routes(Standin& s) {
     const std::string name = bazi_id == 0 ? birth["name"].get<std::string>() : "";
     const bool zh = is_chinese(req);
     const std::int64_t id =
-        area->jobs.create([type, index, name, zh] { return sample_document(type, index, name, zh); });
+        area->jobs.create([type, index, name, zh] { return sample_document(type, index, name, zh); },
+                          ReportJobs::notice(req, *user, type));
     area->s.db().exec("INSERT INTO ziwei_reports VALUES (?, ?, ?, ?, ?, ?, ?)",
                       {id, *user, bazi_id, name.empty() ? Value(nullptr) : Value(name), type, index,
                        title_of(type, index, name, zh)});
