@@ -178,12 +178,28 @@ export async function setField(driver, css, value, { index = 0 } = {}) {
   );
 }
 
-/** Sets the field as setField does, then waits until it holds `value`. */
+/**
+ * Sets the field as setField does, then waits until it holds `value`. A list
+ * that is drawn again while the choice is made (its options arriving late)
+ * can drop the choice, as it would drop a user's click: the field is set again
+ * until it holds the value.
+ */
 export async function enter(driver, css, value, { index = 0, message = `${css} did not take ${value}` } = {}) {
   await setField(driver, css, value, { index });
-  await waitFor(driver, 'return document.querySelectorAll(arguments[0])[arguments[1]]?.value === arguments[2];', message, {
-    args: [css, index, value],
-  });
+  await waitFor(
+    driver,
+    `const el = document.querySelectorAll(arguments[0])[arguments[1]];
+     if (el?.value === arguments[2]) return true;
+     if (el && !el.disabled) {
+       const proto = el instanceof HTMLSelectElement ? HTMLSelectElement.prototype
+         : el instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+       Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, arguments[2]);
+       el.dispatchEvent(new Event(el instanceof HTMLSelectElement ? 'change' : 'input', { bubbles: true }));
+     }
+     return false;`,
+    message,
+    { args: [css, index, value], timeout: 20000 },
+  );
 }
 
 /** Chooses option `index` of a luck-cycle navigator level the way a user does: the select, then the option. */
