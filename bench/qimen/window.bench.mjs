@@ -37,7 +37,7 @@ try {
        const layouts = [];
        for (let i = 0; i < runs + 4; i++) {
          const moment = '2024-03-' + String(1 + (i % 28)).padStart(2, '0') + 'T' + String(i % 24).padStart(2, '0') + ':30';
-         enter(field('input[type="datetime-local"]'), moment);
+         enter(field('input[data-kind="datetime"]'), moment);
          while (chart()) await frame();
          const shown = new Promise((resolve) => {
            const watch = new MutationObserver(() => {

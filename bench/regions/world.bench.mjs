@@ -7,15 +7,18 @@
 // the search's start (its "loading" line shown) to the drawn list. Needs the
 // stand-in; run with bench/regions/run.
 import { openApp } from '../../tests/e2e/harness.mjs';
-import { click, freshDestination, openSignInDialog, signInByCode, visible, waitFor } from '../../tests/e2e/signin.mjs';
+import { click, freshDestination, isSignedIn, openSignInDialog, signInByCode, visible, waitFor } from '../../tests/e2e/signin.mjs';
 
 const SAMPLES = Number(process.env.BENCH_RUNS ?? 21);
 const DEBOUNCE_MS = 280; // CITY_SEARCH_DELAY_MS of useWorldCities.ts
 
 const app = await openApp();
 try {
-  await openSignInDialog(app.driver);
-  await signInByCode(app.driver, { method: 'email', destination: freshDestination('email') });
+  // The China pane's benchmark before this one, in the same home, may have left a session behind.
+  if (!(await isSignedIn(app.driver))) {
+    await openSignInDialog(app.driver);
+    await signInByCode(app.driver, { method: 'email', destination: freshDestination('email') });
+  }
   await click(app.driver, '.sidebar-heading .icon-button');
   await visible(app.driver, '.record-editor');
   await click(app.driver, '.record-editor .record-editor-region');
