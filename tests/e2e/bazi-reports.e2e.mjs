@@ -28,7 +28,7 @@ import {
   waitText,
   waitToast,
 } from './signin.mjs';
-import { assertA4, langFamily, pdfText, selectLanguage, waitDataList, waitPdf } from './steps.mjs';
+import { assertA4, langFamily, openReportChat, pdfText, selectLanguage, waitDataList, waitPdf } from './steps.mjs';
 
 const saveDir = resolve(outputDir, 'bazi-reports');
 const pdfPath = resolve(saveDir, 'bazi-report.pdf');
@@ -141,18 +141,7 @@ describe('bazi reports', () => {
 
   it('answers a follow-up question in the chat below the report', async () => {
     const { driver } = app;
-    await click(driver, `${CHAT} .ziwei-chat-open`);
-    // The chat opens to its suggestions, or says why it could not.
-    const opened = await waitFor(
-      driver,
-      `const chat = document.querySelector(arguments[0]);
-       if (chat?.querySelector('.ziwei-chat-suggestions')) return 'open';
-       return chat?.querySelector('.ziwei-inline-error')?.textContent.trim() || null;`,
-      'the chat neither opened nor said why',
-      { args: [CHAT], timeout: 60000 },
-    );
-    if (opened !== 'open') await screenshot(driver, 'bazi-reports-chat.png');
-    assert.equal(opened, 'open', `the chat did not open: ${opened}`);
+    await openReportChat(driver, CHAT);
     await type(driver, `${CHAT} textarea`, 'What should I watch this year?');
     await click(driver, `${CHAT} .ziwei-chat-composer button`);
     await visible(driver, `${CHAT} article.assistant`, 60000);

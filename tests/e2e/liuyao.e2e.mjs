@@ -27,7 +27,7 @@ import {
   waitSignedIn,
   waitToast,
 } from './signin.mjs';
-import { answerConfirm, assertA4, enter, langFamily, openDivinationTool, pdfText, selectLanguage, waitPdf } from './steps.mjs';
+import { answerConfirm, assertA4, enter, langFamily, openDivinationTool, openReportChat, pdfText, selectLanguage, waitPdf } from './steps.mjs';
 
 
 const saveDir = resolve(outputDir, 'liuyao');
@@ -176,8 +176,7 @@ describe('liuyao tool', () => {
   it('answers a follow-up question in the chat below the report', async () => {
     const { driver } = app;
     const chat = `${CARD} .liuyao-report-chat .ziwei-report-chat`;
-    await click(driver, `${chat} .ziwei-chat-open`, { timeout: 15000 });
-    await visible(driver, `${chat} .ziwei-chat-suggestions`, 15000);
+    await openReportChat(driver, chat);
     await type(driver, `${chat} textarea`, 'When will the shop turn a profit?');
     await click(driver, `${chat} .ziwei-chat-composer button`);
     await visible(driver, `${chat} article.assistant`, 20000);

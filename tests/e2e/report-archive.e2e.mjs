@@ -35,6 +35,7 @@ import {
   langFamily,
   langScript,
   openDivinationTool,
+  openReportChat,
   pdfText,
   selectLanguage,
   setField,
@@ -260,8 +261,7 @@ describe('the report archive', () => {
 
   it('answers a question in the chat below the report', async () => {
     const { driver } = app;
-    await click(driver, `${CHAT} .ziwei-chat-open`);
-    await visible(driver, `${CHAT} .ziwei-chat-suggestions`, 60000);
+    await openReportChat(driver, CHAT);
     await type(driver, `${CHAT} textarea`, 'Which part of this report matters most?');
     await click(driver, `${CHAT} .ziwei-chat-composer button`);
     await visible(driver, `${CHAT} article.assistant`, 60000);

@@ -9,7 +9,7 @@ import { createRequire } from 'node:module';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { root } from './harness.mjs';
-import { click, screenshot, type, visible, waitFor } from './signin.mjs';
+import { click, screenshot, text, type, visible, waitFor } from './signin.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 // The driver's package lives with the front end's dependencies.
@@ -431,4 +431,46 @@ export async function textCuts(driver, { within, allowed, shot }) {
   const cuts = await driver.executeScript(FIND_CUTS, within, allowed);
   if (cuts.length > 0) await screenshot(driver, shot);
   return cuts;
+}
+
+/**
+ * Opens the follow-up chat `chat` below a report and waits for its
+ * suggestions; a chat that cannot open fails with the reason it shows.
+ * WebKit prints in the background, laying the page out for paper while it
+ * does, so a press right after a print may land beside the button, as a
+ * person's would: the button counts the presses that reach it, and one that
+ * did not is given again.
+ */
+export async function openReportChat(driver, chat) {
+  const button = `${chat} .ziwei-chat-open`;
+  for (let attempt = 1; ; attempt += 1) {
+    const target = await visible(driver, button, 20000);
+    await driver.executeScript(
+      `window.__chatPresses = 0;
+       arguments[0].addEventListener('click', () => { window.__chatPresses += 1; }, { once: true });`,
+      target,
+    );
+    await click(driver, button);
+    if (await driver.executeScript('return window.__chatPresses > 0 || !document.querySelector(arguments[0]);', button)) break;
+    const missed = await driver.executeScript(
+      `const el = document.querySelector(arguments[0]);
+       const box = el.getBoundingClientRect();
+       const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+       return [hit ? hit.tagName + '.' + hit.className : 'nothing', 'print media ' + matchMedia('print').matches,
+         'print view ' + (document.body.dataset.printView ?? 'none')].join(', ');`,
+      button,
+    );
+    console.log(`the press on the chat's button did not reach it (at its middle now: ${missed})`);
+    assert.ok(attempt < 3, `three presses on the chat's button did not reach it: ${missed}`);
+  }
+  const opened = await waitFor(
+    driver,
+    `const chat = document.querySelector(arguments[0]);
+     if (chat?.querySelector('.ziwei-chat-suggestions')) return 'open';
+     return chat?.querySelector('.ziwei-inline-error')?.textContent.trim() || null;`,
+    'the chat neither opened nor said why',
+    { args: [chat], timeout: 60000 },
+  ).catch(async (error) => `${error.message}; its button reads "${await text(driver, button)}"`);
+  if (opened !== 'open') await screenshot(driver, 'report-chat-failed.png');
+  assert.equal(opened, 'open', `the chat did not open: ${opened}`);
 }
