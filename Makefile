@@ -12,28 +12,31 @@ TEST_PHASE_JOBS ?= 3
 # result and time for the summary at the end.
 PHASE = @scripts/test-phase $@
 
-# The phases of `make test`. The unit tests run once, in the sanitizer tree
-# (clang, AddressSanitizer + UBSan, with the leak check), which also holds the
-# fuzz targets; the dev tree builds what the other phases drive: the window and
-# the stand-in (end-to-end tests), the keyring tests, and the objects the
-# release-build check looks into.
+# The phases of `make test`. The C++ sources build in two trees: the sanitizer
+# tree (clang, AddressSanitizer + UBSan) holds everything (the unit tests, run
+# once there with the leak check, the fuzz targets, the window and the stand-in
+# the end-to-end tests drive, the keyring tests and the objects the build
+# checks look into); the ThreadSanitizer tree (GCC, with the warnings as
+# errors) builds the libraries, the stand-in and the tests that run threads
+# side by side. No third tree is built only to run the window: its code is
+# the same, and the sanitizers watch it while the end-to-end tests drive it.
 # The builds come first in the list: make starts the phases that are ready in
 # this order, so the next build never waits for a free slot behind tests. The
 # sanitizer tree builds first: its unit tests are the longest phase, and they
-# run beside the other two builds.
-TEST_PHASES := build-asan build-dev build-tsan test-fuzz check-format check-layers check-web-layers test-web \
-  test-build-checks test-integration test-e2e test-asan test-e2e-asan test-tsan
-DEV_TEST_TARGETS := kestrane kestrane-standin kestrane_integration_tests
+# run beside the other build.
+TEST_PHASES := build-asan build-tsan test-fuzz check-format check-layers check-web-layers test-web \
+  test-build-checks test-integration test-e2e test-asan test-tsan
+# What `make run` needs of the dev tree: the window and the stand-in.
+RUN_TARGETS := kestrane kestrane-standin
 
 # Under `make test` the trees build one after the other, each on every core,
-# while the tests of the trees already built run beside the next build (they
+# while the tests of the tree already built run beside the next build (they
 # spend much of their time waiting on the stand-in and the window).
 ifdef ONE_BUILD_AT_A_TIME
 AFTER_ASAN := build-asan
-AFTER_DEV := build-dev
 endif
 
-.PHONY: deps web build build-dev build-asan build-tsan run test test-cpp test-build-checks test-asan test-e2e-asan \
+.PHONY: deps web build build-dev build-asan build-tsan run test test-cpp test-build-checks test-asan \
   test-tsan check-format check-layers check-web-layers test-web test-integration test-e2e test-fuzz bench clean
 
 deps:
@@ -44,22 +47,21 @@ web: deps
 
 build: web
 	cmake --preset dev >/dev/null
-	cmake --build build/dev -j $(JOBS)
+	cmake --build build/dev -j $(JOBS) --target $(RUN_TARGETS)
 
-# The dev tree that `make test` drives carries line tables only, like the
-# sanitizer trees: a failing test's report needs files and lines, and full
-# debug information makes each object take about half as long again to compile
-# and the window's link several times heavier. A developer who wants variables
-# in the debugger configures the tree again with `-DCMAKE_CXX_FLAGS_DEBUG=-g`.
-build-dev: web $(AFTER_ASAN)
-	$(PHASE) bash -c 'cmake --preset dev -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null && cmake --build build/dev -j $(JOBS) --target $(DEV_TEST_TARGETS)'
+# The dev tree with everything in it (the unit tests too), for a developer's
+# `make test-cpp`.
+build-dev: web
+	cmake --preset dev >/dev/null && cmake --build build/dev -j $(JOBS)
 
 build-asan: web
 	$(PHASE) bash -c 'cmake --preset asan >/dev/null && cmake --build build/asan -j $(JOBS)'
 
 # The ThreadSanitizer tree builds the unit tests alone (and the stand-in they
-# start), which keeps it affordable on a small machine.
-build-tsan: web $(AFTER_DEV)
+# start), which keeps it affordable on a small machine, and the platform
+# library, so that GCC reads every source of the libraries with the warnings
+# as errors.
+build-tsan: web $(AFTER_ASAN)
 	$(PHASE) bash -c 'cmake --preset tsan >/dev/null && cmake --build --preset tsan -j $(JOBS)'
 
 # Installs what is missing, builds, starts the stand-in API server on loopback
@@ -77,31 +79,29 @@ test: deps
 
 # Every test of the dev tree (a developer's run; `make test` runs the unit
 # tests in the sanitizer tree instead).
-test-cpp: build
+test-cpp: build-dev
 	ctest --preset dev -j $(TEST_JOBS)
 
 # The checks of the build itself (the release build carries no test-only
 # switch; the compiler refuses an include against the layer order).
-test-build-checks: build-dev
-	$(PHASE) ctest --preset dev -L build -j $(TEST_JOBS)
+test-build-checks: build-asan
+	$(PHASE) ctest --test-dir build/asan -L build --output-on-failure -j $(TEST_JOBS)
 
 test-web: web
 	$(PHASE) bash -c 'cd web && npm run typecheck && npm run lint && npx vitest run'
 
-test-integration: build-dev test-build-checks
-	$(PHASE) bash -c 'if [ -x scripts/run-keyring-tests ]; then scripts/run-keyring-tests; else echo "no integration tests"; fi'
+# The keyring tests and the end-to-end tests drive the sanitizer tree's
+# binaries. The build checks drive CMake in that tree (its layer probes build
+# there), so the phases that start its binaries wait for them, and none of
+# them meets a binary half-written.
+test-integration: build-asan test-build-checks
+	$(PHASE) bash -c 'if [ -x scripts/run-keyring-tests ]; then scripts/run-keyring-tests build/asan; else echo "no integration tests"; fi'
 
-# The build checks drive CMake in the dev tree (its layer probes build there),
-# which may link the window again: the phases that start that binary wait for
-# them, so none of them meets it half-written.
-test-e2e: build-dev test-build-checks
-	$(PHASE) scripts/run-e2e
+test-e2e: build-asan test-build-checks
+	$(PHASE) scripts/run-e2e --asan
 
 test-asan: build-asan
 	$(PHASE) env ASAN_OPTIONS=detect_leaks=1 ctest --preset asan -j $(TEST_JOBS)
-
-test-e2e-asan: build-asan build-dev test-build-checks
-	$(PHASE) scripts/run-e2e --asan tests/e2e/late-answer.e2e.mjs
 
 # The tests that run threads side by side (router, sign-in races, local
 # state, session changes, the network thread), under ThreadSanitizer; the
