@@ -223,47 +223,54 @@ TEST_F(ShellCommands, PrintWebviewQueuesTheCallingWindowsPrint) {
 // ---------------------------------------------------------------------------
 // PNG export: data checks
 
+// Each case makes its data when it runs: gtest copies the parameters of a
+// table into every test process at start-up, and a 16 MiB case copied there
+// costs each of the hundreds of test processes seconds.
 struct DataCase {
   const char* what;
-  std::string base64;
+  std::string (*data)();
   const char* expected;  // "" when the data passes
   friend std::ostream& operator<<(std::ostream& os, const DataCase& c) { return os << c.what; }
 };
 
-std::vector<DataCase> data_cases() {
-  const std::string good = base64(png(100, 50));
-  auto wrong_signature = png(10, 10);
-  wrong_signature[1] = 'Q';
-  auto wrong_chunk = png(10, 10);
-  wrong_chunk[12] = 'i';
-  auto wrong_length = png(10, 10);
-  wrong_length[11] = 14;
-  const auto unpadded = base64(png(10, 10, 10), false);  // 34 bytes: not a multiple of three
-  return {
-      {"a small valid PNG", good, ""},
-      {"the largest side", base64(png(8192, 4882)), ""},
-      {"exactly the largest area", base64(png(8000, 5000)), ""},
-      {"one row past the area", base64(png(8192, 4883)), "PNG_EXPORT_INVALID_DATA"},
-      {"zero width", base64(png(0, 10)), "PNG_EXPORT_INVALID_DATA"},
-      {"side past the limit", base64(png(8193, 10)), "PNG_EXPORT_INVALID_DATA"},
-      {"empty", "", "PNG_EXPORT_TOO_LARGE"},
-      {"past the base64 limit", std::string(shell::kPngMaxBase64 + 4, 'A'), "PNG_EXPORT_TOO_LARGE"},
-      {"data URL prefix", "data:image/png;base64," + good, "PNG_EXPORT_INVALID_DATA"},
-      {"line break", good.substr(0, 8) + "\n" + good.substr(8), "PNG_EXPORT_INVALID_DATA"},
-      {"missing padding", unpadded, "PNG_EXPORT_INVALID_DATA"},
-      {"url-safe alphabet", base64(png(10, 10, 9)).replace(0, 1, "-"), "PNG_EXPORT_INVALID_DATA"},
-      {"too short", base64(png(10, 10, 0)), "PNG_EXPORT_INVALID_DATA"},
-      {"wrong signature", base64(wrong_signature), "PNG_EXPORT_INVALID_DATA"},
-      {"wrong header chunk name", base64(wrong_chunk), "PNG_EXPORT_INVALID_DATA"},
-      {"wrong header chunk length", base64(wrong_length), "PNG_EXPORT_INVALID_DATA"},
-  };
+std::string good_png() { return base64(png(100, 50)); }
+
+std::string png_with(std::size_t at, std::uint8_t value) {
+  auto bytes = png(10, 10);
+  bytes[at] = value;
+  return base64(bytes);
 }
+
+const DataCase kDataCases[] = {
+    {"a small valid PNG", &good_png, ""},
+    {"the largest side", [] { return base64(png(8192, 4882)); }, ""},
+    {"exactly the largest area", [] { return base64(png(8000, 5000)); }, ""},
+    {"one row past the area", [] { return base64(png(8192, 4883)); }, "PNG_EXPORT_INVALID_DATA"},
+    {"zero width", [] { return base64(png(0, 10)); }, "PNG_EXPORT_INVALID_DATA"},
+    {"side past the limit", [] { return base64(png(8193, 10)); }, "PNG_EXPORT_INVALID_DATA"},
+    {"empty", [] { return std::string(); }, "PNG_EXPORT_TOO_LARGE"},
+    {"past the base64 limit", [] { return std::string(shell::kPngMaxBase64 + 4, 'A'); }, "PNG_EXPORT_TOO_LARGE"},
+    {"data URL prefix", [] { return "data:image/png;base64," + good_png(); }, "PNG_EXPORT_INVALID_DATA"},
+    {"line break",
+     [] {
+       const std::string good = good_png();
+       return good.substr(0, 8) + "\n" + good.substr(8);
+     },
+     "PNG_EXPORT_INVALID_DATA"},
+    // 34 bytes: not a multiple of three.
+    {"missing padding", [] { return base64(png(10, 10, 10), false); }, "PNG_EXPORT_INVALID_DATA"},
+    {"url-safe alphabet", [] { return base64(png(10, 10, 9)).replace(0, 1, "-"); }, "PNG_EXPORT_INVALID_DATA"},
+    {"too short", [] { return base64(png(10, 10, 0)); }, "PNG_EXPORT_INVALID_DATA"},
+    {"wrong signature", [] { return png_with(1, 'Q'); }, "PNG_EXPORT_INVALID_DATA"},
+    {"wrong header chunk name", [] { return png_with(12, 'i'); }, "PNG_EXPORT_INVALID_DATA"},
+    {"wrong header chunk length", [] { return png_with(11, 14); }, "PNG_EXPORT_INVALID_DATA"},
+};
 
 class PngData : public ::testing::TestWithParam<DataCase> {};
 
 TEST_P(PngData, IsCheckedBeforeAnyDialog) {
   const auto& c = GetParam();
-  const auto decoded = shell::decode_png_export(c.base64);
+  const auto decoded = shell::decode_png_export(c.data());
   if (std::string(c.expected).empty()) {
     EXPECT_TRUE(decoded.ok()) << c.what << ": " << (decoded ? "" : decoded.error());
   } else {
@@ -272,7 +279,7 @@ TEST_P(PngData, IsCheckedBeforeAnyDialog) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PngData, ::testing::ValuesIn(data_cases()));
+INSTANTIATE_TEST_SUITE_P(Table, PngData, ::testing::ValuesIn(kDataCases));
 
 TEST(Base64Strict, RefusesNonZeroTrailingBits) {
   EXPECT_TRUE(shell::decode_base64_strict("QQ==").has_value());
