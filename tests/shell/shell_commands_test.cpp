@@ -233,7 +233,9 @@ struct DataCase {
   friend std::ostream& operator<<(std::ostream& os, const DataCase& c) { return os << c.what; }
 };
 
-std::string good_png() { return base64(png(100, 50)); }
+std::string good_png() {
+  return base64(png(100, 50));
+}
 
 std::string png_with(std::size_t at, std::uint8_t value) {
   auto bytes = png(10, 10);
@@ -249,7 +251,8 @@ const DataCase kDataCases[] = {
     {"zero width", [] { return base64(png(0, 10)); }, "PNG_EXPORT_INVALID_DATA"},
     {"side past the limit", [] { return base64(png(8193, 10)); }, "PNG_EXPORT_INVALID_DATA"},
     {"empty", [] { return std::string(); }, "PNG_EXPORT_TOO_LARGE"},
-    {"past the base64 limit", [] { return std::string(shell::kPngMaxBase64 + 4, 'A'); }, "PNG_EXPORT_TOO_LARGE"},
+    {"past the base64 limit", [] { return std::string(shell::kPngMaxBase64 + 4, 'A'); },
+     "PNG_EXPORT_TOO_LARGE"},
     {"data URL prefix", [] { return "data:image/png;base64," + good_png(); }, "PNG_EXPORT_INVALID_DATA"},
     {"line break",
      [] {
@@ -259,7 +262,8 @@ const DataCase kDataCases[] = {
      "PNG_EXPORT_INVALID_DATA"},
     // 34 bytes: not a multiple of three.
     {"missing padding", [] { return base64(png(10, 10, 10), false); }, "PNG_EXPORT_INVALID_DATA"},
-    {"url-safe alphabet", [] { return base64(png(10, 10, 9)).replace(0, 1, "-"); }, "PNG_EXPORT_INVALID_DATA"},
+    {"url-safe alphabet", [] { return base64(png(10, 10, 9)).replace(0, 1, "-"); },
+     "PNG_EXPORT_INVALID_DATA"},
     {"too short", [] { return base64(png(10, 10, 0)); }, "PNG_EXPORT_INVALID_DATA"},
     {"wrong signature", [] { return png_with(1, 'Q'); }, "PNG_EXPORT_INVALID_DATA"},
     {"wrong header chunk name", [] { return png_with(12, 'i'); }, "PNG_EXPORT_INVALID_DATA"},
