@@ -65,13 +65,21 @@ interface SettingsRequest {
 type ProbeWindow = { webkit?: { messageHandlers?: { kestraneProbe?: { postMessage(text: string): void } } } };
 
 /**
- * Tells the start-up benchmark that the first screen has been drawn: after the
- * frame that shows it. The channel exists only in a benchmark run of a build
- * that carries the probe; everywhere else this does nothing.
+ * Runs `then` once the frame that shows the first screen has been drawn (the
+ * turn after the next animation frame).
+ */
+function afterFirstFrame(then: () => void): void {
+  requestAnimationFrame(() => setTimeout(then, 0));
+}
+
+/**
+ * Tells the start-up benchmark that the first screen has been drawn. The
+ * channel exists only in a benchmark run of a build that carries the probe;
+ * everywhere else this does nothing.
  */
 function announceFirstPaint(): void {
   const probe = (window as ProbeWindow).webkit?.messageHandlers?.kestraneProbe;
-  if (probe) requestAnimationFrame(() => setTimeout(() => probe.postMessage('painted'), 0));
+  if (probe) probe.postMessage('painted');
 }
 
 export function DesktopApp() {
@@ -98,11 +106,14 @@ export function DesktopApp() {
     toastTimer.current = setTimeout(() => setToast(''), TOAST_MS);
   }, []);
   useEffect(() => () => clearTimeout(toastTimer.current), []);
-  // Once the first screen is up, the start-up benchmark hears of it and the panes the rail can open are fetched
-  // while the window idles (the tests draw each pane as they need it).
+  // Once the first screen has been drawn, the start-up benchmark hears of it and the panes the rail can open are
+  // fetched while the window idles (the tests draw each pane as they need it). Not before: fetching and compiling
+  // the first of them (the divination workspace is the largest chunk of all) would hold up that first frame.
   useEffect(() => {
-    if (import.meta.env.PROD) prefetchWorkspaces();
-    announceFirstPaint();
+    afterFirstFrame(() => {
+      announceFirstPaint();
+      if (import.meta.env.PROD) prefetchWorkspaces();
+    });
   }, []);
 
   // Languages whose texts could not be fetched: the window stays in (or, at
