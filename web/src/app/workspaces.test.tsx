@@ -81,4 +81,23 @@ describe('a workspace chunk', () => {
     expect(await screen.findByText('second try')).toBeTruthy();
     expect(fetches).toBe(2);
   });
+
+  it('hands over the warm-up steps its module names once, and none for a module without them', async () => {
+    const steps = [() => {}, () => {}];
+    let warmUps = 0;
+    const Warm = chunk(() =>
+      Promise.resolve({
+        default: Pane,
+        warmUp: () => {
+          warmUps += 1;
+          return steps;
+        },
+      }),
+    );
+    expect(await Warm.prefetch()).toEqual(steps);
+    expect(await Warm.prefetch()).toEqual([]);
+    expect(warmUps).toBe(1);
+    const Cold = chunk(() => Promise.resolve({ default: Pane }));
+    expect(await Cold.prefetch()).toEqual([]);
+  });
 });

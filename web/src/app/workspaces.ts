@@ -14,13 +14,19 @@ import type {
   ZiweiWorkspaceProps,
 } from '../base/workspaceProps';
 
-type Loader<P> = () => Promise<{ default: ComponentType<P> }>;
+/**
+ * A chunk's module: its component, and optionally the work its first drawing
+ * would do (tables to build, formats to make) as steps the idle window runs
+ * ahead of the first visit.
+ */
+type ChunkModule<P> = { default: ComponentType<P>; warmUp?: () => Array<() => void> };
+type Loader<P> = () => Promise<ChunkModule<P>>;
 
 // The chunks whose last load failed, each with the function that arms a fresh
 // lazy component for it.
 const failedChunks = new Set<() => void>();
 // What `prefetchWorkspaces` fetches, in the order the rail lists them.
-const prefetchers: Array<() => Promise<unknown>> = [];
+const prefetchers: Array<() => Promise<Array<() => void>>> = [];
 
 /**
  * A lazy component that can load again: React keeps a lazy component's failed
@@ -30,11 +36,11 @@ const prefetchers: Array<() => Promise<unknown>> = [];
  * drawn directly: a first visit then shows the pane in the frame of the click,
  * with no loading pane in between.
  */
-export function chunk<P extends object>(load: Loader<P>): ComponentType<P> & { prefetch: () => Promise<void> } {
+export function chunk<P extends object>(load: Loader<P>): ComponentType<P> & { prefetch: () => Promise<Array<() => void>> } {
   let current: LazyExoticComponent<ComponentType<P>>;
   let loaded: ComponentType<P> | null = null;
-  let loading: Promise<{ default: ComponentType<P> }> | null = null;
-  const fetch = (): Promise<{ default: ComponentType<P> }> => {
+  let loading: Promise<ChunkModule<P>> | null = null;
+  const fetch = (): Promise<ChunkModule<P>> => {
     loading ??= load().then(
       (module) => {
         loaded = module.default;
@@ -56,7 +62,17 @@ export function chunk<P extends object>(load: Loader<P>): ComponentType<P> & { p
     );
   };
   arm();
-  const prefetch = (): Promise<void> => fetch().then(() => undefined, () => undefined);
+  // The module's warm-up steps, once: a later prefetch has nothing left to warm.
+  let warmed = false;
+  const prefetch = (): Promise<Array<() => void>> =>
+    fetch().then(
+      (module) => {
+        if (warmed || !module.warmUp) return [];
+        warmed = true;
+        return module.warmUp();
+      },
+      () => [],
+    );
   prefetchers.push(prefetch);
   function Chunk(props: P) {
     // The kind of element stays what it was when this pane appeared: a pane
@@ -71,16 +87,31 @@ export function chunk<P extends object>(load: Loader<P>): ComponentType<P> & { p
 
 /**
  * Fetches every workspace and dialog chunk the rail and the record list can
- * open, one after another, while the window is idle after start-up, so that
+ * open, one after another, while the window is idle after start-up, and runs
+ * the warm-up steps a chunk names, each in an idle moment of its own, so that
  * their first visit costs what a later one does. A failed fetch is left for
  * the visit itself to try again.
  */
 export function prefetchWorkspaces(): void {
   const queue = [...prefetchers];
+  const steps: Array<() => void> = [];
   const next = (): void => {
+    const step = steps.shift();
+    if (step) {
+      try {
+        step();
+      } catch {
+        // Warming up is an optimisation only: the visit does the work itself.
+      }
+      whenIdle(next);
+      return;
+    }
     const fetch = queue.shift();
     if (!fetch) return;
-    void fetch().then(() => whenIdle(next));
+    void fetch().then((warm) => {
+      steps.push(...warm);
+      whenIdle(next);
+    });
   };
   whenIdle(next);
 }

@@ -4,8 +4,6 @@
 import { useCallback, useEffect, useEffectEvent, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import {
   NONE_MARKER,
-  buildDayAlmanac,
-  buildHourAlmanacs,
   noonDate,
   parseDateKey,
   toDateKey,
@@ -21,11 +19,11 @@ import {
 } from '../base/commands';
 import { findActivity } from './activities/dictionary';
 import { AlmanacPlannerDialog, type PlannerTab } from './AlmanacPlannerDialog';
+import { dayAlmanacOf, hourAlmanacsOf, monthGridOf } from './almanacCache';
 import { CalendarNoteDialog } from './CalendarNoteDialog';
 import {
   CALENDAR_MODES,
   LUNAR_TEXT_LANGUAGES,
-  buildMonthGrid,
   dayAfterKey,
   hourSlotOf,
   isInCalendar,
@@ -107,7 +105,7 @@ export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessi
   // holds the month (a new one on every selection).
   const visibleYear = visibleMonth.getFullYear();
   const visibleMonthIndex = visibleMonth.getMonth();
-  const grid = useMemo(() => buildMonthGrid(visibleYear, visibleMonthIndex, mode), [visibleYear, visibleMonthIndex, mode]);
+  const grid = useMemo(() => monthGridOf(visibleYear, visibleMonthIndex, mode), [visibleYear, visibleMonthIndex, mode]);
   const gridRows = useMemo(() => Array.from({ length: grid.length / 7 }, (_, i) => grid.slice(i * 7, i * 7 + 7)), [grid]);
 
   // Keys on the grid move the selection; focus follows it into the cell it
@@ -135,8 +133,8 @@ export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessi
   const selectedMonth = selected.getMonth();
   const selectedDate = selected.getDate();
   const selectedDay = useMemo(() => noonDate(selectedYear, selectedMonth, selectedDate), [selectedYear, selectedMonth, selectedDate]);
-  const day = useMemo(() => buildDayAlmanac(selectedDay), [selectedDay]);
-  const hours = useMemo(() => buildHourAlmanacs(selectedDay), [selectedDay]);
+  const day = useMemo(() => dayAlmanacOf(selectedDay), [selectedDay]);
+  const hours = useMemo(() => hourAlmanacsOf(selectedDay), [selectedDay]);
   const hour = hours.find((h) => h.key === slot) ?? hours[0]!;
 
   const { notes, loading, failed, reload, errorText } = useDayNotes({

@@ -3,3 +3,4 @@ export { CalendarWorkspace, default } from './CalendarWorkspace';
 export { AlmanacPlannerDialog } from './AlmanacPlannerDialog';
 export { CalendarNoteDialog } from './CalendarNoteDialog';
 export { buildMonthGrid, secondaryDayText, CALENDAR_MODES, LUNAR_TEXT_LANGUAGES } from './monthGrid';
+export { warmUp } from './almanacCache';

@@ -20,7 +20,17 @@ export function useAlmanacText(): { tx: TextFn; language: UiLocale } {
   return { tx, language: currentUiLocale(i18n) };
 }
 
+// Formatters by language and options: making one costs far more than using
+// it, and the month grid formats 42 dates per drawing.
+const formatters = new Map<string, Intl.DateTimeFormat>();
+
 /** A date formatted in the workspace language. */
 export function formatDate(date: Date, language: UiLocale, options: Intl.DateTimeFormatOptions): string {
-  return new Intl.DateTimeFormat(language, options).format(date);
+  const key = `${language}|${JSON.stringify(options)}`;
+  let format = formatters.get(key);
+  if (format === undefined) {
+    format = new Intl.DateTimeFormat(language, options);
+    formatters.set(key, format);
+  }
+  return format.format(date);
 }
