@@ -20,11 +20,11 @@ function byName<T extends { name: string }>(list: readonly T[]): T[] {
   return [...list].sort((a, b) => englishOrder.compare(a.name, b.name));
 }
 
-const ASCII_ONLY = /^[\x00-\x7f]*$/;
+const ASCII_ONLY = /^[\u0020-\u007e]*$/;
 
 /** A name compared as typed: marks such as the macron of "Ōsaka" dropped, case and outer blanks ignored. */
 function plainName(text: string): string {
-  // Most names are plain ASCII, which decomposing would leave as it is.
+  // Most names are plain printable ASCII, which decomposing would leave as it is.
   if (ASCII_ONLY.test(text)) return text.trim().toLowerCase();
   return text.normalize('NFKD').replace(/\p{M}+/gu, '').trim().toLowerCase();
 }
