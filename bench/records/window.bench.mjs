@@ -60,7 +60,8 @@ for (const size of SIZES) {
            watch.disconnect();
            resolve();
          });
-         watch.observe(list, { childList: true });
+         // Cards may go into a run of the list already drawn, not only as its children.
+         watch.observe(list, { childList: true, subtree: true });
        });
        const nextPage = async () => {
          while (!more()) await frame();

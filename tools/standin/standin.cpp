@@ -135,6 +135,10 @@ Standin::Standin(const Options& options) : options_(options), started_(std::chro
   // Enough workers to hold many delayed requests and still answer the
   // others, as a real server would.
   server_->new_task_queue = [] { return new httplib::ThreadPool(96); };
+  // An answer goes out as soon as it is written: with Nagle's rule on, the
+  // last segment of a body of a few tens of kilobytes waited for the client's
+  // delayed acknowledgement, some 40 ms added to each such answer.
+  server_->set_tcp_nodelay(true);
   server_->set_pre_routing_handler(
       [this](const Request& req, Response& res) { return before_route(req, res); });
   if (!options_.quiet) {

@@ -4,7 +4,7 @@ import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { initI18n, type I18nStore } from '../i18n';
 import { toBaziChartRecord } from './chartRecord';
-import { EmptyRecordPanel, RecordSidebar } from './RecordSidebar';
+import { EmptyRecordPanel, RECORD_CARD_RUN, RecordSidebar } from './RecordSidebar';
 import type { RecordList } from './useRecordList';
 
 let store: I18nStore;
@@ -76,6 +76,31 @@ describe('RecordSidebar', () => {
     const more = document.querySelector('.record-load-more') as HTMLButtonElement;
     expect(more.disabled).toBe(true);
     expect(more.textContent).toBe(t('record.loadingMore'));
+  });
+});
+
+describe('a long list', () => {
+  it('keeps every card in order and moves the selection between runs of cards', () => {
+    const records = Array.from({ length: 2 * RECORD_CARD_RUN + 7 }, (_, i) => toBaziChartRecord({ id: i + 1, name: `R${i + 1}` }));
+    const select = vi.fn();
+    const view = (selected: number) => (
+      <I18nextProvider i18n={store}>
+        <RecordSidebar
+          list={fakeList({ records, visible: records, selectedRecord: records[selected]!, source: 'server', select })}
+          hasSession
+          chartSystem="bazi"
+          onChartSystemChange={vi.fn()}
+        />
+      </I18nextProvider>
+    );
+    const pressed = () => [...document.querySelectorAll('.record-card[aria-pressed=true] strong')].map((e) => e.textContent);
+    const { rerender } = render(view(RECORD_CARD_RUN + 3));
+    expect([...document.querySelectorAll('.record-card strong')].map((e) => e.textContent)).toEqual(records.map((r) => r.name));
+    expect(pressed()).toEqual([`R${RECORD_CARD_RUN + 4}`]);
+    rerender(view(2 * RECORD_CARD_RUN + 6));
+    expect(pressed()).toEqual([`R${2 * RECORD_CARD_RUN + 7}`]);
+    rerender(view(0));
+    expect(pressed()).toEqual(['R1']);
   });
 });
 

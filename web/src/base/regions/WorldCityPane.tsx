@@ -1,9 +1,41 @@
 // The international pane: a country (with a filter) and one of its cities
 // (with a search), and the chosen city with its zone and position.
+import { memo } from 'react';
 import { useTranslation } from 'react-i18next';
+import type { RegionCityData, RegionCountryData } from '../commands';
 import { failureMessage } from '../failures/failureMessage';
 import { fourDecimals, regionCityKey } from './regionSelection';
 import type { WorldCities } from './useWorldCities';
+
+// The options of the two selects are drawn again only when their list
+// changes: the search's "loading" line and its answer redraw the pane, and a
+// country's whole list of cities runs to thousands of options.
+const CountryOptions = memo(function CountryOptions({ countries }: { countries: readonly RegionCountryData[] }) {
+  return (
+    <>
+      {countries.map((c) => (
+        <option key={c.iso} value={c.iso}>
+          {c.name} · {c.iso}
+        </option>
+      ))}
+    </>
+  );
+});
+
+const CityOptions = memo(function CityOptions({ cities }: { cities: readonly RegionCityData[] }) {
+  return (
+    <>
+      {cities.map((c) => {
+        const key = regionCityKey(c);
+        return (
+          <option key={key} value={key}>
+            {c.name}
+          </option>
+        );
+      })}
+    </>
+  );
+});
 
 export function WorldCityPane({ world, fieldId }: { world: WorldCities; fieldId: (name: string) => string }) {
   const { t } = useTranslation('desktop');
@@ -32,11 +64,7 @@ export function WorldCityPane({ world, fieldId }: { world: WorldCities; fieldId:
             disabled={world.shownCountries.length === 0}
             onChange={(e) => world.chooseCountry(e.target.value)}
           >
-            {world.shownCountries.map((c) => (
-              <option key={c.iso} value={c.iso}>
-                {c.name} · {c.iso}
-              </option>
-            ))}
+            <CountryOptions countries={world.shownCountries} />
           </select>
         </div>
         <div className="region-column">
@@ -59,11 +87,7 @@ export function WorldCityPane({ world, fieldId }: { world: WorldCities; fieldId:
             onChange={(e) => world.setCityKey(e.target.value)}
           >
             {!cityShown && world.shownCities.length > 0 ? <option value="">{t('region.chooseCity')}</option> : null}
-            {world.shownCities.map((c) => (
-              <option key={regionCityKey(c)} value={regionCityKey(c)}>
-                {c.name}
-              </option>
-            ))}
+            <CityOptions cities={world.shownCities} />
           </select>
         </div>
       </div>

@@ -20,8 +20,12 @@ function byName<T extends { name: string }>(list: readonly T[]): T[] {
   return [...list].sort((a, b) => englishOrder.compare(a.name, b.name));
 }
 
+const ASCII_ONLY = /^[\u0020-\u007e]*$/;
+
 /** A name compared as typed: marks such as the macron of "Ōsaka" dropped, case and outer blanks ignored. */
 function plainName(text: string): string {
+  // Most names are plain printable ASCII, which decomposing would leave as it is.
+  if (ASCII_ONLY.test(text)) return text.trim().toLowerCase();
   return text.normalize('NFKD').replace(/\p{M}+/gu, '').trim().toLowerCase();
 }
 
@@ -191,19 +195,23 @@ export function useWorldCities({
 
   const country = countries.find((c) => c.iso === countryCode) ?? null;
   const filterNeedle = countryFilter.trim().toLowerCase();
-  const shownCountries =
-    filterNeedle === '' ? countries : countries.filter((c) => `${c.name} ${c.iso}`.toLowerCase().includes(filterNeedle));
+  const shownCountries = useMemo(
+    () => (filterNeedle === '' ? countries : countries.filter((c) => `${c.name} ${c.iso}`.toLowerCase().includes(filterNeedle))),
+    [countries, filterNeedle],
+  );
   const cityNeedle = cityQuery.trim().toLowerCase();
   // Until the server answers what is typed (one letter is never asked, a
   // longer search only after a pause), the list on hand is narrowed by the
   // text here: the list keeps to what was typed instead of drawing a whole
   // country's cities for each keystroke.
+  // Each city's text is made once per list, not again for each keystroke.
+  const searchTexts = useMemo(() => cityList.map(regionCitySearchText), [cityList]);
   const shownCities = useMemo(
     () =>
       cityNeedle === '' || cityNeedle === listQuery
         ? cityList
-        : cityList.filter((c) => regionCitySearchText(c).includes(cityNeedle)),
-    [cityList, cityNeedle, listQuery],
+        : cityList.filter((_, index) => searchTexts[index]!.includes(cityNeedle)),
+    [cityList, searchTexts, cityNeedle, listQuery],
   );
   const selectedCity = cityList.find((c) => regionCityKey(c) === cityKey) ?? null;
 
