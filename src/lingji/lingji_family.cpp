@@ -247,14 +247,14 @@ Result<std::string> check_nickname(std::string text, std::string_view code) {
   return api::validate_text_field(std::move(text), 1, 80, code);
 }
 
-bool is_family_gender(std::string_view text) {
+bool is_gender(std::string_view text) {
   return text == "male" || text == "female";
 }
 
 bool valid_match_person(const std::string& bazi, const std::string& ming_gong, const std::string& gender,
                         const std::string& birth_time, const std::optional<std::int64_t>& bazi_id) {
   return api::is_valid_four_pillars(bazi) && api::is_valid_stem_branch(ming_gong, false) &&
-         is_family_gender(gender) && api::is_iso_utc_timestamp(birth_time) && (!bazi_id || *bazi_id >= 1);
+         is_gender(gender) && api::is_iso_utc_timestamp(birth_time) && (!bazi_id || *bazi_id >= 1);
 }
 
 }  // namespace kestrane::lingji

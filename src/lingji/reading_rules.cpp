@@ -6,6 +6,7 @@
 #include "api/json_readers.hpp"
 #include "api/validators.hpp"
 #include "core/text.hpp"
+#include "lingji/lingji_family.hpp"
 #include "lingji/taohua.hpp"
 
 namespace kestrane::lingji {
@@ -23,10 +24,6 @@ constexpr std::size_t kMaxDigits = 15;
 constexpr std::size_t kMaxNumberLength = 40;
 constexpr std::size_t kNicknameCap = 80;
 constexpr std::size_t kRuleTimeCap = 128;
-
-bool is_gender(std::string_view text) {
-  return text == "male" || text == "female";
-}
 
 // A text field of a record, else the same from the person object.
 std::optional<std::string> text_or_person(const json& record, const std::optional<json>& person,
