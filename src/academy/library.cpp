@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::int64_t kMaxChapterNumber = 20'000;
 constexpr std::size_t kKeyCap = 48;
-constexpr const char* kInvalidResponse = "ACADEMY_INVALID_RESPONSE";
+constexpr const char* kLibraryInvalidResponse = "ACADEMY_INVALID_RESPONSE";
 
 bool is_category_key(std::string_view key) {
   for (const char c : key)
@@ -139,10 +139,10 @@ Async<Result<std::vector<AcademyBookCategoryData>>> list_academy_categories(
   auto data = co_await fetch_data(
       auth, services,
       public_command("academy/categories", "学院分类", kListBodyLimit, kAcademyNetworkError, locale),
-      "ACADEMY_CATEGORIES_FAILED", kInvalidResponse);
+      "ACADEMY_CATEGORIES_FAILED", kLibraryInvalidResponse);
   if (!data) co_return err(data.error());
   const json* list = list_in(*data, {});
-  if (!list) co_return err(kInvalidResponse);
+  if (!list) co_return err(kLibraryInvalidResponse);
   co_return collect<AcademyBookCategoryData>(*list, kListCap,
                                              [](const json& item) { return read_book_category(item); });
 }
@@ -166,10 +166,10 @@ Async<Result<AcademyBookListData>> list_academy_books(api::AuthState& auth, plat
   auto data = co_await fetch_data(auth, services,
                                   public_command("academy/books" + form_query(query), "学院书库",
                                                  kListBodyLimit, kAcademyNetworkError, locale),
-                                  "ACADEMY_BOOKS_FAILED", kInvalidResponse);
+                                  "ACADEMY_BOOKS_FAILED", kLibraryInvalidResponse);
   if (!data) co_return err(data.error());
   const json* books = list_in(*data, "books");
-  if (!books) co_return err(kInvalidResponse);
+  if (!books) co_return err(kLibraryInvalidResponse);
   auto items =
       collect<AcademyBookData>(*books, kListCap, [&](const json& item) { return read_book(item, content); });
   co_return page_of<AcademyBookListData>(std::move(items), read_paging(*data, "lastId", kMaxAcademyId));
@@ -182,10 +182,10 @@ Async<Result<AcademyBookData>> get_academy_book(api::AuthState& auth, platform::
   auto data = co_await fetch_data(auth, services,
                                   public_command(id_path("academy/books/", book_id), "学院书籍",
                                                  kListBodyLimit, kAcademyNetworkError, locale),
-                                  "ACADEMY_BOOK_FAILED", kInvalidResponse);
+                                  "ACADEMY_BOOK_FAILED", kLibraryInvalidResponse);
   if (!data) co_return err(data.error());
   auto book = read_book(*data, content);
-  if (!book || book->id != book_id) co_return err(kInvalidResponse);
+  if (!book || book->id != book_id) co_return err(kLibraryInvalidResponse);
   co_return std::move(*book);
 }
 
@@ -203,10 +203,10 @@ Async<Result<AcademyChapterListData>> list_academy_chapters(api::AuthState& auth
       co_await fetch_data(auth, services,
                           public_command(id_path("academy/books/", book_id, "/chapters") + form_query(query),
                                          "学院目录", kListBodyLimit, kAcademyNetworkError, locale),
-                          "ACADEMY_CHAPTERS_FAILED", kInvalidResponse);
+                          "ACADEMY_CHAPTERS_FAILED", kLibraryInvalidResponse);
   if (!data) co_return err(data.error());
   const json* chapters = list_in(*data, "chapters");
-  if (!chapters) co_return err(kInvalidResponse);
+  if (!chapters) co_return err(kLibraryInvalidResponse);
   auto items = collect<AcademyChapterData>(*chapters, kListCap, [&](const json& item) {
     auto chapter = read_chapter(item);
     if (chapter && chapter->book_id != book_id) chapter.reset();
@@ -231,11 +231,12 @@ Async<Result<AcademyChapterContentData>> get_academy_chapter_content(api::AuthSt
   auto data = co_await fetch_data(auth, services,
                                   public_command(id_path("academy/chapters/", chapter_id, "/content"),
                                                  "学院章节", kTextBodyLimit, kAcademyNetworkError, locale),
-                                  "ACADEMY_CONTENT_FAILED", kInvalidResponse);
+                                  "ACADEMY_CONTENT_FAILED", kLibraryInvalidResponse);
   if (!data) co_return err(data.error());
   const json* member = data->is_object() ? api::json_first_key(*data, {"chapter"}) : nullptr;
   auto chapter = member ? read_chapter(*member) : std::nullopt;
-  if (!chapter || chapter->id != chapter_id || chapter->book_id != book_id) co_return err(kInvalidResponse);
+  if (!chapter || chapter->id != chapter_id || chapter->book_id != book_id)
+    co_return err(kLibraryInvalidResponse);
   auto content = read_text(*data, "content", 200'000);
   if (!content) co_return err("ACADEMY_CONTENT_UNAVAILABLE");
   co_return AcademyChapterContentData{std::move(*chapter), std::move(*content),
@@ -247,10 +248,10 @@ Async<Result<std::vector<AcademyCourseCategoryData>>> list_academy_course_catego
   auto data = co_await fetch_data(auth, services,
                                   public_command("academy/courses/categories", "学院课程分类", kListBodyLimit,
                                                  kAcademyNetworkError, locale),
-                                  "ACADEMY_COURSE_CATEGORIES_FAILED", kInvalidResponse);
+                                  "ACADEMY_COURSE_CATEGORIES_FAILED", kLibraryInvalidResponse);
   if (!data) co_return err(data.error());
   const json* list = data->is_array() ? &*data : list_in(*data, "categories");
-  if (!list) co_return err(kInvalidResponse);
+  if (!list) co_return err(kLibraryInvalidResponse);
   co_return collect<AcademyCourseCategoryData>(*list, kListCap,
                                                [](const json& item) { return read_course_category(item); });
 }
@@ -271,10 +272,10 @@ Async<Result<AcademyCourseListData>> list_academy_courses(api::AuthState& auth, 
   auto data = co_await fetch_data(auth, services,
                                   public_command("academy/courses" + form_query(query), "学院课程",
                                                  kListBodyLimit, kAcademyNetworkError, locale),
-                                  "ACADEMY_COURSES_FAILED", kInvalidResponse);
+                                  "ACADEMY_COURSES_FAILED", kLibraryInvalidResponse);
   if (!data) co_return err(data.error());
   const json* courses = list_in(*data, "courses");
-  if (!courses) co_return err(kInvalidResponse);
+  if (!courses) co_return err(kLibraryInvalidResponse);
   auto items = collect<AcademyCourseData>(*courses, kListCap,
                                           [&](const json& item) { return read_course(item, content); });
   co_return page_of<AcademyCourseListData>(std::move(items), read_paging(*data, "lastId", kMaxAcademyId));
@@ -287,10 +288,10 @@ Async<Result<AcademyCourseData>> get_academy_course(api::AuthState& auth, platfo
   auto data = co_await fetch_data(auth, services,
                                   public_command(id_path("academy/courses/", course_id), "学院课程详情",
                                                  kListBodyLimit, kAcademyNetworkError, locale),
-                                  "ACADEMY_COURSE_FAILED", kInvalidResponse);
+                                  "ACADEMY_COURSE_FAILED", kLibraryInvalidResponse);
   if (!data) co_return err(data.error());
   auto course = read_course(*data, content);
-  if (!course || course->id != course_id) co_return err(kInvalidResponse);
+  if (!course || course->id != course_id) co_return err(kLibraryInvalidResponse);
   co_return std::move(*course);
 }
 
@@ -306,10 +307,10 @@ Async<Result<AcademyLessonListData>> list_academy_lessons(api::AuthState& auth, 
       auth, services,
       public_command(id_path("academy/courses/", course_id, "/lessons") + form_query(query), "学院课时目录",
                      kListBodyLimit, kAcademyNetworkError, locale),
-      "ACADEMY_LESSONS_FAILED", kInvalidResponse);
+      "ACADEMY_LESSONS_FAILED", kLibraryInvalidResponse);
   if (!data) co_return err(data.error());
   const json* lessons = list_in(*data, "lessons");
-  if (!lessons) co_return err(kInvalidResponse);
+  if (!lessons) co_return err(kLibraryInvalidResponse);
   auto items = collect<AcademyLessonData>(*lessons, kListCap, [&](const json& item) {
     auto lesson = read_lesson(item, content);
     if (lesson && lesson->course_id != course_id) lesson.reset();

@@ -10,7 +10,7 @@
 namespace kestrane::academy {
 namespace {
 
-constexpr const char* kInvalidResponse = "NEWS_INVALID_RESPONSE";
+constexpr const char* kNewsInvalidResponse = "NEWS_INVALID_RESPONSE";
 constexpr std::size_t kCategoryCap = 60;
 constexpr std::size_t kArticleCategoryCap = 30;
 constexpr std::size_t kSlugCap = 64;
@@ -71,11 +71,11 @@ Async<Result<std::vector<NewsCategoryData>>> list_news_categories(api::AuthState
   auto data = co_await fetch_data(
       auth, services,
       public_command("news/categories", "资讯分类", kListBodyLimit, kNewsNetworkError, locale),
-      "NEWS_CATEGORIES_FAILED", kInvalidResponse);
+      "NEWS_CATEGORIES_FAILED", kNewsInvalidResponse);
   if (!data) co_return err(data.error());
   const json* list = data->is_array() ? &*data : nullptr;
   if (!list && data->is_object()) list = api::json_first_key(*data, {"categories"});
-  if (!list || !list->is_array()) co_return err(kInvalidResponse);
+  if (!list || !list->is_array()) co_return err(kNewsInvalidResponse);
   co_return categories_of(*list, kCategoryCap);
 }
 
@@ -99,11 +99,11 @@ Async<Result<NewsArticleListData>> list_news_articles(api::AuthState& auth, plat
   auto data = co_await fetch_data(auth, services,
                                   public_command("news/articles" + form_query(query), "资讯列表",
                                                  kListBodyLimit, kNewsNetworkError, locale),
-                                  "NEWS_ARTICLES_FAILED", kInvalidResponse);
+                                  "NEWS_ARTICLES_FAILED", kNewsInvalidResponse);
   if (!data) co_return err(data.error());
   const json* object = filled_object(data);
   const json* articles = object ? api::json_first_key(*object, {"articles"}) : nullptr;
-  if (!articles || !articles->is_array()) co_return err(kInvalidResponse);
+  if (!articles || !articles->is_array()) co_return err(kNewsInvalidResponse);
   std::vector<NewsArticleData> items;
   for (const auto& item : *articles) {
     if (items.size() == kListCap) break;
@@ -125,12 +125,12 @@ Async<Result<NewsArticleDetailData>> get_news_article(api::AuthState& auth, plat
   auto data = co_await fetch_data(auth, services,
                                   public_command("news/articles/" + std::to_string(article_id), "资讯正文",
                                                  kTextBodyLimit, kNewsNetworkError, locale),
-                                  "NEWS_ARTICLE_FAILED", kInvalidResponse);
+                                  "NEWS_ARTICLE_FAILED", kNewsInvalidResponse);
   if (!data) co_return err(data.error());
   const json* object = filled_object(data);
   const json* member = object ? api::json_first_key(*object, {"article"}) : nullptr;
   auto article = member ? read_news_article(*member, content) : std::nullopt;
-  if (!article || article->id != article_id) co_return err(kInvalidResponse);
+  if (!article || article->id != article_id) co_return err(kNewsInvalidResponse);
   auto text = read_text(*member, "content", 200'000);
   if (!text) co_return err("NEWS_CONTENT_UNAVAILABLE");
   const json* categories = api::json_first_key(*object, {"categories"});

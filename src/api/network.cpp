@@ -14,7 +14,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool iequals(std::string_view a, std::string_view b) {
+bool same_header_name(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
@@ -23,7 +23,7 @@ bool iequals(std::string_view a, std::string_view b) {
 std::optional<std::uint64_t> declared_length(
     const std::vector<std::pair<std::string, std::string>>& headers) {
   for (const auto& [name, value] : headers) {
-    if (!iequals(name, "content-length")) continue;
+    if (!same_header_name(name, "content-length")) continue;
     std::uint64_t n = 0;
     bool any = false;
     for (char c : value) {

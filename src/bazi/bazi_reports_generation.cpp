@@ -24,7 +24,7 @@ constexpr std::size_t kOrderBodyLimit = 1'048'576;
     target = std::move(*taken_);             \
   } while (false)
 
-bool has_control(std::string_view text) {
+bool has_control_or_bad_utf8(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     auto c = next_scalar(text, pos);
@@ -149,10 +149,10 @@ Result<BaziReportUserSnapshotInput> validate_bazi_report_user(BaziReportUserSnap
   u.bazi = without_white_space(u.bazi);
   u.nick_name = std::string(trim_white_space(u.nick_name));
   KESTRANE_TAKE(u.birth_time, normalize_bazi_report_date_time(u.birth_time));
-  const bool user_ok = !u.bazi.empty() && api::is_valid_four_pillars_or_empty(u.bazi) &&
-                       !u.nick_name.empty() && scalar_count(u.nick_name) <= 80 && !has_control(u.nick_name) &&
-                       (u.gender == "male" || u.gender == "female") && !u.da_yun_array.empty() &&
-                       u.da_yun_array.size() <= 20;
+  const bool user_ok =
+      !u.bazi.empty() && api::is_valid_four_pillars_or_empty(u.bazi) && !u.nick_name.empty() &&
+      scalar_count(u.nick_name) <= 80 && !has_control_or_bad_utf8(u.nick_name) &&
+      (u.gender == "male" || u.gender == "female") && !u.da_yun_array.empty() && u.da_yun_array.size() <= 20;
   if (!user_ok) return err("INVALID_BAZI_REPORT_USER");
   KESTRANE_TAKE(u.current_dayun, validate_bazi_report_dayun(std::move(u.current_dayun)));
   for (auto& period : u.da_yun_array) KESTRANE_TAKE(period, validate_bazi_report_dayun(std::move(period)));
@@ -162,7 +162,7 @@ Result<BaziReportUserSnapshotInput> validate_bazi_report_user(BaziReportUserSnap
   KESTRANE_TAKE(u.current_liu_yue.gan_zhi, check_bazi_report_ganzhi(u.current_liu_yue.gan_zhi));
   KESTRANE_TAKE(u.current_liu_yue.date_time, normalize_bazi_report_date_time(u.current_liu_yue.date_time));
   u.current_liu_yue.name = std::string(trim_white_space(u.current_liu_yue.name));
-  if (scalar_count(u.current_liu_yue.name) > 40 || has_control(u.current_liu_yue.name))
+  if (scalar_count(u.current_liu_yue.name) > 40 || has_control_or_bad_utf8(u.current_liu_yue.name))
     return err("INVALID_BAZI_REPORT_LIUYUE");
   KESTRANE_TAKE(u.current_liu_ri.zhu, check_bazi_report_ganzhi(u.current_liu_ri.zhu));
   const auto& day = u.current_liu_ri;

@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "core/commands.hpp"
+#include "core/json_strict.hpp"
+#include "core/text.hpp"
 
 namespace kestrane {
 
@@ -49,6 +51,24 @@ ArgValue& CommandArgs::find(std::string_view key) {
   static thread_local ArgValue none;
   none = ArgValue{};
   return none;
+}
+
+// Defined here, beside its declaration, rather than with the router: the GTK
+// back end reads a message's arguments with it too, and links the core, not
+// the shell.
+Result<Unit> read_payload_text(std::string_view command, Payload& payload) {
+  if (!payload.text) return Unit{};
+  if (payload.text->size() > kMaxPayloadBytes) {
+    const std::size_t size = payload.text->size();
+    payload.text.reset();
+    return err("invalid args for command `" + error_excerpt(command) + "`: " + std::to_string(size) +
+               " bytes, more than one message carries (" + std::to_string(kMaxPayloadBytes) + ")");
+  }
+  auto parsed = parse_strict(*payload.text);
+  payload.text.reset();
+  if (!parsed) return err("invalid args for command `" + error_excerpt(command) + "`: " + parsed.error());
+  payload.value = std::move(*parsed);
+  return Unit{};
 }
 
 }  // namespace kestrane

@@ -26,12 +26,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::chrono::milliseconds kTimeout{20000};
+constexpr std::chrono::milliseconds kBiometricTimeout{20000};
 constexpr std::chrono::milliseconds kUploadTimeout{60000};
 constexpr std::chrono::milliseconds kDownloadTimeout{30000};
-constexpr std::size_t kWriteLimit = 1'048'576;
-constexpr std::size_t kReadLimit = 4'194'304;
-constexpr std::size_t kTimeCap = 128;
+constexpr std::size_t kBiometricWriteLimit = 1'048'576;
+constexpr std::size_t kBiometricReadLimit = 4'194'304;
+constexpr std::size_t kBiometricTimeCap = 128;
 constexpr std::size_t kMessageUnits = 500;
 constexpr std::size_t kMaxStatusCodes = 6;
 constexpr const char* kFilterName = "JPG, PNG, or WebP image";
@@ -41,7 +41,7 @@ std::string label(const BiometricModule& m, std::string_view what) {
 }
 
 std::optional<std::string> time_text(const json& data, api::Aliases aliases) {
-  return api::json_first_string(data, aliases, kTimeCap);
+  return api::json_first_string(data, aliases, kBiometricTimeCap);
 }
 
 api::ServerCommand biometric_command(std::string method, std::string path, std::string_view label_text,
@@ -49,9 +49,9 @@ api::ServerCommand biometric_command(std::string method, std::string path, std::
   const bool reading = method == "GET";
   auto command =
       api::signed_command(std::move(method), std::move(path), label_text, network_code, std::move(locale));
-  command.timeout = kTimeout;
+  command.timeout = kBiometricTimeout;
   command.retry = reading;
-  command.byte_limit = kWriteLimit;
+  command.byte_limit = kBiometricWriteLimit;
   return command;
 }
 
@@ -153,7 +153,7 @@ Async<Result<ReportFetch>> fetch_biometric_report(api::AuthState& auth, platform
                                    "BIOMETRIC_REPORT_NETWORK_ERROR", std::move(locale));
   const std::string report_label = label(m, "报告");
   command.label = report_label;
-  command.byte_limit = kReadLimit;
+  command.byte_limit = kBiometricReadLimit;
   command.session = std::move(*session);
   auto envelope = co_await api::call_envelope(auth, services, std::move(command));
   if (!envelope) co_return err(envelope.error());
@@ -492,7 +492,7 @@ Async<Result<LingjiRecordPageData<BiometricRecordData>>> list_biometric_records(
   const std::string list_label = label(*module, "历史");
   auto command = biometric_command("GET", std::string(module->word) + *sent, list_label,
                                    "BIOMETRIC_RECORDS_NETWORK_ERROR", std::move(locale));
-  command.byte_limit = kReadLimit;
+  command.byte_limit = kBiometricReadLimit;
   auto body = co_await api::call_json(auth, services, std::move(command));
   if (!body) co_return err(body.error());
   co_return shape_record_page<BiometricRecordData>(*body, page_size(query.limit), &normalize_biometric_record,

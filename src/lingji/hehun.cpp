@@ -9,7 +9,7 @@
 namespace kestrane::lingji {
 namespace {
 
-constexpr const char* kInvalidProfile = "INVALID_HEHUN_PROFILE";
+constexpr const char* kInvalidHehunProfile = "INVALID_HEHUN_PROFILE";
 
 HehunPersonData person_data(const HehunPersonInfoInput& p) {
   return HehunPersonData{p.bazi, p.bazi_id, p.birth_time, p.gender, p.is_solar_time, p.ming_gong, p.nickname};
@@ -18,9 +18,9 @@ HehunPersonData person_data(const HehunPersonInfoInput& p) {
 }  // namespace
 
 Result<HehunSaveInput> validate_hehun_input(HehunSaveInput in) {
-  auto first = check_match_person(std::move(in.person1), kInvalidProfile);
+  auto first = check_match_person(std::move(in.person1), kInvalidHehunProfile);
   if (!first) return err(first.error());
-  auto second = check_match_person(std::move(in.person2), kInvalidProfile);
+  auto second = check_match_person(std::move(in.person2), kInvalidHehunProfile);
   if (!second) return err(second.error());
   if (same_person(*first, *second)) return err("INVALID_HEHUN_SAME_PROFILE");
   in.person1 = std::move(*first);

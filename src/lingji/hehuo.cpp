@@ -11,22 +11,22 @@
 namespace kestrane::lingji {
 namespace {
 
-constexpr const char* kInvalidProfile = "INVALID_HEHUO_PROFILE";
+constexpr const char* kInvalidHehuoProfile = "INVALID_HEHUO_PROFILE";
 constexpr std::string_view kPartnershipType = "合伙求财";
 
 }  // namespace
 
 Result<HehuoPersonInfoInput> validate_hehuo_person(HehuoPersonInfoInput p) {
-  auto location = validate_optional_text(std::move(p.birth_location), 160, kInvalidProfile);
+  auto location = validate_optional_text(std::move(p.birth_location), 160, kInvalidHehuoProfile);
   if (!location) return err(location.error());
   p.birth_location = std::move(*location);
-  auto zone = validate_optional_text(std::move(p.birth_timezone), 80, kInvalidProfile);
+  auto zone = validate_optional_text(std::move(p.birth_timezone), 80, kInvalidHehuoProfile);
   if (!zone) return err(zone.error());
   p.birth_timezone = std::move(*zone);
-  auto checked = check_match_person(std::move(p), kInvalidProfile);
+  auto checked = check_match_person(std::move(p), kInvalidHehuoProfile);
   if (!checked) return err(checked.error());
   if (checked->birth_timezone && api::has_non_timezone_byte(*checked->birth_timezone))
-    return err(kInvalidProfile);
+    return err(kInvalidHehuoProfile);
   return checked;
 }
 

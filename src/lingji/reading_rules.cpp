@@ -6,6 +6,7 @@
 #include "api/json_readers.hpp"
 #include "api/validators.hpp"
 #include "core/text.hpp"
+#include "lingji/lingji_family.hpp"
 #include "lingji/taohua.hpp"
 
 namespace kestrane::lingji {
@@ -22,11 +23,7 @@ constexpr std::size_t kMinDigits = 7;
 constexpr std::size_t kMaxDigits = 15;
 constexpr std::size_t kMaxNumberLength = 40;
 constexpr std::size_t kNicknameCap = 80;
-constexpr std::size_t kTimeCap = 128;
-
-bool is_gender(std::string_view text) {
-  return text == "male" || text == "female";
-}
+constexpr std::size_t kRuleTimeCap = 128;
 
 // A text field of a record, else the same from the person object.
 std::optional<std::string> text_or_person(const json& record, const std::optional<json>& person,
@@ -162,14 +159,14 @@ std::optional<HaomaRecordData> normalize_haoma_record(const json& value, bool in
   if (bazi_id && *bazi_id >= 1) record.bazi_id = bazi_id;
   record.bazi_info = text_or_person(value, person, {"baziInfo", "bazi_info"}, {"bazi"}, 32);
   record.birth_time =
-      text_or_person(value, person, {"birthTime", "birth_time"}, {"birthTime", "birth_time"}, kTimeCap);
-  record.created_at = api::json_first_string(value, {"createdAt", "created_at"}, kTimeCap).value_or("");
+      text_or_person(value, person, {"birthTime", "birth_time"}, {"birthTime", "birth_time"}, kRuleTimeCap);
+  record.created_at = api::json_first_string(value, {"createdAt", "created_at"}, kRuleTimeCap).value_or("");
   record.estimated_end_time =
-      api::json_first_string(value, {"estimatedEndTime", "estimated_end_time"}, kTimeCap);
+      api::json_first_string(value, {"estimatedEndTime", "estimated_end_time"}, kRuleTimeCap);
   if (auto gender = text_or_person(value, person, {"gender"}, {"gender"}, 16); gender && is_gender(*gender))
     record.gender = std::move(gender);
   record.nickname = text_or_person(value, person, {"nickname"}, {"nickname"}, kNicknameCap);
-  record.updated_at = api::json_first_string(value, {"updatedAt", "updated_at"}, kTimeCap);
+  record.updated_at = api::json_first_string(value, {"updatedAt", "updated_at"}, kRuleTimeCap);
   return record;
 }
 
@@ -222,11 +219,11 @@ std::optional<DreamRecordData> normalize_dream_record(const json& value, bool in
   record.answer_content =
       api::json_first_value(value, {"report", "answerContent", "answer_content", "result"}, include_report);
   record.created_at =
-      api::json_first_string(value, {"createdAt", "created_at", "dreamDate", "dream_date"}, kTimeCap)
+      api::json_first_string(value, {"createdAt", "created_at", "dreamDate", "dream_date"}, kRuleTimeCap)
           .value_or("");
   record.estimated_end_time =
-      api::json_first_string(value, {"estimatedEndTime", "estimated_end_time"}, kTimeCap);
-  record.updated_at = api::json_first_string(value, {"updatedAt", "updated_at"}, kTimeCap);
+      api::json_first_string(value, {"estimatedEndTime", "estimated_end_time"}, kRuleTimeCap);
+  record.updated_at = api::json_first_string(value, {"updatedAt", "updated_at"}, kRuleTimeCap);
   return record;
 }
 
@@ -308,7 +305,7 @@ std::optional<KlineReportData> normalize_kline_report(const json& data, std::int
           api::json_first_value(*source, {"answerContent", "answer_content", "report", "result"}, true);
     if (!report.estimated_end_time)
       report.estimated_end_time =
-          api::json_first_string(*source, {"estimatedEndTime", "estimated_end_time"}, kTimeCap);
+          api::json_first_string(*source, {"estimatedEndTime", "estimated_end_time"}, kRuleTimeCap);
   }
   return report;
 }

@@ -45,10 +45,10 @@ const ReadingFamily kKlineFamily{
 
 namespace {
 
-constexpr std::chrono::milliseconds kTimeout{20000};
-constexpr std::size_t kWriteLimit = 1'048'576;
-constexpr std::size_t kReadLimit = 4'194'304;
-constexpr std::size_t kTimeCap = 128;
+constexpr std::chrono::milliseconds kReadingTimeout{20000};
+constexpr std::size_t kReadingWriteLimit = 1'048'576;
+constexpr std::size_t kReadingReadLimit = 4'194'304;
+constexpr std::size_t kReadingTimeCap = 128;
 
 // A save, a generation or a deletion: sent once. A list or a report: a
 // reading GET, repeated once by the road's rule.
@@ -57,9 +57,9 @@ api::ServerCommand reading_command(std::string method, std::string path, std::st
   const bool reading = method == "GET";
   auto command =
       api::signed_command(std::move(method), std::move(path), label, network_code, std::move(locale));
-  command.timeout = kTimeout;
+  command.timeout = kReadingTimeout;
   command.retry = reading;
-  command.byte_limit = reading ? kReadLimit : kWriteLimit;
+  command.byte_limit = reading ? kReadingReadLimit : kReadingWriteLimit;
   return command;
 }
 
@@ -170,7 +170,7 @@ Async<Result<RecordReportGenerationData>> generate_reading_report(api::AuthState
   const auto status = api::json_first_i64(data, {"status"});
   answer.status = status && *status >= -1 && *status <= 2 ? *status : 1;
   answer.estimated_end_time =
-      api::json_first_string(data, {"estimatedEndTime", "estimated_end_time"}, kTimeCap);
+      api::json_first_string(data, {"estimatedEndTime", "estimated_end_time"}, kReadingTimeCap);
   co_return answer;
 }
 

@@ -11,7 +11,7 @@
 namespace kestrane::local {
 namespace {
 
-constexpr const char* kUnavailable = "ALMANAC_STATE_UNAVAILABLE";
+constexpr const char* kAlmanacUnavailable = "ALMANAC_STATE_UNAVAILABLE";
 
 DesktopAlmanacState empty_almanac_state() {
   DesktopAlmanacState state;
@@ -122,7 +122,7 @@ namespace {
 template <class F>
 auto with_almanac_lock(DesktopLocalState& local, F&& f) -> decltype(f()) {
   auto answer = local.almanac_lock.with([&] { return f(); });
-  if (!answer) return err(kUnavailable);
+  if (!answer) return err(kAlmanacUnavailable);
   return std::move(*answer);
 }
 

@@ -8,7 +8,7 @@
 namespace kestrane::local {
 namespace {
 
-constexpr const char* kUnavailable = "DAILY_HEXAGRAM_STATE_UNAVAILABLE";
+constexpr const char* kDailyHexagramUnavailable = "DAILY_HEXAGRAM_STATE_UNAVAILABLE";
 }  // namespace
 
 Result<std::optional<std::string>> normalize_daily_hexagram_text(const std::optional<std::string>& value,
@@ -75,7 +75,7 @@ Result<std::optional<DesktopDailyHexagramState>> get_daily_hexagram_state(Deskto
     if (!valid) return Stored();
     return Stored(std::move(*valid));
   });
-  if (!answer) return err(kUnavailable);
+  if (!answer) return err(kDailyHexagramUnavailable);
   return std::move(*answer);
 }
 
@@ -97,7 +97,7 @@ Result<DesktopDailyHexagramState> save_daily_hexagram_state(DesktopLocalState& l
     if (!written) return err(written.error());
     return std::move(*valid);
   });
-  if (!answer) return err(kUnavailable);
+  if (!answer) return err(kDailyHexagramUnavailable);
   return std::move(*answer);
 }
 

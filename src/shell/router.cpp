@@ -156,21 +156,6 @@ Result<CommandArgs> extract_arguments(const CommandSpec& entry, const Payload& p
   return args;
 }
 
-Result<Unit> read_payload_text(std::string_view command, Payload& payload) {
-  if (!payload.text) return Unit{};
-  if (payload.text->size() > kMaxPayloadBytes) {
-    const std::size_t size = payload.text->size();
-    payload.text.reset();
-    return err("invalid args for command `" + error_excerpt(command) + "`: " + std::to_string(size) +
-               " bytes, more than one message carries (" + std::to_string(kMaxPayloadBytes) + ")");
-  }
-  auto parsed = parse_strict(*payload.text);
-  payload.text.reset();
-  if (!parsed) return err("invalid args for command `" + error_excerpt(command) + "`: " + parsed.error());
-  payload.value = std::move(*parsed);
-  return Unit{};
-}
-
 CommandAnswer CommandRouter::run_body(const CommandSpec& entry, const SyncBody& body, const Payload& payload,
                                       platform::WebWindow* window) {
   auto args = extract_arguments(entry, payload);

@@ -147,7 +147,7 @@ TEST(MediaAnswer, ErrorsAndHeadersInTheirOrder) {
   EXPECT_TRUE(media_response_headers(200, {}, {{"content-type", "video/webm;\tcodecs=vp8"}}));
 }
 
-constexpr const char* kToken = "media-test-token-0000000001";
+constexpr const char* kMediaToken = "media-test-token-0000000001";
 constexpr const char* kVideoPath = "/app/video/courses/201/2011.webm";
 constexpr std::size_t kClipSize = 2'444'968;
 
@@ -167,8 +167,8 @@ class MediaOnStandin : public ::testing::Test {
   static StandinProcess& server() { return *server_; }
 
   void sign_in() {
-    server().add_session(kToken, 3);
-    store.put(api::encode_stored_session(api::StoredSession{4'000'000'000, kToken, 1}));
+    server().add_session(kMediaToken, 3);
+    store.put(api::encode_stored_session(api::StoredSession{4'000'000'000, kMediaToken, 1}));
   }
 
   SchemeAnswer serve(const std::string& target, std::optional<std::string> range = std::nullopt,
@@ -254,7 +254,7 @@ TEST_F(MediaOnStandin, TheFullFormNeedsTheSession) {
   auto signed_in = serve("/academy/lessons/2013?preview=0&locale=ja");
   EXPECT_EQ(signed_in.status, 206);
   EXPECT_EQ(logged_header("/v1/academy/lessons/2013/video", "authorization"),
-            "Bearer " + auth::testing::fingerprint(kToken));
+            "Bearer " + auth::testing::fingerprint(kMediaToken));
   EXPECT_EQ(logged_header("/v1/academy/lessons/2013/video", "x-custom-lang"), "ja");
 
   // The API no longer knows the token: 401, and the stored session goes.

@@ -15,7 +15,7 @@ using testing::StandinProcess;
 constexpr const char* kLabel = "奇门遁甲档案";
 
 // The probe route through the road, read under `limit`.
-ServerCommand probe(std::size_t limit = kDefaultBodyLimit) {
+ServerCommand limited_probe(std::size_t limit = kDefaultBodyLimit) {
   ServerCommand command;
   command.path = "probe";
   command.byte_limit = limit;
@@ -28,7 +28,7 @@ ServerCommand probe(std::size_t limit = kDefaultBodyLimit) {
 Result<ServerAnswer> get_probe(const StandinProcess& standin, std::size_t limit = kDefaultBodyLimit) {
   AuthState auth;
   auth.server = standin.settings();
-  return testing::run_to_end(send(auth, nullptr, probe(limit)));
+  return testing::run_to_end(send(auth, nullptr, limited_probe(limit)));
 }
 
 template <class Call>
@@ -104,7 +104,7 @@ TEST_P(ReaderTexts, EachFailureHasItsText) {
   json fault = GetParam().fault;
   fault["path"] = "/v1/probe";
   standin.fault(fault);
-  auto read = through_road(standin, call_envelope, probe());
+  auto read = through_road(standin, call_envelope, limited_probe());
   ASSERT_FALSE(read.ok());
   EXPECT_EQ(read.error(), GetParam().expected);
 }
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Read, JsonReaderAnswersABareArray) {
   StandinProcess standin;
   standin.fault({{"path", "/v1/probe"}, {"body", R"([1,2,3])"}});
-  auto value = through_road(standin, call_json, probe(1000));
+  auto value = through_road(standin, call_json, limited_probe(1000));
   ASSERT_TRUE(value.ok());
   auto data = unwrap_json_value(*value, "QIMEN_RECORD_LOAD_FAILED");
   EXPECT_EQ(*data, json::parse("[1,2,3]"));
@@ -151,7 +151,7 @@ TEST(Read, LoginReaderDecodesTheLoginRecordAndFailedStatusesStillUseTheEnvelope)
   standin.fault(json::array(
       {{{"path", "/v1/probe"}, {"body", R"({"accessToken":"abc","expiresIn":60,"user":{"n":1},"error":0})"}},
        {{"path", "/v1/probe"}, {"status", 403}, {"body", R"({"error":403,"message":"验证码错误"})"}}}));
-  ServerCommand command = probe();
+  ServerCommand command = limited_probe();
   command.label = "登录";
   auto login = through_road(standin, call_login, command);
   ASSERT_TRUE(login.ok());

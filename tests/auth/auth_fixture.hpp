@@ -16,6 +16,7 @@
 
 #include "../api/memory_secret_store.hpp"
 #include "../api/standin_fixture.hpp"
+#include "../core/inline_dispatcher.hpp"
 #include "api/auth_state.hpp"
 #include "api/commands.hpp"
 #include "api/session.hpp"
@@ -48,12 +49,6 @@ class ScriptedDialogs final : public platform::FileDialogs {
   std::atomic<int> opened{0};
   std::string last_title;
   std::vector<platform::FileFilter> last_filters;
-};
-
-class InlineDispatcher : public Dispatcher {
- public:
-  void spawn(std::function<void()> task) override { task(); }
-  void post_main(std::function<void()> fn) override { fn(); }
 };
 
 // Calls commands through the real router, argument extraction included.

@@ -19,7 +19,7 @@ std::optional<std::uint64_t> broken_clock() {
   return std::nullopt;
 }
 
-const std::string kToken = "first-session-token-000001";
+const std::string kFirstSessionToken = "first-session-token-000001";
 const std::string kOther = "second-session-token-00002";
 
 template <class T>
@@ -44,10 +44,11 @@ TEST(StoreLoginSession, ExpiryFromExpiresIn) {
   for (const auto& [expires_in, lifetime] : cases) {
     testing::AuthCommands app;
     ASSERT_TRUE(
-        store_login_session(app.auth, &app.store, "  " + kToken + "\n", expires_in, fixed_clock).ok());
+        store_login_session(app.auth, &app.store, "  " + kFirstSessionToken + "\n", expires_in, fixed_clock)
+            .ok());
     const auto stored = app.stored();
     ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->token, kToken);
+    EXPECT_EQ(stored->token, kFirstSessionToken);
     EXPECT_EQ(stored->expires_at_unix_seconds, kNow + lifetime) << expires_in.value_or(0);
     EXPECT_EQ(app.generation(), 1u);
   }
@@ -55,14 +56,14 @@ TEST(StoreLoginSession, ExpiryFromExpiresIn) {
 
 TEST(StoreLoginSession, RefusedTokensKeepThePreviousSession) {
   testing::AuthCommands app;
-  ASSERT_TRUE(store_login_session(app.auth, &app.store, kToken, 3600, fixed_clock).ok());
+  ASSERT_TRUE(store_login_session(app.auth, &app.store, kFirstSessionToken, 3600, fixed_clock).ok());
   for (const std::string& bad : {std::string(""), std::string("   "), std::string(23, 't'),
                                  std::string(12, 't') + " " + std::string(12, 't'), std::string(8193, 't')}) {
     auto r = store_login_session(app.auth, &app.store, bad, 3600, fixed_clock);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), "服务器返回了无效会话");
   }
-  EXPECT_EQ(app.stored_token(), kToken);
+  EXPECT_EQ(app.stored_token(), kFirstSessionToken);
   EXPECT_EQ(app.generation(), 1u);
   EXPECT_EQ(store_login_session(app.auth, &app.store, std::string(24, 't'), 3600, fixed_clock).ok(), true);
   EXPECT_EQ(app.generation(), 2u);
@@ -70,7 +71,7 @@ TEST(StoreLoginSession, RefusedTokensKeepThePreviousSession) {
 
 TEST(StoreLoginSession, FailuresLeaveCacheAndGeneration) {
   testing::AuthCommands app;
-  ASSERT_TRUE(store_login_session(app.auth, &app.store, kToken, 3600, fixed_clock).ok());
+  ASSERT_TRUE(store_login_session(app.auth, &app.store, kFirstSessionToken, 3600, fixed_clock).ok());
   EXPECT_EQ(store_login_session(app.auth, &app.store, kOther, 3600, broken_clock).error(), "系统时间不可用");
   app.store.fail_save = "locked";
   EXPECT_EQ(store_login_session(app.auth, &app.store, kOther, 3600, fixed_clock).error(),
@@ -82,12 +83,12 @@ TEST(StoreLoginSession, FailuresLeaveCacheAndGeneration) {
   EXPECT_EQ(app.generation(), 1u);
   auto snapshot = api::read_session_token(app.auth, &app.store);
   ASSERT_TRUE(snapshot.ok());
-  EXPECT_EQ(snapshot->token, kToken);
+  EXPECT_EQ(snapshot->token, kFirstSessionToken);
 }
 
 TEST(ReplaceSession, OnlyWhileTheGenerationHolds) {
   testing::AuthCommands app;
-  ASSERT_TRUE(store_login_session(app.auth, &app.store, kToken, 3600, fixed_clock).ok());
+  ASSERT_TRUE(store_login_session(app.auth, &app.store, kFirstSessionToken, 3600, fixed_clock).ok());
   const auto read = app.generation();
   ASSERT_TRUE(sign_out(app.auth, &app.store).ok());
   ASSERT_TRUE(store_login_session(app.auth, &app.store, kOther, 3600, fixed_clock).ok());
@@ -116,7 +117,7 @@ TEST(SignOut, ThroughTheCommand) {
   EXPECT_TRUE(app.ok("sign_out").is_null());
   EXPECT_EQ(app.generation(), 2u);
 
-  app.put_session(kToken, kNow * 2);
+  app.put_session(kFirstSessionToken, kNow * 2);
   app.auth.pending_binding.with([](auto& b) { b = api::PendingAccountBinding{"a@b.cn", 2, kNow}; });
   app.auth.pending_qr_login.with([](auto& q) {
     q = api::PendingQrLogin{std::string(24, 'i'), std::string(32, 's')};
@@ -135,7 +136,7 @@ TEST(SignOut, ThroughTheCommand) {
 TEST(SignOut, FailuresAndPoisonedLocks) {
   {
     testing::AuthCommands app;
-    app.put_session(kToken, std::nullopt);
+    app.put_session(kFirstSessionToken, std::nullopt);
     app.auth.pending_binding.with([](auto& b) { b = api::PendingAccountBinding{"a@b.cn", 0, kNow}; });
     app.store.fail_remove = "denied";
     EXPECT_EQ(app.error("sign_out"), "could not remove the saved session: denied");
@@ -145,7 +146,7 @@ TEST(SignOut, FailuresAndPoisonedLocks) {
   {
     testing::AuthCommands app;
     poison(app.auth.pending_binding);
-    app.put_session(kToken, std::nullopt);
+    app.put_session(kFirstSessionToken, std::nullopt);
     EXPECT_EQ(app.error("sign_out"), "ACCOUNT_BIND_STATE_UNAVAILABLE");
     EXPECT_TRUE(app.store.peek());
   }
@@ -153,20 +154,21 @@ TEST(SignOut, FailuresAndPoisonedLocks) {
     testing::AuthCommands app;
     poison(app.auth.session_cache);
     EXPECT_EQ(app.error("sign_out"), "登录会话状态不可用");
-    EXPECT_EQ(store_login_session(app.auth, &app.store, kToken, 60, fixed_clock).error(),
+    EXPECT_EQ(store_login_session(app.auth, &app.store, kFirstSessionToken, 60, fixed_clock).error(),
               "登录会话状态不可用");
     // The credential store already holds the new session; the generation stays.
-    EXPECT_EQ(app.stored_token(), kToken);
+    EXPECT_EQ(app.stored_token(), kFirstSessionToken);
     EXPECT_EQ(app.generation(), 0u);
   }
   {
     testing::AuthCommands app;
     poison(app.auth.store_lock);
     EXPECT_EQ(app.error("sign_out"), "登录会话状态不可用");
-    EXPECT_EQ(store_login_session(app.auth, &app.store, kToken, 60, fixed_clock).error(),
+    EXPECT_EQ(store_login_session(app.auth, &app.store, kFirstSessionToken, 60, fixed_clock).error(),
               "登录会话状态不可用");
-    EXPECT_EQ(replace_session_if_current(app.auth, &app.store, 0, kToken, 60, fixed_clock).error(),
-              "登录会话状态不可用");
+    EXPECT_EQ(
+        replace_session_if_current(app.auth, &app.store, 0, kFirstSessionToken, 60, fixed_clock).error(),
+        "登录会话状态不可用");
     EXPECT_FALSE(app.store.peek());
   }
 }
@@ -222,7 +224,7 @@ TEST(EnsureSession, DecisionsWithoutARequest) {
   for (const auto& c : cases) {
     testing::AuthCommands app;
     app.auth.server = nothing_answers;
-    if (c.present) app.put_session(kToken, c.expiry);
+    if (c.present) app.put_session(kFirstSessionToken, c.expiry);
     auto r =
         kestrane::testing::run_to_end(ensure_session(app.auth, &app.services, std::nullopt, fixed_clock));
     ASSERT_TRUE(r.ok()) << r.error();
@@ -232,7 +234,7 @@ TEST(EnsureSession, DecisionsWithoutARequest) {
   }
   testing::AuthCommands app;
   app.auth.server = nothing_answers;
-  app.put_session(kToken, kNow + 10);
+  app.put_session(kFirstSessionToken, kNow + 10);
   EXPECT_EQ(kestrane::testing::run_to_end(ensure_session(app.auth, &app.services, std::nullopt, broken_clock))
                 .error(),
             "系统时间不可用");

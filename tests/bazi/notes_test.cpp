@@ -17,7 +17,7 @@ json create(json changes = json::object()) {
   return in;
 }
 
-std::string check(const json& input) {
+std::string check_note(const json& input) {
   auto read = read_record<BaziPredictionNoteCreateInput>(input);
   if (!read) return "read: " + read.error();
   auto clean = validate_prediction_note_create(std::move(*read));
@@ -28,11 +28,12 @@ TEST(PredictionNoteInput, Reading) {
   json missing = create();
   missing.erase("endDate");
   missing.erase("startDate");
-  EXPECT_EQ(check(missing), "read: missing field `endDate`");
-  EXPECT_EQ(check(create({{"predictionJudgment", 200}})), "read: invalid value: integer `200`, expected i8");
-  EXPECT_EQ(check(create({{"predictionContent", nullptr}})).rfind("read: invalid type:", 0), 0u);
-  EXPECT_EQ(check(create({{"baziId", 1.5}})).rfind("read: invalid type:", 0), 0u);
-  EXPECT_EQ(check(create({{"dayun", nullptr}, {"unknown", 1}})), check(create()));
+  EXPECT_EQ(check_note(missing), "read: missing field `endDate`");
+  EXPECT_EQ(check_note(create({{"predictionJudgment", 200}})),
+            "read: invalid value: integer `200`, expected i8");
+  EXPECT_EQ(check_note(create({{"predictionContent", nullptr}})).rfind("read: invalid type:", 0), 0u);
+  EXPECT_EQ(check_note(create({{"baziId", 1.5}})).rfind("read: invalid type:", 0), 0u);
+  EXPECT_EQ(check_note(create({{"dayun", nullptr}, {"unknown", 1}})), check_note(create()));
   EXPECT_NE(read_record<BaziPredictionNoteCreateInput>(json("x")).error().find(
                 "expected struct BaziPredictionNoteCreateInput"),
             std::string::npos);
@@ -76,10 +77,12 @@ TEST(PredictionNoteInput, ChecksInOrder) {
       {{{"feedbackContent", " 应验 "}, {"feedbackJudgment", -1}},
        R"({"baziId":3,"endDate":"2024-05-01","feedbackContent":"应验","feedbackJudgment":-1,"predictionContent":"宜守不宜攻","predictionJudgment":1,"startDate":"2024-05-01"})"},
   };
-  for (const auto& c : cases) EXPECT_EQ(check(create(c.changes)), c.expected) << c.changes.dump();
-  EXPECT_NE(check(create({{"predictionContent", long_text}})).find("predictionContent"), std::string::npos);
-  EXPECT_NE(check(create({{"predictionContent", emoji}})).find("predictionContent"), std::string::npos);
-  EXPECT_NE(check(create({{"predictionContent", "a\n\tb"}})).find("predictionContent"), std::string::npos);
+  for (const auto& c : cases) EXPECT_EQ(check_note(create(c.changes)), c.expected) << c.changes.dump();
+  EXPECT_NE(check_note(create({{"predictionContent", long_text}})).find("predictionContent"),
+            std::string::npos);
+  EXPECT_NE(check_note(create({{"predictionContent", emoji}})).find("predictionContent"), std::string::npos);
+  EXPECT_NE(check_note(create({{"predictionContent", "a\n\tb"}})).find("predictionContent"),
+            std::string::npos);
 }
 
 TEST(PredictionNoteInput, UpdateBody) {

@@ -288,7 +288,7 @@ json valid_input() {
           {"solarTime", "2024-02-29T11:40:00.000Z"}};
 }
 
-std::string check(const json& input) {
+std::string check_record(const json& input) {
   auto read = read_record<BaziRecordMutationInput>(input);
   if (!read) return "read: " + read.error();
   auto valid = validate_bazi_record_input(std::move(*read));
@@ -378,17 +378,17 @@ TEST(BaziRecordInput, ChecksInTheirOrder) {
   for (const auto& c : cases) {
     json input = valid_input();
     input[c.key] = c.value;
-    EXPECT_EQ(check(input), c.expected) << c.key << " = " << c.value.dump();
+    EXPECT_EQ(check_record(input), c.expected) << c.key << " = " << c.value.dump();
   }
   // The first failing check wins.
   json both = valid_input();
   both["id"] = "a.b";
   both["name"] = "";
-  EXPECT_EQ(check(both), "INVALID_RECORD_ID");
+  EXPECT_EQ(check_record(both), "INVALID_RECORD_ID");
   json later = valid_input();
   later["note"] = "a\rb";
   later["bazi"] = "x";
-  EXPECT_EQ(check(later), "INVALID_RECORD_NOTE");
+  EXPECT_EQ(check_record(later), "INVALID_RECORD_NOTE");
 }
 
 TEST(BaziRecordInput, LongitudeZeroPassesWithoutTrueSolarTimeAndSouthIsRecomputed) {

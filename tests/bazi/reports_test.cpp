@@ -204,7 +204,7 @@ TEST(BaziReportLists, PagingFields) {
 
 // ---- The order snapshot ----------------------------------------------------
 
-json snapshot() {
+json order_snapshot() {
   return {{"bazi", "甲子 乙丑 丙寅 丁卯"},
           {"birthTime", "1990-07-15 08:30"},
           {"currentDayun", {{"endYear", 2027}, {"ganZhi", "戊辰"}, {"startAge", 29}, {"startYear", 2018}}},
@@ -217,11 +217,11 @@ json snapshot() {
           {"nickName", " 张三 "}};
 }
 
-json order(const std::string& type, const std::string& index, json user = snapshot()) {
+json order(const std::string& type, const std::string& index, json user = order_snapshot()) {
   return {{"baziId", 0}, {"reportIndex", index}, {"reportType", type}, {"user", user}, {"locale", "x"}};
 }
 
-std::string check(const json& input) {
+std::string check_report(const json& input) {
   auto read = read_record<BaziGenerateReportInput>(input);
   if (!read) return "read: " + read.error();
   auto clean = validate_bazi_report_input(std::move(*read));
@@ -229,10 +229,10 @@ std::string check(const json& input) {
 }
 
 TEST(BaziReportSnapshot, ReadingErrors) {
-  json both = snapshot();
+  json both = order_snapshot();
   both["birth_time"] = "1990-07-15 08:30";
   EXPECT_EQ(read_record<BaziReportUserSnapshotInput>(both).error(), "duplicate field `birth_time`");
-  json neither = snapshot();
+  json neither = order_snapshot();
   neither.erase("birthTime");
   EXPECT_EQ(read_record<BaziReportUserSnapshotInput>(neither).error(), "missing field `birth_time`");
   EXPECT_EQ(read_record<BaziReportLiuRiInput>(json::array({5, 3, 2025})).error(),
@@ -255,10 +255,10 @@ TEST(BaziReportSnapshot, ReadingErrors) {
                 .error()
                 .rfind("invalid type:", 0),
             0u);
-  json solar = snapshot();
+  json solar = order_snapshot();
   solar["isSolarTime"] = 1;
   EXPECT_EQ(read_record<BaziReportUserSnapshotInput>(solar).error().rfind("invalid type:", 0), 0u);
-  json nested = snapshot();
+  json nested = order_snapshot();
   nested["currentDayun"] = "戊辰";
   EXPECT_NE(read_record<BaziReportUserSnapshotInput>(nested).error().find("struct BaziReportDaYunInput"),
             std::string::npos);
@@ -271,7 +271,7 @@ TEST(BaziReportSnapshot, ReadingErrors) {
 
 TEST(BaziReportSnapshot, ChecksInOrder) {
   auto with = [](const char* key, json value) {
-    json u = snapshot();
+    json u = order_snapshot();
     u[key] = std::move(value);
     return u;
   };
@@ -343,7 +343,7 @@ TEST(BaziReportSnapshot, ChecksInOrder) {
       {order("bazi_analysis", "0", with("currentLiuRi", json::array({29, 2, 2023, "甲子"}))),
        "INVALID_BAZI_REPORT_LIURI"},
   };
-  for (const auto& c : cases) EXPECT_EQ(check(c.input), c.expected) << c.input.dump();
+  for (const auto& c : cases) EXPECT_EQ(check_report(c.input), c.expected) << c.input.dump();
 }
 
 TEST(BaziReportSnapshot, DateNormalForms) {
@@ -378,7 +378,7 @@ TEST(BaziReportSnapshot, DateNormalForms) {
 
 TEST(BaziReportSnapshot, DailyChecks) {
   auto daily = [](const char* gz, const char* date) {
-    return json{{"ganZhi", gz}, {"reportDate", date}, {"user", snapshot()}};
+    return json{{"ganZhi", gz}, {"reportDate", date}, {"user", order_snapshot()}};
   };
   auto run = [](const json& input) {
     auto read = read_record<BaziGenerateDailyReportInput>(input);
@@ -413,7 +413,7 @@ TEST(BaziReportOrder, BodiesInKeyOrder) {
             R"("daYunArray":[{"endYear":2027,"ganZhi":"戊辰","startAge":29,"startYear":2018}],)"
             R"("gender":"male","is_solar_time":false,"nick_name":"张三"})");
   auto daily = validate_bazi_daily_report_input(*read_record<BaziGenerateDailyReportInput>(
-      json{{"ganZhi", "甲子"}, {"reportDate", "2025-03-05"}, {"user", snapshot()}}));
+      json{{"ganZhi", "甲子"}, {"reportDate", "2025-03-05"}, {"user", order_snapshot()}}));
   ASSERT_TRUE(daily);
   const std::string daily_body = bazi_daily_report_order_body(*daily).dump();
   EXPECT_EQ(daily_body.rfind(R"({"ganzhi":"甲子","message":"","report_date":"2025-3-5","user)", 0), 0u);

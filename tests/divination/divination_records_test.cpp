@@ -267,7 +267,7 @@ TEST(MeihuaRecord, FactsFromObjectOrText) {
 
 // ---- qimen
 
-json pan() {
+json qimen_pan() {
   return {{"basicInfo", {{"ju", 3}}},
           {"siZhu", json::object()},
           {"juShu", json::object()},
@@ -280,7 +280,7 @@ json qimen(json changes = json::object()) {
              {"divineAt", "2024-05-01T10:30:00.000Z"},
              {"lateZiSect", 1},
              {"matter", "问事"},
-             {"pan", pan()},
+             {"pan", qimen_pan()},
              {"purpose", " 事业 "}};
   in.update(changes);
   return in;
@@ -294,11 +294,11 @@ std::string qimen_check(const json& in) {
 }
 
 TEST(QimenInput, ChecksThePanOutlineAndTheFields) {
-  json no_analysis = pan();
+  json no_analysis = qimen_pan();
   no_analysis.erase("jiuGongAnalysis");
-  json array_ju = pan();
+  json array_ju = qimen_pan();
   array_ju["juShu"] = json::array();
-  json big = pan();
+  json big = qimen_pan();
   big["basicInfo"]["fill"] = "";
   const std::size_t base = big.dump().size();
   json at_limit = big;
@@ -332,7 +332,7 @@ TEST(QimenRecord, KeepsWhatIsValidAndDropsTheRest) {
             {"divineAt", "2024-05-01T10:30:00.000Z"},
             {"lateZiSect", "2"},
             {"matter", "问"},
-            {"pan", pan()},
+            {"pan", qimen_pan()},
             {"status", 1},
             {"category", "career"},
             {"purpose", "综合运势"},

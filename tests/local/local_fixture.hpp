@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "../core/inline_dispatcher.hpp"
 #include "api/auth_state.hpp"
 #include "calendar/calendar_commands.hpp"
 #include "feedback/upload_state.hpp"
@@ -64,12 +65,6 @@ class TempAppDataDir final : public platform::AppDataDir {
  private:
   fs::path root_;
   fs::path folder_;
-};
-
-class InlineDispatcher : public Dispatcher {
- public:
-  void spawn(std::function<void()> task) override { task(); }
-  void post_main(std::function<void()> fn) override { fn(); }
 };
 
 // Calls commands through the real router, so argument extraction is included.

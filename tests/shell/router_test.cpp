@@ -618,14 +618,14 @@ TEST(Guarded, PoisonsWhenAHolderThrows) {
 }
 
 // A wait the test ends by hand, standing in for a request on the network.
-struct Gate {
+struct NetworkGate {
   std::coroutine_handle<> waiting;
   std::shared_ptr<const Resumer> resumer;
   void open() { resume_through(resumer, std::exchange(waiting, {})); }
 
   // What the body awaits; it may be copied, the gate stays where it is.
   struct Wait {
-    Gate* gate;
+    NetworkGate* gate;
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h) {
       gate->waiting = h;
@@ -637,7 +637,7 @@ struct Gate {
 };
 
 TEST_F(Fixture, AnAsyncBodyAnswersOnceWhenItsWaitEndsAndContinuesOnThePool) {
-  auto gate = std::make_shared<Gate>();
+  auto gate = std::make_shared<NetworkGate>();
   bodies.add_async("check_api_health", [gate](CommandContext, CommandArgs) -> Async<CommandAnswer> {
     co_await gate->wait();
     co_return AnswerJson("done");
@@ -661,7 +661,7 @@ TEST_F(Fixture, AnAsyncBodyAnswersOnceWhenItsWaitEndsAndContinuesOnThePool) {
 }
 
 TEST_F(Fixture, AnExceptionInAnAsyncBodyIsAnInternalError) {
-  auto gate = std::make_shared<Gate>();
+  auto gate = std::make_shared<NetworkGate>();
   bodies.add_async("check_api_health", [gate](CommandContext, CommandArgs) -> Async<CommandAnswer> {
     co_await gate->wait();
     throw std::runtime_error("secret detail");

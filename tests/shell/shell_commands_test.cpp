@@ -7,6 +7,7 @@
 #include <iterator>
 #include <ostream>
 
+#include "../core/inline_dispatcher.hpp"
 #include "api/auth_state.hpp"
 #include "build_config.hpp"
 #include "feedback/upload_state.hpp"
@@ -95,12 +96,6 @@ class FakeWindow : public platform::WebWindow {
     if (fail) return err("gone");
     return Unit{};
   }
-};
-
-class InlineDispatcher : public Dispatcher {
- public:
-  void spawn(std::function<void()> task) override { task(); }
-  void post_main(std::function<void()> fn) override { fn(); }
 };
 
 struct ShellCommands : ::testing::Test {

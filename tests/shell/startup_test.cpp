@@ -5,16 +5,11 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include "../core/inline_dispatcher.hpp"
 #include "../local/local_fixture.hpp"
 
 namespace kestrane {
 namespace {
-
-class InlineDispatcher : public Dispatcher {
- public:
-  void spawn(std::function<void()> task) override { task(); }
-  void post_main(std::function<void()> fn) override { fn(); }
-};
 
 class RecordingFramework : public DesktopFramework {
  public:

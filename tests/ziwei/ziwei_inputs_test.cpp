@@ -21,7 +21,7 @@ json birth_json() {
           {"month", 3}, {"name", "张三"},         {"year", 1990}};
 }
 
-ZiweiBirthInfoInput birth() {
+ZiweiBirthInfoInput birth_input() {
   return *read_record<ZiweiBirthInfoInput>(birth_json());
 }
 
@@ -151,7 +151,7 @@ TEST(ZiweiChecks, BirthInfoTable) {
       {"unknown time", [](auto& b) { b.is_unknown_time = true; }, "ok"},
   };
   for (const auto& c : cases) {
-    ZiweiBirthInfoInput b = birth();
+    ZiweiBirthInfoInput b = birth_input();
     c.change(b);
     const auto result = validate_ziwei_birth_info(b);
     EXPECT_EQ(result ? std::string("ok") : result.error(), c.expected) << c.what;
@@ -159,7 +159,7 @@ TEST(ZiweiChecks, BirthInfoTable) {
 }
 
 TEST(ZiweiChecks, BirthInfoIsNormalised) {
-  ZiweiBirthInfoInput b = birth();
+  ZiweiBirthInfoInput b = birth_input();
   b.name = " \u3000张三\t";
   b.day_divide = "  current ";
   b.is_unknown_time = true;
@@ -186,26 +186,26 @@ TEST(ZiweiChecks, ReportRequestOrder) {
       {"day divide before birth",
        [](auto& r) {
          r.day_divide = "x";
-         r.birth_info = birth();
+         r.birth_info = birth_input();
          r.birth_info->year = 1800;
        },
        "INVALID_ZIWEI_DAY_DIVIDE"},
       {"birth's own day divide",
        [](auto& r) {
-         r.birth_info = birth();
+         r.birth_info = birth_input();
          r.birth_info->day_divide = "Forward";
        },
        "INVALID_ZIWEI_DAY_DIVIDE"},
       {"a broken birth fails a stored record too",
        [](auto& r) {
-         r.birth_info = birth();
+         r.birth_info = birth_input();
          r.birth_info->year = 1850;
        },
        "INVALID_ZIWEI_BIRTH_INFO"},
       {"no birth for id 0", [](auto& r) { r.bazi_id = 0; }, "ZIWEI_BIRTH_INFO_REQUIRED"},
       {"type refused before the missing birth", [](auto& r) { r.bazi_id = 0, r.report_type = "x"; },
        "INVALID_ZIWEI_REPORT_TYPE"},
-      {"id 0 with a birth", [](auto& r) { r.bazi_id = 0, r.birth_info = birth(); }, "ok"},
+      {"id 0 with a birth", [](auto& r) { r.bazi_id = 0, r.birth_info = birth_input(); }, "ok"},
   };
   for (const auto& c : cases) {
     auto r = request("ziwei_analysis", "0");
@@ -216,7 +216,7 @@ TEST(ZiweiChecks, ReportRequestOrder) {
 
 TEST(ZiweiChecks, AStoredRecordDropsTheBirth) {
   auto r = request(" ziwei_liuyue_analysis ", " 2025-3 ");
-  r.birth_info = birth();
+  r.birth_info = birth_input();
   r.day_divide = " current ";
   const auto clean = validate_ziwei_report_request(r);
   ASSERT_TRUE(clean.ok());
@@ -230,7 +230,7 @@ TEST(ZiweiReaders, BirthInfoForms) {
   const json array = json::array({15, "forward", "female", 9, false, nullptr, 3, "张三", 1990});
   const auto from_array = read_record<ZiweiBirthInfoInput>(array);
   ASSERT_TRUE(from_array.ok()) << from_array.error();
-  EXPECT_EQ(*from_array, birth());
+  EXPECT_EQ(*from_array, birth_input());
   json extra = birth_json();
   extra["unknownKey"] = "ignored";
   extra["longitude"] = 116;
@@ -317,7 +317,7 @@ TEST(ZiweiReaders, ReportRequestForms) {
 }
 
 TEST(ZiweiBirthJson, KeysInByteOrder) {
-  ZiweiBirthInfoInput b = birth();
+  ZiweiBirthInfoInput b = birth_input();
   EXPECT_EQ(dump_json(*ziwei_birth_info_to_json(b)),
             R"({"day":15,"dayDivide":"forward","gender":"female","hour":9,"isUnknownTime":false,)"
             R"("longitude":null,"month":3,"name":"张三","year":1990})");
@@ -330,14 +330,14 @@ TEST(ZiweiBirthJson, KeysInByteOrder) {
 TEST(ZiweiGenerationBody, ExactlyAsSent) {
   auto stored = request(" ziwei_analysis ", " 0 ");
   stored.bazi_id = 12;
-  stored.birth_info = birth();
+  stored.birth_info = birth_input();
   EXPECT_EQ(
       *report_generation_body(*validate_ziwei_report_request(stored)),
       R"({"bazi_id":12,"dayDivide":"forward","report_index":"0","report_type":"ziwei_analysis","version":1})");
 
   auto carried = request("ziwei_liuyue_analysis", "2025-3");
   carried.bazi_id = 0;
-  carried.birth_info = birth();
+  carried.birth_info = birth_input();
   carried.birth_info->name = " 张三 ";
   EXPECT_EQ(
       *report_generation_body(*validate_ziwei_report_request(carried)),
@@ -358,12 +358,12 @@ TEST(ZiweiPalace, NamesAndBody) {
     const char* palace;
     const char* expected;  // the body or the error
   };
-  auto old = birth();
+  auto old = birth_input();
   old.year = 1850;
   const std::vector<Case> cases = {
-      {12, birth(), " 财帛 ", R"({"bazi_id":12,"palace":"财帛"})"},
+      {12, birth_input(), " 财帛 ", R"({"bazi_id":12,"palace":"财帛"})"},
       {12, std::nullopt, "仆役", R"({"bazi_id":12,"palace":"仆役"})"},
-      {0, birth(), "命宫",
+      {0, birth_input(), "命宫",
        R"({"bazi_id":0,"birthInfo":{"day":15,"dayDivide":"forward","gender":"female","hour":9,)"
        R"("isUnknownTime":false,"longitude":null,"month":3,"name":"张三","year":1990},"palace":"命宫"})"},
       {12, old, "命宫", "INVALID_ZIWEI_BIRTH_INFO"},

@@ -13,6 +13,7 @@
 
 #include "../api/memory_secret_store.hpp"
 #include "../api/standin_fixture.hpp"
+#include "../core/inline_dispatcher.hpp"
 #include "api/auth_state.hpp"
 #include "api/session.hpp"
 #include "feedback/upload_state.hpp"
@@ -28,12 +29,6 @@ using kestrane::testing::StandinProcess;
 
 constexpr const char* kToken = "ziwei-report-test-token-0001";
 constexpr const char* kOtherToken = "ziwei-report-test-token-0002";
-
-class InlineDispatcher : public Dispatcher {
- public:
-  void spawn(std::function<void()> task) override { task(); }
-  void post_main(std::function<void()> fn) override { fn(); }
-};
 
 json birth() {
   return {{"day", 15},  {"dayDivide", "forward"}, {"gender", "female"}, {"hour", 9}, {"isUnknownTime", false},
