@@ -87,7 +87,10 @@ export async function visible(driver, css, timeout = 10000, index = 0) {
       { timeout, args: [css, index] },
     );
     try {
-      return await driver.executeScript(find, css, index);
+      const el = await driver.executeScript(find, css, index);
+      // Gone again between the wait and the handle (drawn anew, or not yet
+      // drawn again): the wait runs once more.
+      if (el || attempt >= 5) return el;
     } catch (error) {
       if (error?.name !== 'StaleElementReferenceError' || attempt >= 5) throw error;
     }
