@@ -279,7 +279,9 @@ TEST_F(AccountOnStandin, AvatarDownloadAnswers) {
   // The largest picture goes up and comes back whole.
   const std::string largest = testing::picture("webp", kMaxAvatarBytes);
   app.dialogs.choice = file("largest.webp", largest);
-  const std::string data_url = app.ok("update_account_avatar")["dataUrl"];
+  const json uploaded = app.ok("update_account_avatar");
+  ASSERT_TRUE(uploaded.contains("dataUrl"));
+  const std::string data_url = uploaded["dataUrl"];
   EXPECT_EQ(data_url, api::make_data_url("image/webp", largest));
   EXPECT_EQ(app.ok("load_account_avatar")["dataUrl"], data_url);
 

@@ -80,7 +80,13 @@ void redact(json& value) {
   }
 }
 
+// A body past a mebibyte (an avatar's data URL) is logged by its size alone:
+// the log keeps 64 KiB of any body, and parsing megabytes only to cut them
+// again made the largest upload slow enough to time out on a busy machine.
+constexpr std::size_t kLoggedParseLimit = 1 << 20;
+
 std::string redacted_body(const std::string& body) {
+  if (body.size() > kLoggedParseLimit) return json{{"omittedBytes", body.size()}}.dump();
   json parsed = json::parse(body, nullptr, false);
   if (parsed.is_discarded()) return body.substr(0, 65536);
   redact(parsed);
