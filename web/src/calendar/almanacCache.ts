@@ -7,7 +7,8 @@
 import { buildDayAlmanac, buildHourAlmanacs, noonDate, toDateKey, type DayAlmanac, type HourAlmanac } from '../engine/almanac';
 import { buildMonthGrid, type CalendarMode, type MonthGridCell } from './monthGrid';
 import { formatDate } from './text';
-import { isUiLocale } from '../base/i18n';
+import { getI18n, isUiLocale } from '../base/i18n';
+import { distinctCharacters, warmFonts } from '../base/warmFonts';
 
 // A few of each: months and days met one after another, not a whole history.
 const KEPT = 8;
@@ -58,7 +59,46 @@ export function warmUp(language: string = globalThis.document?.documentElement.l
       if (!isUiLocale(language)) return;
       for (const options of WORKSPACE_FORMATS) formatDate(today, language, options);
     },
+    () => warmFonts(workspaceFonts(), firstScreenCharacters(today, now, language)),
   ];
+}
+
+// The fonts of the workspace's first screen (calendar.css on the window's
+// own faces, the sans-serif of the page and the serif of --serif): what its
+// first layout would otherwise resolve, one by one.
+const SANS_FONTS = ['400 9px', '400 10px', '400 11px', '700 11px', '400 12px', '700 12px', '400 13px', '700 14px'];
+const MORE_SANS_FONTS = ['600 15px', '400 16px', '700 16px', '700 18.72px', '700 26px'];
+const SERIF_FONTS = ['700 14px', '700 15px', '700 24px'];
+
+function workspaceFonts(): string[] {
+  const body = globalThis.document?.body;
+  const sans = (body && getComputedStyle(body).fontFamily) || 'sans-serif';
+  return [
+    ...[...SANS_FONTS, ...MORE_SANS_FONTS].map((size) => `${size} ${sans}`),
+    ...SERIF_FONTS.map((size) => `${size} var(--serif)`),
+  ];
+}
+
+// Every character the first screen can show: today's almanac, hours and
+// month grid, the workspace's texts and dates in the window's language.
+function firstScreenCharacters(today: Date, now: Date, language: string): string {
+  const texts = [
+    JSON.stringify(dayAlmanacOf(today)),
+    JSON.stringify(hourAlmanacsOf(today)),
+    JSON.stringify(monthGridOf(now.getFullYear(), now.getMonth(), 'ganzhi')),
+  ];
+  if (isUiLocale(language)) {
+    for (const options of WORKSPACE_FORMATS) texts.push(formatDate(today, language, options));
+    try {
+      const table = getI18n().getResourceBundle(language, 'desktop') as Record<string, unknown> | undefined;
+      for (const [key, value] of Object.entries(table ?? {})) {
+        if (key.startsWith('almanac.') && typeof value === 'string') texts.push(value);
+      }
+    } catch {
+      // No text store yet: the data's own characters still warm most glyphs.
+    }
+  }
+  return distinctCharacters(texts);
 }
 
 /** The date formats the workspace's first screen uses. */
