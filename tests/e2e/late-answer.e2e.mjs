@@ -15,6 +15,10 @@ import {
 } from './signin.mjs';
 
 const PROFILE_ROUTE = '/v1/users/get_user_info';
+// The page reads the profile too (the record list does after signing in, in
+// the window's language, English); the test's own command asks in Korean, and
+// only a request in Korean meets the held answer.
+const HELD_LOCALE = 'ko';
 
 // Starts `get_account_profile` in the page and keeps its outcome (and how
 // long it took, by the page's clock) under `id`; once it is answered the
@@ -25,14 +29,17 @@ const START = `
   const started = performance.now();
   window.__late[id] = null;
   const next = () => window.webkit.messageHandlers.kestrane.postMessage({ cmd: 'runtime_info', payload: {} });
-  window.webkit.messageHandlers.kestrane.postMessage({ cmd: 'get_account_profile', payload: {} }).then(
+  window.webkit.messageHandlers.kestrane.postMessage({ cmd: 'get_account_profile', payload: { locale: arguments[1] } }).then(
     (value) => { window.__late[id] = { ok: true, value, ms: performance.now() - started }; next(); },
     (error) => { window.__late[id] = { ok: false, error: String(error && error.message), ms: performance.now() - started }; next(); },
   );`;
 
 async function lateAnswer(driver, id, delayMs) {
-  await standin('/__standin/faults', { method: 'POST', body: { path: PROFILE_ROUTE, method: 'GET', delayMs, times: 1 } });
-  await driver.executeScript(START, id);
+  await standin('/__standin/faults', {
+    method: 'POST',
+    body: { path: PROFILE_ROUTE, method: 'GET', delayMs, times: 1, whenHeader: { name: 'x-custom-lang', value: HELD_LOCALE } },
+  });
+  await driver.executeScript(START, id, HELD_LOCALE);
   // The condition is the answer itself; a window that died fails the wait.
   return waitFor(driver, 'return window.__late && window.__late[arguments[0]];', `no answer for ${id}`, {
     timeout: 90000,

@@ -103,6 +103,10 @@ Fault Fault::from_json(const json& j) {
   Fault f;
   f.method = j.value("method", "");
   f.path = j.at("path").get<std::string>();
+  if (j.contains("whenHeader")) {
+    const json& when = j.at("whenHeader");
+    f.when_header.emplace(when.at("name").get<std::string>(), when.at("value").get<std::string>());
+  }
   f.times = j.value("times", 1);
   f.delay_ms = j.value("delayMs", 0);
   f.status = j.value("status", 0);
@@ -319,10 +323,11 @@ void Standin::clear_requests() {
   log_.clear();
 }
 
-std::optional<Fault> Standin::take_fault(const std::string& method, const std::string& path) {
+std::optional<Fault> Standin::take_fault(const Request& req) {
   std::lock_guard lock(mutex_);
   for (auto it = faults_.begin(); it != faults_.end(); ++it) {
-    if (it->path != path || (!it->method.empty() && it->method != method)) continue;
+    if (it->path != req.path || (!it->method.empty() && it->method != req.method)) continue;
+    if (it->when_header && req.get_header_value(it->when_header->first) != it->when_header->second) continue;
     Fault f = *it;
     if (it->times > 0 && --it->times == 0) faults_.erase(it);
     return f;
@@ -362,7 +367,7 @@ httplib::Server::HandlerResponse Standin::before_route(const Request& req, Respo
   if (req.path.rfind(kControlPrefix, 0) == 0)
     return HR::Unhandled;  // control calls are neither logged nor faulted
   log_request(req);
-  auto fault = take_fault(req.method, req.path);
+  auto fault = take_fault(req);
   if (!fault) return HR::Unhandled;
   sleep_ms(fault->delay_ms);
   if (fault->drop == "before_head") {

@@ -49,6 +49,9 @@ using FormHandler = std::function<void(const Request&, Response&, const FormBody
 struct Fault {
   std::string method;
   std::string path;
+  // Only requests carrying this header with this value meet the fault
+  // (a test's own request among the page's to the same route).
+  std::optional<std::pair<std::string, std::string>> when_header;
   int times = 1;
   int delay_ms = 0;                 // before anything is answered
   int status = 0;                   // answer this status instead of the route
@@ -139,7 +142,7 @@ class Standin {
   Handler wrap(Handler handler);
   httplib::Server::HandlerResponse before_route(const Request& req, Response& res);
   void register_control_routes();
-  std::optional<Fault> take_fault(const std::string& method, const std::string& path);
+  std::optional<Fault> take_fault(const httplib::Request& req);
   void log_request(const Request& req);
 
   Options options_;
