@@ -1,6 +1,6 @@
 // First visits in the real window: a fresh start of the program (signed out),
 // a pause of a user who has just seen the first screen, then a click on each
-// rail target in turn, each its first visit of this run, timed inside the page
+// rail target in turn (each from a settled window), each its first visit of this run, timed inside the page
 // from the click until the frame after the target's pane is shown (no loading
 // pane left), and the first opening of the sign-in dialog. Several starts give
 // each its median. Goal: every first visit within 150 ms. Needs the stand-in;
@@ -10,6 +10,8 @@ import { visible } from '../../tests/e2e/signin.mjs';
 
 const STARTS = Number(process.env.BENCH_RUNS ?? 7);
 const PAUSE_MS = Number(process.env.BENCH_PAUSE_MS ?? 3000);
+// Between one visit's last frame and the next click.
+const SETTLE_MS = Number(process.env.BENCH_SETTLE_MS ?? 500);
 const TARGETS = ['divination', 'calendar', 'lingji', 'reports', 'academy', 'messages', 'settings'];
 
 const samples = Object.fromEntries([...TARGETS, 'sign-in dialog'].map((t) => [t, []]));
@@ -20,7 +22,7 @@ for (let run = 0; run < STARTS; run++) {
     await app.driver.manage().setTimeouts({ script: 120000 });
     const result = await app.driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
-       const [targets, pause] = arguments;
+       const [targets, pause, settle] = arguments;
        const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
        const shown = (ready) => new Promise((resolve) => {
          if (ready()) return resolve();
@@ -45,6 +47,11 @@ for (let run = 0; run < STARTS; run++) {
            void document.body.offsetHeight;
            await frame();
            times[target] = performance.now() - t;
+           // The next click comes from a settled window, as a user's does:
+           // the frames this visit still paints are not the next one's cost.
+           await frame();
+           await frame();
+           await new Promise((r) => setTimeout(r, settle));
          }
          const t = performance.now();
          document.querySelector('.status-bar .status-login').click();
@@ -56,6 +63,7 @@ for (let run = 0; run < STARTS; run++) {
        })().catch((e) => done({ error: String(e) }));`,
       TARGETS,
       PAUSE_MS,
+      SETTLE_MS,
     );
     if (result.error) throw new Error(result.error);
     for (const [target, ms] of Object.entries(result)) samples[target].push(ms);
