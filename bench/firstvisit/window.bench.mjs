@@ -2,11 +2,12 @@
 // a pause of a user who has just seen the first screen, then a click on each
 // rail target in turn (each from a settled window), each its first visit of this run, timed inside the page
 // from the click until the frame after the target's pane is shown (no loading
-// pane left), and the first opening of the sign-in dialog. Several starts give
+// pane left), the first opening of the sign-in dialog and, once signed in
+// through it, of the record editor. Several starts give
 // each its median. Goal: every first visit within 150 ms. Needs the stand-in;
 // run with bench/firstvisit/run.
 import { openApp } from '../../tests/e2e/harness.mjs';
-import { visible } from '../../tests/e2e/signin.mjs';
+import { closeSignedOut, freshDestination, signInByCode, visible } from '../../tests/e2e/signin.mjs';
 
 const STARTS = Number(process.env.BENCH_RUNS ?? 7);
 const PAUSE_MS = Number(process.env.BENCH_PAUSE_MS ?? 3000);
@@ -14,7 +15,7 @@ const PAUSE_MS = Number(process.env.BENCH_PAUSE_MS ?? 3000);
 const SETTLE_MS = Number(process.env.BENCH_SETTLE_MS ?? 500);
 const TARGETS = ['divination', 'calendar', 'lingji', 'reports', 'academy', 'messages', 'settings'];
 
-const samples = Object.fromEntries([...TARGETS, 'sign-in dialog'].map((t) => [t, []]));
+const samples = Object.fromEntries([...TARGETS, 'sign-in dialog', 'record editor'].map((t) => [t, []]));
 for (let run = 0; run < STARTS; run++) {
   const app = await openApp();
   try {
@@ -67,8 +68,41 @@ for (let run = 0; run < STARTS; run++) {
     );
     if (result.error) throw new Error(result.error);
     for (const [target, ms] of Object.entries(result)) samples[target].push(ms);
+
+    // The record editor, which asks for an account: signed in through the
+    // dialog already open, back in the chart workspace, its first opening.
+    await signInByCode(app.driver, { method: 'email', destination: freshDestination('email') });
+    await app.driver.findElement({ css: '.navigation-rail .rail-button[data-target=workspace]' }).click();
+    await visible(app.driver, '.sidebar-source i.source-server', 30000);
+    const editor = await app.driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       const [pause] = arguments;
+       const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
+       (async () => {
+         await new Promise((r) => setTimeout(r, pause));
+         const t = performance.now();
+         document.querySelector('.sidebar-heading .icon-button.elevated').click();
+         await new Promise((resolve) => {
+           const ready = () => !!document.querySelector('.record-editor[role=dialog]');
+           if (ready()) return resolve();
+           const watch = new MutationObserver(() => {
+             if (!ready()) return;
+             watch.disconnect();
+             resolve();
+           });
+           watch.observe(document.body, { childList: true, subtree: true });
+         });
+         void document.body.offsetHeight;
+         await frame();
+         done(performance.now() - t);
+       })().catch((e) => done({ error: String(e) }));`,
+      PAUSE_MS,
+    );
+    if (typeof editor !== 'number') throw new Error(editor.error);
+    samples['record editor'].push(editor);
   } finally {
-    await app.close();
+    // Signed out again, so that the next start is a new user's too.
+    await closeSignedOut(app);
   }
 }
 const stats = (list) => {
