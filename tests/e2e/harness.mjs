@@ -44,20 +44,41 @@ async function waitForDriver(port, deadline) {
   throw new Error('WebKitWebDriver did not start');
 }
 
+// WebKitWebDriver picks a free port for the window's automation link and
+// hands it to the window; on a busy machine another socket can take that port
+// first, and the window then never connects ("Failed to start remote
+// inspector server ... Address already in use") while the session waits for
+// ever. A session not started by then is given up and started once more.
+const SESSION_START_MS = 90000;
+class SessionStartTimeout extends Error {}
+
 /** Opens the program; answers { driver, close }. */
-export async function openApp({ args = [] } = {}) {
+export async function openApp({ args = [] } = {}, attempt = 1) {
   if (!existsSync(binary)) throw new Error(`no binary at ${binary}; build first`);
   const port = await freePort();
-  const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', 'ignore', 'inherit'] });
+  // In a process group of its own, with the window it starts, so that a
+  // session that never started can be ended whole.
+  const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
+    stdio: ['ignore', 'ignore', 'inherit'],
+    detached: true,
+  });
   try {
     await waitForDriver(port, Date.now() + 15000);
-    const driver = await new Builder()
+    const starting = new Builder()
       .usingServer(`http://127.0.0.1:${port}`)
       .withCapabilities({
         browserName: 'kestrane',
         'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] },
       })
       .build();
+    starting.catch(() => undefined);
+    let timer;
+    const driver = await Promise.race([
+      starting,
+      new Promise((_, reject) => {
+        timer = setTimeout(() => reject(new SessionStartTimeout('the window did not start its session')), SESSION_START_MS);
+      }),
+    ]).finally(() => clearTimeout(timer));
     await driver.manage().setTimeouts({ script: 15000, pageLoad: 20000, implicit: 0 });
     await waitForBoot(driver);
     return {
@@ -71,7 +92,15 @@ export async function openApp({ args = [] } = {}) {
       },
     };
   } catch (error) {
-    driverProcess.kill();
+    try {
+      process.kill(-driverProcess.pid, 'SIGTERM');
+    } catch {
+      driverProcess.kill();
+    }
+    if (error instanceof SessionStartTimeout && attempt < 2) {
+      console.error(`openApp: ${error.message} within ${SESSION_START_MS / 1000} s; starting it again`);
+      return openApp({ args }, attempt + 1);
+    }
     throw error;
   }
 }
