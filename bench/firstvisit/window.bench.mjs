@@ -15,6 +15,20 @@ const PAUSE_MS = Number(process.env.BENCH_PAUSE_MS ?? 3000);
 const SETTLE_MS = Number(process.env.BENCH_SETTLE_MS ?? 500);
 const TARGETS = ['divination', 'calendar', 'lingji', 'reports', 'academy', 'messages', 'settings'];
 
+// What both timed scripts use in the page: the next frame, and a wait until
+// `ready()` holds, checked after each change to the page.
+const PAGE_HELPERS = `
+  const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
+  const shown = (ready) => new Promise((resolve) => {
+    if (ready()) return resolve();
+    const watch = new MutationObserver(() => {
+      if (!ready()) return;
+      watch.disconnect();
+      resolve();
+    });
+    watch.observe(document.body, { childList: true, subtree: true, attributes: true });
+  });`;
+
 const samples = Object.fromEntries([...TARGETS, 'sign-in dialog', 'record editor'].map((t) => [t, []]));
 for (let run = 0; run < STARTS; run++) {
   const app = await openApp();
@@ -24,16 +38,7 @@ for (let run = 0; run < STARTS; run++) {
     const result = await app.driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
        const [targets, pause, settle] = arguments;
-       const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
-       const shown = (ready) => new Promise((resolve) => {
-         if (ready()) return resolve();
-         const watch = new MutationObserver(() => {
-           if (!ready()) return;
-           watch.disconnect();
-           resolve();
-         });
-         watch.observe(document.body, { childList: true, subtree: true, attributes: true });
-       });
+       ${PAGE_HELPERS}
        const paneReady = () => {
          const pane = document.querySelector('.module-content');
          return !!pane && pane.firstElementChild !== null && !pane.querySelector('.module-loading');
@@ -77,21 +82,12 @@ for (let run = 0; run < STARTS; run++) {
     const editor = await app.driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
        const [pause] = arguments;
-       const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
+       ${PAGE_HELPERS}
        (async () => {
          await new Promise((r) => setTimeout(r, pause));
          const t = performance.now();
          document.querySelector('.sidebar-heading .icon-button.elevated').click();
-         await new Promise((resolve) => {
-           const ready = () => !!document.querySelector('.record-editor[role=dialog]');
-           if (ready()) return resolve();
-           const watch = new MutationObserver(() => {
-             if (!ready()) return;
-             watch.disconnect();
-             resolve();
-           });
-           watch.observe(document.body, { childList: true, subtree: true });
-         });
+         await shown(() => !!document.querySelector('.record-editor[role=dialog]'));
          void document.body.offsetHeight;
          await frame();
          done(performance.now() - t);

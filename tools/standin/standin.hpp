@@ -142,7 +142,7 @@ class Standin {
   Handler wrap(Handler handler);
   httplib::Server::HandlerResponse before_route(const Request& req, Response& res);
   void register_control_routes();
-  std::optional<Fault> take_fault(const httplib::Request& req);
+  std::optional<Fault> take_fault(const Request& req);
   void log_request(const Request& req);
 
   Options options_;

@@ -66,15 +66,17 @@ export function warmUp(language: string = globalThis.document?.documentElement.l
 // The fonts of the workspace's first screen (calendar.css on the window's
 // own faces, the sans-serif of the page and the serif of --serif): what its
 // first layout would otherwise resolve, one by one.
-const SANS_FONTS = ['400 9px', '400 10px', '400 11px', '700 11px', '400 12px', '700 12px', '400 13px', '700 14px'];
-const MORE_SANS_FONTS = ['600 15px', '400 16px', '700 16px', '700 18.72px', '700 26px'];
+const SANS_FONTS = [
+  '400 9px', '400 10px', '400 11px', '700 11px', '400 12px', '700 12px', '400 13px', '700 14px',
+  '600 15px', '400 16px', '700 16px', '700 18.72px', '700 26px',
+];
 const SERIF_FONTS = ['700 14px', '700 15px', '700 24px'];
 
 function workspaceFonts(): string[] {
   const body = globalThis.document?.body;
   const sans = (body && getComputedStyle(body).fontFamily) || 'sans-serif';
   return [
-    ...[...SANS_FONTS, ...MORE_SANS_FONTS].map((size) => `${size} ${sans}`),
+    ...SANS_FONTS.map((size) => `${size} ${sans}`),
     ...SERIF_FONTS.map((size) => `${size} var(--serif)`),
   ];
 }
