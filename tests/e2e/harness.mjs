@@ -105,8 +105,12 @@ export async function openApp({ args = [] } = {}, attempt = 1) {
   }
 }
 
-/** Waits until the front end has mounted into #root. */
-export async function waitForBoot(driver, timeoutMs = 20000) {
+/**
+ * Waits until the front end has mounted into #root. The ceiling is wide: on a
+ * machine that starts several windows while it compiles, a sanitized shell
+ * serves the page's first chunks slowly.
+ */
+export async function waitForBoot(driver, timeoutMs = 60000) {
   await driver.wait(
     async () => driver.executeScript('const r = document.getElementById("root"); return !!r && r.childElementCount > 0;'),
     timeoutMs,

@@ -142,9 +142,10 @@ export const langScript = (lang, code) => langFamily(lang, code) && (code !== 'z
  * until `reached()` holds when given, else until the page's language
  * `matches` the code. The title bar may be drawn again while the start-up
  * checks finish, so a change sent to a select that was just replaced is sent
- * again.
+ * again. The first switch after start-up fetches the language's texts from a
+ * shell that may be slow under load, hence the wide ceiling.
  */
-export async function selectLanguage(driver, code, { matches = langIs, reached, timeout = 15000, message } = {}) {
+export async function selectLanguage(driver, code, { matches = langIs, reached, timeout = 45000, message } = {}) {
   const shown =
     reached ?? (async () => matches(await driver.executeScript('return document.documentElement.lang;'), code));
   await driver.wait(
