@@ -205,7 +205,16 @@ describe('the report archive', () => {
     const { driver } = app;
     await openArchive(driver);
     const types = await listedTypes(driver);
-    assert.deepEqual(types, ['ziwei_analysis', 'haoma', 'jiemeng', 'najia_liuyao', 'bazi_analysis']);
+    // A type whose list failed is left out with a warning: say which.
+    const warning = await driver.executeScript(
+      'return document.querySelector(arguments[0])?.textContent ?? null;',
+      `${ARCHIVE} .report-archive-warning`,
+    );
+    assert.deepEqual(
+      types,
+      ['ziwei_analysis', 'haoma', 'jiemeng', 'najia_liuyao', 'bazi_analysis'],
+      `the archive listed ${types.join(', ')}${warning ? `, warning "${warning}"` : ''}`,
+    );
     assert.equal(await entryState(driver, 'ziwei_analysis'), 'generating');
     await visible(driver, `${ENTRY('ziwei_analysis')} .report-archive-item-progress`);
     for (const type of types.slice(1)) assert.equal(await entryState(driver, type), 'completed', type);
