@@ -68,12 +68,17 @@ describe('lesson video', () => {
 
     const ranges = await videoRanges();
     assert.deepEqual(ranges[0], [0, WINDOW - 1], 'the first window');
-    // A range the web view asked for itself ("bytes=N-" gives a window from
-    // N), beyond the first window.
+    // Every later range is one the web view asked for itself. Where it starts
+    // depends on the demuxer (the clip's index, or the end of what it read),
+    // and one that meets the clip's end is cut there; one of them reaches past
+    // the first window, and none is longer than a window.
     assert.ok(
-      ranges.some(([first, last]) => first >= WINDOW && last === first + WINDOW - 1),
-      `no later range of the web view's own: ${JSON.stringify(ranges)}`,
+      ranges.slice(1).some(([, last]) => last >= WINDOW),
+      `no later range of the web view's own past the first window: ${JSON.stringify(ranges)}`,
     );
+    for (const [first, last] of ranges) {
+      assert.ok(last >= first && last - first + 1 <= WINDOW, `a range of more than a window: ${JSON.stringify(ranges)}`);
+    }
 
     await driver.executeScript(`document.getElementById('e2e-lesson-video').currentTime = 11;`);
     await waitFor(
