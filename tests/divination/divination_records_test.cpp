@@ -530,11 +530,9 @@ using Page = DivinationListPage<XiaoLiuRenRecordData>;
 
 std::vector<XiaoLiuRenRecordData> records_with_ids(std::vector<std::int64_t> ids) {
   std::vector<XiaoLiuRenRecordData> out;
-  for (auto id : ids) {
-    XiaoLiuRenRecordData record;
-    record.id = id;
-    out.push_back(std::move(record));
-  }
+  // Built in place: GCC 12 at -O3 takes a moved local's empty optionals for
+  // uninitialised (a false -Wmaybe-uninitialized that stops the release build).
+  for (auto id : ids) out.emplace_back().id = id;
   return out;
 }
 
