@@ -46,9 +46,7 @@ json read_json_file(const fs::path& path) {
 }
 
 std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return read_file_bytes(path).value_or(std::string());
 }
 
 fs::path iching_dir() {

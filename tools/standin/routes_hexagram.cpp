@@ -4,9 +4,6 @@
 // The readings are samples written from the hexagram's name and say so; the
 // pictures are the drawings of tools/hexagram-pictures.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 
 #include "routes.hpp"
@@ -230,17 +227,15 @@ void register_hexagram_routes(Standin& s) {
 
   s.get(R"(/dumar/64hexagram_(guaxiang|folk)/(\d+)\.webp)", [](const Request& req, Response& res) {
     const HexagramName* h = hexagram_of_number(req.matches[2]);
-    std::ifstream in;
-    if (h)
-      in.open(picture_dir() / std::string(req.matches[1]) / (std::to_string(h->number) + ".webp"),
-              std::ios::binary);
-    if (!h || !in) {
+    auto bytes = h ? read_file_bytes(picture_dir() / std::string(req.matches[1]) /
+                                     (std::to_string(h->number) + ".webp"))
+                   : std::nullopt;
+    if (!bytes) {
       res.status = 404;
       res.set_content("not found", "text/plain");
       return;
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    res.set_content(std::move(bytes), "image/webp");
+    res.set_content(std::move(*bytes), "image/webp");
   });
 }
 

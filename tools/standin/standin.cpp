@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <thread>
 
@@ -23,6 +24,20 @@ std::string sha256_hex(const std::string& text);
 
 std::string fingerprint(const std::string& secret) {
   return "sha256:" + sha256_hex(secret).substr(0, 16);
+}
+
+// Read whole, in one call: the stand-in reads a 2.4 MB clip at every start,
+// which a character-by-character stream copy made a noticeable part of each
+// test that starts one.
+std::optional<std::string> read_file_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return std::nullopt;
+  const std::streamoff size = in.tellg();
+  if (size < 0) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  in.seekg(0);
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
+  return bytes;
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -158,5 +159,8 @@ class Standin {
 
 // A short, one-way fingerprint of a secret for logs: never the secret itself.
 std::string fingerprint(const std::string& secret);
+
+// A file's bytes, or nothing when it cannot be read (a missing file included).
+std::optional<std::string> read_file_bytes(const std::filesystem::path& path);
 
 }  // namespace standin
