@@ -1,11 +1,11 @@
 // First visits in the real window: a fresh start of the program (signed out),
 // a pause of a user who has just seen the first screen, then a click on each
-// rail target in turn (each from a settled window), each its first visit of this run, timed inside the page
-// from the click until the frame after the target's pane is shown (no loading
-// pane left), the first opening of the sign-in dialog and, once signed in
-// through it, of the record editor. Several starts give
-// each its median. Goal: every first visit within 150 ms. Needs the stand-in;
-// run with bench/firstvisit/run.
+// rail target in turn (each from a settled window), each its first visit of
+// this run, timed inside the page from the click until the frame after the
+// target's pane is shown (no loading pane left), the first opening of the
+// sign-in dialog and, once signed in through it, of the record editor.
+// Several starts give each its median. Goal: every first visit within
+// 150 ms. Needs the stand-in; run with bench/firstvisit/run.
 import { openApp } from '../../tests/e2e/harness.mjs';
 import { closeSignedOut, freshDestination, signInByCode, visible } from '../../tests/e2e/signin.mjs';
 
@@ -15,8 +15,9 @@ const PAUSE_MS = Number(process.env.BENCH_PAUSE_MS ?? 3000);
 const SETTLE_MS = Number(process.env.BENCH_SETTLE_MS ?? 500);
 const TARGETS = ['divination', 'calendar', 'lingji', 'reports', 'academy', 'messages', 'settings'];
 
-// What both timed scripts use in the page: the next frame, and a wait until
-// `ready()` holds, checked after each change to the page.
+// What both timed scripts use in the page: the next frame, a wait until
+// `ready()` holds (checked after each change to the page), and the time from
+// a click on `selector` to the frame after `ready()` holds.
 const PAGE_HELPERS = `
   const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
   const shown = (ready) => new Promise((resolve) => {
@@ -27,7 +28,15 @@ const PAGE_HELPERS = `
       resolve();
     });
     watch.observe(document.body, { childList: true, subtree: true, attributes: true });
-  });`;
+  });
+  const timedClick = async (selector, ready) => {
+    const t = performance.now();
+    document.querySelector(selector).click();
+    await shown(ready);
+    void document.body.offsetHeight;
+    await frame();
+    return performance.now() - t;
+  };`;
 
 const samples = Object.fromEntries([...TARGETS, 'sign-in dialog', 'record editor'].map((t) => [t, []]));
 for (let run = 0; run < STARTS; run++) {
@@ -47,24 +56,15 @@ for (let run = 0; run < STARTS; run++) {
          await new Promise((r) => setTimeout(r, pause));
          const times = {};
          for (const target of targets) {
-           const t = performance.now();
-           document.querySelector('.navigation-rail .rail-button[data-target=' + target + ']').click();
-           await shown(paneReady);
-           void document.body.offsetHeight;
-           await frame();
-           times[target] = performance.now() - t;
+           times[target] = await timedClick('.navigation-rail .rail-button[data-target=' + target + ']', paneReady);
            // The next click comes from a settled window, as a user's does:
            // the frames this visit still paints are not the next one's cost.
            await frame();
            await frame();
            await new Promise((r) => setTimeout(r, settle));
          }
-         const t = performance.now();
-         document.querySelector('.status-bar .status-login').click();
-         await shown(() => !!document.querySelector('.auth-dialog[role=dialog]'));
-         void document.body.offsetHeight;
-         await frame();
-         times['sign-in dialog'] = performance.now() - t;
+         times['sign-in dialog'] = await timedClick('.status-bar .status-login', () =>
+           !!document.querySelector('.auth-dialog[role=dialog]'));
          done(times);
        })().catch((e) => done({ error: String(e) }));`,
       TARGETS,
@@ -85,12 +85,8 @@ for (let run = 0; run < STARTS; run++) {
        ${PAGE_HELPERS}
        (async () => {
          await new Promise((r) => setTimeout(r, pause));
-         const t = performance.now();
-         document.querySelector('.sidebar-heading .icon-button.elevated').click();
-         await shown(() => !!document.querySelector('.record-editor[role=dialog]'));
-         void document.body.offsetHeight;
-         await frame();
-         done(performance.now() - t);
+         done(await timedClick('.sidebar-heading .icon-button.elevated', () =>
+           !!document.querySelector('.record-editor[role=dialog]')));
        })().catch((e) => done({ error: String(e) }));`,
       PAUSE_MS,
     );
