@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,10 +42,6 @@ json read_json_file(const fs::path& path) {
   std::ifstream in(path);
   if (!in) throw std::runtime_error("missing " + path.string());
   return json::parse(in);
-}
-
-std::string read_bytes(const fs::path& path) {
-  return read_file_bytes(path).value_or(std::string());
 }
 
 fs::path iching_dir() {
@@ -174,7 +169,7 @@ class Library {
  private:
   Library() {
     data = read_json_file(data_dir() / "library.json");
-    clip = read_bytes(data_dir() / "lesson-clip.webm");
+    clip = read_file_bytes(data_dir() / "lesson-clip.webm").value_or(std::string());
     const json zh = read_json_file(iching_dir() / "zh-Hans.json")["hexagrams"];
     const json en = read_json_file(iching_dir() / "en.json")["hexagrams"];
     const json& extras = data["hexagramExtras"];
@@ -375,7 +370,8 @@ json with_list(json page, const char* name) {
 void serve_picture(const Request& req, Response& res) {
   const std::string digits = req.matches[1];
   const int n = digits.size() <= 2 ? std::stoi(digits) : 0;
-  std::string bytes = n >= 1 && n <= 64 ? read_bytes(picture_of(n)) : std::string();
+  std::string bytes =
+      n >= 1 && n <= 64 ? read_file_bytes(picture_of(n)).value_or(std::string()) : std::string();
   if (bytes.empty()) {
     res.status = 404;
     res.set_content("not found", "text/plain");
