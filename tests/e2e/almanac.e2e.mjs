@@ -260,22 +260,28 @@ describe('almanac', () => {
     await screenshot(driver, 'almanac-planner.png');
 
     // The confirmation of a favourite is seen above the dialog's backdrop:
-    // the toast is what the window shows at its own centre.
-    await recordToasts(driver);
+    // the toast is what the window shows at its own centre. The toast lives
+    // 2.6 s, which a busy machine can spend between two polls, so the page
+    // probes it itself the moment it is shown.
+    await driver.executeScript(`
+      const toast = document.querySelector('.toast');
+      if (!toast) throw new Error('no .toast');
+      window.__toastOnTop = undefined;
+      const observer = new MutationObserver(() => {
+        if (!toast.classList.contains('visible') || !toast.textContent) return;
+        if (!document.querySelector('.planner-dialog')) return;
+        const box = toast.getBoundingClientRect();
+        // The toast lets presses through; for the probe it takes them.
+        toast.style.pointerEvents = 'auto';
+        const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+        toast.style.pointerEvents = '';
+        window.__toastOnTop = { text: toast.textContent, onTop: toast.contains(hit), hit: hit?.className ?? null };
+        observer.disconnect();
+      });
+      observer.observe(toast, { attributes: true, attributeFilter: ['class'], subtree: true, childList: true, characterData: true });`);
     await click(driver, `${rows}:first-child .heart-button`);
-    await waitToast(driver, /\S/);
-    await waitFor(
-      driver,
-      `const toast = document.querySelector('.toast.visible');
-       if (!toast || !document.querySelector('.planner-dialog')) return false;
-       const box = toast.getBoundingClientRect();
-       // The toast lets presses through; for the probe it takes them.
-       toast.style.pointerEvents = 'auto';
-       const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
-       toast.style.pointerEvents = '';
-       return toast.contains(hit);`,
-      'the toast is hidden under the planner',
-    );
+    const probe = await waitFor(driver, 'return window.__toastOnTop ?? null;', 'no toast over the planner', { timeout: 60000 });
+    assert.ok(probe.onTop, `the toast "${probe.text}" is hidden under the planner by ${probe.hit}`);
     await screenshot(driver, 'almanac-planner-toast.png');
 
     // A found date opens in the calendar, and 嫁娶 is among its yi.
