@@ -5,8 +5,10 @@
 // followed to the end, the report and the photo shown and printed, the
 // reading listed; an upload the stand-in refuses is told in the window's
 // language with the photo already uploaded kept; and the readings deleted
-// after the program's confirmation. The stand-in writes a reading in three
-// seconds, so the tool's progress polling runs as it does for a user.
+// after the program's confirmation. The stand-in holds a reading until its
+// progress has been seen (a busy machine can spend a short reading's whole
+// life between two looks), then writes it in three seconds, so the tool's
+// progress polling runs as it does for a user.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { copyFileSync } from 'node:fs';
@@ -66,7 +68,7 @@ describe('the palm and face tool', () => {
     // bytes decide its type.
     portal = await openPortal({ saveDir, savePath: photoPath, pdfPath });
     copyFileSync(resolve(root, 'web/src/lingji/biometric/guides/palm.png'), photoPath);
-    await standin('/__standin/report-jobs', { method: 'POST', body: { hold: false, durationMs: 3000 } });
+    await standin('/__standin/report-jobs', { method: 'POST', body: { hold: true, durationMs: 3000 } });
     app = await openApp();
     await selectLanguage(app.driver, 'en', { matches: langFamily });
     await recordToasts(app.driver);
@@ -108,6 +110,7 @@ describe('the palm and face tool', () => {
 
     await click(driver, `${PALM} .biometric-generate`);
     await visible(driver, `${PALM} .lingji-result .biometric-progress`, 20000);
+    await standin('/__standin/report-jobs', { method: 'POST', body: { hold: false } });
     try {
       await visible(driver, `${PALM} .lingji-result[data-status="completed"] .lingji-report`, 90000);
     } catch (error) {
