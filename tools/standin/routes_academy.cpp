@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -38,10 +37,12 @@ fs::path data_dir() {
   return fs::path(KESTRANE_STANDIN_DATA_DIR) / "academy";
 }
 
+// Read whole, then parsed: the parser reading a stream takes it a character
+// at a time, which was most of the stand-in's start-up.
 json read_json_file(const fs::path& path) {
-  std::ifstream in(path);
-  if (!in) throw std::runtime_error("missing " + path.string());
-  return json::parse(in);
+  const auto text = read_file_bytes(path);
+  if (!text) throw std::runtime_error("missing " + path.string());
+  return json::parse(*text);
 }
 
 fs::path iching_dir() {
