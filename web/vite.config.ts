@@ -143,5 +143,9 @@ export default defineConfig({
     setupFiles: ['./vitest.setup.ts'],
     include: ['src/**/*.test.{ts,tsx}'],
     testTimeout: 20000,
+    // A worker runs file after file (vitest.setup.ts gives each a clean
+    // start): a fresh process and page for each file cost two thirds of the
+    // run's processor time.
+    isolate: false,
   },
 });
