@@ -18,7 +18,8 @@ PHASE = @scripts/test-phase $@
 # the end-to-end tests drive, the keyring tests and the objects the build
 # checks look into); the ThreadSanitizer tree (GCC, with the warnings as
 # errors) builds the libraries, the stand-in and the tests that run threads
-# side by side. No third tree is built only to run the window: its code is
+# side by side. Both trees build the stand-in, the tests' server, without
+# their sanitizer. No third tree is built only to run the window: its code is
 # the same, and the sanitizers watch it while the end-to-end tests drive it.
 # The builds come first in the list: make starts the phases that are ready in
 # this order, so the next build never waits for a free slot behind tests. The
