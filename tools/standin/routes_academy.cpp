@@ -38,7 +38,7 @@ fs::path data_dir() {
 }
 
 // Read whole, then parsed: the parser reading a stream takes it a character
-// at a time, which was most of the stand-in's start-up.
+// at a time, which was a sixth of every stand-in start.
 json read_json_file(const fs::path& path) {
   const auto text = read_file_bytes(path);
   if (!text) throw std::runtime_error("missing " + path.string());
