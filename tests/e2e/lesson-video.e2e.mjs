@@ -27,8 +27,27 @@ const videoRanges = async () => {
 const videoState = (driver) =>
   driver.executeScript(
     `const v = document.getElementById('e2e-lesson-video');
-     return { error: window.__videoError, time: v.currentTime, duration: v.duration, seeking: v.seeking, ended: v.ended };`,
+     const buffered = [];
+     for (let i = 0; i < v.buffered.length; i += 1) buffered.push([v.buffered.start(i), v.buffered.end(i)]);
+     return { error: window.__videoError, time: v.currentTime, duration: v.duration, seeking: v.seeking, ended: v.ended,
+              paused: v.paused, readyState: v.readyState, networkState: v.networkState, buffered };`,
   );
+
+// Playback runs on the media pipeline's own clock, in real time, and on a
+// starved machine the pipeline may take long to fill. The wait is generous;
+// when it runs out, the message says where the element and its requests stood.
+const PLAYBACK_WAIT_MS = 90000;
+async function waitForPlayback(driver, script, what) {
+  try {
+    await waitFor(driver, script, what, { timeout: PLAYBACK_WAIT_MS });
+  } catch (error) {
+    const state = await videoState(driver).catch((e) => `state unreadable: ${e}`);
+    const ranges = await videoRanges().catch((e) => `ranges unreadable: ${e}`);
+    throw new Error(`${what}: element ${JSON.stringify(state)}; ranges asked of the video host ${JSON.stringify(ranges)}`, {
+      cause: error,
+    });
+  }
+}
 
 describe('lesson video', () => {
   let app;
@@ -55,12 +74,11 @@ describe('lesson video', () => {
        video.play().catch((e) => { window.__videoError = String(e); });`,
       source.value,
     );
-    await waitFor(
+    await waitForPlayback(
       driver,
       `const v = document.getElementById('e2e-lesson-video');
        return window.__videoError || v.currentTime > 1;`,
       'the video did not play',
-      { timeout: 30000 },
     );
     const playing = await videoState(driver);
     assert.equal(playing.error, null);
@@ -81,12 +99,11 @@ describe('lesson video', () => {
     }
 
     await driver.executeScript(`document.getElementById('e2e-lesson-video').currentTime = 11;`);
-    await waitFor(
+    await waitForPlayback(
       driver,
       `const v = document.getElementById('e2e-lesson-video');
        return window.__videoError || (!v.seeking && (v.ended || v.currentTime > 11.2));`,
       'the seek did not play on',
-      { timeout: 30000 },
     );
     const seeked = await videoState(driver);
     assert.equal(seeked.error, null);
