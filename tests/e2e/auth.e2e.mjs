@@ -3,7 +3,7 @@
 // account page, and a QR sign-in the stand-in approves in place of the phone.
 import { after, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { command, openApp } from './harness.mjs';
+import { command, openApp, patience } from './harness.mjs';
 import {
   closeSignedOut,
   chooseSignInMethod,
@@ -133,7 +133,7 @@ describe('sign-in and account', () => {
         sessionId = poll ? poll.path.split('/').pop() : null;
         return sessionId !== null;
       },
-      10000,
+      patience(10000),
       'the dialog never polled its QR session',
     );
     assert.equal((await standin(`/__standin/auth/qr?sessionId=${sessionId}`)).status, 'pending');

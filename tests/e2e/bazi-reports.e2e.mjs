@@ -8,7 +8,7 @@ import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { rmSync } from 'node:fs';
 import { resolve } from 'node:path';
-import { openApp, outputDir } from './harness.mjs';
+import { openApp, outputDir, patience } from './harness.mjs';
 import {
   click,
   closeSignedOut,
@@ -161,7 +161,7 @@ describe('bazi reports', () => {
     const failedId = await driver.wait(async () => {
       const id = await newestReportId(driver);
       return id > reportId ? id : null;
-    }, 10000, 'the new report was not listed');
+    }, patience(10000), 'the new report was not listed');
     await moveReport(failedId, { progress: 100 });
     await waitFor(driver, `return document.querySelector(arguments[0])?.dataset.status === '-1';`, 'the card never showed the failure', {
       args: [`${card('dayun')} .ziwei-report-status`],

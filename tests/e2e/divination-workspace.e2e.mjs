@@ -4,7 +4,7 @@
 // other files expect the divination area to open.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { command, openApp } from './harness.mjs';
+import { command, openApp, patience } from './harness.mjs';
 import { click, screenshot, waitFor } from './signin.mjs';
 
 const WORKSPACE = '.divination-workspace';
@@ -28,7 +28,7 @@ async function waitStoredTool(driver, id) {
       const answer = await command(driver, 'get_desktop_preferences');
       return answer.ok && answer.value.divinationTool === id;
     },
-    10000,
+    patience(10000),
     `the tool ${id} was not stored`,
   );
 }

@@ -10,6 +10,13 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createRequire } from 'node:module';
 
+// Every wait is for a state the window reaches by itself, never for one that
+// should not come, so a generous floor costs nothing when things go right. CI's
+// shared two-core machine has run a step twenty times slower than a quiet one;
+// the timeouts written at the calls say what a step takes here.
+export const WAIT_FLOOR_MS = 60000;
+export const patience = (timeout) => Math.max(timeout, WAIT_FLOOR_MS);
+
 const here = dirname(fileURLToPath(import.meta.url));
 export const root = resolve(here, '../..');
 const require = createRequire(resolve(root, 'web/package.json'));
@@ -63,7 +70,7 @@ export async function openApp({ args = [] } = {}, attempt = 1) {
     detached: true,
   });
   try {
-    await waitForDriver(port, Date.now() + 15000);
+    await waitForDriver(port, Date.now() + patience(15000));
     const starting = new Builder()
       .usingServer(`http://127.0.0.1:${port}`)
       .withCapabilities({
@@ -165,5 +172,5 @@ export async function waitStored(driver, code) {
     if (logged.length > 0) return logged.some((values) => values[values.length - 1] === code);
     return found.some((f) => !f.endsWith('-wal') && rows(readFileSync(f)).includes(code));
   };
-  await driver.wait(async () => existsSync(join(dataHome, 'kestrane')) && stored(), 10000, `the language ${code} never reached the disk`);
+  await driver.wait(async () => existsSync(join(dataHome, 'kestrane')) && stored(), patience(10000), `the language ${code} never reached the disk`);
 }

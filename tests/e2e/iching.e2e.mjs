@@ -4,7 +4,7 @@
 // stand-in's picture and the hexagram sign when the picture route fails.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { openApp, waitStored } from './harness.mjs';
+import { openApp, patience, waitStored } from './harness.mjs';
 import { click, screenshot, standin, type, waitFor } from './signin.mjs';
 import { selectLanguage } from './steps.mjs';
 
@@ -135,7 +135,7 @@ describe('daily hexagram and library', () => {
     // until the picture was asked for, then for the loading to end.
     await driver.wait(
       async () => (await standin('/__standin/requests')).some((r) => r.path === '/dumar/64hexagram_guaxiang/2.webp'),
-      20000,
+      patience(20000),
       'the picture of hexagram 2 was not asked for',
     );
     await waitFor(

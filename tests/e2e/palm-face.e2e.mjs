@@ -13,7 +13,7 @@ import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { copyFileSync } from 'node:fs';
 import { resolve } from 'node:path';
-import { command, openApp, outputDir, root } from './harness.mjs';
+import { command, openApp, outputDir, patience, root } from './harness.mjs';
 import {
   click,
   closeSignedOut,
@@ -51,7 +51,7 @@ async function choosePhoto(driver, portal) {
   assert.equal(portal.lines.length, before);
   await click(driver, `${PALM} .biometric-consent [data-consent="accept"]`);
   await waitGone(driver, `${PALM} .biometric-consent`, 'the consent stayed open');
-  await driver.wait(async () => portal.lines.length > before, 20000, 'the open dialog was not shown');
+  await driver.wait(async () => portal.lines.length > before, patience(20000), 'the open dialog was not shown');
   assert.equal(portal.lines.at(-1).method, 'OpenFile');
 }
 

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { resolve } from 'node:path';
-import { command, openApp, outputDir } from './harness.mjs';
+import { command, openApp, outputDir, patience } from './harness.mjs';
 
 describe('shell', () => {
   let app;
@@ -95,7 +95,7 @@ describe('shell', () => {
       document.body.appendChild(b);
     `);
     await driver.executeScript('document.getElementById("e2e-js-link").click(); document.getElementById("e2e-link").click();');
-    await driver.wait(async () => existsSync(log) && readFileSync(log, 'utf8').includes('example.org'), 10000);
+    await driver.wait(async () => existsSync(log) && readFileSync(log, 'utf8').includes('example.org'), patience(10000));
     assert.deepEqual(readFileSync(log, 'utf8').trim().split('\n'), ['https://example.org/kestrane?x=1']);
     assert.equal(await driver.getCurrentUrl(), before);
   });

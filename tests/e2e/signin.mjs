@@ -6,7 +6,7 @@ import { randomUUID } from 'node:crypto';
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { request } from 'node:https';
 import { resolve } from 'node:path';
-import { command, outputDir, root } from './harness.mjs';
+import { command, outputDir, patience, root } from './harness.mjs';
 
 const STANDIN = 'https://127.0.0.1:18443';
 const ca = readFileSync(resolve(root, 'build/standin-tls/ca.pem'));
@@ -50,7 +50,7 @@ export function standin(path, { method = 'GET', body } = {}) {
 
 /** Waits until `script` (run in the page with `args`) answers something truthy; answers that. */
 export async function waitFor(driver, script, message, { timeout = 10000, args = [] } = {}) {
-  return driver.wait(async () => driver.executeScript(script, ...args), timeout, message);
+  return driver.wait(async () => driver.executeScript(script, ...args), patience(timeout), message);
 }
 
 /** Waits until the element `css` has `property` (textContent trimmed, value, ...) equal to `expected`. */
@@ -219,7 +219,7 @@ export async function issuedCode(driver, destination) {
       code = answer && answer.purpose === 'login' ? answer.code : null;
       return code !== null;
     },
-    10000,
+    patience(10000),
     `the stand-in issued no code for ${destination}`,
   );
   return code;

@@ -8,7 +8,7 @@ import { existsSync, mkdirSync, rmSync, statSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { root } from './harness.mjs';
+import { patience, root } from './harness.mjs';
 import { click, screenshot, text, type, visible, waitFor } from './signin.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -80,7 +80,7 @@ export async function waitPdf(driver, pdfPath, timeout = 60000) {
         return false; // still being written
       }
     },
-    timeout,
+    patience(timeout),
     'no readable PDF',
   );
 }
@@ -154,7 +154,7 @@ export async function selectLanguage(driver, code, { matches = langIs, reached, 
       await sendLanguage(driver, code);
       return false;
     },
-    timeout,
+    patience(timeout),
     message ?? `the language did not switch to ${code}`,
   );
 }
