@@ -1,9 +1,11 @@
 // Start-up: process start to the front end's first meaningful paint (the frame
-// after the first screen, rail and record list, is drawn) and to its first
-// answered command, beside a bare WebKitGTK window loading one static page (to
-// the frame after its page is drawn, and to its script's first message),
-// alternating runs in the same session. Prints the medians with their range
-// and the ratios. Run under a display (make bench).
+// after the first screen, rail and record list, is drawn: the page shows the
+// first screen the build drew before its scripts run), to its first
+// interactive frame (the front end has taken that screen over and answers
+// input) and to its first answered command, beside a bare WebKitGTK window
+// loading one static page (to the frame after its page is drawn, and to its
+// script's first message), alternating runs in the same session. Prints the
+// medians with their range and the ratios. Run under a display (make bench).
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -34,7 +36,11 @@ function timeRun(binary, prefix, env) {
         return Number(BigInt(m[1]) * 1000n - started) / 1e6;
       };
       try {
-        resolveRun({ first: at(prefix === 'bare-probe' ? 'first-message' : 'first-command'), paint: at('first-paint') });
+        resolveRun({
+          first: at(prefix === 'bare-probe' ? 'first-message' : 'first-command'),
+          paint: at('first-paint'),
+          interactive: prefix === 'bare-probe' ? null : at('first-interactive'),
+        });
       } catch (error) {
         reject(error);
       }
@@ -59,5 +65,7 @@ const first = stats(ours.map((r) => r.first));
 const bareFirst = stats(baseline.map((r) => r.first));
 console.log(`start-up to first meaningful paint: kestrane ${show(paint)}, bare WebKitGTK window ${show(barePaint)}`);
 console.log(`ratio ${(paint.median / barePaint.median).toFixed(2)}x (target: within 1.2x)`);
+const interactive = stats(ours.map((r) => r.interactive));
+console.log(`start-up to first interactive frame: kestrane ${show(interactive)}, ratio to the bare window's paint ${(interactive.median / barePaint.median).toFixed(2)}x`);
 console.log(`start-up to first answered command: kestrane ${show(first)}, bare window's first message ${show(bareFirst)}`);
 console.log(`ratio ${(first.median / bareFirst.median).toFixed(2)}x`);

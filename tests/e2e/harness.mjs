@@ -113,13 +113,18 @@ export async function openApp({ args = [] } = {}, attempt = 1) {
 }
 
 /**
- * Waits until the front end has mounted into #root. The ceiling is wide: on a
- * machine that starts several windows while it compiles, a sanitized shell
+ * Waits until the front end has mounted into #root: drawn, and the first
+ * screen the page shows before its scripts run (marked on the root until the
+ * front end takes it over) no longer merely a picture. The ceiling is wide: on
+ * a machine that starts several windows while it compiles, a sanitized shell
  * serves the page's first chunks slowly.
  */
 export async function waitForBoot(driver, timeoutMs = 60000) {
   await driver.wait(
-    async () => driver.executeScript('const r = document.getElementById("root"); return !!r && r.childElementCount > 0;'),
+    async () =>
+      driver.executeScript(
+        'const r = document.getElementById("root"); return !!r && r.childElementCount > 0 && !r.hasAttribute("data-first-screen");',
+      ),
     timeoutMs,
     'the front end did not mount',
   );

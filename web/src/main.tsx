@@ -1,9 +1,8 @@
-import { StrictMode } from 'react';
-import { createRoot } from 'react-dom/client';
-import { I18nextProvider } from 'react-i18next';
-import { App } from './app/App';
+import { createRoot, hydrateRoot } from 'react-dom/client';
+import { FrontEnd } from './app/FrontEnd';
+import { FIRST_SCREEN_ATTRIBUTE } from './app/firstScreen/shared';
 import { sendStartupCommands } from './app/startupCommands';
-import { FALLBACK_UI_LOCALE, initI18n, initI18nAsync, type I18nStore } from './base/i18n';
+import { FALLBACK_UI_LOCALE, currentUiLocale, initI18n, initI18nAsync, type I18nStore } from './base/i18n';
 import './base/styles/shell.css';
 
 const root = document.getElementById('root');
@@ -25,10 +24,18 @@ async function startTexts(): Promise<I18nStore> {
 // the first draw, rather than after the first paint.
 sendStartupCommands();
 const texts = await startTexts();
-createRoot(root).render(
-  <StrictMode>
-    <I18nextProvider i18n={texts}>
-      <App />
-    </I18nextProvider>
-  </StrictMode>,
-);
+const tree = <FrontEnd texts={texts} />;
+
+// The first screen drawn by the page's own script, when it is in the language
+// the front end starts in, is taken over as it stands: React attaches to those
+// elements instead of building the frame again. Where this user's first render
+// differs from it (a setting kept from an earlier session), React draws that
+// part afresh, which is what it would have done without the first screen.
+if (root.getAttribute(FIRST_SCREEN_ATTRIBUTE) === currentUiLocale(texts)) {
+  hydrateRoot(root, tree, {
+    onRecoverableError: (error) => console.warn('The first screen was drawn afresh where it differed.', error),
+  });
+} else {
+  root.replaceChildren();
+  createRoot(root).render(tree);
+}

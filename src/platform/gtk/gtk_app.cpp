@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -34,10 +35,12 @@ bool starts_with(std::string_view s, std::string_view prefix) {
 
 // Start-up benchmark hook, in test and benchmark builds only: with
 // KESTRANE_STARTUP_PROBE set, the first answered command prints its monotonic
-// time, and the page's word that its first screen has been drawn (a message on
-// the probe channel, which only exists in such a run) prints its time and ends
-// the program, so bench/ can time process start to the front end's first
-// answer and to its first meaningful paint.
+// time, and the page's words on the probe channel (which only exists in such a
+// run) print theirs: "painted" once the first screen is on show, "interactive"
+// once the front end has drawn it and answers input, which also ends the
+// program. A page without the first screen only says "interactive", which then
+// stands for both. So bench/ can time process start to the front end's first
+// answer, its first meaningful paint and its first interactive frame.
 bool startup_probe_enabled() {
 #if KESTRANE_TEST_HOOKS || KESTRANE_BENCH_PROBE
   static const bool enabled = g_getenv("KESTRANE_STARTUP_PROBE") != nullptr;
@@ -55,11 +58,18 @@ void startup_probe() {
 #endif
 }
 
-void on_startup_painted(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) {
+void on_startup_painted(WebKitUserContentManager*, [[maybe_unused]] WebKitJavascriptResult* result,
+                        gpointer) {
 #if KESTRANE_TEST_HOOKS || KESTRANE_BENCH_PROBE
-  static std::atomic<bool> fired{false};
-  if (fired.exchange(true)) return;
-  g_printerr("kestrane-probe first-paint %" G_GINT64_FORMAT "\n", g_get_monotonic_time());
+  const gint64 now = g_get_monotonic_time();
+  char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
+  const bool interactive = text != nullptr && std::string_view(text) == "interactive";
+  g_free(text);
+  static std::atomic<bool> painted{false};
+  static std::atomic<bool> done{false};
+  if (!painted.exchange(true)) g_printerr("kestrane-probe first-paint %" G_GINT64_FORMAT "\n", now);
+  if (!interactive || done.exchange(true)) return;
+  g_printerr("kestrane-probe first-interactive %" G_GINT64_FORMAT "\n", now);
   g_idle_add(
       [](gpointer) -> gboolean {
         gtk_main_quit();

@@ -27,6 +27,7 @@ import { isShortcutModifier, isTypingTarget } from '../base/shortcuts';
 import { startupPreferences, startupRuntimeInfo } from './startupCommands';
 import { StatusBar, type ApiHealthState } from './StatusBar';
 import { TitleBar } from './TitleBar';
+import { afterNextFrame } from './firstScreen/shared';
 import {
   AcademyWorkspace,
   AccountWorkspace,
@@ -62,26 +63,6 @@ interface SettingsRequest {
   nonce: number;
 }
 
-type ProbeWindow = { webkit?: { messageHandlers?: { kestraneProbe?: { postMessage(text: string): void } } } };
-
-/**
- * Runs `then` once the frame that shows the first screen has been drawn (the
- * turn after the next animation frame).
- */
-function afterFirstFrame(then: () => void): void {
-  requestAnimationFrame(() => setTimeout(then, 0));
-}
-
-/**
- * Tells the start-up benchmark that the first screen has been drawn. The
- * channel exists only in a benchmark run of a build that carries the probe;
- * everywhere else this does nothing.
- */
-function announceFirstPaint(): void {
-  const probe = (window as ProbeWindow).webkit?.messageHandlers?.kestraneProbe;
-  if (probe) probe.postMessage('painted');
-}
-
 export function DesktopApp() {
   const { t, i18n } = useTranslation('desktop');
   const locale = currentUiLocale(i18n);
@@ -106,14 +87,13 @@ export function DesktopApp() {
     toastTimer.current = setTimeout(() => setToast(''), TOAST_MS);
   }, []);
   useEffect(() => () => clearTimeout(toastTimer.current), []);
-  // Once the first screen has been drawn, the start-up benchmark hears of it and the panes the rail can open are
-  // fetched while the window idles (the tests draw each pane as they need it). Not before: fetching and compiling
+  // Once the frame's first render has been drawn, the start-up benchmark hears of it and the panes the rail can open
+  // are fetched while the window idles (the tests draw each pane as they need it). Not before: fetching and compiling
   // the first of them (the divination workspace is the largest chunk of all) would hold up that first frame.
   useEffect(() => {
-    afterFirstFrame(() => {
-      announceFirstPaint();
+    afterNextFrame(() => {
       if (import.meta.env.PROD) prefetchWorkspaces();
-    });
+    }, 'interactive');
   }, []);
 
   // Languages whose texts could not be fetched: the window stays in (or, at

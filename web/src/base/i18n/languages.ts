@@ -54,3 +54,48 @@ export function normalizeUiLocale(tag?: string | null): UiLocale {
   if (value.startsWith('th')) return 'th';
   return 'en';
 }
+
+// ---------------------------------------------------------------------------
+// The start language. Kept here, beside the codes and with nothing heavier
+// imported, because the first screen's script decides it too, before any of
+// the front end's modules have loaded.
+
+function readStoredLocale(storage: Storage | undefined): string | null {
+  try {
+    return storage ? storage.getItem(LOCALE_STORAGE_KEY) : null;
+  } catch {
+    return null;
+  }
+}
+
+export function defaultStorage(): Storage | undefined {
+  try {
+    return typeof window !== 'undefined' ? window.localStorage : undefined;
+  } catch {
+    return undefined;
+  }
+}
+
+export interface NavigatorLanguages {
+  readonly languages?: readonly string[];
+  readonly language?: string;
+}
+
+export function defaultNavigator(): NavigatorLanguages | undefined {
+  return typeof navigator !== 'undefined' ? navigator : undefined;
+}
+
+/**
+ * The language the front end starts in: a stored choice wins whatever it
+ * holds (an empty text included); otherwise the web view's first preferred
+ * language, or its language when it has no list.
+ */
+export function detectStartLocale(
+  storage: Storage | undefined = defaultStorage(),
+  nav: NavigatorLanguages | undefined = defaultNavigator(),
+): UiLocale {
+  const stored = readStoredLocale(storage);
+  if (stored !== null) return normalizeUiLocale(stored);
+  const preferred = nav?.languages && nav.languages.length > 0 ? nav.languages[0] : nav?.language;
+  return normalizeUiLocale(preferred);
+}

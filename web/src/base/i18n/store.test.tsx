@@ -2,9 +2,9 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { I18nextProvider, useTranslation } from 'react-i18next';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { LOCALE_STORAGE_KEY } from './languages';
+import { LOCALE_STORAGE_KEY, detectStartLocale } from './languages';
 import { LanguageSwitcher } from './LanguageSwitcher';
-import { currentUiLocale, detectStartLocale, initI18n, registerFeatureNamespaces, registerZiweiTexts } from './store';
+import { currentUiLocale, initI18n, registerFeatureNamespaces, registerZiweiTexts } from './store';
 
 function memoryStorage(initial: Record<string, string> = {}): Storage {
   const data = new Map(Object.entries(initial));

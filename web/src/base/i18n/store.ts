@@ -7,7 +7,11 @@ import {
   FALLBACK_UI_LOCALE,
   LOCALE_STORAGE_KEY,
   UI_LANGUAGES,
+  defaultNavigator,
+  defaultStorage,
+  detectStartLocale,
   normalizeUiLocale,
+  type NavigatorLanguages,
   type UiLocale,
 } from './languages';
 import {
@@ -48,15 +52,8 @@ export const TEXT_OVERRIDES: OverrideTable = {
 };
 
 // ---------------------------------------------------------------------------
-// Environment access, tolerant of a missing or locked-down storage.
-
-function readStoredLocale(storage: Storage | undefined): string | null {
-  try {
-    return storage ? storage.getItem(LOCALE_STORAGE_KEY) : null;
-  } catch {
-    return null;
-  }
-}
+// The remembered choice, written tolerant of a full or locked-down storage
+// (reading it and the rest of the start language: languages.ts).
 
 function writeStoredLocale(storage: Storage | undefined, code: UiLocale): void {
   try {
@@ -64,38 +61,6 @@ function writeStoredLocale(storage: Storage | undefined, code: UiLocale): void {
   } catch {
     // A full or disabled storage only costs the remembered choice.
   }
-}
-
-function defaultStorage(): Storage | undefined {
-  try {
-    return typeof window !== 'undefined' ? window.localStorage : undefined;
-  } catch {
-    return undefined;
-  }
-}
-
-interface NavigatorLanguages {
-  readonly languages?: readonly string[];
-  readonly language?: string;
-}
-
-function defaultNavigator(): NavigatorLanguages | undefined {
-  return typeof navigator !== 'undefined' ? navigator : undefined;
-}
-
-/**
- * The language the front end starts in: a stored choice wins whatever it
- * holds (an empty text included); otherwise the web view's first preferred
- * language, or its language when it has no list.
- */
-export function detectStartLocale(
-  storage: Storage | undefined = defaultStorage(),
-  nav: NavigatorLanguages | undefined = defaultNavigator(),
-): UiLocale {
-  const stored = readStoredLocale(storage);
-  if (stored !== null) return normalizeUiLocale(stored);
-  const preferred = nav?.languages && nav.languages.length > 0 ? nav.languages[0] : nav?.language;
-  return normalizeUiLocale(preferred);
 }
 
 export function applyDocumentLanguage(code: UiLocale, doc: Document | undefined = globalThis.document): void {

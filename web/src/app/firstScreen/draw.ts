@@ -1,0 +1,21 @@
+// The first screen's script: a classic script the page runs as it is parsed,
+// before the entry module has been fetched. It puts the start language's
+// first screen (written at build time, see render.tsx) into the root, so the
+// window shows its frame at once; the entry then takes it over (main.tsx).
+// Where the build left no screen for the language, the root stays empty and
+// the entry draws as it always did.
+import { detectStartLocale } from '../../base/i18n/languages';
+import { FIRST_SCREEN_ATTRIBUTE, afterNextFrame } from './shared';
+
+declare const __FIRST_SCREENS__: Readonly<Record<string, string>>;
+
+const root = document.getElementById('root');
+const language = detectStartLocale();
+const markup = Object.prototype.hasOwnProperty.call(__FIRST_SCREENS__, language) ? __FIRST_SCREENS__[language] : undefined;
+if (root && markup !== undefined && root.childElementCount === 0) {
+  root.innerHTML = markup;
+  root.setAttribute(FIRST_SCREEN_ATTRIBUTE, language);
+  document.documentElement.lang = language;
+  document.documentElement.dir = 'ltr';
+  afterNextFrame(() => undefined, 'painted');
+}
