@@ -1,9 +1,10 @@
 #!/usr/bin/env node
 // The build's last step (npm run build, after vite build): draws the frame's
-// first screen in each of the seven languages with React's server renderer
-// (src/app/firstScreen/render.tsx, built for Node into a scratch folder) and
-// writes the page's first-screen script (src/app/firstScreen/draw.ts, with the
-// seven screens in it) into dist/assets, loaded by index.html right after the
+// first screen in each of the seven languages, as a Linux host and as any
+// other draws it, with React's server renderer (src/app/firstScreen/render.tsx,
+// built for Node into a scratch folder) and writes the page's first-screen
+// script (src/app/firstScreen/draw.ts, with the fourteen screens in it) into
+// dist/assets, loaded by index.html right after the
 // root, before the entry module. The page, with the script's name, is written
 // whole or not at all.
 //
@@ -76,4 +77,4 @@ const written = lines
 writeFileSync(join(dist, 'index.html.tmp'), written);
 renameSync(join(dist, 'index.html.tmp'), join(dist, 'index.html'));
 rmSync(scratch, { recursive: true, force: true });
-console.log(`first-screen: ${Object.keys(screens).length} languages, ${name} (${(output.code.length / 1024).toFixed(1)} KiB)`);
+console.log(`first-screen: ${Object.keys(screens).length} screens (languages by kind of host), ${name} (${(output.code.length / 1024).toFixed(1)} KiB)`);

@@ -5,13 +5,15 @@
 // Where the build left no screen for the language, the root stays empty and
 // the entry draws as it always did.
 import { detectStartLocale } from '../../base/i18n/languages';
-import { FIRST_SCREEN_ATTRIBUTE, afterNextFrame } from './shared';
+import { isLinuxHost } from '../../base/shortcuts';
+import { FIRST_SCREEN_ATTRIBUTE, afterNextFrame, firstScreenKey } from './shared';
 
 declare const __FIRST_SCREENS__: Readonly<Record<string, string>>;
 
 const root = document.getElementById('root');
 const language = detectStartLocale();
-const markup = Object.prototype.hasOwnProperty.call(__FIRST_SCREENS__, language) ? __FIRST_SCREENS__[language] : undefined;
+const key = firstScreenKey(language, isLinuxHost());
+const markup = Object.prototype.hasOwnProperty.call(__FIRST_SCREENS__, key) ? __FIRST_SCREENS__[key] : undefined;
 if (root && markup !== undefined && root.childElementCount === 0) {
   root.innerHTML = markup;
   root.setAttribute(FIRST_SCREEN_ATTRIBUTE, language);

@@ -1,12 +1,12 @@
 // @vitest-environment jsdom
 import { act } from '@testing-library/react';
 import { hydrateRoot, type Root } from 'react-dom/client';
-import { renderToString } from 'react-dom/server';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { setCommandAdapter } from '../../base/commands';
 import { installFakeHost, type CommandCall } from '../../base/commands/testing';
 import { UI_LANGUAGES, initI18n } from '../../base/i18n';
 import { FrontEnd } from '../FrontEnd';
+import { renderFirstScreen } from './render';
 import { FIRST_SCREEN_ATTRIBUTE } from './shared';
 
 let mounted: Root | undefined;
@@ -15,28 +15,40 @@ afterEach(() => {
   mounted = undefined;
   setCommandAdapter(null);
   document.body.replaceChildren();
+  vi.restoreAllMocks();
 });
 
+const PLATFORMS = [
+  ['a Linux host', true, 'Linux x86_64'],
+  ['another host', false, 'Win32'],
+] as const;
+const CASES = UI_LANGUAGES.flatMap((language) => PLATFORMS.map(([host, linux, platform]) => [language, host, linux, platform] as const));
+
 // The build draws each language's first screen with the server renderer; the
-// window's front end must take it over as it stands. A difference between the
-// two (a text, an attribute, an element the first render adds) would make
-// React throw the screen away and build it again: no error, only the start-up
-// time the first screen exists to save.
+// window's front end must take it over as it stands. A different text makes
+// React throw the screen away and build it again (the start-up time the first
+// screen exists to save); a different attribute is worse, since hydration
+// keeps the screen's (a tooltip naming the wrong shortcut key). React reports
+// the first through onRecoverableError and, in this development build, the
+// second on the console.
 describe('the first screen', () => {
-  it.each(UI_LANGUAGES)('is taken over by the front end in %s without being drawn again', async (language) => {
+  it.each(CASES)('is taken over by the front end in %s on %s as it stands', async (language, _host, linux, platform) => {
     const calls: CommandCall[] = [];
     // The start-up commands stay unanswered: the first render comes before any answer.
     installFakeHost(() => new Proxy({}, { get: () => () => new Promise(() => undefined) }), () => calls);
+    const markup = renderFirstScreen(language, linux);
+    vi.spyOn(navigator, 'platform', 'get').mockReturnValue(platform);
+    const consoleErrors = vi.spyOn(console, 'error');
 
-    const markup = renderToString(<FrontEnd texts={initI18n({ language, storage: undefined, navigator: undefined, document: undefined })} />);
     const root = document.createElement('div');
     root.id = 'root';
     document.body.append(root);
     root.innerHTML = markup;
     root.setAttribute(FIRST_SCREEN_ATTRIBUTE, language);
     const rail = root.querySelector('.navigation-rail');
-    const status = root.querySelector('.status-bar, footer');
+    const status = root.querySelector('footer');
     expect(rail).not.toBeNull();
+    expect(root.querySelector('.rail-button')?.getAttribute('title')).toContain(linux ? 'Ctrl+1' : '⌘1');
 
     const differences: unknown[] = [];
     const texts = initI18n({ language, storage: undefined, navigator: undefined });
@@ -45,8 +57,9 @@ describe('the first screen', () => {
     });
 
     expect(differences).toEqual([]);
+    expect(consoleErrors).not.toHaveBeenCalled();
     expect(root.querySelector('.navigation-rail')).toBe(rail);
-    expect(root.querySelector('.status-bar, footer')).toBe(status);
+    expect(root.querySelector('footer')).toBe(status);
     expect(root.hasAttribute(FIRST_SCREEN_ATTRIBUTE)).toBe(false);
   });
 });

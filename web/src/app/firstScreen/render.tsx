@@ -8,15 +8,33 @@ import { renderToString } from 'react-dom/server';
 import { UI_LANGUAGES, initI18n, type UiLocale } from '../../base/i18n';
 import { loadLocaleTables } from '../../base/i18n/resources';
 import { FrontEnd } from '../FrontEnd';
+import { firstScreenKey } from './shared';
 
-export async function renderFirstScreens(): Promise<Record<UiLocale, string>> {
-  const screens = {} as Record<UiLocale, string>;
+/** The first screen of one language as a host of that kind draws it. */
+export function renderFirstScreen(language: UiLocale, linuxHost: boolean): string {
+  // No storage, navigator or document for the texts: the language is given,
+  // and nothing the store would write belongs in the build.
+  const texts = initI18n({ language, storage: undefined, navigator: undefined, document: undefined });
+  // The frame asks the navigator which host it is on; the build plays each.
+  const saved = Object.getOwnPropertyDescriptor(globalThis, 'navigator');
+  Object.defineProperty(globalThis, 'navigator', {
+    configurable: true,
+    value: { platform: linuxHost ? 'Linux x86_64' : 'Win32', userAgent: '', language },
+  });
+  try {
+    return renderToString(<FrontEnd texts={texts} />);
+  } finally {
+    if (saved) Object.defineProperty(globalThis, 'navigator', saved);
+    else Reflect.deleteProperty(globalThis, 'navigator');
+  }
+}
+
+/** Every first screen, by `firstScreenKey`. */
+export async function renderFirstScreens(): Promise<Record<string, string>> {
+  const screens: Record<string, string> = {};
   for (const language of UI_LANGUAGES) {
     await loadLocaleTables(language);
-    // No storage, navigator or document: the language is given, and nothing
-    // the store would write belongs in the build.
-    const texts = initI18n({ language, storage: undefined, navigator: undefined, document: undefined });
-    screens[language] = renderToString(<FrontEnd texts={texts} />);
+    for (const linuxHost of [true, false]) screens[firstScreenKey(language, linuxHost)] = renderFirstScreen(language, linuxHost);
   }
   return screens;
 }

@@ -8,6 +8,15 @@
  */
 export const FIRST_SCREEN_ATTRIBUTE = 'data-first-screen';
 
+/**
+ * Where the first screens are kept: one per language and kind of host, since
+ * the frame names its shortcuts by the host's modifier key (Ctrl+1 on Linux,
+ * ⌘1 elsewhere) in its labels and tooltips.
+ */
+export function firstScreenKey(language: string, linuxHost: boolean): string {
+  return `${language} ${linuxHost ? 'linux' : 'other'}`;
+}
+
 type ProbeWindow = { webkit?: { messageHandlers?: { kestraneProbe?: { postMessage(text: string): void } } } };
 
 /**
