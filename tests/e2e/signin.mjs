@@ -48,9 +48,22 @@ export function standin(path, { method = 'GET', body } = {}) {
   });
 }
 
+// What the window was saying when a wait ran out: its alerts, status lines
+// and toast, which name most failures a test meets (a failed load, a refused
+// save) where CI's log is all there is to read.
+const WINDOW_SAYS = `return [...document.querySelectorAll('[role=alert], [role=status], .toast')]
+  .map((el) => el.textContent.trim()).filter(Boolean).slice(0, 8);`;
+
 /** Waits until `script` (run in the page with `args`) answers something truthy; answers that. */
 export async function waitFor(driver, script, message, { timeout = 10000, args = [] } = {}) {
-  return driver.wait(async () => driver.executeScript(script, ...args), patience(timeout), message);
+  try {
+    return await driver.wait(async () => driver.executeScript(script, ...args), patience(timeout), message);
+  } catch (error) {
+    if (error?.name !== 'TimeoutError') throw error;
+    const said = await driver.executeScript(WINDOW_SAYS).catch(() => null);
+    if (Array.isArray(said) && said.length > 0) error.message += `\nthe window said: ${said.map((t) => JSON.stringify(t)).join('; ')}`;
+    throw error;
+  }
 }
 
 /** Waits until the element `css` has `property` (textContent trimmed, value, ...) equal to `expected`. */
