@@ -63,8 +63,19 @@ describe('a new user’s first chart, report and note', () => {
     });
     await setField(driver, `${PICKER} select[name=country]`, 'JP');
     await setField(driver, `${PICKER} input[name=cityQuery]`, 'Osaka');
+    // Where the picker stood when Osaka was not chosen: this step once failed
+    // under a heavy load with nothing on show, and the state tells a search
+    // that never ran from one that named no city.
+    const pickerState = () =>
+      driver.executeScript(`const q = (s) => document.querySelector("${PICKER} " + s);
+        return { country: q("select[name=country]")?.value, cityQuery: q("input[name=cityQuery]")?.value,
+          city: q("select[name=city]")?.value, cities: q("select[name=city]")?.options.length ?? 0,
+          status: q(".region-status")?.textContent ?? null, preview: q("[data-testid=region-preview]")?.textContent ?? null };`);
     await waitFor(driver, `return document.querySelector("${PICKER} [data-testid=region-preview]")?.textContent.startsWith("Japan · Osaka");`, 'Osaka was not chosen', {
       timeout: 20000,
+    }).catch(async (error) => {
+      error.message += `\nthe picker: ${JSON.stringify(await pickerState().catch(() => 'unreadable'))}`;
+      throw error;
     });
     await click(driver, `${PICKER} .region-confirm`);
     await waitGone(driver, PICKER, 'the picker stayed open');
