@@ -1,9 +1,9 @@
 // The first screen's script: a classic script the page runs as it is parsed,
 // before the entry module has been fetched. It puts the start language's
-// first screen (written at build time, see render.tsx) into the root, so the
-// window shows its frame at once; the entry then takes it over (main.tsx).
-// Where the build left no screen for the language, the root stays empty and
-// the entry draws as it always did.
+// first screen for this kind of host (written at build time, see render.tsx)
+// into the root, so the window shows its frame at once; the entry then takes
+// it over (main.tsx). Where the build left no such screen, the root stays
+// empty and the entry draws as it always did.
 import { detectStartLocale } from '../../base/i18n/languages';
 import { isLinuxHost } from '../../base/shortcuts';
 import { FIRST_SCREEN_ATTRIBUTE, afterNextFrame, firstScreenKey } from './shared';

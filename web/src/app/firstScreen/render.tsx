@@ -1,8 +1,9 @@
 // Used by the build only (scripts/first-screen.mjs): the frame's first screen
-// in each language as markup, drawn by React's server renderer from the same
-// tree the window's first render draws. Before any answer has come back that
-// render is the same for everyone in a language (signed out, no preferences
-// read, the first workspace still on its way), so the page can show it while
+// in each language, for each kind of host, as markup drawn by React's server
+// renderer from the same tree the window's first render draws. Before any
+// answer has come back that render is the same for everyone in a language on
+// a kind of host (signed out, no preferences read, the first workspace still
+// on its way), so the page can show it while
 // its scripts load, and the front end then takes it over where it stands.
 import { renderToString } from 'react-dom/server';
 import { UI_LANGUAGES, initI18n, type UiLocale } from '../../base/i18n';
