@@ -14,7 +14,7 @@ import { createRequire } from 'node:module';
 // should not come, so a generous floor costs nothing when things go right. CI's
 // shared two-core machine has run a step twenty times slower than a quiet one;
 // the timeouts written at the calls say what a step takes here.
-export const WAIT_FLOOR_MS = 60000;
+const WAIT_FLOOR_MS = 60000;
 export const patience = (timeout) => Math.max(timeout, WAIT_FLOOR_MS);
 
 const here = dirname(fileURLToPath(import.meta.url));

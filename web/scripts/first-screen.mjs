@@ -4,9 +4,8 @@
 // other draws it, with React's server renderer (src/app/firstScreen/render.tsx,
 // built for Node into a scratch folder) and writes the page's first-screen
 // script (src/app/firstScreen/draw.ts, with the fourteen screens in it) into
-// dist/assets, loaded by index.html right after the
-// root, before the entry module. The page, with the script's name, is written
-// whole or not at all.
+// dist/assets, loaded by index.html right after the root, before the entry
+// module. The page, with the script's name, is written whole or not at all.
 //
 // The bench's start-up figures this saves, on a shared 8-core machine under
 // Xvfb: the first screen painted 250–350 ms after the page starts loading,
@@ -39,8 +38,8 @@ await build({
 });
 const { renderFirstScreens } = await import(pathToFileURL(join(scratch, 'render.js')).href);
 const screens = await renderFirstScreens();
-for (const [language, markup] of Object.entries(screens)) {
-  if (!markup.includes('navigation-rail')) throw new Error(`first-screen: the ${language} screen has no navigation rail`);
+for (const [key, markup] of Object.entries(screens)) {
+  if (!markup.includes('navigation-rail')) throw new Error(`first-screen: the "${key}" screen has no navigation rail`);
 }
 
 const drawn = await build({

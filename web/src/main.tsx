@@ -28,9 +28,10 @@ const tree = <FrontEnd texts={texts} />;
 
 // The first screen drawn by the page's own script, when it is in the language
 // the front end starts in, is taken over as it stands: React attaches to those
-// elements instead of building the frame again. Where this user's first render
-// differs from it (a setting kept from an earlier session), React draws that
-// part afresh, which is what it would have done without the first screen.
+// elements instead of building the frame again. Should the first render ever
+// differ from it, React draws that part afresh, as it would have without the
+// first screen. A screen in another language (the start language's texts could
+// not be fetched) is cleared and the frame drawn anew.
 if (root.getAttribute(FIRST_SCREEN_ATTRIBUTE) === currentUiLocale(texts)) {
   hydrateRoot(root, tree, {
     onRecoverableError: (error) => console.warn('The first screen was drawn afresh where it differed.', error),
