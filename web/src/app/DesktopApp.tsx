@@ -1,7 +1,7 @@
 // The front end's root: title bar, navigation rail, working area and status
 // bar; the signed-in state, the toast, the dialogs and the two polls that
 // every workspace shares.
-import { Suspense, useCallback, useEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
+import { Suspense, useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import {
   checkApiHealth,
@@ -313,12 +313,15 @@ export function DesktopApp() {
   }, []);
 
   // Working area -------------------------------------------------------------
-  const common = {
-    hasSession: signedIn,
-    onNotify: showToast,
-    onRequireAuth: () => setAuthOpen(true),
-    onSessionExpired: expireSession,
-  };
+  // The chart beside the record list keeps the same props while the user
+  // types in the list's search, so a keystroke does not draw it again.
+  const requireAuth = useCallback(() => setAuthOpen(true), []);
+  const common = useMemo(
+    () => ({ hasSession: signedIn, onNotify: showToast, onRequireAuth: requireAuth, onSessionExpired: expireSession }),
+    [signedIn, showToast, requireAuth, expireSession],
+  );
+  const deleteRecord = list.deleteRecord;
+  const deleteSelected = useCallback(() => void deleteRecord(), [deleteRecord]);
   const loadingBox = (key: string, className = 'module-loading') => <div className={className}>{t(key)}</div>;
 
   function workspaceContent(): ReactNode {
@@ -444,7 +447,7 @@ export function DesktopApp() {
                     onWidth={chart.changeWidth}
                     onToast={showToast}
                     onEdit={list.editRecord}
-                    onDelete={() => void list.deleteRecord()}
+                    onDelete={deleteSelected}
                     hasSession={signedIn}
                     onRequireAuth={common.onRequireAuth}
                     onSessionExpired={expireSession}

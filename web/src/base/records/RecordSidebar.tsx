@@ -1,119 +1,13 @@
-import { memo, useMemo } from 'react';
 import { useTranslation } from 'react-i18next';
-import { formatLocalDate } from '../dates/localDates';
 import { LineIcon } from '../icons/LineIcon';
-import { currentUiLocale } from '../i18n';
 import { shortcutLabel } from '../shortcuts';
-import type { ChartRecord } from './chartRecord';
-import { RECORD_CATEGORIES, RECORD_VIEWS, relativeTimeLabel, type RecordCategory } from './recordFilters';
+import { RecordCards } from './RecordCards';
+import { RECORD_CATEGORIES, RECORD_VIEWS, type RecordCategory } from './recordFilters';
 import type { RecordList } from './useRecordList';
 
 export type ChartSystem = 'bazi' | 'ziwei';
 
 export const RECORD_SEARCH_INPUT_ID = 'record-search-input';
-
-interface RecordCardProps {
-  record: ChartRecord;
-  selected: boolean;
-  onSelect: (id: string) => void;
-}
-
-// A card draws again only when its record or its selection changes: a long
-// list would otherwise redraw every card for each click and each page loaded.
-const RecordCard = memo(function RecordCard({ record, selected, onSelect }: RecordCardProps) {
-  const { t, i18n } = useTranslation('desktop');
-  return (
-    <div role="listitem" className="record-card-item">
-    <button
-      type="button"
-      className={`record-card${selected ? ' selected' : ''}`}
-      aria-pressed={selected}
-      onClick={() => onSelect(record.id)}
-    >
-      <span className="record-avatar" aria-hidden="true">
-        {Array.from(record.name)[0] ?? '—'}
-      </span>
-      <span className="record-card-body">
-        <span className="record-card-title">
-          <strong>{record.name}</strong>
-          <time>{relativeTimeLabel(record.updatedAt, currentUiLocale(i18n), Date.now())}</time>
-        </span>
-        <span className="record-card-meta">
-          {record.gender === '女' ? t('gender.female') : t('gender.male')} · {formatLocalDate(record.birthDate.slice(0, 10), i18n.language) || record.birthDate.slice(0, 10)}
-        </span>
-        <span className="record-card-tags">
-          <span className={`record-state state-${record.status}`}>{t(`record.status.${record.status}`)}</span>
-          {record.isDefault ? <span className="record-tag self">{t('record.self')}</span> : null}
-          {record.tags.slice(0, 2).map((tag) => (
-            <span key={tag} className="record-tag">
-              {tag}
-            </span>
-          ))}
-        </span>
-      </span>
-      <LineIcon name="chevron" size={14} className="record-card-chevron" />
-    </button>
-    </div>
-  );
-});
-
-/** How many cards go into one run of the list. */
-export const RECORD_CARD_RUN = 50;
-// Guessed heights until a run has been drawn once (then its own is kept).
-const CARD_HEIGHT_GUESS = 72;
-const CARD_GAP = 6;
-
-interface CardRunProps {
-  records: readonly ChartRecord[];
-  /** The selected record's id when it is in this run, else null. */
-  selectedId: string | null;
-  onSelect: (id: string) => void;
-}
-
-function sameRecords(a: readonly ChartRecord[], b: readonly ChartRecord[]): boolean {
-  if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
-  return true;
-}
-
-// The cards in runs of RECORD_CARD_RUN: a click or a further page draws again
-// only the runs it changes, and the window lays out and paints only the runs
-// in view (a run out of view is skipped whole), so neither costs more with
-// thousands of records listed than with ten.
-const CardRun = memo(
-  function CardRun({ records, selectedId, onSelect }: CardRunProps) {
-    const guess = records.length * CARD_HEIGHT_GUESS + (records.length - 1) * CARD_GAP;
-    return (
-      <div className="record-card-run" role="presentation" style={{ containIntrinsicSize: `auto ${guess}px` }}>
-        {records.map((record) => (
-          <RecordCard key={record.id} record={record} selected={record.id === selectedId} onSelect={onSelect} />
-        ))}
-      </div>
-    );
-  },
-  (before, after) =>
-    before.selectedId === after.selectedId && before.onSelect === after.onSelect && sameRecords(before.records, after.records),
-);
-
-function RecordCards({ records, selectedId, onSelect }: { records: readonly ChartRecord[]; selectedId: string | null; onSelect: (id: string) => void }) {
-  const runs = useMemo(() => {
-    const out: ChartRecord[][] = [];
-    for (let at = 0; at < records.length; at += RECORD_CARD_RUN) out.push(records.slice(at, at + RECORD_CARD_RUN));
-    return out;
-  }, [records]);
-  return (
-    <>
-      {runs.map((run, index) => (
-        <CardRun
-          key={index}
-          records={run}
-          selectedId={selectedId !== null && run.some((record) => record.id === selectedId) ? selectedId : null}
-          onSelect={onSelect}
-        />
-      ))}
-    </>
-  );
-}
 
 export interface RecordSidebarProps {
   list: RecordList;
@@ -210,6 +104,10 @@ export function RecordSidebar({ list, hasSession, chartSystem, onChartSystemChan
       </div>
 
       {list.loadFailed ? <RecordLoadFailure kept={list.records.length > 0} onRetry={list.retry} /> : null}
+
+      {list.searchReplaced > 0 && !blankQuery ? (
+        <p className="record-search-note">{t('record.searchReplacedList', { count: list.searchReplaced })}</p>
+      ) : null}
 
       <div className="record-list" role="list">
         <RecordCards records={list.visible} selectedId={list.selectedRecord?.id ?? null} onSelect={list.select} />

@@ -83,13 +83,29 @@ export function useRecordList(host: RecordListHost) {
   const [mutationPending, setMutationPending] = useState(false);
   // The last load of the first page failed: what was shown stays, with a retry.
   const [loadFailed, setLoadFailed] = useState(false);
+  // A search's first page from the server takes the place of the whole list,
+  // also of the pages loaded before it; how many records that list held when
+  // it had been paged beyond its first page (else 0), for the list to say so.
+  const [searchReplaced, setSearchReplaced] = useState(0);
+  // The search the records held were loaded for.
+  const heldQuery = useRef('');
 
   const generation = useRef(0);
   const hostRef = useRef(host);
   hostRef.current = host;
   // What the async steps read at the moment they run.
-  const live = useRef({ query, category, source, count, hasSession: host.hasSession, mutationPending, hasRecords: false });
-  live.current = { query, category, source, count, hasSession: host.hasSession, mutationPending, hasRecords: records.length > 0 };
+  const live = useRef({ query, category, source, count, hasSession: host.hasSession, mutationPending, hasRecords: false, held: 0, page: 1 });
+  live.current = {
+    query,
+    category,
+    source,
+    count,
+    hasSession: host.hasSession,
+    mutationPending,
+    hasRecords: records.length > 0,
+    held: records.length,
+    page,
+  };
 
   const reset = useCallback((nextSource: RecordSource = 'empty') => {
     setRecords([]);
@@ -100,6 +116,8 @@ export function useRecordList(host: RecordListHost) {
     setLoadingMore(false);
     setSelection(null);
     setLoadFailed(false);
+    setSearchReplaced(0);
+    heldQuery.current = '';
     hostRef.current.forgetInspection();
   }, []);
 
@@ -151,7 +169,14 @@ export function useRecordList(host: RecordListHost) {
         setPage(whole(answer.page, wanted));
         setTotalPages(whole(answer.totalPages, 1));
         setSource('server');
-        if (!append) setLoadFailed(false);
+        if (!append) {
+          setLoadFailed(false);
+          const { held, page: pagedTo } = live.current;
+          const searching = typed.trim() !== '';
+          if (!searching) setSearchReplaced(0);
+          else if (heldQuery.current.trim() === '') setSearchReplaced(pagedTo > 1 ? held : 0);
+          heldQuery.current = typed;
+        }
 
         if (combined.length === 0) {
           if (wanted === 1) {
@@ -354,6 +379,7 @@ export function useRecordList(host: RecordListHost) {
     mutationPending,
     canLoadMore,
     loadFailed,
+    searchReplaced,
     retry,
     setQuery,
     setCategory,
