@@ -2,7 +2,7 @@
 // more to page, select, scroll or search than a list of twenty, so the cards
 // are drawn in runs, and a change of the list is drawn a little at a time:
 // what the user sees at once, the rest frame by frame.
-import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { memo, useEffect, useMemo, useRef, useState } from 'react';
 import { flushSync } from 'react-dom';
 import { useTranslation } from 'react-i18next';
 import { formatLocalDate } from '../dates/localDates';
@@ -74,18 +74,16 @@ const STEP_MIN = 10;
 const STEP_MAX = 1000;
 const STEP_FAST_MS = 4;
 const STEP_SLOW_MS = 8;
-
-/** One run of the list as drawn: its cards, and whether it is a leftover of an earlier list, hidden until redrawn. */
-export interface DrawnRun {
-  records: readonly ChartRecord[];
-  stale: boolean;
-}
+// Two frames apart: the window missed one.
+const FRAME_LATE_MS = 34;
 
 function sameRecords(a: readonly ChartRecord[], b: readonly ChartRecord[]): boolean {
   if (a.length !== b.length) return false;
   for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
   return true;
 }
+
+type Runs = readonly (readonly ChartRecord[])[];
 
 /** The list cut into runs of RECORD_CARD_RUN cards. */
 export function cutIntoRuns(records: readonly ChartRecord[]): ChartRecord[][] {
@@ -94,58 +92,35 @@ export function cutIntoRuns(records: readonly ChartRecord[]): ChartRecord[][] {
   return runs;
 }
 
-/** How many leading cards of `runs` are drawn as they stand in `drawn` (cards drawn and not stale). */
-export function cardsAlreadyDrawn(drawn: readonly DrawnRun[], runs: readonly (readonly ChartRecord[])[]): number {
-  let count = 0;
-  for (let i = 0; i < runs.length && i < drawn.length; i++) {
-    const shown = drawn[i]!;
-    if (shown.stale) return count;
+/** The runs of the first `count` cards of `runs`, the last one cut short where `count` ends in it. */
+export function firstCards(runs: Runs, count: number): (readonly ChartRecord[])[] {
+  const out: (readonly ChartRecord[])[] = [];
+  for (let i = 0; i < runs.length && i * RECORD_CARD_RUN < count; i++) {
     const run = runs[i]!;
-    const n = Math.min(shown.records.length, run.length);
-    for (let k = 0; k < n; k++) {
-      if (shown.records[k] !== run[k]) return count + k;
-    }
-    count += n;
-    if (n < run.length) return count;
-  }
-  return count;
-}
-
-/**
- * The runs to draw: the first `count` cards of the list in their runs; past
- * them, the runs drawn before, hidden, until the drawing reaches them; of the
- * runs drawn before beyond the list's end, the first `kept` stay (hidden) so
- * that they are dropped a few at a time.
- */
-export function runsToDraw(
-  drawn: readonly DrawnRun[],
-  runs: readonly (readonly ChartRecord[])[],
-  count: number,
-  kept: number,
-): DrawnRun[] {
-  const out: DrawnRun[] = [];
-  const slots = Math.max(runs.length, Math.min(drawn.length, kept));
-  for (let i = 0; i < slots; i++) {
-    const start = i * RECORD_CARD_RUN;
-    const run = runs[i];
-    if (run && start < count) {
-      const records = count >= start + run.length ? run : run.slice(0, count - start);
-      const before = drawn[i];
-      // The same cards keep the array they were drawn with, so the run's memo holds.
-      out.push(before && !before.stale && sameRecords(before.records, records) ? before : { records, stale: false });
-    } else if (i < drawn.length) {
-      const before = drawn[i]!;
-      out.push(before.stale ? before : { records: before.records, stale: true });
-    } else {
-      // Neither drawn nor due yet, and so are the runs after it.
-      break;
-    }
+    const room = count - i * RECORD_CARD_RUN;
+    out.push(room >= run.length ? run : run.slice(0, room));
   }
   return out;
 }
 
+/** How many leading cards of `runs` stand as they are in `drawn`. */
+export function cardsAlreadyDrawn(drawn: Runs, runs: Runs): number {
+  let count = 0;
+  for (let i = 0; i < runs.length && i < drawn.length; i++) {
+    const shown = drawn[i]!;
+    const run = runs[i]!;
+    const n = Math.min(shown.length, run.length);
+    for (let k = 0; k < n; k++) {
+      if (shown[k] !== run[k]) return count + k;
+    }
+    count += n;
+    if (n < run.length || n < shown.length) return count;
+  }
+  return count;
+}
+
 interface CardRunProps {
-  run: DrawnRun;
+  records: readonly ChartRecord[];
   /** The selected record's id when it is in this run, else null. */
   selectedId: string | null;
   onSelect: (id: string) => void;
@@ -154,39 +129,88 @@ interface CardRunProps {
 // The cards in runs of RECORD_CARD_RUN: a click or a further page draws again
 // only the runs it changes, and the window lays out and paints only the runs
 // in view (a run out of view is skipped whole), so neither costs more with
-// thousands of records listed than with ten. A leftover run stays hidden.
-const CardRun = memo(function CardRun({ run, selectedId, onSelect }: CardRunProps) {
-  const { records } = run;
-  const guess = records.length * CARD_HEIGHT_GUESS + (records.length - 1) * CARD_GAP;
-  return (
-    <div
-      className="record-card-run"
-      role="presentation"
-      hidden={run.stale}
-      style={{ containIntrinsicSize: `auto ${guess}px` }}
-    >
-      {records.map((record) => (
-        <RecordCard key={record.id} record={record} selected={record.id === selectedId} onSelect={onSelect} />
-      ))}
-    </div>
-  );
-});
+// thousands of records listed than with ten.
+const CardRun = memo(
+  function CardRun({ records, selectedId, onSelect }: CardRunProps) {
+    const guess = records.length * CARD_HEIGHT_GUESS + (records.length - 1) * CARD_GAP;
+    return (
+      <div className="record-card-run" role="presentation" style={{ containIntrinsicSize: `auto ${guess}px` }}>
+        {records.map((record) => (
+          <RecordCard key={record.id} record={record} selected={record.id === selectedId} onSelect={onSelect} />
+        ))}
+      </div>
+    );
+  },
+  (before, after) =>
+    before.selectedId === after.selectedId && before.onSelect === after.onSelect && sameRecords(before.records, after.records),
+);
 
-interface Drawing {
-  /** The list the drawing is for. */
-  runs: readonly (readonly ChartRecord[])[];
-  /** How many of its cards are drawn. */
+/** The cards drawn for one list: its runs and how many of its cards are drawn so far. */
+interface Generation {
+  id: number;
+  runs: Runs;
   count: number;
-  /** How many runs of an earlier, longer list are kept for now. */
+}
+
+/** The cards of an earlier list, hidden, of which the first `kept` runs are still in the page. */
+interface Leftover {
+  id: number;
+  runs: Runs;
   kept: number;
 }
 
+interface Drawing {
+  current: Generation;
+  leftovers: readonly Leftover[];
+}
+
 /**
- * The visible records as cards. A change of the list (a keystroke in the
- * search, a filter) draws at once the cards it leaves in place and the next
- * FIRST_CARDS_DRAWN, which fill the list's height; the rest are drawn, and the
- * leftovers of the list before dropped, a frame's share at a time, so the
- * window answers the next keystroke however many records are listed.
+ * The drawing for a new list. A list that keeps every card drawn in its place
+ * (a further page, a selection) goes on in the same cards, drawing the next
+ * FIRST_CARDS_DRAWN at once. Any other (a keystroke in the search, a filter)
+ * draws its first FIRST_CARDS_DRAWN cards anew, and the cards drawn before
+ * stay in the page, hidden, to be taken out a few at a time: taking thousands
+ * of cards out of the page at once costs the window a second.
+ */
+export function redraw(drawing: Drawing, runs: Runs): Drawing {
+  const { current } = drawing;
+  const drawn = firstCards(current.runs, current.count);
+  const drawnCount = drawn.reduce((n, run) => n + run.length, 0);
+  const kept = cardsAlreadyDrawn(drawn, runs);
+  if (kept >= drawnCount) return { current: { id: current.id, runs, count: kept + FIRST_CARDS_DRAWN }, leftovers: drawing.leftovers };
+  const leftovers = drawn.length > 0 ? [...drawing.leftovers, { id: current.id, runs: drawn, kept: drawn.length }] : drawing.leftovers;
+  return { current: { id: current.id + 1, runs, count: FIRST_CARDS_DRAWN }, leftovers };
+}
+
+/** One step of the drawing: `cards` more cards drawn, or, once all are, a few runs of the leftovers taken out. */
+export function drawStep(drawing: Drawing, cards: number): Drawing {
+  const { current, leftovers } = drawing;
+  const total = current.runs.reduce((n, run) => n + run.length, 0);
+  if (current.count < total) return { current: { ...current, count: current.count + cards }, leftovers };
+  if (leftovers.length === 0) return drawing;
+  // Taking a card out costs about a quarter of drawing one.
+  let runsOut = Math.max(1, Math.ceil((4 * cards) / RECORD_CARD_RUN));
+  const next = [...leftovers];
+  while (runsOut > 0 && next.length > 0) {
+    const first = next[0]!;
+    const out = Math.min(runsOut, first.kept);
+    runsOut -= out;
+    if (out === first.kept) next.shift();
+    else next[0] = { ...first, kept: first.kept - out };
+  }
+  return { current, leftovers: next };
+}
+
+export function drawingDone(drawing: Drawing): boolean {
+  const total = drawing.current.runs.reduce((n, run) => n + run.length, 0);
+  return drawing.current.count >= total && drawing.leftovers.length === 0;
+}
+
+/**
+ * The visible records as cards. A change of the list draws at once what fills
+ * the list's height (see `redraw`); the rest is drawn, and the cards of the
+ * lists before taken out, a frame's share at a time, so the window answers
+ * the next keystroke however many records are listed.
  */
 export function RecordCards({
   records,
@@ -198,51 +222,59 @@ export function RecordCards({
   onSelect: (id: string) => void;
 }) {
   const runs = useMemo(() => cutIntoRuns(records), [records]);
-  // What the window shows: the runs as last drawn.
-  const shown = useRef<readonly DrawnRun[]>([]);
-  const [drawing, setDrawing] = useState<Drawing>(() => ({ runs, count: FIRST_CARDS_DRAWN, kept: 0 }));
-  let current = drawing;
-  if (drawing.runs !== runs) {
-    current = { runs, count: cardsAlreadyDrawn(shown.current, runs) + FIRST_CARDS_DRAWN, kept: shown.current.length };
-    setDrawing(current);
+  const [drawing, setDrawing] = useState<{ for: Runs; drawing: Drawing }>(() => ({
+    for: runs,
+    drawing: { current: { id: 0, runs, count: FIRST_CARDS_DRAWN }, leftovers: [] },
+  }));
+  let now = drawing.drawing;
+  if (drawing.for !== runs) {
+    now = redraw(drawing.drawing, runs);
+    setDrawing({ for: runs, drawing: now });
   }
-  const drawn = runsToDraw(shown.current, runs, current.count, current.kept);
-  useLayoutEffect(() => {
-    shown.current = drawn;
-  });
 
-  // The rest of the drawing, a step each frame; a step that took long makes the next one smaller.
+  // The rest of the drawing, a step each frame. A step that took long, or a
+  // frame that came late after the last step (the window's own style, layout
+  // and paint of its cards), makes the next one smaller.
   const step = useRef(STEP_FIRST);
-  const total = records.length;
-  const unfinished = current.count < total || drawn.length > runs.length;
+  const lastStep = useRef(0);
+  const done = drawingDone(now);
   useEffect(() => {
-    if (!unfinished) return undefined;
-    const frame = requestAnimationFrame(() => {
+    if (done) {
+      lastStep.current = 0;
+      return undefined;
+    }
+    const frame = requestAnimationFrame((at) => {
+      const late = lastStep.current > 0 && at - lastStep.current > FRAME_LATE_MS;
       const started = performance.now();
       flushSync(() =>
-        setDrawing((now) => {
-          if (now.runs !== runs) return now;
-          if (now.count < total) return { ...now, count: now.count + step.current };
-          const dropped = Math.max(1, Math.ceil((4 * step.current) / RECORD_CARD_RUN));
-          return { ...now, kept: Math.max(runs.length, Math.min(now.kept, shown.current.length) - dropped) };
-        }),
+        setDrawing((last) => (last.for === runs ? { for: runs, drawing: drawStep(last.drawing, step.current) } : last)),
       );
       const took = performance.now() - started;
-      if (took < STEP_FAST_MS) step.current = Math.min(STEP_MAX, step.current * 2);
-      else if (took > STEP_SLOW_MS) step.current = Math.max(STEP_MIN, Math.floor(step.current / 2));
+      if (late || took > STEP_SLOW_MS) step.current = Math.max(STEP_MIN, Math.floor(step.current / 2));
+      else if (took < STEP_FAST_MS) step.current = Math.min(STEP_MAX, step.current * 2);
+      lastStep.current = at;
     });
     return () => cancelAnimationFrame(frame);
   });
 
-  let selectedRun = -1;
-  if (selectedId !== null) {
-    selectedRun = drawn.findIndex((run) => !run.stale && run.records.some((record) => record.id === selectedId));
-  }
-  return (
-    <>
-      {drawn.map((run, index) => (
-        <CardRun key={index} run={run} selectedId={index === selectedRun ? selectedId : null} onSelect={onSelect} />
+  const fresh = firstCards(now.current.runs, now.current.count);
+  const selectedRun = selectedId === null ? -1 : fresh.findIndex((run) => run.some((record) => record.id === selectedId));
+  // The lists' containers keep their place in the page (moving one would take
+  // its cards out and put them back): the current one is drawn first by its
+  // order in the list, after the leftovers in the page. One keyed array, so
+  // that the list shown before stays the same element as it turns leftover.
+  return [
+    ...now.leftovers.map((leftover) => (
+      <div key={leftover.id} className="record-card-runs leftover" role="presentation" aria-hidden="true">
+        {leftover.runs.slice(0, leftover.kept).map((run, index) => (
+          <CardRun key={index} records={run} selectedId={null} onSelect={onSelect} />
+        ))}
+      </div>
+    )),
+    <div key={now.current.id} className="record-card-runs" role="presentation">
+      {fresh.map((run, index) => (
+        <CardRun key={index} records={run} selectedId={index === selectedRun ? selectedId : null} onSelect={onSelect} />
       ))}
-    </>
-  );
+    </div>,
+  ];
 }

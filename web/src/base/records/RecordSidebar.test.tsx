@@ -108,8 +108,8 @@ describe('a long list', () => {
   }
   // The names on the cards the list shows (not those of runs hidden until redrawn).
   const shownNames = () =>
-    [...document.querySelectorAll('.record-card-run:not([hidden]) .record-card strong')].map((e) => e.textContent);
-  const drawnInFull = () => document.querySelectorAll('.record-card-run[hidden]').length === 0;
+    [...document.querySelectorAll('.record-card-runs:not(.leftover) .record-card strong')].map((e) => e.textContent);
+  const drawnInFull = () => document.querySelectorAll('.record-card-runs.leftover').length === 0;
 
   it('draws what fills the list at once and the rest frame by frame, every card in order', async () => {
     const records = many(4 * RECORD_CARD_RUN + 7);
@@ -138,21 +138,21 @@ describe('a long list', () => {
   it.each([
     ['narrows', every, matches],
     ['widens', matches, every],
-  ])('a search that %s the list shows only its matches at once, keeps the cards it leaves in place, and ends drawn in full', async (_, before, after) => {
+  ])('a search that %s the list shows only its matches at once and ends drawn in full', async (_, before, after) => {
     const records = many(5 * RECORD_CARD_RUN, (i) => `${matches(i) ? 'Match' : 'Other'} ${i + 1}`);
     const from = records.filter((_, i) => before(i));
     const to = records.filter((_, i) => after(i));
     const { rerender } = render(view(records, from));
     await waitFor(() => expect(drawnInFull() && shownNames().length === from.length).toBe(true));
-    const firstCard = document.querySelector('.record-card-item');
     rerender(view(records, to));
-    // In the frame of the change: the first matches in order, nothing of the earlier list besides them.
+    // In the frame of the change: the first matches in order, nothing of the
+    // earlier list besides them; its cards are hidden, not yet taken out.
     const now = shownNames();
     expect(now.length).toBeGreaterThanOrEqual(Math.min(to.length, FIRST_CARDS_DRAWN));
     expect(now).toEqual(to.slice(0, now.length).map((r) => r.name));
-    // A card in both lists, in the same place, is the same card.
-    expect(from[0]).toBe(to[0]);
-    expect(document.querySelector('.record-card-item')).toBe(firstCard);
+    const hidden = document.querySelector('.record-card-runs.leftover');
+    expect(hidden?.getAttribute('aria-hidden')).toBe('true');
+    expect(hidden?.querySelectorAll('.record-card-item')).toHaveLength(from.length);
     await waitFor(() => expect(drawnInFull() && shownNames().length === to.length).toBe(true));
     expect(shownNames()).toEqual(to.map((r) => r.name));
     expect(document.querySelectorAll('.record-card-item')).toHaveLength(to.length);

@@ -11,8 +11,12 @@ export type RecordView = (typeof RECORD_VIEWS)[number];
 
 export const RECENT_WINDOW_MS = 2_592_000_000;
 
+// Lower-cased by the zh-CN rules, which are the root ones (ICU tailors
+// lower-casing only for Turkish, Azeri and Lithuanian): the plain conversion
+// gives the same text some ten times faster, which a search through ten
+// thousand records feels.
 function lower(text: string): string {
-  return text.toLocaleLowerCase('zh-CN');
+  return text.toLowerCase();
 }
 
 export function normalizeQuery(query: string): string {
