@@ -17,6 +17,7 @@
 // one frame while typing. Needs the stand-in; run with bench/records/run.
 import { openApp } from '../../tests/e2e/harness.mjs';
 import {
+  closeSignedOut,
   freshDestination,
   isSignedIn,
   openSignInDialog,
@@ -180,7 +181,8 @@ for (const size of SIZES) {
       `records ${size} (${result.searchedAt} listed): a search keystroke to the frame after its matches are in view ${show(keystroke)}; longest time between two frames while typing ${result.search.longest.toFixed(1)} ms`,
     );
   } finally {
-    await app.close();
+    // Signed out again, so that the next size starts as a new user's window.
+    await closeSignedOut(app);
   }
 }
 const smallest = rows[0];
