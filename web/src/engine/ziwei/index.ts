@@ -1,8 +1,8 @@
 // The ziwei chart engine: natal chart and its decadal, yearly and monthly
 // scopes. Pure and synchronous; the only state is the day-divide setting.
 
-import { Solar, getDaysOfMonth, lunarMonthDays } from '../../engine/calendar';
-import { branchIndex, stemIndex } from '../../engine/ganzhi';
+import { Solar, getDaysOfMonth, lunarMonthDays } from '../calendar';
+import { branchIndex, stemIndex } from '../ganzhi';
 import { buildAstrolabe } from './natal';
 import { buildHoroscope } from './scopes';
 import type { Astrolabe, DayDivide, Gender, Horoscope, LunarYmd, SolarYmd } from './types';
