@@ -1,6 +1,6 @@
 // The four-pillar side of the record editor: which pillars may stand together,
 // the pillars of a wall clock, and the birth times that carry a choice of four.
-import { Solar, fromBaZi, parseWallClock } from '../../engine/calendar';
+import { Lunar, Solar, fromBaZi, parseWallClock } from '../../engine/calendar';
 import { BRANCHES, STEMS } from '../../engine/ganzhi';
 
 export interface PillarChoice {
@@ -79,7 +79,7 @@ export function pillarsOfWallClock(text: string): PillarChoice | null {
   const w = parseWallClock(text);
   if (w === null) return null;
   try {
-    const e = Solar.fromYmdHms(w.year, w.month, w.day, w.hour, w.minute, 0).getLunar().getEightChar();
+    const e = Lunar.fromSolar(Solar.fromYmdHms(w.year, w.month, w.day, w.hour, w.minute, 0)).getEightChar();
     return { year: e.getYear(), month: e.getMonth(), day: e.getDay(), hour: e.getTime() };
   } catch {
     return null;
@@ -110,7 +110,7 @@ export function pillarMatches(choice: PillarChoice, now: Date = new Date()): Pil
       return {
         pillars,
         solarLabel: `${date} ${time}`,
-        lunarLabel: `${solar.getLunar().toString()} ${choice.hour}时`,
+        lunarLabel: `${Lunar.fromSolar(solar).toString()} ${choice.hour}时`,
         wallClock: `${date}T${time}`,
       };
     });
