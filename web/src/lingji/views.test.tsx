@@ -1,4 +1,6 @@
 // @vitest-environment jsdom
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
@@ -8,6 +10,8 @@ import { toBaziChartRecord, type ChartRecord } from '../base/records/chartRecord
 import { eightCharAt } from '../engine/calendar';
 import { CompatibilityView } from './hehun/CompatibilityView';
 import { PartnershipView } from './hehuo/PartnershipView';
+import { NamingView } from './qiming/NamingView';
+import { RomanceView } from './taohua/RomanceView';
 import { NamingTagEditor } from './qiming/NamingParts';
 import type { RecordToolViewProps } from './viewProps';
 
@@ -175,6 +179,30 @@ describe('the partnership view', () => {
     expect(t('find:tools.hehuo')).toBe('Partnership for Wealth');
     await act(async () => fireEvent.click(rows[0]!));
     expect(container.querySelector('.lingji-source-card h3')!.textContent).toBe('Shop');
+  });
+});
+
+describe('the profile cards', () => {
+  it('labels the naming profile’s pillars in the window’s language', async () => {
+    const { container } = await show(NamingView);
+    const labels = [...container.querySelectorAll('.lingji-profile-pillars dt')].map((e) => e.textContent);
+    expect(labels).toEqual(['chart.pillar.year', 'chart.pillar.month', 'chart.pillar.day', 'chart.pillar.hour'].map((key) => t(key)));
+    expect(labels[0]).toBe('Year pillar');
+  });
+
+  it('draws the peach-blossom profile’s pillars in four columns', async () => {
+    const style = document.createElement('style');
+    style.textContent = readFileSync(join(process.cwd(), 'src/lingji/frame/lingjiFrame.css'), 'utf8');
+    document.head.append(style);
+    try {
+      const { container } = await show(RomanceView);
+      const strip = container.querySelector<HTMLElement>('.lingji-profile-card .lingji-pillars')!;
+      expect(getComputedStyle(strip).display).toBe('grid');
+      expect(getComputedStyle(strip).flexDirection).not.toBe('column');
+      expect(strip.querySelectorAll('.lingji-pillar')).toHaveLength(4);
+    } finally {
+      style.remove();
+    }
   });
 });
 
