@@ -22,6 +22,12 @@ const EMPTY_ALLOWED: Record<string, readonly UiLocale[]> = {
   'common:report.day_suffix': ['en', 'es', 'th'],
 };
 
+// The ziwei bureaus (木三局 …) are keys written in the characters they name:
+// the board looks them up only in the languages that translate them and shows
+// the characters themselves in Chinese and Japanese.
+const BUREAUS = 'ziwei:fiveElementsClass.';
+const BUREAU_LANGUAGES: readonly UiLocale[] = ['en', 'es', 'ko', 'th'];
+
 // A count's singular form ("key_one") exists only in the languages whose
 // plural rules have that form; the others use the key itself for every count.
 const PLURAL_FORM = /_(zero|one|two|few|many)$/;
@@ -75,7 +81,7 @@ describe('text tables', () => {
       const problems: string[] = [];
       for (const key of allKeys) {
         const fullKey = `${namespace}:${key}`;
-        const expectedIn = pluralLanguages(key) ?? UI_LANGUAGES;
+        const expectedIn = pluralLanguages(key) ?? (fullKey.startsWith(BUREAUS) ? BUREAU_LANGUAGES : UI_LANGUAGES);
         for (const locale of UI_LANGUAGES) {
           const value = tables.get(locale)?.[key];
           if (!expectedIn.includes(locale)) {
