@@ -13,8 +13,8 @@ constexpr std::int64_t kBadRequest = 400;
 constexpr std::int64_t kNotFound = 404;
 constexpr std::int64_t kMaxLimit = 50;
 constexpr std::size_t kMaxDeleteIds = 100;
-// Every status a record of any family can be listed by: failed (-1), none
-// yet (0), being written (1), written (2), and the services' own -2 and 3.
+// The statuses a list may be asked for: failed (-1), none yet (0), being
+// written (1), written (2), and -2 and 3, which some tools' filters name.
 constexpr std::int64_t kLowestStatus = -2;
 constexpr std::int64_t kHighestStatus = 3;
 
