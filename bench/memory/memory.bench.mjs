@@ -73,9 +73,9 @@ function descendants(pid) {
 function processKind(pid, rootPid) {
   if (pid === rootPid) return 'shell';
   try {
-    const name = readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
-    if (/WebProcess/i.test(name)) return 'page';
-    if (/NetworkProcess/i.test(name)) return 'network';
+    const command = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0')[0];
+    if (/WebKitWebProcess$/.test(command)) return 'page';
+    if (/WebKitNetworkProcess$/.test(command)) return 'network';
     return 'other process';
   } catch {
     return 'other process';

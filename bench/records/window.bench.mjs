@@ -62,7 +62,10 @@ for (const size of SIZES) {
       `const done = arguments[arguments.length - 1];
        const [size, pages, selects, keystrokes] = arguments;
        const list = document.querySelector('.record-list');
-       const listed = () => list.querySelectorAll('.record-card-item').length;
+       // The cards shown: a list changed a moment ago may still hold the cards
+       // of the one before, hidden from everyone, until they are taken out.
+       const shownCards = () => [...list.querySelectorAll('.record-card-item')].filter((c) => !c.closest('[aria-hidden="true"]'));
+       const listed = () => shownCards().length;
        const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
        const more = () => document.querySelector('.record-load-more:not([disabled])');
        const grown = (before) => new Promise((resolve) => {
@@ -90,7 +93,14 @@ for (const size of SIZES) {
          Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, value);
          input.dispatchEvent(new Event('input', { bubbles: true }));
        };
-       const cardNames = (n) => [...list.querySelectorAll('.record-card-title strong')].slice(0, n).map((e) => e.textContent);
+       const cardNames = (n) => {
+         const names = [];
+         for (const card of list.querySelectorAll('.record-card-item')) {
+           if (names.length >= n) break;
+           if (!card.closest('[aria-hidden="true"]')) names.push(card.querySelector('.record-card-title strong').textContent);
+         }
+         return names;
+       };
        // The search goes on in the window: after each keystroke the first
        // cards in view must be the first listed records whose names hold the
        // query (every record's other fields match "s" alike, none matches
@@ -99,14 +109,14 @@ for (const size of SIZES) {
          const names = cardNames(Infinity);
          const steps = ['S', 'Se', 'See', 'Seed', 'Seed ', 'Seed 1', 'Seed 12', 'Seed 1', 'Seed ', 'Seed', 'See', 'Se'];
          const times = [];
-         let longest = 0;
+         const gaps = [];
          let last = performance.now();
          let typing = true;
          const frames = (async () => {
            while (typing) {
              await frame();
              const now = performance.now();
-             longest = Math.max(longest, now - last);
+             gaps.push(now - last);
              last = now;
            }
          })();
@@ -136,7 +146,8 @@ for (const size of SIZES) {
          }
          typing = false;
          await frames;
-         return { times, longest };
+         gaps.sort((a, b) => b - a);
+         return { times, longest: gaps[0], late: gaps.filter((g) => g > 34).length, frames: gaps.length, next: gaps.slice(1, 3) };
        };
        (async () => {
          while (listed() < size) await nextPage();
@@ -151,7 +162,7 @@ for (const size of SIZES) {
          const startedAt = listed();
          const pageTimes = [];
          for (let i = 0; i < pages; i++) pageTimes.push(await nextPage());
-         const cards = [...list.querySelectorAll('.record-card-item')].slice(0, 3);
+         const cards = shownCards().slice(0, 3);
          const selectTimes = [];
          for (let i = 0; i < selects + 2; i++) {
            const target = cards.find((c) => !c.textContent.includes(shownName()));
@@ -178,7 +189,9 @@ for (const size of SIZES) {
       `records ${size} (timed from ${result.startedAt} listed to ${result.listed}): load a page ${show(page)}; select a record to its painted chart ${show(select)}`,
     );
     console.log(
-      `records ${size} (${result.searchedAt} listed): a search keystroke to the frame after its matches are in view ${show(keystroke)}; longest time between two frames while typing ${result.search.longest.toFixed(1)} ms`,
+      `records ${size} (${result.searchedAt} listed): a search keystroke to the frame after its matches are in view ${show(keystroke)}; ` +
+        `while typing, the longest time between two frames ${result.search.longest.toFixed(1)} ms (then ${result.search.next.map((g) => g.toFixed(1)).join(', ')}), ` +
+        `${result.search.late} of ${result.search.frames} frames more than two frame times after the one before`,
     );
   } finally {
     // Signed out again, so that the next size starts as a new user's window.

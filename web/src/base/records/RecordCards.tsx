@@ -60,10 +60,13 @@ const RecordCard = memo(function RecordCard({ record, selected, onSelect }: Reco
 export const RECORD_CARD_RUN = 50;
 /**
  * How many cards of a changed list are drawn in the frame of the change: more
- * than the list's height shows, and as many as a page loaded brings (with the
- * account's own record), so a further page is drawn whole at once.
+ * than the list's height shows (about ten cards in a window 900 px high).
  */
-export const FIRST_CARDS_DRAWN = 24;
+export const FIRST_CARDS_DRAWN = 16;
+/** As many cards as a page loaded brings (with the account's own record): a further page is drawn whole at once. */
+const PAGE_CARDS = 24;
+/** A list of at most this many cards is drawn whole at once, and taken out at once. */
+export const SHORT_LIST = 2 * RECORD_CARD_RUN;
 // Guessed heights until a run has been drawn once (then its own is kept).
 const CARD_HEIGHT_GUESS = 72;
 const CARD_GAP = 6;
@@ -167,7 +170,7 @@ interface Drawing {
 /**
  * The drawing for a new list. A list that keeps every card drawn in its place
  * (a further page, a selection) goes on in the same cards, drawing the next
- * FIRST_CARDS_DRAWN at once. Any other (a keystroke in the search, a filter)
+ * page's worth at once. Any other (a keystroke in the search, a filter)
  * draws its first FIRST_CARDS_DRAWN cards anew, and the cards drawn before
  * stay in the page, hidden, to be taken out a few at a time: taking thousands
  * of cards out of the page at once costs the window a second.
@@ -176,10 +179,17 @@ export function redraw(drawing: Drawing, runs: Runs): Drawing {
   const { current } = drawing;
   const drawn = firstCards(current.runs, current.count);
   const drawnCount = drawn.reduce((n, run) => n + run.length, 0);
+  const total = runs.reduce((n, run) => n + run.length, 0);
   const kept = cardsAlreadyDrawn(drawn, runs);
-  if (kept >= drawnCount) return { current: { id: current.id, runs, count: kept + FIRST_CARDS_DRAWN }, leftovers: drawing.leftovers };
-  const leftovers = drawn.length > 0 ? [...drawing.leftovers, { id: current.id, runs: drawn, kept: drawn.length }] : drawing.leftovers;
-  return { current: { id: current.id + 1, runs, count: FIRST_CARDS_DRAWN }, leftovers };
+  // A short list is drawn whole at once.
+  const first = (from: number, more: number) => (total <= SHORT_LIST ? total : from + more);
+  if (drawnCount > 0 && kept >= drawnCount) {
+    return { current: { id: current.id, runs, count: first(kept, Math.max(FIRST_CARDS_DRAWN, PAGE_CARDS)) }, leftovers: drawing.leftovers };
+  }
+  // As few cards as a short list are taken out at once.
+  const leftovers =
+    drawnCount > SHORT_LIST ? [...drawing.leftovers, { id: current.id, runs: drawn, kept: drawn.length }] : drawing.leftovers;
+  return { current: { id: current.id + 1, runs, count: first(0, FIRST_CARDS_DRAWN) }, leftovers };
 }
 
 /** One step of the drawing: `cards` more cards drawn, or, once all are, a few runs of the leftovers taken out. */
@@ -224,7 +234,7 @@ export function RecordCards({
   const runs = useMemo(() => cutIntoRuns(records), [records]);
   const [drawing, setDrawing] = useState<{ for: Runs; drawing: Drawing }>(() => ({
     for: runs,
-    drawing: { current: { id: 0, runs, count: FIRST_CARDS_DRAWN }, leftovers: [] },
+    drawing: redraw({ current: { id: 0, runs: [], count: 0 }, leftovers: [] }, runs),
   }));
   let now = drawing.drawing;
   if (drawing.for !== runs) {
@@ -237,13 +247,20 @@ export function RecordCards({
   // and paint of its cards), makes the next one smaller.
   const step = useRef(STEP_FIRST);
   const lastStep = useRef(0);
+  // The frame that shows a change of the list carries no step of its own: a
+  // keystroke's result comes first, the rest from the frame after.
+  const changedAt = useRef<Runs | null>(null);
   const done = drawingDone(now);
   useEffect(() => {
+    const changed = changedAt.current !== runs;
+    changedAt.current = runs;
+    if (changed) lastStep.current = 0;
     if (done) {
       lastStep.current = 0;
       return undefined;
     }
-    const frame = requestAnimationFrame((at) => {
+    let frame = 0;
+    const drawStepNow = (at: number) => {
       const late = lastStep.current > 0 && at - lastStep.current > FRAME_LATE_MS;
       const started = performance.now();
       flushSync(() =>
@@ -253,7 +270,8 @@ export function RecordCards({
       if (late || took > STEP_SLOW_MS) step.current = Math.max(STEP_MIN, Math.floor(step.current / 2));
       else if (took < STEP_FAST_MS) step.current = Math.min(STEP_MAX, step.current * 2);
       lastStep.current = at;
-    });
+    };
+    frame = requestAnimationFrame(changed ? () => (frame = requestAnimationFrame(drawStepNow)) : drawStepNow);
     return () => cancelAnimationFrame(frame);
   });
 

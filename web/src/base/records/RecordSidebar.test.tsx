@@ -4,7 +4,7 @@ import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { initI18n, type I18nStore } from '../i18n';
 import { toBaziChartRecord, type ChartRecord } from './chartRecord';
-import { FIRST_CARDS_DRAWN, RECORD_CARD_RUN } from './RecordCards';
+import { FIRST_CARDS_DRAWN, RECORD_CARD_RUN, SHORT_LIST } from './RecordCards';
 import { EmptyRecordPanel, RecordSidebar } from './RecordSidebar';
 import type { RecordList } from './useRecordList';
 
@@ -150,9 +150,14 @@ describe('a long list', () => {
     const now = shownNames();
     expect(now.length).toBeGreaterThanOrEqual(Math.min(to.length, FIRST_CARDS_DRAWN));
     expect(now).toEqual(to.slice(0, now.length).map((r) => r.name));
+    // A long list's cards are hidden, not yet taken out; a short one's are gone.
     const hidden = document.querySelector('.record-card-runs.leftover');
-    expect(hidden?.getAttribute('aria-hidden')).toBe('true');
-    expect(hidden?.querySelectorAll('.record-card-item')).toHaveLength(from.length);
+    if (from.length > SHORT_LIST) {
+      expect(hidden?.getAttribute('aria-hidden')).toBe('true');
+      expect(hidden?.querySelectorAll('.record-card-item')).toHaveLength(from.length);
+    } else {
+      expect(hidden).toBeNull();
+    }
     await waitFor(() => expect(drawnInFull() && shownNames().length === to.length).toBe(true));
     expect(shownNames()).toEqual(to.map((r) => r.name));
     expect(document.querySelectorAll('.record-card-item')).toHaveLength(to.length);
