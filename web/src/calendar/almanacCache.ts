@@ -59,7 +59,9 @@ export function warmUp(language: string = globalThis.document?.documentElement.l
       if (!isUiLocale(language)) return;
       for (const options of WORKSPACE_FORMATS) formatDate(today, language, options);
     },
-    () => warmFonts(workspaceFonts(), firstScreenCharacters(today, now, language)),
+    // One font a step: laying out and painting a screen's characters in a font
+    // the window has not used takes a frame or more, and a click may come.
+    ...workspaceFonts().map((font) => () => warmFonts([font], firstScreenCharacters(today, now, language))),
   ];
 }
 
@@ -82,8 +84,16 @@ function workspaceFonts(): string[] {
 }
 
 // Every character the first screen can show: today's almanac, hours and
-// month grid, the workspace's texts and dates in the window's language.
+// month grid, the workspace's texts and dates in the window's language
+// (worked out once, for the first font's step).
+let characters: { key: string; text: string } | null = null;
 function firstScreenCharacters(today: Date, now: Date, language: string): string {
+  const key = `${toDateKey(today)} ${language}`;
+  if (characters?.key !== key) characters = { key, text: screenCharacters(today, now, language) };
+  return characters.text;
+}
+
+function screenCharacters(today: Date, now: Date, language: string): string {
   const texts = [
     JSON.stringify(dayAlmanacOf(today)),
     JSON.stringify(hourAlmanacsOf(today)),
