@@ -12,7 +12,10 @@
 //   decoded images, caches);
 // - shell heap and network heap: the program's and the network process's own;
 // - other files: icon caches, the locale archive, schemas and the like.
-// Then, for the program only, every rail target is clicked in turn (the
+// PSS shares each page among the processes that map it, so the code and font
+// files also count the machine's other windows: the private memory of each
+// kind (pages no other process maps) is printed beside it, steady whatever
+// else runs. Then, for the program only, every rail target is clicked in turn (the
 // pointer on the rail, under the window's 1440x900 layout), back to the chart
 // workspace, and its memory read again once settled. Prints the medians with
 // their range and the ratios. Goal: at most 1.35x the bare window idle, and no
@@ -95,10 +98,16 @@ function mappingKind(path, processKindName) {
   return 'other files';
 }
 
-/** PSS in KiB of the process tree under `pid`, by kind of memory; answers { total, kinds }. */
+/**
+ * PSS in KiB of the process tree under `pid`, by kind of memory, and the same
+ * for the memory no other process shares (private); answers { total, kinds,
+ * privateTotal, privateKinds }.
+ */
 function memoryOf(pid) {
   const kinds = {};
+  const privateKinds = {};
   let total = 0;
+  let privateTotal = 0;
   for (const p of descendants(pid)) {
     let text;
     try {
@@ -118,10 +127,14 @@ function memoryOf(pid) {
         const kib = Number(line.split(/\s+/)[1]);
         kinds[kind] = (kinds[kind] ?? 0) + kib;
         total += kib;
+      } else if (line.startsWith('Private_Clean:') || line.startsWith('Private_Dirty:')) {
+        const kib = Number(line.split(/\s+/)[1]);
+        privateKinds[kind] = (privateKinds[kind] ?? 0) + kib;
+        privateTotal += kib;
       }
     }
   }
-  return { total, kinds };
+  return { total, kinds, privateTotal, privateKinds };
 }
 
 async function settled(pid) {
@@ -197,8 +210,10 @@ for (const [name, label] of [
   ['visited', 'kestrane, after every workspace'],
 ]) {
   const list = samples[name];
-  console.log(`${label}: PSS ${show(stats(list.map((s) => s.total)))}`);
-  console.log(`  ${kinds.map((k) => `${k} ${mib(stats(list.map((s) => s.kinds[k] ?? 0)).median).toFixed(1)}`).join(', ')} (MiB, medians)`);
+  console.log(`${label}: PSS ${show(stats(list.map((s) => s.total)))}; private ${show(stats(list.map((s) => s.privateTotal)))}`);
+  const medianOf = (key, k) => mib(stats(list.map((s) => s[key][k] ?? 0)).median).toFixed(1);
+  console.log(`  PSS: ${kinds.map((k) => `${k} ${medianOf('kinds', k)}`).join(', ')} (MiB, medians)`);
+  console.log(`  private: ${kinds.map((k) => `${k} ${medianOf('privateKinds', k)}`).join(', ')}`);
 }
 const idle = stats(samples.idle.map((s) => s.total)).median;
 const visited = stats(samples.visited.map((s) => s.total)).median;
@@ -210,5 +225,11 @@ console.log(
 );
 console.log(
   `after every workspace: ${((visited / idle - 1) * 100).toFixed(1)}% above idle (runs ${(Math.min(...growth) * 100).toFixed(1)}–${(Math.max(...growth) * 100).toFixed(1)}%; target: at most 15%)`,
+);
+const privateRatio = stats(samples.idle.map((s, i) => s.privateTotal / samples.bare[i].privateTotal)).median;
+const privateGrowth = stats(samples.visited.map((s, i) => s.privateTotal / samples.idle[i].privateTotal - 1)).median;
+console.log(
+  `private memory alone (what no other process on the machine shares, so other windows do not move it): idle ${privateRatio.toFixed(2)}x the bare window's, ` +
+    `${(privateGrowth * 100).toFixed(1)}% more after every workspace`,
 );
 if (unsettled > 0) console.log(`(${unsettled} readings taken after ${SETTLE_LIMIT_MS / 1000} s without settling)`);

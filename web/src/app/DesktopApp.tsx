@@ -1,7 +1,7 @@
 // The front end's root: title bar, navigation rail, working area and status
 // bar; the signed-in state, the toast, the dialogs and the two polls that
 // every workspace shares.
-import { Suspense, useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from 'react';
+import { Suspense, useCallback, useEffect, useMemo, useReducer, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import {
   checkApiHealth,
@@ -42,7 +42,19 @@ import {
   ReportArchiveWorkspace,
   ZiweiWorkspace,
   prefetchWorkspaces,
+  type Chunk,
 } from './workspaces';
+
+// The chunk each rail target other than the chart workspace draws.
+const TARGET_CHUNKS: Partial<Record<NavigationTarget, Chunk>> = {
+  divination: DivinationWorkspace,
+  calendar: CalendarWorkspace,
+  lingji: LingjiWorkspace,
+  reports: ReportArchiveWorkspace,
+  academy: AcademyWorkspace,
+  messages: MessageWorkspace,
+  settings: AccountWorkspace,
+};
 
 export const SESSION_POLL_MS = 21_600_000;
 export const UNREAD_POLL_MS = 300_000;
@@ -324,6 +336,31 @@ export function DesktopApp() {
   const deleteSelected = useCallback(() => void deleteRecord(), [deleteRecord]);
   const loadingBox = (key: string, className = 'module-loading') => <div className={className}>{t(key)}</div>;
 
+  // A workspace whose chunk is not at hand yet: the loading box is drawn here
+  // while the frame fetches it, and the workspace in the update that follows.
+  // Left to Suspense, the box would stay at least 300 ms (React holds a
+  // fallback that long once shown), however soon the chunk arrived.
+  const targetChunk = TARGET_CHUNKS[target];
+  const [failedChunk, setFailedChunk] = useState<unknown>(null);
+  const [, chunkArrived] = useReducer((n: number) => n + 1, 0);
+  const fetchingChunk = targetChunk !== undefined && !targetChunk.isLoaded() && failedChunk !== targetChunk;
+  useEffect(() => {
+    if (!fetchingChunk || !targetChunk) return undefined;
+    let current = true;
+    targetChunk.load().then(
+      () => {
+        if (current) chunkArrived();
+      },
+      // The workspace then tries itself and shows its failure, with a retry.
+      () => {
+        if (current) setFailedChunk(targetChunk);
+      },
+    );
+    return () => {
+      current = false;
+    };
+  }, [fetchingChunk, targetChunk]);
+
   function workspaceContent(): ReactNode {
     switch (target) {
       case 'divination':
@@ -462,7 +499,7 @@ export function DesktopApp() {
         ) : (
           <main className="module-content">
             <ErrorBoundary key={target} fallback={(retry) => <WorkspaceFailure onRetry={retry} />}>
-              <Suspense fallback={loadingBox(loadingKey)}>{workspaceContent()}</Suspense>
+              <Suspense fallback={loadingBox(loadingKey)}>{fetchingChunk ? loadingBox(loadingKey) : workspaceContent()}</Suspense>
             </ErrorBoundary>
           </main>
         )}

@@ -36,7 +36,16 @@ const prefetchers: Array<() => Promise<Array<() => void>>> = [];
  * drawn directly: a first visit then shows the pane in the frame of the click,
  * with no loading pane in between.
  */
-export function chunk<P extends object>(load: Loader<P>): ComponentType<P> & { prefetch: () => Promise<Array<() => void>> } {
+export interface Chunk {
+  /** Fetches the module and answers its warm-up steps (none after the first time, or when the fetch failed). */
+  prefetch: () => Promise<Array<() => void>>;
+  /** Fetches the module (once; a failed fetch is tried again by the next call). */
+  load: () => Promise<unknown>;
+  /** Whether the module is at hand, so the component draws at once. */
+  isLoaded: () => boolean;
+}
+
+export function chunk<P extends object>(load: Loader<P>): ComponentType<P> & Chunk {
   let current: LazyExoticComponent<ComponentType<P>>;
   let loaded: ComponentType<P> | null = null;
   let loading: Promise<ChunkModule<P>> | null = null;
@@ -84,7 +93,7 @@ export function chunk<P extends object>(load: Loader<P>): ComponentType<P> & { p
     kind.current ??= loaded ?? current;
     return createElement(kind.current, props);
   });
-  return Object.assign(Chunk, { prefetch });
+  return Object.assign(Chunk, { prefetch, load: fetch, isLoaded: () => loaded !== null });
 }
 
 /**
