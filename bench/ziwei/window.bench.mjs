@@ -3,8 +3,10 @@
 // frame after the board shows that record's chart, timed inside the page,
 // alternating between two stored records (each click builds the other's
 // chart afresh). Beside it, the same click until the board is in the page
-// and laid out (the program's own share). Prints the medians beside the
-// target. Needs the stand-in; run with bench/ziwei/run.
+// and laid out (the program's own share), and the frame after a one-word
+// change of the page (what any redraw of the window costs on this machine).
+// Prints the medians beside the target. Needs the stand-in; run with
+// bench/ziwei/run.
 import { randomUUID } from 'node:crypto';
 import { command, openApp } from '../../tests/e2e/harness.mjs';
 import { click, closeSignedOut, freshDestination, openSignInDialog, signInByCode, visible, waitFor } from '../../tests/e2e/signin.mjs';
@@ -68,16 +70,26 @@ try {
            layouts.push(laidOut - t);
          }
        }
+       const title = document.querySelector('.ziwei-record-name');
+       const kept = title.textContent;
+       const redraws = [];
+       for (let i = 0; i < runs; i++) {
+         const t = performance.now();
+         title.textContent = kept + (i % 2 ? '' : ' ');
+         await frame();
+         redraws.push(performance.now() - t);
+       }
+       title.textContent = kept;
        const median = (list) => [...list].sort((a, b) => a - b)[list.length >> 1];
        const sorted = [...times].sort((a, b) => a - b);
-       done({ median: median(times), p90: sorted[Math.floor(sorted.length * 0.9)], laidOut: median(layouts) });
+       done({ median: median(times), p90: sorted[Math.floor(sorted.length * 0.9)], laidOut: median(layouts), redraw: median(redraws) });
      })().catch((e) => done({ error: String(e) }));`,
     RUNS,
   );
   if (result.error) throw new Error(result.error);
   console.log(
     `record selected to its painted ziwei board: median ${result.median.toFixed(1)} ms, p90 ${result.p90.toFixed(1)} ms (target: median under 70 ms); ` +
-      `to the board laid out ${result.laidOut.toFixed(1)} ms`,
+      `to the board laid out ${result.laidOut.toFixed(1)} ms; a one-word change to its frame ${result.redraw.toFixed(1)} ms`,
   );
 } finally {
   await closeSignedOut(app);
