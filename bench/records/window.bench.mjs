@@ -120,10 +120,15 @@ for (const size of SIZES) {
              last = now;
            }
          })();
+         const changing = [];
+         let matchedBefore = names.length;
          for (let i = 0; i < keystrokes; i++) {
            const query = steps[i % steps.length];
            const needle = query.toLowerCase();
-           const want = names.filter((n) => needle.trim() === 's' || n.toLowerCase().includes(needle)).slice(0, 10);
+           const matched = names.filter((n) => needle.trim() === 's' || n.toLowerCase().includes(needle));
+           const changes = matched.length !== matchedBefore;
+           matchedBefore = matched.length;
+           const want = matched.slice(0, 10);
            const shows = () => cardNames(want.length).join('|') === want.join('|');
            const t = performance.now();
            type(query);
@@ -140,6 +145,7 @@ for (const size of SIZES) {
            });
            await frame();
            times.push(performance.now() - t);
+           if (changes) changing.push(performance.now() - t);
            // The next keystroke after a short pause, as a typist's comes.
            await frame();
            await frame();
@@ -147,7 +153,7 @@ for (const size of SIZES) {
          typing = false;
          await frames;
          gaps.sort((a, b) => b - a);
-         return { times, longest: gaps[0], late: gaps.filter((g) => g > 34).length, frames: gaps.length, next: gaps.slice(1, 3) };
+         return { times, changing, longest: gaps[0], late: gaps.filter((g) => g > 34).length, frames: gaps.length, next: gaps.slice(1, 3) };
        };
        (async () => {
          while (listed() < size) await nextPage();
@@ -183,13 +189,15 @@ for (const size of SIZES) {
     if (result.error) throw new Error(result.error);
     const page = stats(result.pageTimes);
     const select = stats(result.selectTimes);
-    const keystroke = stats(result.search.times);
+    const keystroke = stats(result.search.changing);
+    const anyKeystroke = stats(result.search.times);
     rows.push({ size, page, select, keystroke, longest: result.search.longest });
     console.log(
       `records ${size} (timed from ${result.startedAt} listed to ${result.listed}): load a page ${show(page)}; select a record to its painted chart ${show(select)}`,
     );
     console.log(
-      `records ${size} (${result.searchedAt} listed): a search keystroke to the frame after its matches are in view ${show(keystroke)}; ` +
+      `records ${size} (${result.searchedAt} listed): a search keystroke that changes the list, to the frame after its matches are in view ${show(keystroke)} ` +
+        `(any keystroke ${show(anyKeystroke)}); ` +
         `while typing, the longest time between two frames ${result.search.longest.toFixed(1)} ms (then ${result.search.next.map((g) => g.toFixed(1)).join(', ')}), ` +
         `${result.search.late} of ${result.search.frames} frames more than two frame times after the one before`,
     );
@@ -202,7 +210,7 @@ const smallest = rows[0];
 for (const row of rows.slice(1)) {
   console.log(
     `${row.size} against ${smallest.size}: load a page ${(row.page.median / smallest.page.median).toFixed(2)}x, select ${(row.select.median / smallest.select.median).toFixed(2)}x (target: within 2x); ` +
-      `a search keystroke ${(row.keystroke.median / smallest.keystroke.median).toFixed(2)}x (target: within 1.2x)`,
+      `a search keystroke that changes the list ${(row.keystroke.median / smallest.keystroke.median).toFixed(2)}x (target: within 1.2x)`,
   );
 }
 console.log(
