@@ -111,6 +111,10 @@ class StrictBuilder : public nlohmann::json_sax<json> {
 }  // namespace
 
 Result<json> parse_strict(std::string_view text, const StrictOptions& options) {
+  // The JSON library reads a NUL byte as the end of the input, so whatever
+  // follows one would pass unread. JSON text holds none anywhere (inside a
+  // string it must be escaped).
+  if (text.find('\0') != std::string_view::npos) return err("a NUL byte in the JSON text");
   StrictBuilder builder(options);
   bool ok = false;
   try {

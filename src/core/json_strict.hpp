@@ -22,8 +22,8 @@ struct StrictOptions {
 };
 
 // Parses `text` as exactly one JSON value. The error names what was wrong
-// ("duplicate key", "nesting deeper than 128", "trailing characters", or the
-// syntax error's position) without echoing the input.
+// ("duplicate key", "nesting deeper than 128", "trailing characters", "a NUL
+// byte", or the syntax error's position) without echoing the input.
 Result<json> parse_strict(std::string_view text, const StrictOptions& options = {});
 
 // Serialises without throwing on invalid UTF-8 in strings (replaced).
