@@ -50,6 +50,10 @@ const json& unwrap_record_object(const json& value);
 // Nothing when the value has no `id` of at least 1.
 std::optional<BiometricRecordData> normalize_biometric_record(const json& value, bool with_reading);
 
+// The progress of a report being written, from the data of the progress
+// answer; nothing when its `status` is missing or outside -2..3.
+std::optional<BiometricProgressData> read_biometric_progress(const json& data, std::int64_t record_id);
+
 // What the dialog answered, as a local path: the path itself, or the path of
 // a file:// address on this machine; anything else is no local file.
 std::optional<std::filesystem::path> local_choice_path(const std::filesystem::path& choice);

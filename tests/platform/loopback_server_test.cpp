@@ -58,7 +58,7 @@ void serve_ten_bytes(LoopbackRequest request, LoopbackReply reply) {
         {"content-type", "video/webm"},
         {"content-length", std::to_string(last - first + 1)},
         {"content-range", "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/10"}};
-    if (request.method != "HEAD") answer.body.assign(resource.begin() + first, resource.begin() + last + 1);
+    if (request.method != "HEAD") answer.body.assign(&resource[first], &resource[last] + 1);
     reply(answer);
   }).detach();
 }
