@@ -19,6 +19,15 @@ export function focusableElements(root: HTMLElement): HTMLElement[] {
   );
 }
 
+/**
+ * Whether a key press is the Tab key, with or without Shift. WebKitGTK hands
+ * the page Shift+Tab as the key "Unidentified" (GTK calls that key
+ * ISO_Left_Tab), so the physical key and the legacy key code are read too.
+ */
+export function isTabKey(event: Pick<KeyboardEvent, 'key' | 'code' | 'keyCode'>): boolean {
+  return event.key === 'Tab' || event.code === 'Tab' || (event.key === 'Unidentified' && event.keyCode === 9);
+}
+
 // The open dialogs, the most recently opened last.
 const openDialogs: object[] = [];
 
@@ -62,7 +71,7 @@ export function useDialogFocus(
         closeRef.current();
         return;
       }
-      if (event.key !== 'Tab') return;
+      if (!isTabKey(event)) return;
       const items = focusableElements(root);
       const active = document.activeElement;
       if (items.length === 0) {

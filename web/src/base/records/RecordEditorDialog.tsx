@@ -16,7 +16,7 @@ import {
 } from '../../engine/calendar';
 import type { BaziRecordMutationInput } from '../commands';
 import { useBusyAction } from '../hooks/useBusyAction';
-import { focusableElements } from '../hooks/useDialogFocus';
+import { focusableElements, isTabKey } from '../hooks/useDialogFocus';
 import { LineIcon } from '../icons/LineIcon';
 import type { RegionSelection } from '../regions/RegionPickerDialog';
 import {
@@ -156,7 +156,7 @@ export default function RecordEditorDialog({ mode, record, onClose, onSave }: Re
         requestCloseRef.current();
         return;
       }
-      if (event.key !== 'Tab') return;
+      if (!isTabKey(event)) return;
       const items = focusableElements(root);
       if (items.length === 0) return;
       const first = items[0]!;

@@ -5,7 +5,7 @@
 // dialog around them.
 import { useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'react';
 import { useTranslation } from 'react-i18next';
-import { focusableElements } from '../hooks/useDialogFocus';
+import { focusableElements, isTabKey } from '../hooks/useDialogFocus';
 import { currentUiLocale } from '../i18n';
 import { LineIcon } from '../icons/LineIcon';
 import { ChinaRegionPane } from './ChinaRegionPane';
@@ -44,7 +44,7 @@ function usePickerKeys(dialogRef: RefObject<HTMLElement | null>, onClose: () => 
         closeRef.current();
         return;
       }
-      if (event.key !== 'Tab') return;
+      if (!isTabKey(event)) return;
       const items = focusableElements(root).filter((el) => !(el instanceof HTMLAnchorElement));
       if (items.length === 0) return;
       const first = items[0]!;
