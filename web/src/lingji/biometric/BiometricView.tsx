@@ -20,6 +20,7 @@ import {
 } from '../../base/commands';
 import { DESKTOP_HOST_REQUIRED } from '../../base/commands/errors';
 import { LineIcon } from '../../base/icons/LineIcon';
+import { withTextSymbols } from '../../base/icons/textSymbols';
 import type { ChartRecord } from '../../base/records/chartRecord';
 import { ReportDocument } from '../../reports/ReportDocument';
 import { RecordToolFrame } from '../frame/RecordToolFrame';
@@ -333,7 +334,7 @@ export function BiometricView(props: BiometricViewProps) {
           <LineIcon name="check" size={14} />
           <span>{t('lingji.biometric.privacyTitle')}</span>
         </h3>
-        <p>{t('biometric:upload.privacy')}</p>
+        <p>{withTextSymbols(t('biometric:upload.privacy'))}</p>
       </section>
     </>
   );
@@ -390,7 +391,7 @@ export function BiometricView(props: BiometricViewProps) {
             <dd>{time(r.createdAt)}</dd>
           </div>
         </dl>
-        <p className="biometric-privacy-line">{t('biometric:upload.privacy')}</p>
+        <p className="biometric-privacy-line">{withTextSymbols(t('biometric:upload.privacy'))}</p>
       </div>
     );
   };
