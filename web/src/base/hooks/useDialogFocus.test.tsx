@@ -109,6 +109,16 @@ describe('useDialogFocus', () => {
     expect(isTabKey(event)).toBe(tab);
   });
 
+  it('shows the ring on the control it opens on, also when opened with the mouse, until focus moves on', () => {
+    render(<Page withInitial />);
+    openFromButton();
+    const field = screen.getByRole('textbox', { name: 'outer field' });
+    expect(document.activeElement).toBe(field);
+    expect(field.hasAttribute('data-focus-ring')).toBe(true);
+    button('outer close').focus();
+    expect(field.hasAttribute('data-focus-ring')).toBe(false);
+  });
+
   it('closes one dialog per Escape, the topmost, and returns focus along the way', () => {
     render(<Page />);
     openFromButton();

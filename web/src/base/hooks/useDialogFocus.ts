@@ -28,6 +28,18 @@ export function isTabKey(event: Pick<KeyboardEvent, 'key' | 'code' | 'keyCode'>)
   return event.key === 'Tab' || event.code === 'Tab' || (event.key === 'Unidentified' && event.keyCode === 9);
 }
 
+/**
+ * Focuses the control a dialog opens on with the keyboard's ring showing,
+ * also when the dialog was opened with the mouse: the ring says where the
+ * keys go from the start. The mark goes when the control loses focus.
+ */
+export function focusWithRing(element: HTMLElement): void {
+  element.focus();
+  if (document.activeElement !== element) return;
+  element.setAttribute('data-focus-ring', '');
+  element.addEventListener('blur', () => element.removeAttribute('data-focus-ring'), { once: true });
+}
+
 // The open dialogs, the most recently opened last.
 const openDialogs: object[] = [];
 
@@ -58,9 +70,9 @@ export function useDialogFocus(
     const dialog = dialogRef.current;
     if (dialog) {
       const initial = initialRef.current?.current;
-      if (initial) initial.focus();
-      else if (dialog.hasAttribute('tabindex')) dialog.focus();
-      else focusableElements(dialog)[0]?.focus();
+      const first = initial ?? (dialog.hasAttribute('tabindex') ? null : focusableElements(dialog)[0]);
+      if (first) focusWithRing(first);
+      else dialog.focus();
     }
 
     const onKeyDown = (event: KeyboardEvent) => {

@@ -16,7 +16,7 @@ import {
 } from '../../engine/calendar';
 import type { BaziRecordMutationInput } from '../commands';
 import { useBusyAction } from '../hooks/useBusyAction';
-import { focusableElements, isTabKey } from '../hooks/useDialogFocus';
+import { focusableElements, focusWithRing, isTabKey } from '../hooks/useDialogFocus';
 import { LineIcon } from '../icons/LineIcon';
 import type { RegionSelection } from '../regions/RegionPickerDialog';
 import {
@@ -174,7 +174,9 @@ export default function RecordEditorDialog({ mode, record, onClose, onSave }: Re
 
   useLayoutEffect(() => {
     const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    const frame = requestAnimationFrame(() => nameRef.current?.focus());
+    const frame = requestAnimationFrame(() => {
+      if (nameRef.current) focusWithRing(nameRef.current);
+    });
     return () => {
       cancelAnimationFrame(frame);
       if (opener && opener.isConnected) opener.focus();
