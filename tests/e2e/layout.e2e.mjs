@@ -21,6 +21,38 @@ const SIZES = [
 
 const LANGUAGES = ['zh-Hans', 'zh-Hant', 'en', 'es', 'ja', 'ko', 'th'];
 
+// The smallest window the program allows.
+const SMALLEST = { width: 1080, height: 720 };
+
+// Whether the control `arguments[0]` lies in sight: inside the window, above
+// the status bar and not under anything else; '' when it does.
+const IN_SIGHT = `
+  const el = document.querySelector(arguments[0]);
+  if (!el) return 'missing';
+  const r = el.getBoundingClientRect();
+  const bar = document.querySelector('.status-bar');
+  const bottom = bar ? bar.getBoundingClientRect().top : window.innerHeight;
+  if (r.width === 0 || r.top < 0 || r.bottom > bottom + 1) return 'at ' + Math.round(r.top) + '–' + Math.round(r.bottom) + ', the view ends at ' + Math.round(bottom);
+  const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+  return hit && el.contains(hit) ? '' : 'under ' + (hit ? hit.tagName.toLowerCase() + '.' + hit.className : 'nothing');`;
+
+async function assertInSight(driver, css, where) {
+  try {
+    await waitFor(driver, `return (() => { ${IN_SIGHT} })() === '';`, 'in sight', { timeout: 6000, args: [css] });
+  } catch {
+    assert.equal(await driver.executeScript(IN_SIGHT, css), '', `${where} is out of sight`);
+  }
+}
+
+// Each divination tool's main action, reached from the workspace's ribbon.
+const DIVINATION_ACTIONS = [
+  { tool: 'yijing', action: '.yijing-draw' },
+  { tool: 'xiaoliuren', action: '.workshop-cast-button' },
+  { tool: 'liuyao', action: '.workshop-cast-button' },
+  { tool: 'meihua', action: '.workshop-cast-button' },
+  { tool: 'qimen', action: '.workshop-cast-button' },
+];
+
 // The first screen of each built workspace: how to reach it from anywhere.
 const SYSTEM = (n) => `.metaphysics-system-switch button:nth-child(${n})`;
 const SCREENS = [
@@ -110,6 +142,8 @@ const COLOUR_HELPERS = `
 const FOCUS_RING = `${COLOUR_HELPERS}
   const el = document.activeElement;
   if (!el || el === document.body) return 'nothing has focus';
+  // A dialog box that takes the focus itself on opening is no control.
+  if (el.matches('[role=dialog], [role=alertdialog]')) return '';
   let ringed = el;
   let style = getComputedStyle(el);
   for (let i = 0; i < 3 && ringed && (style.outlineStyle === 'none' || parseFloat(style.outlineWidth) === 0); i++) {
@@ -225,6 +259,15 @@ describe('layout in seven languages at 1366×768 and 1440×900', () => {
         await click(driver, '.auth-dialog .auth-close');
         await waitGone(driver, '.auth-dialog', 'the sign-in dialog stayed open');
       }
+      // In the smallest window each tool's main action is in sight without
+      // scrolling, however far its cards and form wrap.
+      await setSize(driver, SMALLEST);
+      await click(driver, '.rail-button[data-target=divination]');
+      for (const { tool, action } of DIVINATION_ACTIONS) {
+        await click(driver, `.workshop-ribbon-button[data-tool=${tool}]`);
+        await visible(driver, `.workshop-active-tool[data-tool=${tool}] ${action}`, 20000);
+        await assertInSight(driver, `.workshop-active-tool[data-tool=${tool}] ${action}`, `the ${tool} action in ${code} at 1080×720`);
+      }
     });
   }
 
@@ -235,6 +278,19 @@ describe('layout in seven languages at 1366×768 and 1440×900', () => {
     await assertFocusTrapped(driver, '.auth-dialog', 'the sign-in dialog');
     pressKey('Escape');
     await waitGone(driver, '.auth-dialog', 'Escape did not close the sign-in dialog');
+  });
+
+  it('shows a ring of 3:1 on each control the Tab key reaches on every screen', async () => {
+    const { driver } = app;
+    for (const screen of SCREENS) {
+      await showScreen(driver, screen);
+      await driver.executeScript('document.activeElement?.blur();');
+      for (let i = 0; i < 30; i++) {
+        pressKey('Tab');
+        await waitFor(driver, 'return document.activeElement !== document.body;', `Tab reached no control on ${screen.name}`);
+        assert.equal(await driver.executeScript(FOCUS_RING), '', `Tab ${i + 1} on ${screen.name}`);
+      }
+    }
   });
 
   it('writes the status bar at 4.5:1', async () => {
@@ -353,6 +409,25 @@ describe('layout in seven languages at 1366×768 and 1440×900', () => {
     const elementText = '.bazi-chart-pane [style*="color"], .bazi-inspector [style*="color"]';
     assert.ok(await driver.executeScript('return document.querySelectorAll(arguments[0]).length;', elementText) > 10, 'no element-coloured text');
     assert.deepEqual(await driver.executeScript(FAINT_TEXT, elementText), []);
+  });
+
+  it("keeps the Lingji tools' main actions in sight in the smallest window", async () => {
+    const { driver } = app;
+    await setSize(driver, SMALLEST);
+    try {
+      for (const { id, action } of [
+        { id: 'mingli', action: '.lingji-compose-actions button.primary' },
+        { id: 'palm', action: '.biometric-pick' },
+      ]) {
+        await openTool(driver, id);
+        const css = `.lingji-tool[data-tool="${id}"] ${action}`;
+        await visible(driver, css, 20000);
+        await assertInSight(driver, css, `the ${id} action at 1080×720`);
+      }
+    } finally {
+      await setSize(driver, SIZES[0]);
+      await click(driver, '.rail-button[data-target=workspace]');
+    }
   });
 
   // The record's two charts: the bazi chart and its table, then the ziwei
