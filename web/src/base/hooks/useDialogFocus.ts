@@ -29,9 +29,11 @@ export function isTabKey(event: Pick<KeyboardEvent, 'key' | 'code' | 'keyCode'>)
 }
 
 /**
- * Focuses the control a dialog opens on with the keyboard's ring showing,
- * also when the dialog was opened with the mouse: the ring says where the
- * keys go from the start. The mark goes when the control loses focus.
+ * Focuses a control with the keyboard's ring showing: the control a dialog
+ * opens on, also when the dialog was opened with the mouse (the ring says
+ * where the keys go from the start), and the control Tab wraps round to (the
+ * web view shows no ring of its own where a script moved the focus). The mark
+ * goes when the control loses focus.
  */
 export function focusWithRing(element: HTMLElement): void {
   element.focus();
@@ -99,11 +101,11 @@ export function useDialogFocus(
       if (event.shiftKey) {
         if (outside || active === first) {
           event.preventDefault();
-          last.focus();
+          focusWithRing(last);
         }
       } else if (outside || active === last) {
         event.preventDefault();
-        first.focus();
+        focusWithRing(first);
       }
     };
     window.addEventListener('keydown', onKeyDown);

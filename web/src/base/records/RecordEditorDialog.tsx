@@ -165,7 +165,7 @@ export default function RecordEditorDialog({ mode, record, onClose, onSave }: Re
       const outside = !(active instanceof Node) || !root.contains(active);
       if (event.shiftKey ? outside || active === first : outside || active === last) {
         event.preventDefault();
-        (event.shiftKey ? last : first).focus();
+        focusWithRing(event.shiftKey ? last : first);
       }
     };
     window.addEventListener('keydown', onKey);

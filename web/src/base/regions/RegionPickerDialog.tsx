@@ -54,11 +54,11 @@ function usePickerKeys(dialogRef: RefObject<HTMLElement | null>, onClose: () => 
       if (event.shiftKey) {
         if (outside || active === first) {
           event.preventDefault();
-          last.focus();
+          focusWithRing(last);
         }
       } else if (outside || active === last) {
         event.preventDefault();
-        first.focus();
+        focusWithRing(first);
       }
     };
     document.addEventListener('keydown', onKey, true);
