@@ -350,7 +350,7 @@ describe('layout in seven languages at 1366×768 and 1440×900', () => {
     pressKey('Escape');
     await waitGone(driver, '.planner-dialog', 'Escape did not close the planner');
 
-    const palm = '.lingji-tool[data-tool="palm"]';
+    const palm = '.lingji-tool[data-tool="palmistry"]';
     await openTool(driver, 'palm');
     await click(driver, `${palm} .biometric-guide-button`, { timeout: 20000 });
     await visible(driver, `${palm} .biometric-guide`);
@@ -415,12 +415,12 @@ describe('layout in seven languages at 1366×768 and 1440×900', () => {
     const { driver } = app;
     await setSize(driver, SMALLEST);
     try {
-      for (const { id, action } of [
-        { id: 'mingli', action: '.lingji-compose-actions button.primary' },
-        { id: 'palm', action: '.biometric-pick' },
+      for (const { id, page, action } of [
+        { id: 'qiming', page: 'qiming', action: '.lingji-compose-actions button.primary' },
+        { id: 'palm', page: 'palmistry', action: '.biometric-pick' },
       ]) {
         await openTool(driver, id);
-        const css = `.lingji-tool[data-tool="${id}"] ${action}`;
+        const css = `.lingji-tool[data-tool="${page}"] ${action}`;
         await visible(driver, css, 20000);
         await assertInSight(driver, css, `the ${id} action at 1080×720`);
       }
