@@ -124,8 +124,9 @@ Result<ChosenPicture> read_chosen_picture(const fs::path& path) {
   if (file.fd < 0) return err("FEEDBACK_IMAGE_READ_FAILED");
   struct stat info {};
   if (::fstat(file.fd, &info) != 0) return err("FEEDBACK_IMAGE_READ_FAILED");
-  if (!S_ISREG(info.st_mode) || info.st_size < 1 ||
-      static_cast<std::uint64_t>(info.st_size) > kMaxScreenshotBytes)
+  // A folder, a pipe or an empty file holds no picture to read; only a real file says anything by its size.
+  if (!S_ISREG(info.st_mode) || info.st_size < 1) return err("FEEDBACK_IMAGE_READ_FAILED");
+  if (static_cast<std::uint64_t>(info.st_size) > kMaxScreenshotBytes)
     return err("FEEDBACK_IMAGE_INVALID_SIZE");
   // At most one byte more than allowed: enough to see that the file grew.
   std::string bytes(kMaxScreenshotBytes + 1, '\0');
@@ -138,7 +139,8 @@ Result<ChosenPicture> read_chosen_picture(const fs::path& path) {
     got += static_cast<std::size_t>(n);
   }
   bytes.resize(got);
-  if (bytes.empty() || bytes.size() > kMaxScreenshotBytes) return err("FEEDBACK_IMAGE_INVALID_SIZE");
+  if (bytes.empty()) return err("FEEDBACK_IMAGE_READ_FAILED");
+  if (bytes.size() > kMaxScreenshotBytes) return err("FEEDBACK_IMAGE_INVALID_SIZE");
   auto type = api::sniff_image_type(std::string_view(bytes));
   if (!type) return err("FEEDBACK_IMAGE_INVALID_TYPE");
   return ChosenPicture{std::move(bytes), *type};

@@ -278,8 +278,9 @@ Result<std::string> read_photo_file(const fs::path& path) {
   } closer{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0) return err("BIOMETRIC_IMAGE_READ_FAILED");
-  if (!S_ISREG(st.st_mode) || st.st_size < 1 || static_cast<std::uint64_t>(st.st_size) > kMaxPhotoBytes)
-    return err("BIOMETRIC_IMAGE_INVALID_SIZE");
+  // A folder, a pipe or an empty file holds no photo to read; only a real file says anything by its size.
+  if (!S_ISREG(st.st_mode) || st.st_size < 1) return err("BIOMETRIC_IMAGE_READ_FAILED");
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxPhotoBytes) return err("BIOMETRIC_IMAGE_INVALID_SIZE");
   std::string bytes(kMaxPhotoBytes + 1, '\0');
   std::size_t have = 0;
   while (have < bytes.size()) {
@@ -292,7 +293,8 @@ Result<std::string> read_photo_file(const fs::path& path) {
     have += static_cast<std::size_t>(n);
   }
   bytes.resize(have);
-  if (bytes.empty() || bytes.size() > kMaxPhotoBytes) return err("BIOMETRIC_IMAGE_INVALID_SIZE");
+  if (bytes.empty()) return err("BIOMETRIC_IMAGE_READ_FAILED");
+  if (bytes.size() > kMaxPhotoBytes) return err("BIOMETRIC_IMAGE_INVALID_SIZE");
   return bytes;
 }
 
