@@ -362,6 +362,29 @@ describe('layout in seven languages at 1366×768 and 1440×900', () => {
     await assertFocusTrapped(driver, `${palm} .biometric-consent`, 'the photo consent');
     pressKey('Escape');
     await waitGone(driver, `${palm} .biometric-consent`, 'Escape did not close the photo consent');
+
+    await click(driver, '.rail-button[data-target=calendar]');
+    await click(driver, '.notes-card .card-head .primary-button', { timeout: 20000 });
+    await visible(driver, '.note-dialog[role=dialog]');
+    await assertFocusTrapped(driver, '.note-dialog', 'the note dialog');
+    pressKey('Escape');
+    await waitGone(driver, '.note-dialog', 'Escape did not close the note dialog');
+
+    await click(driver, '.rail-button[data-target=divination]');
+    await click(driver, '.workshop-ribbon-button[data-tool=liuyao]');
+    await click(driver, '.liuyao-coin-entry', { timeout: 20000 });
+    await visible(driver, '.coin-guide[role=dialog]');
+    await assertFocusTrapped(driver, '.coin-guide', 'the coin guide');
+    pressKey('Escape');
+    await waitGone(driver, '.coin-guide', 'Escape did not close the coin guide');
+
+    await click(driver, '.rail-button[data-target=settings]');
+    await click(driver, '.account-nav button:nth-child(3)', { timeout: 20000 });
+    await click(driver, '.account-workspace button.secondary-button.danger');
+    await visible(driver, '.account-dialog[role=dialog]');
+    await assertFocusTrapped(driver, '.account-dialog', 'the account closure dialog');
+    pressKey('Escape');
+    await waitGone(driver, '.account-dialog', 'Escape did not close the account closure dialog');
     await click(driver, '.rail-button[data-target=workspace]');
     await visible(driver, '.record-empty-workspace .primary-button', 20000);
   });
