@@ -206,6 +206,26 @@ async function assertFocusTrapped(driver, css, where) {
   }
 }
 
+// Closes whatever dialogs a failed step left open (a changed form's question
+// answered with its discard), so the steps after it start from the screens.
+async function closeDialogs(driver) {
+  const OPEN = `return document.querySelectorAll('[aria-modal="true"]').length;`;
+  for (let i = 0; i < 8; i++) {
+    const open = await driver.executeScript(OPEN);
+    if (open === 0) return;
+    if (await driver.executeScript(`return !!document.querySelector('.confirm-dialog[role=alertdialog]');`)) {
+      await click(driver, '.confirm-dialog [data-confirm="accept"]');
+    } else {
+      pressKey('Escape');
+    }
+    try {
+      await waitFor(driver, `return document.querySelectorAll('[aria-modal="true"]').length !== arguments[0];`, 'a dialog stayed open', { args: [open] });
+    } catch {
+      // Tried again, up to the limit.
+    }
+  }
+}
+
 async function setSize(driver, { width, height }) {
   await driver.manage().window().setRect({ width, height });
   await waitFor(driver, 'return window.innerWidth <= arguments[0] && window.innerHeight <= arguments[1] && window.innerWidth > arguments[0] - 40;', `the window did not become ${width}×${height}`, {
@@ -275,9 +295,13 @@ describe('layout in seven languages at 1366×768 and 1440×900', () => {
   it('keeps real Tab and Shift+Tab inside the sign-in dialog, each control ringed', async () => {
     const { driver } = app;
     await openSignInDialog(driver);
-    await assertFocusTrapped(driver, '.auth-dialog', 'the sign-in dialog');
-    pressKey('Escape');
-    await waitGone(driver, '.auth-dialog', 'Escape did not close the sign-in dialog');
+    try {
+      await assertFocusTrapped(driver, '.auth-dialog', 'the sign-in dialog');
+      pressKey('Escape');
+      await waitGone(driver, '.auth-dialog', 'Escape did not close the sign-in dialog');
+    } finally {
+      await closeDialogs(driver);
+    }
   });
 
   it('shows a ring of 3:1 on each control the Tab key reaches on every screen', async () => {
@@ -327,64 +351,68 @@ describe('layout in seven languages at 1366×768 and 1440×900', () => {
 
   it('keeps real Tab and Shift+Tab inside every dialog, each control ringed', async () => {
     const { driver } = app;
-    await click(driver, '.record-empty-workspace .primary-button');
-    await visible(driver, EDITOR);
-    await assertFocusTrapped(driver, EDITOR, 'the record editor');
-    await click(driver, `${EDITOR} .record-editor-region`);
-    await visible(driver, PICKER);
-    await assertFocusTrapped(driver, PICKER, 'the region picker');
-    await click(driver, `${PICKER} .dialog-close-x`);
-    await waitGone(driver, PICKER, 'the picker stayed open');
-    // A changed form asks before it is dropped.
-    await setField(driver, `${EDITOR} input[name=name]`, 'Unsaved');
-    await click(driver, `${EDITOR} .dialog-close-x`);
-    await visible(driver, CONFIRM);
-    await assertFocusTrapped(driver, CONFIRM, 'the confirmation');
-    await click(driver, `${CONFIRM} [data-confirm="accept"]`);
-    await waitGone(driver, EDITOR, 'the editor stayed open');
+    try {
+      await click(driver, '.record-empty-workspace .primary-button');
+      await visible(driver, EDITOR);
+      await assertFocusTrapped(driver, EDITOR, 'the record editor');
+      await click(driver, `${EDITOR} .record-editor-region`);
+      await visible(driver, PICKER);
+      await assertFocusTrapped(driver, PICKER, 'the region picker');
+      await click(driver, `${PICKER} .dialog-close-x`);
+      await waitGone(driver, PICKER, 'the picker stayed open');
+      // A changed form asks before it is dropped.
+      await setField(driver, `${EDITOR} input[name=name]`, 'Unsaved');
+      await click(driver, `${EDITOR} .dialog-close-x`);
+      await visible(driver, CONFIRM);
+      await assertFocusTrapped(driver, CONFIRM, 'the confirmation');
+      await click(driver, `${CONFIRM} [data-confirm="accept"]`);
+      await waitGone(driver, EDITOR, 'the editor stayed open');
 
-    await click(driver, '.rail-button[data-target=calendar]');
-    await click(driver, '.almanac-header .header-actions .primary-button', { timeout: 20000 });
-    await visible(driver, '.planner-dialog[role=dialog]');
-    await assertFocusTrapped(driver, '.planner-dialog', 'the planner');
-    pressKey('Escape');
-    await waitGone(driver, '.planner-dialog', 'Escape did not close the planner');
+      await click(driver, '.rail-button[data-target=calendar]');
+      await click(driver, '.almanac-header .header-actions .primary-button', { timeout: 20000 });
+      await visible(driver, '.planner-dialog[role=dialog]');
+      await assertFocusTrapped(driver, '.planner-dialog', 'the planner');
+      pressKey('Escape');
+      await waitGone(driver, '.planner-dialog', 'Escape did not close the planner');
 
-    const palm = '.lingji-tool[data-tool="palmistry"]';
-    await openTool(driver, 'palm');
-    await click(driver, `${palm} .biometric-guide-button`, { timeout: 20000 });
-    await visible(driver, `${palm} .biometric-guide`);
-    await assertFocusTrapped(driver, `${palm} .biometric-guide`, 'the photo guide');
-    pressKey('Escape');
-    await waitGone(driver, `${palm} .biometric-guide`, 'Escape did not close the photo guide');
-    await click(driver, `${palm} .biometric-pick`);
-    await visible(driver, `${palm} .biometric-consent`);
-    await assertFocusTrapped(driver, `${palm} .biometric-consent`, 'the photo consent');
-    pressKey('Escape');
-    await waitGone(driver, `${palm} .biometric-consent`, 'Escape did not close the photo consent');
+      const palm = '.lingji-tool[data-tool="palmistry"]';
+      await openTool(driver, 'palm');
+      await click(driver, `${palm} .biometric-guide-button`, { timeout: 20000 });
+      await visible(driver, `${palm} .biometric-guide`);
+      await assertFocusTrapped(driver, `${palm} .biometric-guide`, 'the photo guide');
+      pressKey('Escape');
+      await waitGone(driver, `${palm} .biometric-guide`, 'Escape did not close the photo guide');
+      await click(driver, `${palm} .biometric-pick`);
+      await visible(driver, `${palm} .biometric-consent`);
+      await assertFocusTrapped(driver, `${palm} .biometric-consent`, 'the photo consent');
+      pressKey('Escape');
+      await waitGone(driver, `${palm} .biometric-consent`, 'Escape did not close the photo consent');
 
-    await click(driver, '.rail-button[data-target=calendar]');
-    await click(driver, '.notes-card .card-head .primary-button', { timeout: 20000 });
-    await visible(driver, '.note-dialog[role=dialog]');
-    await assertFocusTrapped(driver, '.note-dialog', 'the note dialog');
-    pressKey('Escape');
-    await waitGone(driver, '.note-dialog', 'Escape did not close the note dialog');
+      await click(driver, '.rail-button[data-target=calendar]');
+      await click(driver, '.notes-card .card-head .primary-button', { timeout: 20000 });
+      await visible(driver, '.note-dialog[role=dialog]');
+      await assertFocusTrapped(driver, '.note-dialog', 'the note dialog');
+      pressKey('Escape');
+      await waitGone(driver, '.note-dialog', 'Escape did not close the note dialog');
 
-    await click(driver, '.rail-button[data-target=divination]');
-    await click(driver, '.workshop-ribbon-button[data-tool=liuyao]');
-    await click(driver, '.liuyao-coin-entry', { timeout: 20000 });
-    await visible(driver, '.coin-guide[role=dialog]');
-    await assertFocusTrapped(driver, '.coin-guide', 'the coin guide');
-    pressKey('Escape');
-    await waitGone(driver, '.coin-guide', 'Escape did not close the coin guide');
+      await click(driver, '.rail-button[data-target=divination]');
+      await click(driver, '.workshop-ribbon-button[data-tool=liuyao]');
+      await click(driver, '.liuyao-coin-entry', { timeout: 20000 });
+      await visible(driver, '.coin-guide[role=dialog]');
+      await assertFocusTrapped(driver, '.coin-guide', 'the coin guide');
+      pressKey('Escape');
+      await waitGone(driver, '.coin-guide', 'Escape did not close the coin guide');
 
-    await click(driver, '.rail-button[data-target=settings]');
-    await click(driver, '.account-nav button:nth-child(3)', { timeout: 20000 });
-    await click(driver, '.account-workspace button.secondary-button.danger');
-    await visible(driver, '.account-dialog[role=dialog]');
-    await assertFocusTrapped(driver, '.account-dialog', 'the account closure dialog');
-    pressKey('Escape');
-    await waitGone(driver, '.account-dialog', 'Escape did not close the account closure dialog');
+      await click(driver, '.rail-button[data-target=settings]');
+      await click(driver, '.account-nav button:nth-child(3)', { timeout: 20000 });
+      await click(driver, '.account-workspace button.secondary-button.danger');
+      await visible(driver, '.account-dialog[role=dialog]');
+      await assertFocusTrapped(driver, '.account-dialog', 'the account closure dialog');
+      pressKey('Escape');
+      await waitGone(driver, '.account-dialog', 'Escape did not close the account closure dialog');
+    } finally {
+      await closeDialogs(driver);
+    }
     await click(driver, '.rail-button[data-target=workspace]');
     await visible(driver, '.record-empty-workspace .primary-button', 20000);
   });
