@@ -1,11 +1,18 @@
 // Every workspace's first screen at 1366×768 and at 1440×900 in the seven
 // languages: no text is cut (a text box whose content is wider than the box),
 // except where a box is made to scroll or to end in an ellipsis over the
-// user's own content. Then, signed in as a new user: the record editor and
-// its region picker each keep their × in their own header, and the ziwei
-// chart of a record made in the editor shows its header whole with the board
-// inside the window. One window; the language is switched through the title
-// bar's switcher, the screens through the rail.
+// user's own content; in the smallest window each divination tool's main
+// action is in sight. Once, as keys and colours do not change with the
+// language: real Tab and Shift+Tab presses stay inside every dialog, and each
+// control they reach shows a focus ring of 3:1; the status bar's small text
+// reaches 4.5:1; the academy draws its covers. Then, signed in as a new user:
+// the record editor and its region picker each keep their × in their own
+// header, the bazi chart writes its element colours at 4.5:1 and draws the
+// readings' pictographs itself, the Lingji tools' actions stay in sight in
+// the smallest window, and the ziwei chart of a record made in the editor
+// shows its header whole with the board inside the window. One window; the
+// language is switched through the title bar's switcher, the screens through
+// the rail.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
