@@ -14,8 +14,13 @@ const RecordAction kList{"jiemeng", "解梦历史", "DREAM_RECORDS_NETWORK_ERROR
                          "DREAM_RECORDS_INVALID_RESPONSE"};
 
 TEST(RecordFamily, CommandsOfAnAction) {
-  RecordAction save{"qimen", "奇门遁甲保存", "QIMEN_SAVE_NETWORK_ERROR", "QIMEN_SAVE_FAILED",
-                    "QIMEN_SAVE_INVALID_RESPONSE", kRecordWriteLimit, std::chrono::milliseconds(60000)};
+  RecordAction save{"qimen",
+                    "奇门遁甲保存",
+                    "QIMEN_SAVE_NETWORK_ERROR",
+                    "QIMEN_SAVE_FAILED",
+                    "QIMEN_SAVE_INVALID_RESPONSE",
+                    kRecordWriteLimit,
+                    std::chrono::milliseconds(60000)};
   const ServerCommand post = record_command(save, "POST", save.path, "en");
   EXPECT_EQ(post.path, "qimen");
   EXPECT_TRUE(post.signed_in);
