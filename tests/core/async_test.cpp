@@ -47,12 +47,12 @@ Async<SideBySide<int>> gather(std::vector<Async<int>> bodies) {
 
 using Outcome = std::optional<SideBySide<int>>;
 
-struct Run {
+struct Started {
   int calls = 0;
   Outcome outcome;
 };
 
-void start(std::vector<Async<int>> bodies, Run& run) {
+void start(std::vector<Async<int>> bodies, Started& run) {
   gather(std::move(bodies)).start([&run](Outcome o) {
     ++run.calls;
     run.outcome = std::move(o);
@@ -60,7 +60,7 @@ void start(std::vector<Async<int>> bodies, Run& run) {
 }
 
 TEST(FirstFailureOf, BodiesThatFinishAtOnceAndNoBodies) {
-  Run run;
+  Started run;
   std::vector<Async<int>> bodies;
   bodies.push_back(at_once(7));
   bodies.push_back(at_once(9));
@@ -69,7 +69,7 @@ TEST(FirstFailureOf, BodiesThatFinishAtOnceAndNoBodies) {
   EXPECT_FALSE(run.outcome->failure);
   EXPECT_EQ(run.outcome->values, (std::vector<int>{7, 9}));
 
-  Run none;
+  Started none;
   start({}, none);
   ASSERT_EQ(none.calls, 1);
   EXPECT_FALSE(none.outcome->failure);
@@ -78,7 +78,7 @@ TEST(FirstFailureOf, BodiesThatFinishAtOnceAndNoBodies) {
 
 TEST(FirstFailureOf, WithoutAFailureContinuesAfterTheLastInTheGivenOrder) {
   Gate gates[3];
-  Run run;
+  Started run;
   std::vector<Async<int>> bodies;
   for (int i = 0; i < 3; ++i) bodies.push_back(after(gates[i], 10 + i));
   bodies.push_back(at_once(13));
@@ -96,7 +96,7 @@ TEST(FirstFailureOf, WithoutAFailureContinuesAfterTheLastInTheGivenOrder) {
 TEST(FirstFailureOf, TheFirstFailureContinuesAtOnceAndLaterOutcomesAreDropped) {
   g_finished = 0;
   Gate gates[3];
-  Run run;
+  Started run;
   std::vector<Async<int>> bodies;
   bodies.push_back(after(gates[0], 1));
   bodies.push_back(after(gates[1], -2));
@@ -117,7 +117,7 @@ TEST(FirstFailureOf, TheFirstFailureContinuesAtOnceAndLaterOutcomesAreDropped) {
 
 TEST(FirstFailureOf, AnExceptionIsAFailureAndAFailureAtTheStartLeavesTheRestUnstarted) {
   Gate gate;
-  Run run;
+  Started run;
   std::vector<Async<int>> bodies;
   bodies.push_back(at_once(5));
   bodies.push_back(throwing());

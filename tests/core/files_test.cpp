@@ -52,8 +52,7 @@ TEST(BoundedRead, RegularFilesUpToTheLimitOnly) {
   for (const auto& c : cases) {
     auto read = read_bounded_file(folder.write(c.name, c.bytes), 40'000);
     EXPECT_EQ(read.state, c.state) << c.name;
-    if (c.state == State::read) EXPECT_EQ(read.bytes, c.bytes) << c.name;
-    if (c.state != State::read) EXPECT_TRUE(read.bytes.empty()) << c.name;
+    EXPECT_EQ(read.bytes, c.state == State::read ? c.bytes : std::string()) << c.name;
   }
   EXPECT_EQ(read_bounded_file(folder.root / "missing", 10).state, State::missing);
   EXPECT_EQ(read_bounded_file(folder.root, 10).state, State::not_regular);
