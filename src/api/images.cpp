@@ -371,7 +371,8 @@ ServerCommand image_download_command(const ApiSettings& server, const ParsedUrl&
 Async<Result<std::optional<std::string>>> download_image(AuthState& auth, platform::Services* services,
                                                          ParsedUrl url, std::string token,
                                                          ImageDownloadRule rule) {
-  auto response = co_await send(auth, services, image_download_command(auth.server, url, token, rule));
+  auto command = image_download_command(auth.server, url, token, rule);
+  auto response = co_await send(auth, services, std::move(command));
   if (!response) co_return err(response.error());
   const int status = response->status;
   // The picture is gone; a 401 of the image host is no verdict on the

@@ -21,8 +21,8 @@ ServerCommand record_command(const RecordAction& action, std::string method, std
 
 Async<Result<json>> fetch_record_list(AuthState& auth, platform::Services* services, RecordAction list,
                                       std::string query, std::optional<std::string> locale) {
-  co_return co_await call_json(auth, services,
-                               record_command(list, "GET", list.path + query, std::move(locale)));
+  auto command = record_command(list, "GET", list.path + query, std::move(locale));
+  co_return co_await call_json(auth, services, std::move(command));
 }
 
 Result<json> check_list_answer(json answer, const RecordAction& list) {

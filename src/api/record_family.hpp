@@ -97,8 +97,11 @@ Async<Result<Record>> get_record(AuthState& auth, platform::Services* services, 
   co_return std::move(*record);
 }
 
-// A save: one POST of the checked body, then `read` on the answer's data,
-// which answers the saved record or the family's own failure.
+// A save: one POST of the checked body, then the record `read` finds in the
+// answer's data, or the invalid answer when it finds none.
+//
+// (A reader passed to these templates keeps no owning capture: GCC 12 may
+// destroy such a closure twice across the suspension.)
 template <class Record, class Read>
 Async<Result<Record>> save_record(AuthState& auth, platform::Services* services, RecordAction save, json body,
                                   std::optional<std::string> locale, Read read) {
@@ -106,8 +109,9 @@ Async<Result<Record>> save_record(AuthState& auth, platform::Services* services,
   command.json_body = std::move(body);
   auto data = co_await fetch_record_data(auth, services, save, std::move(command));
   if (!data) co_return err(data.error());
-  Result<Record> record = read(*data);
-  co_return record;
+  std::optional<Record> record = read(*data);
+  if (!record) co_return err(invalid_answer(save));
+  co_return std::move(*record);
 }
 
 // The order to write a record's report: POST "<action path>/generate-report"

@@ -176,9 +176,10 @@ Async<Result<Record>> get_record(api::AuthState& auth, platform::Services* servi
                                  bool include_answer, std::int64_t record_id,
                                  std::optional<std::string> locale) {
   if (record_id < 1) co_return err(std::string(id_code));
-  co_return co_await api::get_record<Record>(
-      auth, services, std::move(get), std::to_string(record_id), std::move(locale),
-      [convert, include_answer](const json& data) { return convert(data, include_answer); });
+  std::string suffix = std::to_string(record_id);
+  auto read = [convert, include_answer](const json& data) { return convert(data, include_answer); };
+  co_return co_await api::get_record<Record>(auth, services, std::move(get), std::move(suffix),
+                                             std::move(locale), read);
 }
 
 // A save of the shared tools: one POST, the server's message passed on when
@@ -187,14 +188,9 @@ template <class Record>
 Async<Result<Record>> save_record(api::AuthState& auth, platform::Services* services, api::RecordAction save,
                                   RecordConverter<Record> convert, json body,
                                   std::optional<std::string> locale) {
-  const std::string invalid = api::invalid_answer(save);
+  auto read = [convert](const json& data) { return convert(data, false); };
   co_return co_await api::save_record<Record>(auth, services, std::move(save), std::move(body),
-                                              std::move(locale),
-                                              [convert, invalid](const json& data) -> Result<Record> {
-                                                auto record = convert(data, false);
-                                                if (!record) return err(invalid);
-                                                return std::move(*record);
-                                              });
+                                              std::move(locale), read);
 }
 
 }  // namespace kestrane::divination

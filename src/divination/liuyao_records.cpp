@@ -282,14 +282,9 @@ Async<Result<LiuyaoRecordData>> save_liuyao_record(api::AuthState& auth, platfor
   // The saved record is read with its answer content, as the server sends it.
   auto save = read_action("liuyao", "六爻保存", "LIUYAO_SAVE_NETWORK_ERROR", "LIUYAO_SAVE_FAILED",
                           "LIUYAO_SAVE_INVALID_RESPONSE");
-  const std::string invalid = api::invalid_answer(save);
-  co_return co_await api::save_record<LiuyaoRecordData>(
-      auth, services, std::move(save), std::move(*body), std::move(locale),
-      [invalid](const json& data) -> Result<LiuyaoRecordData> {
-        auto record = normalize_liuyao_record(data, true);
-        if (!record) return err(invalid);
-        return std::move(*record);
-      });
+  auto read = [](const json& data) { return normalize_liuyao_record(data, true); };
+  co_return co_await api::save_record<LiuyaoRecordData>(auth, services, std::move(save), std::move(*body),
+                                                        std::move(locale), read);
 }
 
 Async<Result<LiuyaoRecordData>> get_liuyao_record(api::AuthState& auth, platform::Services* services,
@@ -313,9 +308,9 @@ Async<Result<DivinationListPage<LiuyaoRecordData>>> list_liuyao_records(api::Aut
   const std::uint32_t requested = requested_limit(limit);
   auto list = read_action("liuyao", "六爻档案", "LIUYAO_RECORDS_NETWORK_ERROR", "LIUYAO_RECORDS_LOAD_FAILED");
   const std::string invalid = api::invalid_answer(list);
-  auto answer =
-      co_await fetch_divination_list(auth, services, std::move(list), last_id, requested, std::move(locale),
-                                     status ? "&status=" + std::to_string(*status) : std::string());
+  std::string more = status ? "&status=" + std::to_string(*status) : std::string();
+  auto answer = co_await fetch_divination_list(auth, services, std::move(list), last_id, requested,
+                                               std::move(locale), std::move(more));
   if (!answer) co_return err(answer.error());
   auto parts = split_liuyao_list_answer(*answer);
   if (!parts.has_items) co_return err(invalid);
@@ -357,11 +352,10 @@ Async<Result<DivinationDeleteResult>> delete_liuyao_record(api::AuthState& auth,
                                                            std::int64_t record_id,
                                                            std::optional<std::string> locale) {
   if (record_id < 1) co_return err("INVALID_LIUYAO_RECORD_ID");
-  co_return co_await delete_divination_remote(
-      auth, services,
-      delete_action("liuyao", "六爻删除", "LIUYAO_DELETE_NETWORK_ERROR", "LIUYAO_DELETE_FAILED",
-                    "LIUYAO_DELETE_INVALID_RESPONSE"),
-      record_id, std::move(locale));
+  auto remove = delete_action("liuyao", "六爻删除", "LIUYAO_DELETE_NETWORK_ERROR", "LIUYAO_DELETE_FAILED",
+                              "LIUYAO_DELETE_INVALID_RESPONSE");
+  co_return co_await delete_divination_remote(auth, services, std::move(remove), record_id,
+                                              std::move(locale));
 }
 
 }  // namespace kestrane::divination

@@ -270,11 +270,10 @@ Async<Result<RecordReportGenerationData>> generate_biometric_report(api::AuthSta
   if (!module) co_return err(module.error());
   if (record_id < 1) co_return err("INVALID_BIOMETRIC_RECORD_ID");
   const std::string generate_label = label(*module, "报告生成");
+  auto generate = biometric_action(*module, generate_label, "BIOMETRIC_GENERATE_NETWORK_ERROR",
+                                   "BIOMETRIC_GENERATE_FAILED", {});
   auto envelope =
-      co_await api::order_report(auth, services,
-                                 biometric_action(*module, generate_label, "BIOMETRIC_GENERATE_NETWORK_ERROR",
-                                                  "BIOMETRIC_GENERATE_FAILED", {}),
-                                 record_id, std::move(locale));
+      co_await api::order_report(auth, services, std::move(generate), record_id, std::move(locale));
   if (!envelope) co_return err(envelope.error());
   const json data = envelope->data.value_or(json());
   RecordReportGenerationData answer;
@@ -359,12 +358,11 @@ Async<Result<LingjiRecordPageData<BiometricRecordData>>> list_biometric_records(
   auto sent = list_query_text(query);
   if (!sent) co_return err(sent.error());
   const std::string list_label = label(*module, "历史");
-  auto body = co_await api::fetch_record_list(
-      auth, services,
-      biometric_action(*module, list_label, "BIOMETRIC_RECORDS_NETWORK_ERROR",
-                       "BIOMETRIC_RECORDS_LOAD_FAILED", "BIOMETRIC_RECORDS_INVALID_RESPONSE",
-                       kBiometricReadLimit),
-      std::move(*sent), std::move(locale));
+  auto list = biometric_action(*module, list_label, "BIOMETRIC_RECORDS_NETWORK_ERROR",
+                               "BIOMETRIC_RECORDS_LOAD_FAILED", "BIOMETRIC_RECORDS_INVALID_RESPONSE",
+                               kBiometricReadLimit);
+  auto body =
+      co_await api::fetch_record_list(auth, services, std::move(list), std::move(*sent), std::move(locale));
   if (!body) co_return err(body.error());
   co_return shape_record_page<BiometricRecordData>(*body, page_size(query.limit), &normalize_biometric_record,
                                                    "BIOMETRIC_RECORDS_LOAD_FAILED",
@@ -378,11 +376,11 @@ Async<Result<Unit>> delete_biometric_records(api::AuthState& auth, platform::Ser
   if (!module) co_return err(module.error());
   if (!is_valid_id_list(ids)) co_return err("INVALID_BIOMETRIC_RECORD_IDS");
   const std::string delete_label = label(*module, "记录删除");
+  auto remove = biometric_action(*module, delete_label, "BIOMETRIC_DELETE_NETWORK_ERROR",
+                                 "BIOMETRIC_DELETE_FAILED", {});
+  json list = std::move(ids);
   auto envelope =
-      co_await api::delete_records(auth, services,
-                                   biometric_action(*module, delete_label, "BIOMETRIC_DELETE_NETWORK_ERROR",
-                                                    "BIOMETRIC_DELETE_FAILED", {}),
-                                   json(std::move(ids)), std::move(locale));
+      co_await api::delete_records(auth, services, std::move(remove), std::move(list), std::move(locale));
   if (!envelope) co_return err(envelope.error());
   co_return Unit{};
 }

@@ -135,7 +135,8 @@ Async<Result<json>> fetch_list(api::AuthState& auth, platform::Services* service
                                ListQuery query, std::optional<std::string> locale) {
   std::string text = "?limit=" + std::to_string(query.limit);
   for (const auto& [key, value] : query.params) text += "&" + key + "=" + api::form_encode(value);
-  co_return co_await api::fetch_record_list(auth, services, tool.list_action(), std::move(text),
+  auto list = tool.list_action();
+  co_return co_await api::fetch_record_list(auth, services, std::move(list), std::move(text),
                                             std::move(locale));
 }
 
@@ -153,8 +154,9 @@ Async<Result<RecordReportGenerationData>> generate_report(api::AuthState& auth, 
                                                           const LingjiTool& tool, std::int64_t record_id,
                                                           std::optional<std::string> locale) {
   if (record_id < 1) co_return err(tool.invalid_record_id);
+  auto generate = tool.generate_action();
   auto envelope =
-      co_await api::order_report(auth, services, tool.generate_action(), record_id, std::move(locale));
+      co_await api::order_report(auth, services, std::move(generate), record_id, std::move(locale));
   if (!envelope) co_return err(envelope.error());
   const json data = envelope->data.value_or(json());
   RecordReportGenerationData answer;
@@ -167,8 +169,10 @@ Async<Result<RecordReportGenerationData>> generate_report(api::AuthState& auth, 
 Async<Result<Unit>> delete_records(api::AuthState& auth, platform::Services* services, const LingjiTool& tool,
                                    std::vector<std::int64_t> ids, std::optional<std::string> locale) {
   if (!is_valid_id_list(ids)) co_return err(tool.invalid_record_ids);
-  auto envelope = co_await api::delete_records(auth, services, tool.delete_action(), json(std::move(ids)),
-                                               std::move(locale));
+  auto remove = tool.delete_action();
+  json list = std::move(ids);
+  auto envelope =
+      co_await api::delete_records(auth, services, std::move(remove), std::move(list), std::move(locale));
   if (!envelope) co_return err(envelope.error());
   co_return Unit{};
 }

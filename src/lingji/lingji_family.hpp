@@ -144,9 +144,10 @@ template <class T, class Read>
 Async<Result<T>> get_report_data(api::AuthState& auth, platform::Services* services, const LingjiTool& tool,
                                  std::int64_t record_id, std::optional<std::string> locale, Read read) {
   if (record_id < 1) co_return err(tool.invalid_record_id);
-  co_return co_await api::get_record<T>(auth, services, tool.report_action(),
-                                        "/report/" + std::to_string(record_id), std::move(locale),
-                                        std::move(read));
+  auto report = tool.report_action();
+  std::string suffix = "/report/" + std::to_string(record_id);
+  co_return co_await api::get_record<T>(auth, services, std::move(report), std::move(suffix),
+                                        std::move(locale), read);
 }
 
 // The same with the tool's record reader (`read(record, true)`) on the
@@ -154,9 +155,8 @@ Async<Result<T>> get_report_data(api::AuthState& auth, platform::Services* servi
 template <class T, class Read>
 Async<Result<T>> get_report(api::AuthState& auth, platform::Services* services, const LingjiTool& tool,
                             std::int64_t record_id, std::optional<std::string> locale, Read read) {
-  co_return co_await get_report_data<T>(
-      auth, services, tool, record_id, std::move(locale),
-      [read](const json& data) { return read(report_record_of(data), true); });
+  auto record_of = [read](const json& data) { return read(report_record_of(data), true); };
+  co_return co_await get_report_data<T>(auth, services, tool, record_id, std::move(locale), record_of);
 }
 
 Async<Result<RecordReportGenerationData>> generate_report(api::AuthState& auth, platform::Services* services,

@@ -45,7 +45,8 @@ Result<Record> saved_record(const json& data, std::optional<Record> (*convert)(c
 // A list answer's whole body for the checked query text.
 Async<Result<json>> fetch_reading_list(api::AuthState& auth, platform::Services* services,
                                        const LingjiTool& tool, std::string query, Locale locale) {
-  co_return co_await api::fetch_record_list(auth, services, tool.list_action(), std::move(query),
+  auto list = tool.list_action();
+  co_return co_await api::fetch_record_list(auth, services, std::move(list), std::move(query),
                                             std::move(locale));
 }
 
@@ -99,9 +100,9 @@ Async<Result<DreamRecordData>> get_dream_report(api::AuthState& auth, platform::
 
 Async<Result<KlineReportData>> get_kline_report(api::AuthState& auth, platform::Services* services,
                                                 std::int64_t record_id, Locale locale) {
-  co_return co_await get_report_data<KlineReportData>(
-      auth, services, kline_tool(), record_id, std::move(locale),
-      [record_id](const json& data) { return normalize_kline_report(data, record_id); });
+  auto read = [record_id](const json& data) { return normalize_kline_report(data, record_id); };
+  co_return co_await get_report_data<KlineReportData>(auth, services, kline_tool(), record_id,
+                                                      std::move(locale), read);
 }
 
 // ---- lists ----
