@@ -393,8 +393,8 @@ TEST_F(LingjiOnStandin, ListAnswersInTheirForms) {
   // An answer that keeps no list where a list answer keeps one (no object,
   // no data, a list key that holds no list) is unreadable, never a page
   // without records.
-  for (const json& unreadable : {json::array({record(4)}), envelope(nullptr),
-                                 envelope({{"items", nullptr}, {"list", {record(4)}}})}) {
+  for (const json& unreadable :
+       {json::array({record(4)}), envelope(nullptr), envelope({{"items", nullptr}, {"list", {record(4)}}})}) {
     fault("/v1/heyuan", {{"method", "GET"}, {"body", unreadable.dump()}});
     EXPECT_EQ(app.error("list_hehun_records", {{"query", json::object()}}), "HEHUN_RECORDS_INVALID_RESPONSE")
         << unreadable.dump();
