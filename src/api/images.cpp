@@ -343,14 +343,15 @@ Result<ChosenImage> read_chosen_image(const std::filesystem::path& choice, const
     case BoundedRead::State::read:
       break;
     case BoundedRead::State::not_regular:
+      return err(std::string(rule.no_picture));
     case BoundedRead::State::too_large:
       return err(std::string(rule.invalid_size));
     case BoundedRead::State::missing:
     case BoundedRead::State::failed:
       return err(std::string(rule.read_failed));
   }
-  if (read.bytes.size() < std::max<std::size_t>(rule.min_bytes, 1))
-    return err(std::string(rule.invalid_size));
+  if (read.bytes.empty()) return err(std::string(rule.no_picture));
+  if (read.bytes.size() < rule.min_bytes) return err(std::string(rule.invalid_size));
   auto type = sniff_image_type(std::string_view(read.bytes));
   if (!type) return err(std::string(rule.invalid_type));
   return ChosenImage{std::move(read.bytes), *type};

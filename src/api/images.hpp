@@ -94,7 +94,8 @@ struct ChosenImageRule {
   std::size_t max_bytes = 0;
   std::string_view invalid_path;  // an address that names no local file
   std::string_view read_failed;   // missing or unreadable
-  std::string_view invalid_size;  // no regular file, too small or too large
+  std::string_view no_picture;    // no regular file (a folder, a pipe), or an empty one
+  std::string_view invalid_size;  // too small or too large
   std::string_view invalid_type;  // none of the three kinds
 };
 

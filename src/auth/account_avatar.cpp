@@ -25,6 +25,7 @@ constexpr api::ChosenImageRule kAvatarFile{kMinAvatarBytes,
                                            "ACCOUNT_AVATAR_INVALID_PATH",
                                            "ACCOUNT_AVATAR_READ_FAILED",
                                            "ACCOUNT_AVATAR_INVALID_SIZE",
+                                           "ACCOUNT_AVATAR_INVALID_SIZE",
                                            "ACCOUNT_AVATAR_INVALID_TYPE"};
 constexpr api::ImageDownloadRule kAvatarDownload{kMinAvatarBytes,
                                                  kMaxAvatarBytes,

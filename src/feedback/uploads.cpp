@@ -22,6 +22,7 @@ constexpr api::ChosenImageRule kPictureFile{1,
                                             kMaxScreenshotBytes,
                                             "FEEDBACK_IMAGE_INVALID_PATH",
                                             "FEEDBACK_IMAGE_READ_FAILED",
+                                            "FEEDBACK_IMAGE_READ_FAILED",
                                             "FEEDBACK_IMAGE_INVALID_SIZE",
                                             "FEEDBACK_IMAGE_INVALID_TYPE"};
 constexpr api::ImageDownloadRule kPictureDownload{1,

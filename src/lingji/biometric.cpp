@@ -28,6 +28,7 @@ constexpr api::ChosenImageRule kPhotoFile{1,
                                           kMaxPhotoBytes,
                                           "BIOMETRIC_IMAGE_INVALID_PATH",
                                           "BIOMETRIC_IMAGE_READ_FAILED",
+                                          "BIOMETRIC_IMAGE_READ_FAILED",
                                           "BIOMETRIC_IMAGE_INVALID_SIZE",
                                           "BIOMETRIC_IMAGE_INVALID_TYPE"};
 constexpr api::ImageDownloadRule kPhotoDownload{1,
