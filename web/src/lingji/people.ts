@@ -5,8 +5,8 @@
 import { useEffect, useState, type Dispatch, type SetStateAction } from 'react';
 import type { HehunPersonInfoInput, HehuoPersonInfoInput } from '../base/commands';
 import type { ChartRecord } from '../base/records/chartRecord';
-import { DEFAULT_TIME_ZONE, effectiveBirthWallTime, parseWallClock, Solar, wallTimeToInstant } from '../engine/calendar';
-import type { EightChar, Lunar } from '../engine/calendar';
+import { DEFAULT_TIME_ZONE, effectiveBirthWallTime, Lunar, parseWallClock, Solar, wallTimeToInstant } from '../engine/calendar';
+import type { EightChar } from '../engine/calendar';
 import { compactBazi, isStemBranchPairs } from './frame/model';
 
 export const NICKNAME_MAX = 80;
@@ -40,7 +40,7 @@ export function birthMoment(record: ChartRecord): BirthMoment | null {
   const instant = wallTimeToInstant(wall, record.birthTimezone?.trim() || DEFAULT_TIME_ZONE);
   if (instant === null) return null;
   try {
-    const lunar = Solar.fromYmdHms(fields.year, fields.month, fields.day, fields.hour, fields.minute, 0).getLunar();
+    const lunar = Lunar.fromSolar(Solar.fromYmdHms(fields.year, fields.month, fields.day, fields.hour, fields.minute, 0));
     return { wall, instant, lunar };
   } catch {
     return null;

@@ -7,7 +7,7 @@
 // never passes through the computer's time zone, so a birth at a time the
 // computer's zone skips for daylight saving is weighed like any other.
 
-import { Solar, chartWallClock, parseWallClock, type BirthTimeFields, type WallClock } from '../../engine/calendar';
+import { Lunar, Solar, chartWallClock, parseWallClock, type BirthTimeFields, type WallClock } from '../../engine/calendar';
 import { HOUR_BRANCH_WEIGHTS, LUNAR_DAY_WEIGHTS, LUNAR_MONTH_WEIGHTS, YEAR_PILLAR_WEIGHTS } from './tables';
 import { BONE_WEIGHT_VERSES, type BoneWeightVerse } from './verses';
 
@@ -137,7 +137,7 @@ export function computeBoneWeight(dateTime: WallClock, gender: string): BoneWeig
   if (!isRealWallClock(dateTime)) throw new Error(INVALID_BIRTH_DATE);
   let lunar;
   try {
-    lunar = Solar.fromYmdHms(dateTime.year, dateTime.month, dateTime.day, dateTime.hour, dateTime.minute, 0).getLunar();
+    lunar = Lunar.fromSolar(Solar.fromYmdHms(dateTime.year, dateTime.month, dateTime.day, dateTime.hour, dateTime.minute, 0));
   } catch {
     // Outside the calendar's years.
     throw new Error(INVALID_BIRTH_DATE);
