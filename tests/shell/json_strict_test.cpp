@@ -39,10 +39,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"same_key_in_sibling_objects", R"([{"k":1},{"k":2}])", true, nullptr},
                       Case{"trailing_text", R"({"a":1} x)", false, "trailing"},
                       Case{"two_values", "1 2", false, "trailing"}, Case{"empty", "", false, nullptr},
-                      // The JSON library takes a NUL byte for the end of the input.
-                      Case{"text_after_nul", std::string("1\0 x", 4), false, "NUL"},
-                      Case{"nul_after_value", std::string("{}\0", 3), false, "NUL"},
-                      Case{"nul_in_text", std::string("\"a\0b\"", 5), false, "NUL"},
+                      // The library would stop at a NUL and skip a byte-order mark.
+                      Case{"text_after_nul", std::string("{\"a\":1}\0x", 9), false, "trailing"},
+                      Case{"nul_at_end", std::string("[1]\0", 4), false, "trailing"},
+                      Case{"nul_in_white_space", std::string("1 \0 ", 5), false, "trailing"},
+                      Case{"nul_inside_string", std::string("\"a\0b\"", 5), false, "syntax"},
+                      Case{"escaped_nul_in_string", R"("a\u0000b")", true, nullptr},
+                      Case{"byte_order_mark", "\xEF\xBB\xBF{}", false, "byte-order mark"},
+                      Case{"byte_order_mark_later", "[\"\xEF\xBB\xBF\"]", true, nullptr},
                       Case{"truncated", R"({"a":)", false, "syntax"},
                       Case{"depth_at_limit", std::string(128, '[') + std::string(128, ']'), true, nullptr},
                       Case{"depth_over_limit", std::string(129, '[') + std::string(129, ']'), false,

@@ -89,7 +89,9 @@ beforeEach(() => {
     list_news_articles: () => page([article(301)], 301),
     get_news_article: (a) => ({
       article: article(a.articleId as number),
-      content: 'Intro\n\n![cover](x.png)\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n<b>bold?</b>',
+      content:
+        'Intro, see [the almanac](https://example.test/almanac) and [this](javascript:alert(1)).\n\n![cover](x.png)\n\n' +
+        '| a | b |\n|---|---|\n| 1 | 2 |\n\n<b>bold?</b>',
       categories: [
         { id: 1, slug: 'a', name: 'Academy news' },
         { id: 2, slug: 'b', name: 'Solar terms' },
@@ -125,6 +127,22 @@ const search = async (container: HTMLElement, text: string) => {
   fireEvent.submit(container.querySelector('.academy-search')!);
   await settle();
 };
+
+describe('covers', () => {
+  it('shows a placeholder in place of a cover that cannot be loaded, in the list and in the reader', async () => {
+    const cover = 'https://docs.example/data/books/covers/1.webp';
+    handlers.list_academy_books = () => page([book(1, 'Upper Canon', { coverImage: cover }), book(2, 'Lower Canon', { coverImage: `${cover}?2` })], 2);
+    handlers.get_academy_book = (a) => book(a.bookId as number, 'Upper Canon', { coverImage: cover });
+    const container = await show();
+    const pictures = () => [...container.querySelectorAll('img')].map((img) => img.getAttribute('src'));
+    expect(pictures()).toEqual([cover, `${cover}?2`, cover]);
+    for (const img of container.querySelectorAll(`img[src="${cover}"]`)) fireEvent.error(img);
+    expect(pictures()).toEqual([`${cover}?2`]);
+    const placeholders = [...container.querySelectorAll('[data-cover="failed"]')];
+    expect(placeholders.map((p) => p.className)).toEqual(['academy-list-cover academy-cover-placeholder', 'academy-reader-cover academy-cover-placeholder']);
+    expect(placeholders.every((p) => p.querySelector('svg') !== null)).toBe(true);
+  });
+});
 
 describe('the shared list', () => {
   it('loads the first page, selects its first item and pages on with the cursor, each item once', async () => {
@@ -382,6 +400,10 @@ describe('the news view', () => {
     expect(body.querySelector('table')).not.toBeNull();
     expect(body.textContent).toContain(t('academyDesktop.mediaOmitted'));
     expect(body.textContent).toContain('<b>bold?</b>');
+    // Links read as their text; none is an address to follow.
+    expect(body.querySelector('p')?.textContent).toBe('Intro, see the almanac and this.');
+    expect(body.querySelector('a')).toBeNull();
+    expect([...body.querySelectorAll('.safe-rich-link')].map((e) => e.getAttribute('title'))).toEqual(['https://example.test/almanac', null]);
     expect(container.querySelectorAll('.academy-news-tag')).toHaveLength(3);
   });
 

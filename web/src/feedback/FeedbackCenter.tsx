@@ -10,6 +10,7 @@ import {
   createFeedback,
   deleteFeedback,
   discardFeedbackUpload,
+  failureText,
   getFeedbackDetail,
   listFeedback,
   listFeedbackMessages,
@@ -36,6 +37,7 @@ import {
   PROCESSING,
   REPLY_MAX,
   RESOLVED,
+  SCREENSHOT_FAILURE_TEXTS,
   STATUS_KEYS,
   TITLE_MAX,
   ticketDraftProblem,
@@ -291,7 +293,8 @@ export function FeedbackCenter({ initialFeedbackId, onNotify, onSessionExpired }
         (target === 'form' ? setNewImages : setReplyImages)((list) => [...list, image]);
       }
     } catch (failure) {
-      setDetailError(errorText(failure, 'feedbackDesktop.uploadFailed'));
+      const refusal = SCREENSHOT_FAILURE_TEXTS[failureText(failure).trim()];
+      setDetailError(refusal ? t(refusal) : errorText(failure, 'feedbackDesktop.uploadFailed'));
     } finally {
       setUploading(false);
     }

@@ -1,10 +1,12 @@
 // A person as the Lingji tools send one: read from a chart record of the
 // account, with the birth instant, the pillars and the life palace. The
-// marriage-match builder is the one the partnership tool builds on.
+// marriage-match builder is the one the partnership tool builds on. Also the
+// one rule by which every record picker of the tools keeps its choice.
+import { useEffect, useState, type Dispatch, type SetStateAction } from 'react';
 import type { HehunPersonInfoInput, HehuoPersonInfoInput } from '../base/commands';
 import type { ChartRecord } from '../base/records/chartRecord';
-import { DEFAULT_TIME_ZONE, effectiveBirthWallTime, parseWallClock, Solar, wallTimeToInstant } from '../engine/calendar';
-import type { EightChar, Lunar } from '../engine/calendar';
+import { DEFAULT_TIME_ZONE, effectiveBirthWallTime, Lunar, parseWallClock, Solar, wallTimeToInstant } from '../engine/calendar';
+import type { EightChar } from '../engine/calendar';
 import { compactBazi, isStemBranchPairs } from './frame/model';
 
 export const NICKNAME_MAX = 80;
@@ -38,7 +40,7 @@ export function birthMoment(record: ChartRecord): BirthMoment | null {
   const instant = wallTimeToInstant(wall, record.birthTimezone?.trim() || DEFAULT_TIME_ZONE);
   if (instant === null) return null;
   try {
-    const lunar = Solar.fromYmdHms(fields.year, fields.month, fields.day, fields.hour, fields.minute, 0).getLunar();
+    const lunar = Lunar.fromSolar(Solar.fromYmdHms(fields.year, fields.month, fields.day, fields.hour, fields.minute, 0));
     return { wall, instant, lunar };
   } catch {
     return null;
@@ -138,7 +140,101 @@ export function defaultProfile(offered: readonly ChartRecord[], selected: ChartR
   );
 }
 
+/** The selected record when it is among those offered, else none: the first choice of most single pickers. */
+export function offeredSelection(offered: readonly ChartRecord[], selected: ChartRecord | null): ChartRecord | null {
+  return selected === null ? null : (offered.find((r) => r.id === selected.id) ?? null);
+}
+
 /** "Name · birth date" as the pickers list a record. */
 export function profileOption(record: ChartRecord): string {
   return `${record.name} · ${record.birthDate}`;
+}
+
+/**
+ * One picker's choice: the record it holds (kept whole, so the choice outlives
+ * a list that no longer shows it) and whether the user made it.
+ */
+export interface ProfileChoice {
+  record: ChartRecord | null;
+  picked: boolean;
+}
+
+/** The account's record list as a picker weighs it. */
+export interface RecordListState {
+  /** Every record the list holds now, offered or not. */
+  records: readonly ChartRecord[];
+  /** The list is loading: what it holds is about to be replaced. */
+  loading: boolean;
+  /** The account's records are gone: signed out, or the list was reset. */
+  ended: boolean;
+}
+
+export function recordListState(props: {
+  hasSession: boolean;
+  records: readonly ChartRecord[];
+  recordSource: string;
+}): RecordListState {
+  return {
+    records: props.records,
+    loading: props.recordSource === 'loading',
+    ended: !props.hasSession || props.recordSource === 'empty',
+  };
+}
+
+export interface ChoiceContext extends RecordListState {
+  offered: readonly ChartRecord[];
+  /** What the picker holds when the user has not chosen: the default profile, or none. */
+  fallback: ChartRecord | null;
+}
+
+/**
+ * A choice after the record list changed. The list redraws for many reasons
+ * (a reload after a save, a first page after more were loaded, a search in
+ * the sidebar), so a record missing from it is not gone: a choice the user
+ * made is kept, and refreshed when its record is listed again. It is dropped
+ * only when the record is known to be gone: the account's records went away,
+ * or the record is listed but can no longer be used.
+ */
+export function reconcileChoice(choice: ProfileChoice, context: ChoiceContext): ProfileChoice {
+  const { records, offered, loading, ended, fallback } = context;
+  if (ended) return choice.record === null && !choice.picked ? choice : { record: null, picked: false };
+  if (loading) return choice;
+  if (!choice.picked) {
+    // The program's own choice follows the default.
+    return choice.record === fallback ? choice : { record: fallback, picked: false };
+  }
+  const held = choice.record;
+  if (held === null) return choice;
+  const fresh = offered.find((r) => r.id === held.id);
+  if (fresh !== undefined) return fresh === held ? choice : { record: fresh, picked: true };
+  if (records.some((r) => r.id === held.id)) return { record: fallback, picked: false };
+  return choice;
+}
+
+/**
+ * One picker's choice, reconciled with every change of the record list. It
+ * starts as `initial`, else as the fallback the user has not chosen.
+ */
+export function useProfileChoice(
+  list: RecordListState,
+  offered: readonly ChartRecord[],
+  fallback: ChartRecord | null,
+  initial?: ProfileChoice,
+): [ProfileChoice, Dispatch<SetStateAction<ProfileChoice>>] {
+  const [choice, setChoice] = useState<ProfileChoice>(() => initial ?? { record: fallback, picked: false });
+  const { records, loading, ended } = list;
+  useEffect(() => {
+    setChoice((held) => reconcileChoice(held, { records, offered, loading, ended, fallback }));
+  }, [records, offered, loading, ended, fallback]);
+  return [choice, setChoice];
+}
+
+/** A picker's options: those offered and, after them, each held record the list no longer shows. */
+export function pickerOptions(offered: readonly ChartRecord[], held: readonly (ChartRecord | null)[]): readonly ChartRecord[] {
+  const kept: ChartRecord[] = [];
+  for (const record of held) {
+    if (record === null || offered.some((r) => r.id === record.id) || kept.some((r) => r.id === record.id)) continue;
+    kept.push(record);
+  }
+  return kept.length === 0 ? offered : [...offered, ...kept];
 }

@@ -1,4 +1,6 @@
 // @vitest-environment jsdom
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
@@ -6,8 +8,14 @@ import { callsNamed, installFakeHost, type CommandCall } from '../base/commands/
 import { initI18n, type I18nStore } from '../base/i18n';
 import { toBaziChartRecord, type ChartRecord } from '../base/records/chartRecord';
 import { eightCharAt } from '../engine/calendar';
+import { BiometricView } from './biometric/BiometricView';
+import { BoneWeightTool } from './chenggu/BoneWeightTool';
+import { HaomaView } from './haoma/HaomaView';
 import { CompatibilityView } from './hehun/CompatibilityView';
 import { PartnershipView } from './hehuo/PartnershipView';
+import { KlineView } from './kline/KlineView';
+import { NamingView } from './qiming/NamingView';
+import { RomanceView } from './taohua/RomanceView';
 import { NamingTagEditor } from './qiming/NamingParts';
 import type { RecordToolViewProps } from './viewProps';
 
@@ -23,6 +31,11 @@ beforeEach(() => {
     () => ({
       list_hehun_records: empty,
       list_hehuo_records: empty,
+      list_taohua_records: empty,
+      list_kline_records: empty,
+      list_haoma_records: empty,
+      list_qiming_records: empty,
+      list_biometric_records: empty,
       save_hehun_record: (args) => ({
         id: 5,
         status: 0,
@@ -62,14 +75,91 @@ async function show(View: (p: RecordToolViewProps) => React.ReactNode) {
     recordSource: 'server',
     selectedRecord: records[0]!,
   };
-  const view = render(
+  const draw = (p: RecordToolViewProps) => (
     <I18nextProvider i18n={store}>
-      <View {...props} />
-    </I18nextProvider>,
+      <View {...p} />
+    </I18nextProvider>
   );
+  const view = render(draw(props));
   await act(async () => {});
-  return { props, container: view.container };
+  const redraw = async (changes: Partial<RecordToolViewProps>) => {
+    Object.assign(props, changes);
+    view.rerender(draw({ ...props }));
+    await act(async () => {});
+  };
+  return { props, container: view.container, redraw };
 }
+
+type View = (p: RecordToolViewProps) => React.ReactNode;
+const byLabel = (key: string) => () => screen.getByLabelText<HTMLSelectElement>(t(key));
+const cardName = (c: HTMLElement) => c.querySelector('.lingji-profile-card strong')?.textContent ?? null;
+const unknownHour = (r: ChartRecord): ChartRecord => ({ ...r, isUnknownTime: true });
+
+// Each record picker: how to find it and the record it shows, what it holds when
+// the user has not chosen, and how a listed record stops being one it can use.
+const PICKERS: [string, View, (c: HTMLElement) => HTMLSelectElement, (c: HTMLElement) => string | null, string, ((r: ChartRecord) => ChartRecord) | null][] = [
+  ['peach blossom', RomanceView, byLabel('taohua:selectProfile'), cardName, '1', unknownHour],
+  ['life k-line', KlineView, byLabel('kline:profile.selectProfile'), cardName, '1', unknownHour],
+  ['lucky number', HaomaView, byLabel('haoma:profile'), cardName, '1', unknownHour],
+  ['naming', NamingView, byLabel('qiming:selectProfile'), cardName, '1', null],
+  ['bone weight', BoneWeightTool, byLabel('chenggu:selectArchive'), (c) => c.querySelector('.chenggu-record strong')?.textContent ?? null, '1', null],
+  ['palm reading', (p) => <BiometricView {...p} module="palmistry" />, (c) => c.querySelector<HTMLSelectElement>('.biometric-profile-select')!, cardName, '', (r) => ({ ...r, serverId: null })],
+  [
+    'partnership (second slot)',
+    PartnershipView,
+    (c) => c.querySelectorAll<HTMLSelectElement>('.lingji-team-card select')[1]!,
+    (c) => {
+      const card = c.querySelectorAll('.lingji-team-card')[1]!;
+      return card.hasAttribute('data-ready') ? card.querySelector('header strong')!.textContent : null;
+    },
+    '',
+    unknownHour,
+  ],
+];
+
+describe('a record picker', () => {
+  it.each(PICKERS)('of the %s tool keeps a chosen record through redraws of the list until it is known to be gone', async (_, View, picker, shown, fallback, unusable) => {
+    const { container, redraw } = await show(View);
+    const choose = (id: string) => fireEvent.change(picker(container), { target: { value: id } });
+    choose('3');
+    expect(shown(container)).toBe('Cy');
+
+    // A reload after a save answers a first page without Cy: the choice stands and is still listed.
+    await redraw({ recordSource: 'loading' });
+    await redraw({ recordSource: 'server', records: [person('4', '1999-01-02T03:04', 'Dee'), records[0]!, records[1]!] });
+    expect(picker(container).value).toBe('3');
+    expect(shown(container)).toBe('Cy');
+
+    // Listed again, the choice takes the record as it is now; listed but unusable, it is gone.
+    const renamed = { ...records[2]!, name: 'Cyrus' };
+    await redraw({ records: [records[0]!, records[1]!, renamed] });
+    expect(shown(container)).toBe('Cyrus');
+    if (unusable !== null) {
+      await redraw({ records: [records[0]!, records[1]!, unusable(renamed)] });
+      expect(picker(container).value).toBe(fallback);
+    }
+
+    // A signed-out list takes the choice with it.
+    choose('2');
+    expect(shown(container)).toBe('Bo');
+    await redraw({ hasSession: false, recordSource: 'empty', records: [] });
+    await redraw({ hasSession: true, recordSource: 'server', records });
+    expect(picker(container).value).toBe(fallback);
+  });
+
+  it.each([
+    ['marriage-match', CompatibilityView, '.lingji-pair select', 'lingji.compatibility.newReading'],
+    ['partnership', PartnershipView, '.lingji-team-card select', 'lingji.partnership.newTeam'],
+  ] as const)('of the %s tool keeps "not selected" in the first place once the user chose it', async (_, View, css, newReading) => {
+    const { container, redraw } = await show(View);
+    const first = () => container.querySelector<HTMLSelectElement>(css)!;
+    fireEvent.change(first(), { target: { value: '' } });
+    await redraw({ records: [...records] });
+    expect(first().value).toBe('');
+    fireEvent.click(screen.getByRole('button', { name: new RegExp(t(newReading)) }));
+    expect(first().value).toBe('1');
+  });
+});
 
 describe('the marriage-match view', () => {
   it('shows the same-person line for one record on both sides and saves a valid pair once', async () => {
@@ -85,6 +175,39 @@ describe('the marriage-match view', () => {
     await act(async () => fireEvent.click(save));
     expect(callsNamed(calls, 'save_hehun_record')).toHaveLength(1);
     expect(container.querySelector('.lingji-result')?.getAttribute('data-status')).toBe('saved');
+  });
+
+  it('keeps a chosen person through redraws of the record list until the record is known to be gone', async () => {
+    const { container, redraw } = await show(CompatibilityView);
+    const selects = () => [...container.querySelectorAll<HTMLSelectElement>('.lingji-pair select')];
+    const shown = () => [...container.querySelectorAll('.lingji-pair .lingji-person header strong')].map((e) => e.textContent);
+    fireEvent.change(selects()[1]!, { target: { value: '3' } });
+    expect(shown()).toEqual(['Ann', 'Cy']);
+
+    // A reload after a save, answering a first page without Cy: the choice stands and is still listed.
+    const saved = person('4', '1999-01-02T03:04', 'Dee');
+    await redraw({ recordSource: 'loading' });
+    await redraw({ recordSource: 'server', records: [saved, records[0]!, records[1]!] });
+    expect(selects().map((s) => s.value)).toEqual(['1', '3']);
+    expect(shown()).toEqual(['Ann', 'Cy']);
+    expect([...selects()[1]!.options].map((o) => o.value)).toEqual(['', '4', '1', '2', '3']);
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: t('hehun:save') })));
+    const sent = callsNamed(calls, 'save_hehun_record')[0]!.input as { person2: { nickname: string } };
+    expect(sent.person2.nickname).toBe('Cy');
+    fireEvent.click(container.querySelector<HTMLButtonElement>('.lingji-result-toolbar button')!);
+
+    // Listed again, the choice takes the record as it is now; listed but unusable, it is gone.
+    const renamed = { ...records[2]!, name: 'Cyrus' };
+    await redraw({ records: [...records.slice(0, 2), renamed] });
+    expect(shown()).toEqual(['Ann', 'Cyrus']);
+    await redraw({ records: [...records.slice(0, 2), { ...renamed, isUnknownTime: true }] });
+    expect(selects().map((s) => s.value)).toEqual(['1', '']);
+
+    // A signed-out list takes every choice with it.
+    fireEvent.change(selects()[1]!, { target: { value: '2' } });
+    await redraw({ hasSession: false, recordSource: 'empty', records: [] });
+    await redraw({ hasSession: true, recordSource: 'server', records: [records[2]!] });
+    expect(selects().map((s) => s.value)).toEqual(['3', '']);
   });
 });
 
@@ -126,6 +249,30 @@ describe('the partnership view', () => {
     expect(t('find:tools.hehuo')).toBe('Partnership for Wealth');
     await act(async () => fireEvent.click(rows[0]!));
     expect(container.querySelector('.lingji-source-card h3')!.textContent).toBe('Shop');
+  });
+});
+
+describe('the profile cards', () => {
+  it('labels the naming profile’s pillars in the window’s language', async () => {
+    const { container } = await show(NamingView);
+    const labels = [...container.querySelectorAll('.lingji-profile-pillars dt')].map((e) => e.textContent);
+    expect(labels).toEqual(['chart.pillar.year', 'chart.pillar.month', 'chart.pillar.day', 'chart.pillar.hour'].map((key) => t(key)));
+    expect(labels[0]).toBe('Year pillar');
+  });
+
+  it('draws the peach-blossom profile’s pillars in four columns', async () => {
+    const style = document.createElement('style');
+    style.textContent = readFileSync(join(process.cwd(), 'src/lingji/frame/lingjiFrame.css'), 'utf8');
+    document.head.append(style);
+    try {
+      const { container } = await show(RomanceView);
+      const strip = container.querySelector<HTMLElement>('.lingji-profile-card .lingji-pillars')!;
+      expect(getComputedStyle(strip).display).toBe('grid');
+      expect(getComputedStyle(strip).flexDirection).not.toBe('column');
+      expect(strip.querySelectorAll('.lingji-pillar')).toHaveLength(4);
+    } finally {
+      style.remove();
+    }
   });
 });
 

@@ -8,7 +8,7 @@ import { useTranslation } from 'react-i18next';
 import { LineIcon, failureMessage, useMounted, type WorkspaceProps } from '../../base';
 import { currentUiLocale } from '../../base/i18n';
 import type { RegionSelection } from '../../base/regions/RegionPickerDialog';
-import type { QimenPan } from '../engine/qimen/engine';
+import type { QimenPan } from '../../engine/divination/qimen/engine';
 import {
   CastButton,
   CloudPanel,

@@ -169,13 +169,12 @@ describe('the profile mode', () => {
     expect(screen.getByRole('alert').textContent).toBe(t('lingji.chenggu.invalidProfile'));
   });
 
-  it('falls back to the handed-in record, then the first, when the list loses the chosen one', () => {
+  it('weighs the handed-in record, then the first, until the user chooses one', () => {
     const wang = record('r3', 'Wang');
     const { rerender } = show({ hasSession: true, records: [zhang, li, wang], recordSource: 'server', selectedRecord: li });
-    fireEvent.change(screen.getByLabelText(t('chenggu:selectArchive')), { target: { value: 'r3' } });
-    expect(heroLine()).toMatch(/^Wang/);
-    rerender({ records: [zhang, li] });
     expect(heroLine()).toMatch(/^Li/);
+    rerender({ records: [zhang, wang], selectedRecord: wang });
+    expect(heroLine()).toMatch(/^Wang/);
     rerender({ records: [zhang], selectedRecord: null });
     expect(heroLine()).toMatch(/^Zhang/);
   });
@@ -187,6 +186,10 @@ describe('the profile mode', () => {
     const early = record('r5', 'Sun', { birthDate: '2020-06-06 12:00' });
     rerender({ records: [early], selectedRecord: early });
     expect(document.querySelector('.chenggu-leap-note')?.textContent).toBe(t('lingji.chenggu.leapKept'));
+    // The twelfth month has no month after it: its second half keeps its own weight, and the note says why.
+    const lastLeap = record('r5', 'Sun', { birthDate: '1890-02-05 12:00' });
+    rerender({ records: [lastLeap], selectedRecord: lastLeap });
+    expect(document.querySelector('.chenggu-leap-note')?.textContent).toBe(t('lingji.chenggu.leapLastMonth'));
     const plain = record('r5', 'Sun');
     rerender({ records: [plain], selectedRecord: plain });
     expect(document.querySelector('.chenggu-leap-note')).toBeNull();
