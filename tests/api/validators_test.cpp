@@ -6,7 +6,7 @@
 namespace kestrane::api {
 namespace {
 
-std::string repeat(const std::string& s, int n) {
+std::string repeated(const std::string& s, int n) {
   std::string out;
   for (int i = 0; i < n; ++i) out += s;
   return out;
@@ -85,10 +85,10 @@ TEST(ValidateTextField, CountsUtf16UnitsAndRefusesControls) {
   const char* code = "INVALID_HEHUN_PROFILE";
   EXPECT_EQ(validate_text_field("  张三 ", 1, 80, code).value(), "张三");
   EXPECT_EQ(validate_text_field("   ", 1, 80, code).error(), code);
-  EXPECT_TRUE(validate_text_field(repeat("名", 80), 1, 80, code).ok());
-  EXPECT_FALSE(validate_text_field(repeat("名", 81), 1, 80, code).ok());
-  EXPECT_TRUE(validate_text_field(repeat("\xF0\xA0\x80\x80", 40), 1, 80, code).ok());
-  EXPECT_FALSE(validate_text_field(repeat("\xF0\xA0\x80\x80", 41), 1, 80, code).ok());
+  EXPECT_TRUE(validate_text_field(repeated("名", 80), 1, 80, code).ok());
+  EXPECT_FALSE(validate_text_field(repeated("名", 81), 1, 80, code).ok());
+  EXPECT_TRUE(validate_text_field(repeated("\xF0\xA0\x80\x80", 40), 1, 80, code).ok());
+  EXPECT_FALSE(validate_text_field(repeated("\xF0\xA0\x80\x80", 41), 1, 80, code).ok());
   EXPECT_EQ(validate_text_field("张\t三", 1, 80, code).error(), code);
   EXPECT_EQ(validate_text_field("张\n三", 1, 80, code).error(), code);
   EXPECT_EQ(validate_text_field("张\xC2\x85三", 1, 80, "INVALID_HEHUO_PARTNERSHIP_TYPE").error(),

@@ -30,6 +30,7 @@ using namespace kestrane;
 using api::json;
 
 constexpr const char* kLoadFailed = "LOAD_FAILED";
+constexpr const char* kUnreadable = "INVALID_RESPONSE";
 
 void valid_text(const AnswerJson& answer, const char* what) {
   try {
@@ -53,7 +54,7 @@ void fuzz_tool(const json& value, const char* what, Read read) {
     }
   }
   for (std::uint32_t requested : {1u, 30u}) {
-    auto page = lingji::shape_record_page<Record>(value, requested, read, kLoadFailed);
+    auto page = lingji::shape_record_page<Record>(value, requested, read, kLoadFailed, kUnreadable);
     if (!page) {
       const std::string& failure = page.error();
       FUZZ_CHECK(failure == kLoadFailed ||
