@@ -144,7 +144,7 @@ describe('usePagedList', () => {
     expect(list().total).toBe(1);
     act(() => {
       list().edit((items) => items.filter((i) => i.id !== 1), -1);
-      list().edit((items) => items, -1);
+      list().edit((items) => [...items], -1);
     });
     expect(list()).toMatchObject({ items: [], total: 0 });
   });

@@ -21,7 +21,7 @@ export interface FirstPage<T, D = undefined, C = number> {
   total?: number;
 }
 
-export interface PagedListOptions<T, D = undefined, C = number> {
+export interface PagedListOptions<T, D = undefined, C = number, K extends ItemKey = number> {
   /** The inputs as one text: a change empties the list and (unless on demand) loads its first page. */
   inputs: string;
   /** Loads the first page; null when there is nothing to load (no session, no host). No answer is a failure. */
@@ -29,7 +29,7 @@ export interface PagedListOptions<T, D = undefined, C = number> {
   /** Loads the page after `cursor`. No answer is a failure. */
   more: (cursor: C) => Promise<ListPage<T, C> | undefined>;
   /** What names an item; its `id` by default. */
-  keyOf?: (item: T) => ItemKey;
+  keyOf?: (item: T) => K;
   /**
    * How a page joins the items listed (the first page joins an empty list):
    * by default an item already listed keeps its place and a new one goes last.
@@ -41,7 +41,7 @@ export interface PagedListOptions<T, D = undefined, C = number> {
   onDemand?: boolean;
 }
 
-export interface PagedList<T, D = undefined> {
+export interface PagedList<T, D = undefined, K extends ItemKey = number> {
   items: T[];
   detail: D | undefined;
   /** The server's count as last told and changed since; null before a first page arrived. */
@@ -57,8 +57,8 @@ export interface PagedList<T, D = undefined> {
   failed: boolean;
   /** The rejection of the failed load; undefined when it gave no answer. */
   failure: unknown;
-  selectedId: ItemKey | null;
-  select: (key: ItemKey) => void;
+  selectedId: K | null;
+  select: (key: K) => void;
   loadMore: () => Promise<void>;
   /** The first page again; what is listed stays until it answers. */
   reload: () => Promise<void>;
@@ -71,7 +71,7 @@ export interface PagedList<T, D = undefined> {
   edit: (change: (items: readonly T[]) => T[], countChange?: number) => void;
 }
 
-interface State<T, D, C> {
+interface State<T, D, C, K> {
   items: T[];
   detail: D | undefined;
   total: number | null;
@@ -81,10 +81,10 @@ interface State<T, D, C> {
   loadingMore: boolean;
   loaded: boolean;
   failure: { step: 'first' | 'more'; reason: unknown } | null;
-  selectedId: ItemKey | null;
+  selectedId: K | null;
 }
 
-function emptyState<T, D, C>(loading: boolean): State<T, D, C> {
+function emptyState<T, D, C, K>(loading: boolean): State<T, D, C, K> {
   return {
     items: [],
     detail: undefined,
@@ -99,8 +99,10 @@ function emptyState<T, D, C>(loading: boolean): State<T, D, C> {
   };
 }
 
-export function usePagedList<T, D = undefined, C = number>(options: PagedListOptions<T, D, C>): PagedList<T, D> {
-  const [state, setState] = useState<State<T, D, C>>(() => emptyState(options.first !== null && options.onDemand !== true));
+export function usePagedList<T, D = undefined, C = number, K extends ItemKey = number>(
+  options: PagedListOptions<T, D, C, K>,
+): PagedList<T, D, K> {
+  const [state, setState] = useState<State<T, D, C, K>>(() => emptyState(options.first !== null && options.onDemand !== true));
   // The state as last set, ahead of the next drawing: two changes in one turn build on each other.
   const now = useRef(state);
   const latest = useRef(options);
@@ -108,12 +110,12 @@ export function usePagedList<T, D = undefined, C = number>(options: PagedListOpt
   // Moves on with every first-page load, change of inputs and leaving; an answer of an older one is dropped.
   const generation = useRef(0);
 
-  const commit = useCallback((change: Partial<State<T, D, C>>) => {
+  const commit = useCallback((change: Partial<State<T, D, C, K>>) => {
     now.current = { ...now.current, ...change };
     setState(now.current);
   }, []);
 
-  const keyOf = useCallback((item: T) => (latest.current.keyOf ?? idOf)(item), []);
+  const keyOf = useCallback((item: T) => (latest.current.keyOf ?? (idOf as (item: T) => K))(item), []);
   const join = useCallback(
     (listed: readonly T[], page: readonly T[]) => {
       const merge = latest.current.merge;
@@ -211,7 +213,7 @@ export function usePagedList<T, D = undefined, C = number>(options: PagedListOpt
   );
 
   const select = useCallback(
-    (key: ItemKey) => {
+    (key: K) => {
       if (now.current.selectedId !== key) commit({ selectedId: key });
     },
     [commit],

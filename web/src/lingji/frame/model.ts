@@ -4,10 +4,6 @@
 import { isSignedOutError, matchesErrorCode } from '../../base/commands/errors';
 import { failureMessage } from '../../base/failures/failureMessage';
 
-export const LINGJI_PAGE_SIZE = 30;
-export const REPORT_POLL_FIRST_DELAY_MS = 1200;
-export const REPORT_POLL_INTERVAL_MS = 4000;
-export const REPORT_POLL_RETRY_MS = 7000;
 /** The progress a photo reading shows the moment it starts. */
 export const PROGRESS_AT_START = 8;
 
