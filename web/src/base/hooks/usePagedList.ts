@@ -39,10 +39,14 @@ export interface PagedListOptions<T, D = undefined, C = number, K extends ItemKe
   autoSelect?: boolean;
   /** The first page waits for `reload` (a list opened by a button) instead of loading with the inputs. */
   onDemand?: boolean;
+  /** Told of every load that failed (not of answers dropped as late); a missing answer fails with undefined. */
+  onFailure?: (failure: unknown) => void;
 }
 
 export interface PagedList<T, D = undefined, K extends ItemKey = number> {
   items: T[];
+  /** The items as last set, ahead of the next drawing (for a step that follows a change at once). */
+  itemsNow: () => readonly T[];
   detail: D | undefined;
   /** The server's count as last told and changed since; null before a first page arrived. */
   total: number | null;
@@ -65,10 +69,11 @@ export interface PagedList<T, D = undefined, K extends ItemKey = number> {
   /** The load that failed, again. */
   retry: () => Promise<void>;
   /**
-   * A change the view makes to the items listed; `countChange` moves the
-   * total with it (never below 0, and not before a first page told it).
+   * A change the view makes to the items listed; `countChange` (a number, or
+   * one read from the items before the change) moves the total with it, never
+   * below 0 and not before a first page told it.
    */
-  edit: (change: (items: readonly T[]) => T[], countChange?: number) => void;
+  edit: (change: (items: readonly T[]) => T[], countChange?: number | ((items: readonly T[]) => number)) => void;
 }
 
 interface State<T, D, C, K> {
@@ -115,6 +120,14 @@ export function usePagedList<T, D = undefined, C = number, K extends ItemKey = n
     setState(now.current);
   }, []);
 
+  const fail = useCallback(
+    (step: 'first' | 'more', reason: unknown) => {
+      commit({ loading: false, loadingMore: false, failure: { step, reason } });
+      latest.current.onFailure?.(reason);
+    },
+    [commit],
+  );
+
   const keyOf = useCallback((item: T) => (latest.current.keyOf ?? (idOf as (item: T) => K))(item), []);
   const join = useCallback(
     (listed: readonly T[], page: readonly T[]) => {
@@ -133,12 +146,12 @@ export function usePagedList<T, D = undefined, C = number, K extends ItemKey = n
     try {
       answer = await first();
     } catch (reason) {
-      if (mine === generation.current) commit({ loading: false, failure: { step: 'first', reason } });
+      if (mine === generation.current) fail('first', reason);
       return;
     }
     if (mine !== generation.current) return;
     if (answer === undefined) {
-      commit({ loading: false, failure: { step: 'first', reason: undefined } });
+      fail('first', undefined);
       return;
     }
     const { page, detail, total } = answer;
@@ -161,7 +174,7 @@ export function usePagedList<T, D = undefined, C = number, K extends ItemKey = n
       loaded: true,
       selectedId,
     });
-  }, [commit, join, keyOf]);
+  }, [commit, fail, join, keyOf]);
 
   const enabled = options.first !== null;
   const onDemand = options.onDemand === true;
@@ -186,12 +199,12 @@ export function usePagedList<T, D = undefined, C = number, K extends ItemKey = n
     try {
       page = await latest.current.more(sent);
     } catch (reason) {
-      if (mine === generation.current) commit({ loadingMore: false, failure: { step: 'more', reason } });
+      if (mine === generation.current) fail('more', reason);
       return;
     }
     if (mine !== generation.current) return;
     if (page === undefined) {
-      commit({ loadingMore: false, failure: { step: 'more', reason: undefined } });
+      fail('more', undefined);
       return;
     }
     commit({
@@ -200,14 +213,15 @@ export function usePagedList<T, D = undefined, C = number, K extends ItemKey = n
       hasMore: pagingGoesOn(sent, page),
       loadingMore: false,
     });
-  }, [commit, join]);
+  }, [commit, fail, join]);
 
   const retry = useCallback(() => (now.current.failure?.step === 'more' ? loadMore() : reload()), [loadMore, reload]);
 
   const edit = useCallback(
-    (change: (items: readonly T[]) => T[], countChange = 0) => {
+    (change: (items: readonly T[]) => T[], countChange: number | ((items: readonly T[]) => number) = 0) => {
       const s = now.current;
-      commit({ items: change(s.items), total: s.total === null ? null : Math.max(0, s.total + countChange) });
+      const counted = typeof countChange === 'number' ? countChange : countChange(s.items);
+      commit({ items: change(s.items), total: s.total === null ? null : Math.max(0, s.total + counted) });
     },
     [commit],
   );
@@ -219,8 +233,11 @@ export function usePagedList<T, D = undefined, C = number, K extends ItemKey = n
     [commit],
   );
 
+  const itemsNow = useCallback(() => now.current.items, []);
+
   return {
     items: state.items,
+    itemsNow,
     detail: state.detail,
     total: state.total,
     hasMore: state.hasMore,
