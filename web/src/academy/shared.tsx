@@ -101,7 +101,7 @@ export interface LibraryColumnProps<T extends { id: number }> {
   filtersLabel: string;
   filters: FilterButton[];
   heading: string;
-  list: PagedList<T, unknown>;
+  list: Pick<PagedList<T>, 'items' | 'hasMore' | 'loading' | 'loadingMore' | 'failed' | 'failure' | 'selectedId' | 'select' | 'loadMore' | 'retry'>;
   row: (item: T) => ListRowData;
   loadingText: string;
   emptyText: string;

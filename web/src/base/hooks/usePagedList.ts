@@ -74,6 +74,8 @@ export interface PagedList<T, D = undefined, K extends ItemKey = number> {
    * below 0 and not before a first page told it.
    */
   edit: (change: (items: readonly T[]) => T[], countChange?: number | ((items: readonly T[]) => number)) => void;
+  /** A change the view makes to the detail (a ticket's status after a reply). */
+  editDetail: (change: (detail: D | undefined) => D | undefined) => void;
 }
 
 interface State<T, D, C, K> {
@@ -226,6 +228,11 @@ export function usePagedList<T, D = undefined, C = number, K extends ItemKey = n
     [commit],
   );
 
+  const editDetail = useCallback(
+    (change: (detail: D | undefined) => D | undefined) => commit({ detail: change(now.current.detail) }),
+    [commit],
+  );
+
   const select = useCallback(
     (key: K) => {
       if (now.current.selectedId !== key) commit({ selectedId: key });
@@ -252,5 +259,6 @@ export function usePagedList<T, D = undefined, C = number, K extends ItemKey = n
     reload,
     retry,
     edit,
+    editDetail,
   };
 }
