@@ -41,12 +41,14 @@ export function MessageWorkspace(props: MessageWorkspaceProps) {
     useInbox(props, t, locale);
   const [search, setSearch] = useState('');
 
-  const categoryLabel = (c: string) =>
-    (NOTIFICATION_CATEGORIES as readonly string[]).includes(c) ? t(`message:types.${c}`) : c;
+  const categoryLabel = useCallback(
+    (c: string) => ((NOTIFICATION_CATEGORIES as readonly string[]).includes(c) ? t(`message:types.${c}`) : c),
+    [t],
+  );
   const items = inbox.items;
   const { hasMore, loading, loadingMore } = inbox;
   // The search finds what the inbox shows, the category's name in the window's language too.
-  const filtered = useMemo(() => filterNotifications(items, search, (item) => categoryLabel(item.category)), [items, search, t]);
+  const filtered = useMemo(() => filterNotifications(items, search, (item) => categoryLabel(item.category)), [items, search, categoryLabel]);
   const current = filtered.find((item) => item.uuid === inbox.selectedId) ?? filtered[0] ?? null;
   const searching = search.trim() !== '';
 
