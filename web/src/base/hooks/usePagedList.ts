@@ -39,8 +39,12 @@ export interface PagedListOptions<T, D = undefined, C = number, K extends ItemKe
   autoSelect?: boolean;
   /** The first page waits for `reload` (a list opened by a button) instead of loading with the inputs. */
   onDemand?: boolean;
-  /** Told of every load that failed (not of answers dropped as late); a missing answer fails with undefined. */
-  onFailure?: (failure: unknown) => void;
+  /**
+   * Told of every load that failed, and whether it was the first page or a
+   * further one (not of answers dropped as late); a missing answer fails with
+   * undefined.
+   */
+  onFailure?: (failure: unknown, step: 'first' | 'more') => void;
 }
 
 export interface PagedList<T, D = undefined, K extends ItemKey = number> {
@@ -125,7 +129,7 @@ export function usePagedList<T, D = undefined, C = number, K extends ItemKey = n
   const fail = useCallback(
     (step: 'first' | 'more', reason: unknown) => {
       commit({ loading: false, loadingMore: false, failure: { step, reason } });
-      latest.current.onFailure?.(reason);
+      latest.current.onFailure?.(reason, step);
     },
     [commit],
   );
