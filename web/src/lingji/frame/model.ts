@@ -1,8 +1,5 @@
-// The rules every Lingji record tool shares: the list of saved records (merged
-// by id, newest id first), its local filters, the status labels, the time
-// display, and how a failure turns into what the user reads.
-import { isSignedOutError, matchesErrorCode } from '../../base/commands/errors';
-import { failureMessage } from '../../base/failures/failureMessage';
+// The rules every Lingji record tool shares: the local filters of its saved
+// records, the status labels and the time display.
 
 /** The progress a photo reading shows the moment it starts. */
 export const PROGRESS_AT_START = 8;
@@ -97,23 +94,6 @@ export function isFinalStatus(tool: LingjiTool, status: number): boolean {
   return stage === 'finished' || stage === 'failed' || stage === 'cancelled';
 }
 
-function byIdDescending<R extends LingjiRecord>(a: R, b: R): number {
-  return b.id - a.id;
-}
-
-/** One record into the list: it replaces any entry of its id, and the list runs from the highest id down. */
-export function mergeRecord<R extends LingjiRecord>(list: readonly R[], record: R): R[] {
-  return [record, ...list.filter((r) => r.id !== record.id)].sort(byIdDescending);
-}
-
-/** A next page into the list: an item of the page replaces the loaded one of its id. */
-export function mergePage<R extends LingjiRecord>(list: readonly R[], page: readonly R[]): R[] {
-  const ids = new Set(page.map((r) => r.id));
-  const byId = new Map<number, R>();
-  for (const r of page) byId.set(r.id, r);
-  return [...list.filter((r) => !ids.has(r.id)), ...byId.values()].sort(byIdDescending);
-}
-
 export interface RecordFilters {
   search: string;
   status: StatusFilter;
@@ -172,20 +152,6 @@ export function fetchesOnOpen(tool: LingjiTool, record: LingjiRecord): boolean {
   // failed one is fetched too, for what the server says about it.
   if (isPhotoTool(tool)) return record.status !== STATUS_SAVED && record.status !== STATUS_CANCELLED && record.status >= -2 && record.status <= 3;
   return record.status !== STATUS_SAVED && record.status !== STATUS_FAILED;
-}
-
-export type FailureDisplay = { kind: 'expired' } | { kind: 'sessionChanged' } | { kind: 'text'; text: string };
-
-/**
- * What a failed action shows: an expired or missing session hands over to the
- * frame, a changed session asks for a retry, and any other failure is told by
- * the program's failure rule: the server's own message, else the action's
- * sentence with the failure's kind in the window's language.
- */
-export function failureDisplay(failure: unknown, fallback: string): FailureDisplay {
-  if (isSignedOutError(failure)) return { kind: 'expired' };
-  if (matchesErrorCode(failure, 'AUTH_SESSION_CHANGED')) return { kind: 'sessionChanged' };
-  return { kind: 'text', text: failureMessage(failure, fallback) };
 }
 
 /** A time as the window's language writes it, or the text's first 16 characters when it does not read. */
