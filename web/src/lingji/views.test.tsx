@@ -126,6 +126,16 @@ describe('the partnership view', () => {
     expect(t('find:tools.hehuo')).toBe('Partnership for Wealth');
     await act(async () => fireEvent.click(rows[0]!));
     expect(container.querySelector('.lingji-source-card h3')!.textContent).toBe('Shop');
+
+    // The search finds the kind by the name the window shows, and by the name stored.
+    const search = container.querySelector<HTMLInputElement>('.lingji-history-search')!;
+    const listed = () => container.querySelectorAll('.lingji-history-row').length;
+    fireEvent.change(search, { target: { value: 'partnership' } });
+    expect(listed()).toBe(1);
+    fireEvent.change(search, { target: { value: '合伙求财' } });
+    expect(listed()).toBe(1);
+    fireEvent.change(search, { target: { value: 'shop' } });
+    expect(listed()).toBe(1);
   });
 });
 

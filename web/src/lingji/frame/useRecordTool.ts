@@ -24,6 +24,7 @@ import {
   recordStage,
   STATUS_COMPLETED,
   STATUS_GENERATING,
+  toolStatusLabel,
   type LingjiRecord,
   type RecordFilters,
 } from './model';
@@ -271,10 +272,12 @@ export function useRecordTool<R extends LingjiRecord, I>(options: RecordToolOpti
 
   const { searchText, accept } = options;
   const records = list.items;
+  // The search finds what a row shows: the tool's own texts and the status in the window's language.
   const visible = useMemo(() => {
-    const passing = filterRecords(records, filters, searchText);
+    const shown = (r: R) => `${searchText(r)} ${t(keys.status(toolStatusLabel(tool, r.status)))}`;
+    const passing = filterRecords(records, filters, shown);
     return accept === undefined ? passing : passing.filter(accept);
-  }, [records, filters, searchText, accept]);
+  }, [records, filters, searchText, accept, t, keys, tool]);
   const setFilters = useCallback((change: Partial<RecordFilters>) => setFilterState((f) => ({ ...f, ...change })), []);
   const listBusy: BusyMarker | '' = list.loading ? 'history' : list.loadingMore ? 'load-more' : '';
 
