@@ -72,6 +72,10 @@ export interface RecordTool<R extends LingjiRecord> {
   visible: R[];
   loaded: boolean;
   hasMore: boolean;
+  /** The last load of the list failed; what it listed stays. */
+  listFailed: boolean;
+  /** The load of the list that failed, again. */
+  retryList: () => void;
   busy: BusyMarker | '';
   openRecord: R | null;
   error: string;

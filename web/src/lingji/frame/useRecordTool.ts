@@ -288,6 +288,8 @@ export function useRecordTool<R extends LingjiRecord, I>(options: RecordToolOpti
     visible,
     loaded: list.loaded,
     hasMore: list.hasMore,
+    listFailed: list.failed,
+    retryList: () => void list.retry(),
     busy: busy.marker !== '' ? busy.marker : listBusy,
     openRecord: core.open,
     error: core.error,
