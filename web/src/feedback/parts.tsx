@@ -1,17 +1,9 @@
-// Small pieces of the feedback center: times, type and status labels, the
-// status tag and the load-more button.
+// Small pieces of the feedback center: type and status labels, the status
+// tag and the load-more button.
 import { FEEDBACK_TYPES, STATUS_KEYS } from './rules';
 import type { Text } from './useFeedbackCenter';
 
-export function formatMoment(text: string, locale: string): string {
-  const moment = new Date(text);
-  if (Number.isNaN(moment.getTime())) return text;
-  try {
-    return new Intl.DateTimeFormat(locale, { dateStyle: 'medium', timeStyle: 'short' }).format(moment);
-  } catch {
-    return text;
-  }
-}
+export { formatMoment } from '../base/dates/localDates';
 
 export const typeLabel = (t: Text, type: string) =>
   (FEEDBACK_TYPES as readonly string[]).includes(type) ? t(`feedback:types.${type}`) : type;

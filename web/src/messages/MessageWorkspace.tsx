@@ -7,6 +7,7 @@ import { useCallback, useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { NotificationItemData } from '../base/commands';
 import { NOTIFICATION_CATEGORIES, type NotificationCategory } from '../base/commands/constantLists';
+import { formatMoment } from '../base/dates/localDates';
 import { normalizeUiLocale } from '../base/i18n';
 import { LineIcon } from '../base/icons/LineIcon';
 import type { MessageWorkspaceProps } from '../base/workspaceProps';
@@ -22,15 +23,6 @@ const CATEGORY_ICON: Record<NotificationCategory, string> = {
 };
 
 
-export function formatMoment(text: string, locale: string): string {
-  const moment = new Date(text);
-  if (Number.isNaN(moment.getTime())) return text;
-  try {
-    return new Intl.DateTimeFormat(locale, { dateStyle: 'medium', timeStyle: 'short' }).format(moment);
-  } catch {
-    return text;
-  }
-}
 
 export function MessageWorkspace(props: MessageWorkspaceProps) {
   const { hasSession, onRequireAuth, onOpenReport, onOpenFeedback } = props;

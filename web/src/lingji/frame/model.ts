@@ -1,5 +1,6 @@
 // The rules every Lingji record tool shares: the local filters of its saved
 // records, the status labels and the time display.
+import { formatInstant } from '../../base/dates/localDates';
 
 /** The progress a photo reading shows the moment it starts. */
 export const PROGRESS_AT_START = 8;
@@ -154,28 +155,13 @@ export function fetchesOnOpen(tool: LingjiTool, record: LingjiRecord): boolean {
   return record.status !== STATUS_SAVED && record.status !== STATUS_FAILED;
 }
 
+const RECORD_TIME: Intl.DateTimeFormatOptions = { year: 'numeric', month: '2-digit', day: '2-digit', hour: '2-digit', minute: '2-digit' };
+
 /** A time as the window's language writes it, or the text's first 16 characters when it does not read. */
 export function timeText(text: string | null | undefined, locale: string): string {
   const value = text ?? '';
   const ms = Date.parse(value);
-  if (!Number.isFinite(ms)) return value.slice(0, 16).replace('T', ' ');
-  try {
-    return new Intl.DateTimeFormat(locale, {
-      year: 'numeric',
-      month: '2-digit',
-      day: '2-digit',
-      hour: '2-digit',
-      minute: '2-digit',
-    }).format(new Date(ms));
-  } catch {
-    return new Intl.DateTimeFormat('en', {
-      year: 'numeric',
-      month: '2-digit',
-      day: '2-digit',
-      hour: '2-digit',
-      minute: '2-digit',
-    }).format(new Date(ms));
-  }
+  return formatInstant(ms, locale, RECORD_TIME) ?? formatInstant(ms, 'en', RECORD_TIME) ?? value.slice(0, 16).replace('T', ' ');
 }
 
 /** The eight pillar characters of a text, white space removed, when they are four stem-branch pairs. */

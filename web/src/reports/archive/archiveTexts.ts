@@ -1,24 +1,14 @@
 // How the archive words an entry: its time, and whose report it is.
 import { useTranslation } from 'react-i18next';
+import { formatInstant } from '../../base/dates/localDates';
 import { archiveTime, type ReportArchiveEntry } from './model';
 
 export function useArchiveTexts(locale: string, typeLabel: (reportType: string) => string) {
   const { t } = useTranslation('desktop');
 
   const timeText = (value: string | null): string => {
-    const time = archiveTime(value);
-    if (!Number.isFinite(time)) return t('reportArchive.noDate');
-    try {
-      return new Intl.DateTimeFormat(locale, {
-        day: '2-digit',
-        month: 'short',
-        year: 'numeric',
-        hour: '2-digit',
-        minute: '2-digit',
-      }).format(new Date(time));
-    } catch {
-      return t('reportArchive.noDate');
-    }
+    const shown = formatInstant(archiveTime(value), locale, { day: '2-digit', month: 'short', year: 'numeric', hour: '2-digit', minute: '2-digit' });
+    return shown ?? t('reportArchive.noDate');
   };
 
   /** The row's subject: the tool for a lingji report (its own title in the reader), the question, or the chart. */
