@@ -134,6 +134,26 @@ export function usePagedList<T, D = undefined, C = number, K extends ItemKey = n
     [commit],
   );
 
+  /**
+   * The answer of a load started in generation `mine`; undefined when it
+   * came late (dropped) or failed (told), a missing answer counting as failed.
+   */
+  const answerOf = useCallback(
+    async <A,>(mine: number, step: 'first' | 'more', request: () => Promise<A | undefined>): Promise<A | undefined> => {
+      let answer: A | undefined;
+      try {
+        answer = await request();
+      } catch (reason) {
+        if (mine === generation.current) fail(step, reason);
+        return undefined;
+      }
+      if (mine !== generation.current) return undefined;
+      if (answer === undefined) fail(step, undefined);
+      return answer;
+    },
+    [fail],
+  );
+
   const keyOf = useCallback((item: T) => (latest.current.keyOf ?? (idOf as (item: T) => K))(item), []);
   const join = useCallback(
     (listed: readonly T[], page: readonly T[]) => {
@@ -148,18 +168,8 @@ export function usePagedList<T, D = undefined, C = number, K extends ItemKey = n
     if (first === null) return;
     const mine = ++generation.current;
     commit({ loading: true, loadingMore: false, failure: null });
-    let answer: FirstPage<T, D, C> | undefined;
-    try {
-      answer = await first();
-    } catch (reason) {
-      if (mine === generation.current) fail('first', reason);
-      return;
-    }
-    if (mine !== generation.current) return;
-    if (answer === undefined) {
-      fail('first', undefined);
-      return;
-    }
+    const answer = await answerOf(mine, 'first', first);
+    if (answer === undefined) return;
     const { page, detail, total } = answer;
     const items = join([], page.items);
     const kept = now.current.selectedId;
@@ -180,7 +190,7 @@ export function usePagedList<T, D = undefined, C = number, K extends ItemKey = n
       loaded: true,
       selectedId,
     });
-  }, [commit, fail, join, keyOf]);
+  }, [answerOf, commit, join, keyOf]);
 
   const enabled = options.first !== null;
   const onDemand = options.onDemand === true;
@@ -201,25 +211,15 @@ export function usePagedList<T, D = undefined, C = number, K extends ItemKey = n
     if (sent === null || !s.hasMore || s.loading || s.loadingMore) return;
     const mine = generation.current;
     commit({ loadingMore: true, failure: null });
-    let page: ListPage<T, C> | undefined;
-    try {
-      page = await latest.current.more(sent);
-    } catch (reason) {
-      if (mine === generation.current) fail('more', reason);
-      return;
-    }
-    if (mine !== generation.current) return;
-    if (page === undefined) {
-      fail('more', undefined);
-      return;
-    }
+    const page = await answerOf(mine, 'more', () => latest.current.more(sent));
+    if (page === undefined) return;
     commit({
       items: join(now.current.items, page.items),
       cursor: page.cursor,
       hasMore: pagingGoesOn(sent, page),
       loadingMore: false,
     });
-  }, [commit, fail, join]);
+  }, [answerOf, commit, join]);
 
   const retry = useCallback(() => (now.current.failure?.step === 'more' ? loadMore() : reload()), [loadMore, reload]);
 
