@@ -8,7 +8,7 @@
 // Answers that come after the account or the language changed, or after the
 // tool was left, are dropped.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { DESKTOP_HOST_REQUIRED, failureText } from '../../base/commands/errors';
+import { DESKTOP_HOST_REQUIRED } from '../../base/commands/errors';
 import type { RecordReportGenerationData } from '../../base/commands';
 import { confirmAction, deleteLabel, type ConfirmAction } from '../../base/dialogs/confirm';
 import { useFailureText } from '../../base/failures/sessionFailure';
@@ -55,7 +55,7 @@ export interface RecordToolCoreOptions<R extends ReportRecord> {
   listOnDemand?: boolean;
   /** A record the tool touches goes to the top of the list; otherwise it takes its place by number. */
   touchedFirst?: boolean;
-  /** Failure codes the tool tells in words of its own: code -> text. */
+  /** The tool's own words for a failure it names, else null. */
   ownFailure?: (failure: unknown) => string | null;
   confirm?: ConfirmAction;
 }
@@ -299,7 +299,3 @@ export function useRecordToolCore<R extends ReportRecord, M extends string>(opti
   };
 }
 
-/** The text of a failure, for matching the tool's own failure codes. */
-export function failureCode(failure: unknown): string {
-  return failureText(failure).trim();
-}
