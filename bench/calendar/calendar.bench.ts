@@ -6,7 +6,7 @@
 // agree on the terms.
 
 import * as Astronomy from 'astronomy-engine';
-import { Solar } from '../../web/src/engine/calendar';
+import { Lunar, Solar } from '../../web/src/engine/calendar';
 import { computeYearTerms } from '../../web/src/engine/calendar/jieqi';
 
 const FIRST = 1800;
@@ -104,7 +104,7 @@ it('times the calendar engine beside astronomy-engine', () => {
   const list = dates(N);
   const convert = (order: typeof list): number => {
     let sum = 0;
-    for (const [y, m, d] of order) sum += Solar.fromYmd(y, m, d).getLunar().getDay();
+    for (const [y, m, d] of order) sum += Lunar.fromSolar(Solar.fromYmd(y, m, d)).getDay();
     return sum;
   };
   // Random order first, while no lunar year is built yet: it pays for every year once.
@@ -112,7 +112,7 @@ it('times the calendar engine beside astronomy-engine', () => {
   const lunar = time(() => convert(list));
   const pillars = time(() => {
     let sum = 0;
-    for (const [y, m, d, h, mi] of list) sum += Solar.fromYmdHms(y, m, d, h, mi, 0).getLunar().getEightChar().toString().length;
+    for (const [y, m, d, h, mi] of list) sum += Lunar.fromSolar(Solar.fromYmdHms(y, m, d, h, mi, 0)).getEightChar().toString().length;
     return sum;
   });
 

@@ -3,7 +3,7 @@
 // monthly scopes for a date thirty years on. Prints charts per second.
 // Run with bench/ziwei/run.
 
-import { bySolar } from '../../web/src/ziwei/engine';
+import { bySolar } from '../../web/src/engine/ziwei';
 
 const N = 10_000;
 

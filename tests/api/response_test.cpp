@@ -193,6 +193,15 @@ INSTANTIATE_TEST_SUITE_P(
                       EnvelopeCase{"", false}, EnvelopeCase{"\xEF\xBB\xBF{\"error\":0}", false},
                       EnvelopeCase{"null", false}, EnvelopeCase{R"("text")", false}));
 
+// The JSON library alone would read a NUL as the end of the text.
+TEST(Envelope, TextAfterANulIsRefusedAsAnyTrailingText) {
+  const std::string answer = R"({"data":{"items":[]},"error":0})";
+  EXPECT_TRUE(decode_api_envelope(answer).has_value());
+  EXPECT_FALSE(decode_api_envelope(answer + std::string("\0garbage", 8)).has_value());
+  EXPECT_FALSE(decode_api_envelope(answer + std::string(1, '\0')).has_value());
+  EXPECT_FALSE(decode_json_value(answer + std::string("\0{}", 3)).has_value());
+}
+
 TEST(Envelope, NestingBeyondTheDecoderDepthIsRefused) {
   auto nested = [](std::size_t depth) {
     return R"({"error":0,"data":)" + std::string(depth, '[') + std::string(depth, ']') + "}";

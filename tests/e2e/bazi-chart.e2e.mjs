@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { existsSync, rmSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { createRequire } from 'node:module';
-import { openApp, outputDir, root } from './harness.mjs';
+import { openApp, outputDir, patience, root } from './harness.mjs';
 import {
   click,
   closeSignedOut,
@@ -87,7 +87,7 @@ describe('bazi chart', () => {
   before(async () => {
     portal = await openPortal({ saveDir, savePath, pdfPath });
     app = await openApp();
-    await app.driver.manage().setTimeouts({ script: 60000 });
+    await app.driver.manage().setTimeouts({ script: patience(60000) });
   });
   after(async () => {
     // Leave the keyring empty for the files after this one, whatever failed.
@@ -109,7 +109,7 @@ describe('bazi chart', () => {
     // The list shows what the server holds after a fresh start.
     await app.close();
     app = await openApp();
-    await app.driver.manage().setTimeouts({ script: 60000 });
+    await app.driver.manage().setTimeouts({ script: patience(60000) });
     await waitSignedIn(app.driver);
     await visible(app.driver, '.bazi-chart-view', 20000);
     await waitFor(app.driver, 'return document.querySelector(".bazi-record-name")?.textContent.includes("Lin Chart");', 'the record is not shown');

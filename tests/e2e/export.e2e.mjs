@@ -11,7 +11,7 @@ import assert from 'node:assert/strict';
 import { existsSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { resolve } from 'node:path';
-import { command, openApp, outputDir, root } from './harness.mjs';
+import { command, openApp, outputDir, patience, root } from './harness.mjs';
 import { closePortal, decodePng, openPortal } from './steps.mjs';
 
 const saveDir = resolve(outputDir, 'export');
@@ -126,7 +126,7 @@ describe('chart image export', () => {
     bundle = await bundleExportModule();
     portal = await openPortal({ saveDir, savePath });
     app = await openApp();
-    await app.driver.manage().setTimeouts({ script: 60000 });
+    await app.driver.manage().setTimeouts({ script: patience(60000) });
     await app.driver.executeScript(`${bundle}\nwindow.KestraneImageExport = KestraneImageExport;`);
   });
   after(async () => {

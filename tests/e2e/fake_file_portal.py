@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/usr/bin/env python3
 """A stand-in for the desktop portal's file chooser on the test session bus.
 
 The save dialog of the program is a native GTK dialog that WebDriver cannot

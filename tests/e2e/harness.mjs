@@ -10,12 +10,23 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createRequire } from 'node:module';
 
-// Every wait is for a state the window reaches by itself, never for one that
-// should not come, so a generous floor costs nothing when things go right. CI's
-// shared two-core machine has run a step twenty times slower than a quiet one;
-// the timeouts written at the calls say what a step takes here.
-const WAIT_FLOOR_MS = 60000;
-export const patience = (timeout) => Math.max(timeout, WAIT_FLOOR_MS);
+// A timeout written at a wait says what that step may take on a quiet
+// developer's machine. A slower machine stretches every one of them by the
+// same factor, KESTRANE_E2E_TIME_FACTOR (1 when unset): CI sets it for its
+// busy two-core machine (.ci/run), so a step that slows down out of proportion
+// still fails there.
+function timeFactor() {
+  const text = process.env.KESTRANE_E2E_TIME_FACTOR ?? '';
+  if (text.trim() === '') return 1;
+  const factor = Number(text);
+  if (!Number.isFinite(factor) || factor < 1) {
+    throw new Error(`KESTRANE_E2E_TIME_FACTOR must be a number of at least 1, not "${text}"`);
+  }
+  return factor;
+}
+export const TIME_FACTOR = timeFactor();
+/** A timeout written for a quiet machine, stretched for this one. */
+export const patience = (timeout) => Math.round(timeout * TIME_FACTOR);
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const root = resolve(here, '../..');
@@ -56,7 +67,7 @@ async function waitForDriver(port, deadline) {
 // first, and the window then never connects ("Failed to start remote
 // inspector server ... Address already in use") while the session waits for
 // ever. A session not started by then is given up and started once more.
-const SESSION_START_MS = 90000;
+const SESSION_START_MS = patience(30000);
 class SessionStartTimeout extends Error {}
 
 /** Opens the program; answers { driver, close }. */
@@ -86,7 +97,7 @@ export async function openApp({ args = [] } = {}, attempt = 1) {
         timer = setTimeout(() => reject(new SessionStartTimeout('the window did not start its session')), SESSION_START_MS);
       }),
     ]).finally(() => clearTimeout(timer));
-    await driver.manage().setTimeouts({ script: 15000, pageLoad: 20000, implicit: 0 });
+    await driver.manage().setTimeouts({ script: patience(15000), pageLoad: patience(20000), implicit: 0 });
     await waitForBoot(driver);
     return {
       driver,
@@ -115,17 +126,16 @@ export async function openApp({ args = [] } = {}, attempt = 1) {
 /**
  * Waits until the front end has mounted into #root: drawn, and the first
  * screen the page shows before its scripts run (marked on the root until the
- * front end takes it over) no longer merely a picture. The ceiling is wide: on
- * a machine that starts several windows while it compiles, a sanitized shell
- * serves the page's first chunks slowly.
+ * front end takes it over) no longer merely a picture. A sanitized shell serves
+ * the page's first chunks slowly.
  */
-export async function waitForBoot(driver, timeoutMs = 60000) {
+export async function waitForBoot(driver, timeoutMs = 20000) {
   await driver.wait(
     async () =>
       driver.executeScript(
         'const r = document.getElementById("root"); return !!r && r.childElementCount > 0 && !r.hasAttribute("data-first-screen");',
       ),
-    timeoutMs,
+    patience(timeoutMs),
     'the front end did not mount',
   );
 }

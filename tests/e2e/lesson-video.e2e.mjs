@@ -33,10 +33,11 @@ const videoState = (driver) =>
               paused: v.paused, readyState: v.readyState, networkState: v.networkState, buffered };`,
   );
 
-// Playback runs on the media pipeline's own clock, in real time, and on a
-// starved machine the pipeline may take long to fill. The wait is generous;
-// when it runs out, the message says where the element and its requests stood.
-const PLAYBACK_WAIT_MS = 90000;
+// Playback runs on the media pipeline's own clock, in real time: the 12 s clip
+// plays through within this on a quiet machine (a slower one stretches it by
+// the harness's factor). When it runs out, the message says where the element
+// and its requests stood.
+const PLAYBACK_WAIT_MS = 30000;
 async function waitForPlayback(driver, script, what) {
   try {
     await waitFor(driver, script, what, { timeout: PLAYBACK_WAIT_MS });

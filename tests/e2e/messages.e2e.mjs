@@ -11,7 +11,7 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { deflateSync, crc32 } from 'node:zlib';
-import { openApp, outputDir, waitStored } from './harness.mjs';
+import { openApp, outputDir, patience, waitStored } from './harness.mjs';
 import {
   click,
   closeSignedOut,
@@ -79,7 +79,7 @@ async function inboxShows(driver, css, message) {
       }
       return false;
     },
-    60000,
+    patience(60000),
     message,
   );
 }

@@ -6,7 +6,7 @@ import { spawn, execFileSync } from 'node:child_process';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, rmSync, statSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { dirname, resolve } from 'node:path';
+import { delimiter, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { patience, root } from './harness.mjs';
 import { click, screenshot, text, type, visible, waitFor } from './signin.mjs';
@@ -15,13 +15,32 @@ const here = dirname(fileURLToPath(import.meta.url));
 // The driver's package lives with the front end's dependencies.
 const { By } = createRequire(resolve(root, 'web/package.json'))('selenium-webdriver');
 
+// The portal is written on PyGObject (Debian's python3-gi): it runs on the
+// first python3 on the PATH that can import it, since a python3 of a version
+// manager placed first on the PATH may not have it.
+let portalPython = null;
+function pythonWithGi() {
+  if (portalPython !== null) return portalPython;
+  for (const dir of (process.env.PATH ?? '').split(delimiter)) {
+    const candidate = join(dir || '.', 'python3');
+    if (!existsSync(candidate)) continue;
+    try {
+      execFileSync(candidate, ['-c', 'import gi'], { stdio: 'ignore' });
+      return (portalPython = candidate);
+    } catch {
+      // this one has no PyGObject; try the next
+    }
+  }
+  throw new Error('no python3 on the PATH can import gi (PyGObject; Debian: python3-gi)');
+}
+
 /**
  * Starts the stand-in file-chooser portal that answers every save dialog with
  * `savePath`. `ready` settles once it is on the bus, or fails if it exits
  * first; `lines` collects what it reports of each request; `stop` ends it.
  */
 function startPortal(savePath) {
-  const portal = spawn('/usr/bin/python3', [resolve(here, 'fake_file_portal.py'), savePath], {
+  const portal = spawn(pythonWithGi(), [resolve(here, 'fake_file_portal.py'), savePath], {
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   const lines = [];

@@ -8,7 +8,7 @@ import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, rmSync } from 'node:fs';
 import { resolve } from 'node:path';
-import { command, openApp, outputDir } from './harness.mjs';
+import { command, openApp, outputDir, patience } from './harness.mjs';
 import {
   click,
   closeSignedOut,
@@ -103,7 +103,7 @@ describe('ziwei chart', () => {
   before(async () => {
     portal = await openPortal({ saveDir, savePath, pdfPath });
     app = await openApp();
-    await app.driver.manage().setTimeouts({ script: 60000 });
+    await app.driver.manage().setTimeouts({ script: patience(60000) });
   });
   after(async () => {
     await standin('/__standin/faults', { method: 'DELETE' }).catch(() => undefined);
@@ -121,7 +121,7 @@ describe('ziwei chart', () => {
     // The list shows what the server holds after a fresh start.
     await app.close();
     app = await openApp();
-    await app.driver.manage().setTimeouts({ script: 60000 });
+    await app.driver.manage().setTimeouts({ script: patience(60000) });
     await waitSignedIn(app.driver);
     await click(app.driver, '.metaphysics-system-switch button', { index: 1 });
     await openRecord(app.driver, WORKED.name);

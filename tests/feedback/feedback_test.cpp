@@ -155,10 +155,10 @@ TEST(FeedbackRecords, PictureHosts) {
       {"https://cdn.example.com/a.png", false, false},
   };
   for (const auto& c : cases) {
-    auto url = feedback_image_url(server, c.url);
+    auto url = api::allowed_image_url(server, c.url, api::picture_host_policy(server));
     EXPECT_EQ(url.has_value(), c.allowed) << c.url;
     if (url) {
-      EXPECT_EQ(is_api_server(server, *url), c.bearer) << c.url;
+      EXPECT_EQ(api::is_api_origin(server, *url), c.bearer) << c.url;
     }
   }
 }
@@ -520,9 +520,9 @@ TEST_F(FeedbackOnStandin, UploadRefusals) {
   const std::vector<Case> cases = {
       {file("max.png", picture("png", 5'242'880)), "ok"},
       {file("over.png", picture("png", 5'242'881)), "FEEDBACK_IMAGE_INVALID_SIZE"},
-      {file("empty.png", ""), "FEEDBACK_IMAGE_INVALID_SIZE"},
-      {dir / "folder", "FEEDBACK_IMAGE_INVALID_SIZE"},
-      {dir / "pipe.png", "FEEDBACK_IMAGE_INVALID_SIZE"},
+      {file("empty.png", ""), "FEEDBACK_IMAGE_READ_FAILED"},
+      {dir / "folder", "FEEDBACK_IMAGE_READ_FAILED"},
+      {dir / "pipe.png", "FEEDBACK_IMAGE_READ_FAILED"},
       {dir / "missing.png", "FEEDBACK_IMAGE_READ_FAILED"},
       {file("gif.png", picture("gif", 100)), "FEEDBACK_IMAGE_INVALID_TYPE"},
       {fs::path("sftp://host/shot.png"), "FEEDBACK_IMAGE_INVALID_PATH"},

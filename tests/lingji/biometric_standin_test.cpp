@@ -207,7 +207,7 @@ TEST_F(BiometricOnStandin, ThePhotoOnDisk) {
     const char* expected;
   };
   const std::vector<Case> refused = {
-      {"empty.jpg", "", "BIOMETRIC_IMAGE_INVALID_SIZE"},
+      {"empty.jpg", "", "BIOMETRIC_IMAGE_READ_FAILED"},
       {"huge.jpg", picture("jpeg", kMaxPhotoBytes + 1), "BIOMETRIC_IMAGE_INVALID_SIZE"},
       {"short.webp", picture("webp", 11), "BIOMETRIC_IMAGE_INVALID_TYPE"},
       {"moving.png", picture("gif", 2000), "BIOMETRIC_IMAGE_INVALID_TYPE"},
@@ -217,13 +217,14 @@ TEST_F(BiometricOnStandin, ThePhotoOnDisk) {
     EXPECT_EQ(app.error("upload_biometric_image", upload_payload()), c.expected) << c.name;
   }
 
-  // A directory, and a FIFO, which must not hang the upload waiting for a writer.
+  // A directory, and a FIFO, which must not hang the upload waiting for a writer: no photo to read,
+  // which is no matter of size.
   dialogs.choice = folder;
-  EXPECT_EQ(app.error("upload_biometric_image", upload_payload()), "BIOMETRIC_IMAGE_INVALID_SIZE");
+  EXPECT_EQ(app.error("upload_biometric_image", upload_payload()), "BIOMETRIC_IMAGE_READ_FAILED");
   const fs::path fifo = folder / "pipe.jpg";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   dialogs.choice = fifo;
-  EXPECT_EQ(app.error("upload_biometric_image", upload_payload()), "BIOMETRIC_IMAGE_INVALID_SIZE");
+  EXPECT_EQ(app.error("upload_biometric_image", upload_payload()), "BIOMETRIC_IMAGE_READ_FAILED");
   dialogs.choice = folder / "missing.jpg";
   EXPECT_EQ(app.error("upload_biometric_image", upload_payload()), "BIOMETRIC_IMAGE_READ_FAILED");
   // A place with no local path.
@@ -477,6 +478,20 @@ TEST_F(BiometricOnStandin, ListQueries) {
   ASSERT_EQ(page["items"].size(), 3u);
   EXPECT_EQ(page["items"][0]["id"], 9);
   EXPECT_EQ(page["items"][2]["id"], 5);
+}
+
+// A list answer that keeps no list is unreadable, never a page without
+// records.
+TEST_F(BiometricOnStandin, AListAnswerWithoutAListIsUnreadable) {
+  for (const std::string body : {R"({"data":"oops","error":"0"})", R"({"items":"nope"})", "[1,2,3]", "{}",
+                                 R"({"error":0,"data":null})", R"({"error":[0],"data":[]})"}) {
+    for (const std::string module : {"palmistry", "physiognomy"}) {
+      fault("/v1/" + module, {{"body", body}, {"method", "GET"}, {"times", 1}});
+      EXPECT_EQ(app.error("list_biometric_records", {{"query", {{"module", module}}}}),
+                "BIOMETRIC_RECORDS_INVALID_RESPONSE")
+          << module << " " << body;
+    }
+  }
 }
 
 }  // namespace

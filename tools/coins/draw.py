@@ -29,8 +29,22 @@ OUT = os.path.join(ROOT, 'web', 'src', 'base', 'coins', 'faces')
 
 SERIF = 'DejaVu-Serif-Bold'
 SANS = 'DejaVu-Sans-Bold'
-CJK = '/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc'
 THAI = 'Garuda-Bold'
+
+
+def font_file(pattern, family):
+    """The font file fontconfig gives for `pattern`, which must be of `family`
+    (fontconfig answers its nearest font for any pattern, so a missing one
+    would otherwise be drawn in another font)."""
+    found = subprocess.run(['fc-match', '-f', '%{file}\n%{family}', pattern],
+                           capture_output=True, text=True, check=True).stdout.split('\n')
+    if len(found) < 2 or not found[1].startswith(family):
+        sys.exit(f'no {family} font ({pattern}): install fonts-noto-cjk')
+    return found[0]
+
+
+# The bold serif CJK collection; ImageMagick draws with its first face.
+CJK = font_file('Noto Serif CJK SC:style=Bold', 'Noto Serif CJK')
 
 PNG_SIZE = 256
 WEBP_SIZE = 400

@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // Writes the simplified Chinese and English tables of the qimenText namespace
 // (web/src/locales/zh-Hans/qimenText.json and en/qimenText.json) from the qimen
-// engine's own texts (web/src/divination/engine/qimen/texts/), so that the
+// engine's own texts (web/src/engine/divination/qimen/texts/), so that the
 // reading composer's screens and the analysis speak with one voice. The
 // Chinese table is built there from the analysis tables themselves.
 // The other five languages are written by hand in their own files.
@@ -19,7 +19,7 @@ const web = fileURLToPath(new URL('../../web/', import.meta.url));
 const require = createRequire(web + 'package.json');
 const { runnerImport } = await import(pathToFileURL(require.resolve('vite')).href);
 
-const texts = `${web}src/divination/engine/qimen/texts/`;
+const texts = `${web}src/engine/divination/qimen/texts/`;
 for (const [language, source] of [
   ['zh-Hans', 'zh-Hans.ts'],
   ['en', 'en.ts'],

@@ -43,8 +43,10 @@ ReportJobs::ReportJobs(Database& db) : db_(db) {
   create_notification_table(db_);
   db_.exec(
       "CREATE TABLE IF NOT EXISTS report_jobs (id INTEGER PRIMARY KEY AUTOINCREMENT, status INTEGER NOT "
-      "NULL, "
-      "document TEXT, created_ms INTEGER NOT NULL)");
+      "NULL, document TEXT, created_ms INTEGER NOT NULL, ended_ms INTEGER)");
+  // A database kept from before jobs kept the time they ended.
+  if (db_.query("SELECT 1 FROM pragma_table_info('report_jobs') WHERE name = 'ended_ms'").empty())
+    db_.exec("ALTER TABLE report_jobs ADD COLUMN ended_ms INTEGER");
   std::int64_t highest = 0;
   for (const auto& [table, column] : kJobIdColumns) {
     if (db_.query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", {std::string(table)})
@@ -62,15 +64,19 @@ ReportJobs::ReportJobs(Database& db) : db_(db) {
   }
   // A job that was running when the last run stopped cannot finish: its
   // builder went with that run.
-  db_.exec("UPDATE report_jobs SET status = ? WHERE status = ?",
-           {std::int64_t{kFailed}, std::int64_t{kGenerating}});
+  db_.exec("UPDATE report_jobs SET status = ?, ended_ms = ? WHERE status = ?",
+           {std::int64_t{kFailed}, epoch_ms(std::chrono::system_clock::now()), std::int64_t{kGenerating}});
   const auto now = Clock::now();
-  for (const auto& row : db_.query("SELECT id, status, document, created_ms FROM report_jobs")) {
+  for (const auto& row : db_.query("SELECT id, status, document, created_ms, ended_ms FROM report_jobs")) {
     Job job;
     job.status = static_cast<int>(int_of(row[1]));
     job.percent = 100;
     job.last_tick = now;
     job.created = std::chrono::system_clock::time_point(std::chrono::milliseconds(int_of(row[3])));
+    // A job that ended before its end was kept counts as ended when it began.
+    job.ended = std::holds_alternative<std::int64_t>(row[4])
+                    ? std::chrono::system_clock::time_point(std::chrono::milliseconds(int_of(row[4])))
+                    : job.created;
     if (job.status == kCompleted && std::holds_alternative<std::string>(row[2])) {
       json document = json::parse(std::get<std::string>(row[2]), nullptr, false);
       if (document.is_discarded()) {
@@ -83,9 +89,12 @@ ReportJobs::ReportJobs(Database& db) : db_(db) {
   }
 }
 
-void ReportJobs::store_status(std::int64_t id, const Job& job) {
-  db_.exec("UPDATE report_jobs SET status = ?, document = ? WHERE id = ?",
-           {std::int64_t{job.status}, job.document ? Value(job.document->dump()) : Value(nullptr), id});
+void ReportJobs::end(std::int64_t id, Job& job, int status) {
+  job.status = status;
+  job.ended = std::chrono::system_clock::now();
+  db_.exec("UPDATE report_jobs SET status = ?, document = ?, ended_ms = ? WHERE id = ?",
+           {std::int64_t{job.status}, job.document ? Value(job.document->dump()) : Value(nullptr),
+            epoch_ms(*job.ended), id});
 }
 
 ReportJobs::Notice ReportJobs::notice(const Request& req, std::int64_t user, std::string ref_type,
@@ -164,6 +173,7 @@ ReportJobs::View ReportJobs::view_locked(std::int64_t id, const Job& job) const 
   }
   v.created_at = utc_text(job.created);
   v.estimated_end_time = utc_text(wall_now + std::chrono::seconds(v.remaining_seconds));
+  if (job.ended) v.ended_at = utc_text(*job.ended);
   v.document = job.document;
   return v;
 }
@@ -174,8 +184,7 @@ std::optional<ReportJobs::View> ReportJobs::settle(std::int64_t id, std::unique_
   Job& job = it->second;
   if (job.status == kGenerating && job.percent >= 100.0 && !job.building) {
     if (job.doomed) {
-      job.status = kFailed;
-      store_status(id, job);
+      end(id, job, kFailed);
     } else {
       job.building = true;
       Builder builder = job.builder;
@@ -191,10 +200,10 @@ std::optional<ReportJobs::View> ReportJobs::settle(std::int64_t id, std::unique_
       if (it == jobs_.end()) return std::nullopt;
       it->second.building = false;
       if (it->second.status == kGenerating) {
-        it->second.status = document ? kCompleted : kFailed;
+        const int status = document ? kCompleted : kFailed;
         it->second.document = std::move(document);
-        store_status(id, it->second);
-        if (it->second.status == kCompleted) tell_owner(id, it->second);
+        end(id, it->second, status);
+        if (status == kCompleted) tell_owner(id, it->second);
       }
     }
   }
@@ -264,10 +273,7 @@ std::optional<ReportJobs::View> ReportJobs::fail(std::int64_t id) {
   std::lock_guard lock(mutex_);
   auto it = jobs_.find(id);
   if (it == jobs_.end()) return std::nullopt;
-  if (it->second.status == kGenerating) {
-    it->second.status = kFailed;
-    store_status(id, it->second);
-  }
+  if (it->second.status == kGenerating) end(id, it->second, kFailed);
   return view_locked(id, it->second);
 }
 

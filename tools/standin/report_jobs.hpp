@@ -77,6 +77,7 @@ class ReportJobs {
     std::int64_t remaining_seconds = 0;
     std::string created_at;          // UTC, "YYYY-MM-DDTHH:MM:SSZ"
     std::string estimated_end_time;  // UTC, same form
+    std::string ended_at;            // UTC, same form, once completed or failed; else empty
     std::optional<json> document;    // once completed
   };
 
@@ -134,6 +135,7 @@ class ReportJobs {
     bool building = false;
     std::optional<json> document;
     std::optional<Notice> notice;  // sent once, on completion
+    std::optional<std::chrono::system_clock::time_point> ended;
   };
 
   void advance_locked(Job& job, Clock::time_point now);
@@ -141,7 +143,8 @@ class ReportJobs {
   // outside the lock. Answers the view afterwards.
   std::optional<View> settle(std::int64_t id, std::unique_lock<std::mutex>& lock);
   View view_locked(std::int64_t id, const Job& job) const;
-  void store_status(std::int64_t id, const Job& job);
+  // Completes or fails a running job and keeps it so.
+  void end(std::int64_t id, Job& job, int status);
   void tell_owner(std::int64_t id, Job& job);
 
   Database& db_;

@@ -6,10 +6,10 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include <condition_variable>
 #include <ctime>
 #include <set>
 
+#include "gates.hpp"
 #include "routes.hpp"
 
 namespace standin {
@@ -101,37 +101,16 @@ std::optional<std::string> bearer(const Request& req) {
   return value.substr(7);
 }
 
-// Answers the requests that a test asked to hold once they have arrived,
-// until the test releases them (or half a minute has passed).
-class Gates {
- public:
-  void hold(const std::string& path) {
-    std::lock_guard lock(mutex_);
-    held_.insert(path);
-  }
-  void release(const std::string& path) {
-    {
-      std::lock_guard lock(mutex_);
-      held_.erase(path);
-    }
-    changed_.notify_all();
-  }
-  void pass(const std::string& path) {
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, std::chrono::seconds(30), [&] { return held_.count(path) == 0; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::set<std::string> held_;
-};
-
 struct Settings {
   std::mutex mutex;
   std::optional<std::int64_t> expires_in = 604'800;
   bool desktop_qr_login = true;
 };
+
+// The profile members an update may set.
+const std::set<std::string> kProfileKeys = {"birth_timezone", "birthday",  "city",      "country",
+                                            "district",       "gender",    "isDST",     "is_true_sun",
+                                            "latitude",       "longitude", "nick_name", "province"};
 
 struct AuthArea {
   explicit AuthArea(Standin& server) : s(server) {}
@@ -278,6 +257,49 @@ struct AuthArea {
     Standin::envelope(res, nullptr);
   }
 
+  // A new avatar (a data URL), or the profile's other members.
+  void update_profile(const Request& req, Response& res) {
+    gates.pass(req.path);
+    auto user = user_of(req, res);
+    if (!user) return;
+    auto body = body_object(req, res);
+    if (!body) return;
+    json profile = stored_profile(*user);
+    if (body->contains("avatar")) {
+      const json avatar = (*body)["avatar"];
+      const std::string text = avatar.is_string() ? avatar.get<std::string>() : "";
+      const auto comma = text.find(";base64,");
+      const std::string mime =
+          text.rfind("data:", 0) == 0 && comma != std::string::npos ? text.substr(5, comma - 5) : "";
+      auto bytes = mime.empty() ? std::nullopt : decode_base64(text.substr(comma + 8));
+      if (!bytes || (mime != "image/png" && mime != "image/jpeg" && mime != "image/webp")) {
+        Standin::envelope(res, nullptr, kBadRequest,
+                          Standin::say(req, "头像格式无效", "The avatar format is not valid."));
+        return;
+      }
+      db().exec(
+          "UPDATE auth_users SET avatar_mime = ?, avatar_data = ?, avatar_rev = avatar_rev + 1 WHERE id = ?",
+          {mime, text.substr(comma + 8), *user});
+      auto rev = db().query("SELECT avatar_rev FROM auth_users WHERE id = ?", {*user});
+      profile["avatar"] = "https://" + req.get_header_value("Host") + "/media/avatars/" +
+                          std::to_string(*user) + "?v=" + std::to_string(std::get<std::int64_t>(rev[0][0]));
+    } else {
+      const json nick = body->value("nick_name", json());
+      if (!nick.is_string() || nick.get<std::string>().empty()) {
+        Standin::envelope(res, nullptr, kBadRequest,
+                          Standin::say(req, "昵称不能为空", "The nickname cannot be empty."));
+        return;
+      }
+      for (auto& [key, value] : body->items()) {
+        if (kProfileKeys.count(key)) profile[key] = value;
+      }
+      if (!body->contains("birthday")) profile.erase("birthday");
+    }
+    profile["updated_at"] = iso_time(now_seconds());
+    save_profile(*user, profile);
+    Standin::envelope(res, nullptr);
+  }
+
   void change_binding(const Request& req, Response& res, const char* key, const char* column) {
     gates.pass(req.path);
     auto user = user_of(req, res);
@@ -315,32 +337,29 @@ struct AuthArea {
   }
 };
 
-const std::set<std::string> kProfileKeys = {"birth_timezone", "birthday",  "city",      "country",
-                                            "district",       "gender",    "isDST",     "is_true_sun",
-                                            "latitude",       "longitude", "nick_name", "province"};
+using Area = std::shared_ptr<AuthArea>;
 
-}  // namespace
-
-void register_auth_routes(Standin& s) {
-  s.db().exec(
+void create_auth_tables(Database& db) {
+  db.exec(
       "CREATE TABLE IF NOT EXISTS auth_codes (id INTEGER PRIMARY KEY AUTOINCREMENT, destination TEXT NOT "
       "NULL, "
       "purpose TEXT NOT NULL, code TEXT NOT NULL, created_at INTEGER NOT NULL, used INTEGER NOT NULL DEFAULT "
       "0)");
-  s.db().exec(
+  db.exec(
       "CREATE TABLE IF NOT EXISTS auth_users (id INTEGER PRIMARY KEY, email TEXT UNIQUE, phone TEXT UNIQUE, "
       "profile TEXT NOT NULL, avatar_mime TEXT, avatar_data TEXT, avatar_rev INTEGER NOT NULL DEFAULT 0)");
-  s.db().exec(
+  db.exec(
       "CREATE TABLE IF NOT EXISTS auth_tokens (token_digest TEXT PRIMARY KEY, user_id INTEGER NOT NULL, "
       "expires_at INTEGER NOT NULL)");
-  s.db().exec(
+  db.exec(
       "CREATE TABLE IF NOT EXISTS qr_sessions (id TEXT PRIMARY KEY, secret_digest TEXT NOT NULL, status TEXT "
       "NOT "
       "NULL, expires_at INTEGER NOT NULL, user_id INTEGER, device_label TEXT NOT NULL, locale TEXT NOT "
       "NULL)");
-  auto area = std::make_shared<AuthArea>(s);
+}
 
-  // --- codes and sign-in by code
+// Codes, sign-in by code, token refresh and what sign-in the service offers.
+void register_sign_in_routes(Standin& s, const Area& area) {
   s.post("/v1/email/send", [area](const Request& req, Response& res) { area->send_code(req, res, "email"); });
   s.post("/v1/sms/send",
          [area](const Request& req, Response& res) { area->send_code(req, res, "phoneNumber"); });
@@ -391,8 +410,11 @@ void register_auth_routes(Standin& s) {
     std::lock_guard lock(area->settings.mutex);
     Standin::envelope(res, {{"desktopQrLogin", area->settings.desktop_qr_login}});
   });
+}
 
-  // --- QR sign-in
+// QR sign-in: the session the window shows, polled until the phone approves
+// it, consumed for a token, or cancelled.
+void register_qr_routes(Standin& s, const Area& area) {
   s.post("/v1/auth/qr/sessions", [area](const Request& req, Response& res) {
     area->gates.pass(req.path);
     auto body = area->body_object(req, res);
@@ -450,8 +472,10 @@ void register_auth_routes(Standin& s) {
     }
     Standin::envelope(res, nullptr);
   });
+}
 
-  // --- profile and avatar
+// The profile with its avatar, e-mail and phone binding, and account closing.
+void register_profile_routes(Standin& s, const Area& area) {
   s.get("/v1/users/get_user_info", [area](const Request& req, Response& res) {
     area->gates.pass(req.path);
     auto user = area->user_of(req, res);
@@ -459,47 +483,8 @@ void register_auth_routes(Standin& s) {
     Standin::envelope(res, area->profile_of(*user));
   });
 
-  s.post("/v1/users/update_user", [area](const Request& req, Response& res) {
-    area->gates.pass(req.path);
-    auto user = area->user_of(req, res);
-    if (!user) return;
-    auto body = area->body_object(req, res);
-    if (!body) return;
-    json profile = area->stored_profile(*user);
-    if (body->contains("avatar")) {
-      const json avatar = (*body)["avatar"];
-      const std::string text = avatar.is_string() ? avatar.get<std::string>() : "";
-      const auto comma = text.find(";base64,");
-      const std::string mime =
-          text.rfind("data:", 0) == 0 && comma != std::string::npos ? text.substr(5, comma - 5) : "";
-      auto bytes = mime.empty() ? std::nullopt : decode_base64(text.substr(comma + 8));
-      if (!bytes || (mime != "image/png" && mime != "image/jpeg" && mime != "image/webp")) {
-        Standin::envelope(res, nullptr, kBadRequest,
-                          Standin::say(req, "头像格式无效", "The avatar format is not valid."));
-        return;
-      }
-      area->db().exec(
-          "UPDATE auth_users SET avatar_mime = ?, avatar_data = ?, avatar_rev = avatar_rev + 1 WHERE id = ?",
-          {mime, text.substr(comma + 8), *user});
-      auto rev = area->db().query("SELECT avatar_rev FROM auth_users WHERE id = ?", {*user});
-      profile["avatar"] = "https://" + req.get_header_value("Host") + "/media/avatars/" +
-                          std::to_string(*user) + "?v=" + std::to_string(std::get<std::int64_t>(rev[0][0]));
-    } else {
-      const json nick = body->value("nick_name", json());
-      if (!nick.is_string() || nick.get<std::string>().empty()) {
-        Standin::envelope(res, nullptr, kBadRequest,
-                          Standin::say(req, "昵称不能为空", "The nickname cannot be empty."));
-        return;
-      }
-      for (auto& [key, value] : body->items()) {
-        if (kProfileKeys.count(key)) profile[key] = value;
-      }
-      if (!body->contains("birthday")) profile.erase("birthday");
-    }
-    profile["updated_at"] = iso_time(now_seconds());
-    area->save_profile(*user, profile);
-    Standin::envelope(res, nullptr);
-  });
+  s.post("/v1/users/update_user",
+         [area](const Request& req, Response& res) { area->update_profile(req, res); });
 
   s.get(R"(/media/avatars/(\d+))", [area](const Request& req, Response& res) {
     area->gates.pass(req.path);
@@ -514,14 +499,12 @@ void register_auth_routes(Standin& s) {
     res.set_content(bytes.value_or(""), text_of(rows[0][0]));
   });
 
-  // --- binding
   s.post("/v1/users/change_email",
          [area](const Request& req, Response& res) { area->change_binding(req, res, "email", "email"); });
   s.post("/v1/users/change_phone", [area](const Request& req, Response& res) {
     area->change_binding(req, res, "phoneNumber", "phone");
   });
 
-  // --- closing
   s.post("/v1/users/close_user", [area](const Request& req, Response& res) {
     area->gates.pass(req.path);
     auto user = area->user_of(req, res);
@@ -552,11 +535,16 @@ void register_auth_routes(Standin& s) {
     area->save_profile(*user, profile);
     Standin::envelope(res, nullptr);
   });
+}
 
-  // --- test-only control routes (never logged, never faulted)
-  auto bad = [](Response& res, const std::string& why) {
-    Standin::envelope(res, nullptr, kBadRequest, why, 400);
-  };
+// A control route's refusal of a malformed body.
+void bad(Response& res, const std::string& why) {
+  Standin::envelope(res, nullptr, kBadRequest, why, 400);
+}
+
+// Test-only control routes (never logged, never faulted) that read and change
+// what the service keeps: issued codes, accounts, QR sessions, profiles.
+void register_auth_control_routes(Standin& s, const Area& area) {
   s.get("/__standin/auth/codes", [area](const Request& req, Response& res) {
     auto rows = area->db().query(
         "SELECT code, purpose FROM auth_codes WHERE destination = ? ORDER BY id DESC LIMIT 1",
@@ -577,7 +565,7 @@ void register_auth_routes(Standin& s) {
     Standin::envelope(res,
                       rows.empty() ? json(nullptr) : json({{"userId", std::get<std::int64_t>(rows[0][0])}}));
   });
-  s.post("/__standin/auth/qr", [area, bad](const Request& req, Response& res) {
+  s.post("/__standin/auth/qr", [area](const Request& req, Response& res) {
     json j = json::parse(req.body, nullptr, false);
     if (!j.is_object() || !j.value("sessionId", json()).is_string() ||
         !j.value("status", json()).is_string()) {
@@ -610,7 +598,7 @@ void register_auth_routes(Standin& s) {
   });
   // Replaces members of a stored profile by raw JSON values (for the
   // client's reading rules); "remove" lists members to drop.
-  s.post("/__standin/auth/profile", [area, bad](const Request& req, Response& res) {
+  s.post("/__standin/auth/profile", [area](const Request& req, Response& res) {
     json j = json::parse(req.body, nullptr, false);
     if (!j.is_object() || !j.value("userId", json()).is_number_integer()) {
       bad(res, "expected {\"userId\": number, \"fields\"?: object, \"remove\"?: [text]}");
@@ -629,6 +617,11 @@ void register_auth_routes(Standin& s) {
     area->save_profile(id, profile);
     Standin::envelope(res, true);
   });
+}
+
+// Test-only switches: the token lifetime and QR sign-in on offer, a token's
+// end, and requests held until released.
+void register_auth_switch_routes(Standin& s, const Area& area) {
   s.post("/__standin/auth/settings", [area](const Request& req, Response& res) {
     json j = json::parse(req.body, nullptr, false);
     std::lock_guard lock(area->settings.mutex);
@@ -642,7 +635,7 @@ void register_auth_routes(Standin& s) {
     Standin::envelope(res, true);
   });
   // Ends a token's life on the server (its refresh and reads answer 401).
-  s.post("/__standin/auth/expire", [area, bad](const Request& req, Response& res) {
+  s.post("/__standin/auth/expire", [area](const Request& req, Response& res) {
     json j = json::parse(req.body, nullptr, false);
     if (!j.is_object() || !j.value("token", json()).is_string()) {
       bad(res, "expected {\"token\": text}");
@@ -651,18 +644,30 @@ void register_auth_routes(Standin& s) {
     area->db().exec("DELETE FROM sessions WHERE token_digest = ?", {digest(j["token"].get<std::string>())});
     Standin::envelope(res, true);
   });
-  s.post("/__standin/auth/hold", [area, bad](const Request& req, Response& res) {
+  s.post("/__standin/auth/hold", [area](const Request& req, Response& res) {
     json j = json::parse(req.body, nullptr, false);
     if (!j.is_object() || !j.value("path", json()).is_string()) return bad(res, "expected {\"path\": text}");
     area->gates.hold(j["path"].get<std::string>());
     Standin::envelope(res, true);
   });
-  s.post("/__standin/auth/release", [area, bad](const Request& req, Response& res) {
+  s.post("/__standin/auth/release", [area](const Request& req, Response& res) {
     json j = json::parse(req.body, nullptr, false);
     if (!j.is_object() || !j.value("path", json()).is_string()) return bad(res, "expected {\"path\": text}");
     area->gates.release(j["path"].get<std::string>());
     Standin::envelope(res, true);
   });
+}
+
+}  // namespace
+
+void register_auth_routes(Standin& s) {
+  create_auth_tables(s.db());
+  auto area = std::make_shared<AuthArea>(s);
+  register_sign_in_routes(s, area);
+  register_qr_routes(s, area);
+  register_profile_routes(s, area);
+  register_auth_control_routes(s, area);
+  register_auth_switch_routes(s, area);
 }
 
 }  // namespace standin

@@ -23,14 +23,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <ctime>
 #include <limits>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <string>
 
+#include "gates.hpp"
 #include "notifications.hpp"
 #include "report_jobs.hpp"
 #include "routes.hpp"
@@ -132,32 +130,6 @@ bool is_address_list(const json& v, std::size_t max) {
   if (!v.is_array() || v.size() > max) return false;
   return std::all_of(v.begin(), v.end(), [](const json& a) { return a.is_string(); });
 }
-
-// Held paths: a request for a held path waits until released
-// (at most half a minute, so a forgotten hold cannot hang a run).
-class Gates {
- public:
-  void hold(const std::string& word) {
-    std::lock_guard lock(mutex_);
-    held_.insert(word);
-  }
-  void release(const std::string& word) {
-    {
-      std::lock_guard lock(mutex_);
-      held_.erase(word);
-    }
-    changed_.notify_all();
-  }
-  void pass(const std::string& word) {
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, std::chrono::seconds(30), [&] { return held_.count(word) == 0; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::set<std::string> held_;
-};
 
 struct Area {
   std::atomic<std::int64_t> reply_delay_ms{4000};
@@ -282,43 +254,47 @@ std::int64_t add_notification(Database& db, const NewNotification& n) {
   return int_of(rows.at(0).at(0));
 }
 
-void register_feedback_routes(Standin& s) {
-  auto area = std::make_shared<Area>();
-  s.db().exec(
+namespace {
+
+using AreaRef = std::shared_ptr<Area>;
+
+void create_feedback_tables(Database& db) {
+  db.exec(
       "CREATE TABLE IF NOT EXISTS feedback_tickets (id INTEGER PRIMARY KEY AUTOINCREMENT, user_id INTEGER "
       "NOT "
       "NULL, type TEXT NOT NULL, status INTEGER NOT NULL, title TEXT NOT NULL, description TEXT NOT NULL, "
       "contact TEXT, screenshot_urls TEXT NOT NULL, device_info TEXT, created_ms INTEGER NOT NULL, "
       "updated_ms "
       "INTEGER NOT NULL)");
-  s.db().exec(
+  db.exec(
       "CREATE TABLE IF NOT EXISTS feedback_messages (id INTEGER PRIMARY KEY AUTOINCREMENT, feedback_id "
       "INTEGER "
       "NOT NULL, sender_type TEXT NOT NULL, sender_name TEXT, content TEXT, image_urls TEXT NOT NULL, "
       "created_ms "
       "INTEGER NOT NULL, visible_ms INTEGER NOT NULL)");
-  s.db().exec(
+  db.exec(
       "CREATE TABLE IF NOT EXISTS feedback_pictures (name TEXT PRIMARY KEY, user_id INTEGER NOT NULL, mime "
       "TEXT "
       "NOT NULL, data TEXT NOT NULL)");
-  create_notification_table(s.db());
+  create_notification_table(db);
+}
 
-  auto bad = [](const Request& req, Response& res, const char* zh, const char* en) {
-    Standin::envelope(res, nullptr, kBadRequest, Standin::say(req, zh, en), 400);
-  };
+void refuse(const Request& req, Response& res, const char* zh, const char* en) {
+  Standin::envelope(res, nullptr, kBadRequest, Standin::say(req, zh, en), 400);
+}
 
-  // ---- screenshots ---------------------------------------------------------
-
-  s.post("/v1/feedback/upload-screenshot", [&s, area, bad](const Request& req, Response& res) {
+// Screenshots the user uploads for a ticket, and the pictures served back.
+void register_screenshot_routes(Standin& s, const AreaRef& area) {
+  s.post("/v1/feedback/upload-screenshot", [&s, area](const Request& req, Response& res) {
     auto user = s.require_user(req, res);
     if (!user) return;
     area->gates.pass(req.path);
-    if (!req.has_file("file")) return bad(req, res, "请选择图片", "Choose a picture.");
+    if (!req.has_file("file")) return refuse(req, res, "请选择图片", "Choose a picture.");
     const auto file = req.get_file_value("file");
     const char* mime = sniff_mime(file.content);
     if (!mime || file.content.empty() || file.content.size() > kMaxPictureBytes)
-      return bad(req, res, "仅支持 5MB 以内的 JPG、PNG 或 WebP 图片",
-                 "Only JPG, PNG or WebP pictures up to 5 MB.");
+      return refuse(req, res, "仅支持 5MB 以内的 JPG、PNG 或 WebP 图片",
+                    "Only JPG, PNG or WebP pictures up to 5 MB.");
     const std::string name = random_hex(16);
     s.db().exec("INSERT INTO feedback_pictures (name, user_id, mime, data) VALUES (?, ?, ?, ?)",
                 {name, *user, std::string(mime), base64(file.content)});
@@ -336,9 +312,22 @@ void register_feedback_routes(Standin& s) {
     }
     res.set_content(unbase64(text_of(rows[0][1])), text_of(rows[0][0]));
   });
+}
 
-  // ---- tickets ---------------------------------------------------------------
+// The ticket of the path, when it is the user's; else answers 404.
+std::optional<Row> owned_ticket(Standin& s, const Request& req, Response& res, std::int64_t user) {
+  auto rows = s.db().query("SELECT " + kTicketColumns + " FROM feedback_tickets WHERE id = ? AND user_id = ?",
+                           {std::stoll(req.matches[1]), user});
+  if (rows.empty()) {
+    Standin::envelope(res, nullptr, kNotFound,
+                      Standin::say(req, "反馈不存在", "The feedback does not exist."), 404);
+    return std::nullopt;
+  }
+  return rows[0];
+}
 
+// The user's tickets: listed newest first, opened, filed, deleted while pending.
+void register_ticket_routes(Standin& s, const AreaRef& area) {
   s.get("/v1/feedback", [&s](const Request& req, Response& res) {
     auto user = s.require_user(req, res);
     if (!user) return;
@@ -377,19 +366,7 @@ void register_feedback_routes(Standin& s) {
                               {"lastId", rows.empty() ? json(nullptr) : json(int_of(rows.back()[0]))}}}});
   });
 
-  auto owned_ticket = [&s](const Request& req, Response& res, std::int64_t user) -> std::optional<Row> {
-    auto rows =
-        s.db().query("SELECT " + kTicketColumns + " FROM feedback_tickets WHERE id = ? AND user_id = ?",
-                     {std::stoll(req.matches[1]), user});
-    if (rows.empty()) {
-      Standin::envelope(res, nullptr, kNotFound,
-                        Standin::say(req, "反馈不存在", "The feedback does not exist."), 404);
-      return std::nullopt;
-    }
-    return rows[0];
-  };
-
-  s.post("/v1/feedback", [&s, area, bad](const Request& req, Response& res) {
+  s.post("/v1/feedback", [&s, area](const Request& req, Response& res) {
     auto user = s.require_user(req, res);
     if (!user) return;
     json body = json::parse(req.body, nullptr, false);
@@ -398,7 +375,7 @@ void register_feedback_routes(Standin& s) {
         !(body.value("contact", json()).is_null() || is_text(body["contact"], 400)) ||
         !is_address_list(body.value("screenshotUrls", json()), 5) ||
         !body.value("deviceInfo", json()).is_object())
-      return bad(req, res, "反馈内容不完整", "The feedback is incomplete.");
+      return refuse(req, res, "反馈内容不完整", "The feedback is incomplete.");
     const std::int64_t now = now_ms();
     s.db().exec(
         "INSERT INTO feedback_tickets (user_id, type, status, title, description, contact, screenshot_urls, "
@@ -413,34 +390,36 @@ void register_feedback_routes(Standin& s) {
     Standin::envelope(res, ticket_json(s.db(), rows.at(0)));
   });
 
-  s.get(R"(/v1/feedback/(\d{1,18}))", [&s, owned_ticket](const Request& req, Response& res) {
+  s.get(R"(/v1/feedback/(\d{1,18}))", [&s](const Request& req, Response& res) {
     auto user = s.require_user(req, res);
     if (!user) return;
-    auto ticket = owned_ticket(req, res, *user);
+    auto ticket = owned_ticket(s, req, res, *user);
     if (!ticket) return;
     Standin::envelope(res, ticket_json(s.db(), *ticket));
   });
 
-  s.del(R"(/v1/feedback/(\d{1,18}))", [&s, owned_ticket, bad](const Request& req, Response& res) {
+  s.del(R"(/v1/feedback/(\d{1,18}))", [&s](const Request& req, Response& res) {
     auto user = s.require_user(req, res);
     if (!user) return;
-    auto ticket = owned_ticket(req, res, *user);
+    auto ticket = owned_ticket(s, req, res, *user);
     if (!ticket) return;
     if (ticket_json(s.db(), *ticket)["status"] != 0)
-      return bad(req, res, "只能删除待处理的反馈", "Only pending feedback can be deleted.");
+      return refuse(req, res, "只能删除待处理的反馈", "Only pending feedback can be deleted.");
     const std::int64_t id = int_of((*ticket)[0]);
     s.db().exec("DELETE FROM feedback_messages WHERE feedback_id = ?", {id});
     s.db().exec("DELETE FROM feedback_tickets WHERE id = ?", {id});
     Standin::envelope(res, {{"id", id}});
   });
+}
 
-  // ---- conversation ----------------------------------------------------------
-
+// A ticket's conversation: oldest first, and the user's messages with the
+// staff's answer to each.
+void register_conversation_routes(Standin& s, const AreaRef& area) {
   // Oldest first, after `lastId`; a staff reply shows once it is due.
-  s.get(R"(/v1/feedback/(\d{1,18})/messages)", [&s, owned_ticket](const Request& req, Response& res) {
+  s.get(R"(/v1/feedback/(\d{1,18})/messages)", [&s](const Request& req, Response& res) {
     auto user = s.require_user(req, res);
     if (!user) return;
-    auto ticket = owned_ticket(req, res, *user);
+    auto ticket = owned_ticket(s, req, res, *user);
     if (!ticket) return;
     const std::int64_t limit =
         req.has_param("limit") ? std::clamp(std::atoll(req.get_param_value("limit").c_str()), 1LL, 50LL) : 30;
@@ -461,19 +440,18 @@ void register_feedback_routes(Standin& s) {
           {{"hasMore", more}, {"lastId", rows.empty() ? json(nullptr) : json(int_of(rows.back()[0]))}}}});
   });
 
-  s.post(R"(/v1/feedback/(\d{1,18})/messages)", [&s, area, owned_ticket, bad](const Request& req,
-                                                                              Response& res) {
+  s.post(R"(/v1/feedback/(\d{1,18})/messages)", [&s, area](const Request& req, Response& res) {
     auto user = s.require_user(req, res);
     if (!user) return;
     json body = json::parse(req.body, nullptr, false);
     if (!body.is_object() || !(body.value("content", json()).is_null() || is_text(body["content"], 20'000)) ||
         !is_address_list(body.value("imageUrls", json()), 9) ||
         (body["content"].is_null() && body["imageUrls"].empty()))
-      return bad(req, res, "消息不完整", "The message is incomplete.");
-    auto ticket = owned_ticket(req, res, *user);
+      return refuse(req, res, "消息不完整", "The message is incomplete.");
+    auto ticket = owned_ticket(s, req, res, *user);
     if (!ticket) return;
     if (int_of((*ticket)[2]) == 3)
-      return bad(req, res, "反馈已关闭，无法回复", "This feedback is closed and takes no more replies.");
+      return refuse(req, res, "反馈已关闭，无法回复", "This feedback is closed and takes no more replies.");
     const std::int64_t id = int_of((*ticket)[0]);
     const std::int64_t now = now_ms();
     s.db().exec(
@@ -491,9 +469,11 @@ void register_feedback_routes(Standin& s) {
         {message});
     Standin::envelope(res, message_json(rows.at(0)));
   });
+}
 
-  // ---- notifications ---------------------------------------------------------
-
+// The user's notifications: unread counts, the four collections newest
+// first, read marks.
+void register_notification_routes(Standin& s, const AreaRef& area) {
   // The service writes reports on its own, whether or not anyone asks how
   // they are getting on: reports due by now have brought their notifications
   // before the notifications are read.
@@ -585,9 +565,10 @@ void register_feedback_routes(Standin& s) {
                 {now_ms(), *user, std::string(category_of(req.matches[1])), now_ms()});
             Standin::envelope(res, {{"updated", nullptr}});
           });
+}
 
-  // ---- control routes for tests ------------------------------------------------
-
+// Control routes for tests.
+void register_feedback_control_routes(Standin& s, const AreaRef& area) {
   s.post("/__standin/feedback/settings", [area](const Request& req, Response& res) {
     json j = json::parse(req.body, nullptr, false);
     if (j.is_object() && j.value("replyDelayMs", json()).is_number_integer())
@@ -633,6 +614,18 @@ void register_feedback_routes(Standin& s) {
       area->gates.release(j["path"].get<std::string>());
     Standin::envelope(res, nullptr);
   });
+}
+
+}  // namespace
+
+void register_feedback_routes(Standin& s) {
+  auto area = std::make_shared<Area>();
+  create_feedback_tables(s.db());
+  register_screenshot_routes(s, area);
+  register_ticket_routes(s, area);
+  register_conversation_routes(s, area);
+  register_notification_routes(s, area);
+  register_feedback_control_routes(s, area);
 }
 
 }  // namespace standin

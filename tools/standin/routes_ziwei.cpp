@@ -7,15 +7,13 @@
 // Control routes for tests: POST /__standin/ziwei/hold {"path": P} keeps the
 // requests to path P waiting once they have arrived (and been logged) until
 // POST /__standin/ziwei/release {"path": P}, or half a minute.
-#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "gates.hpp"
 #include "report_jobs.hpp"
 #include "routes.hpp"
 
@@ -66,31 +64,6 @@ bool is_report_type(const std::string& type) {
 bool is_chinese(const Request& req) {
   return Standin::say(req, "zh", "en") == "zh";
 }
-
-// Holds a test's requests until it lets them go.
-class Gates {
- public:
-  void hold(const std::string& path) {
-    std::lock_guard lock(mutex_);
-    held_.insert(path);
-  }
-  void release(const std::string& path) {
-    {
-      std::lock_guard lock(mutex_);
-      held_.erase(path);
-    }
-    changed_.notify_all();
-  }
-  void pass(const std::string& path) {
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, std::chrono::seconds(30), [&] { return held_.count(path) == 0; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::set<std::string> held_;
-};
 
 // A small, stable number from the order, so a sample reads the same each time.
 std::uint32_t seed_of(const std::string& text) {

@@ -83,6 +83,11 @@ const CASES = [
     birthSeconds: 50,
   },
   { name: 'late Zi 23:30 keeps the day, takes the next day\'s 子 stem', local: '2023-12-31T23:30' },
+  {
+    name: '立春 1984 falls at 23:18:39 on the late Zi hour: 23:18 is still 癸亥 乙丑',
+    local: '1984-02-04T23:18',
+  },
+  { name: 'the reverse lookup offers 立春 1984 at 23:19: 甲子 丙寅 戊辰 甲子', local: '1984-02-04T23:19' },
   { name: 'just after midnight', local: '2024-01-01T00:30' },
   {
     name: 'true solar time at Urumqi moves 13:05 back into 巳',

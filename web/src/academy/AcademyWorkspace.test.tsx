@@ -89,7 +89,9 @@ beforeEach(() => {
     list_news_articles: () => page([article(301)], 301),
     get_news_article: (a) => ({
       article: article(a.articleId as number),
-      content: 'Intro\n\n![cover](x.png)\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n<b>bold?</b>',
+      content:
+        'Intro, see [the almanac](https://example.test/almanac) and [this](javascript:alert(1)).\n\n![cover](x.png)\n\n' +
+        '| a | b |\n|---|---|\n| 1 | 2 |\n\n<b>bold?</b>',
       categories: [
         { id: 1, slug: 'a', name: 'Academy news' },
         { id: 2, slug: 'b', name: 'Solar terms' },
@@ -382,6 +384,10 @@ describe('the news view', () => {
     expect(body.querySelector('table')).not.toBeNull();
     expect(body.textContent).toContain(t('academyDesktop.mediaOmitted'));
     expect(body.textContent).toContain('<b>bold?</b>');
+    // Links read as their text; none is an address to follow.
+    expect(body.querySelector('p')?.textContent).toBe('Intro, see the almanac and this.');
+    expect(body.querySelector('a')).toBeNull();
+    expect([...body.querySelectorAll('.safe-rich-link')].map((e) => e.getAttribute('title'))).toEqual(['https://example.test/almanac', null]);
     expect(container.querySelectorAll('.academy-news-tag')).toHaveLength(3);
   });
 

@@ -487,6 +487,7 @@ export function DesktopApp() {
             record={editor.mode === 'edit' ? editor.record : undefined}
             onClose={() => setEditor(null)}
             onSave={list.saveRecord}
+            lateZiSect={chart.settings.lateZiSect}
           />
         </Suspense>
       ) : null}

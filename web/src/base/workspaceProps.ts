@@ -74,4 +74,6 @@ export interface RecordEditorDialogProps {
   onClose: () => void;
   /** True once saved; otherwise what went wrong, in the window's language. */
   onSave: (input: BaziRecordMutationInput) => Promise<boolean | string>;
+  /** The chart's late-Zi setting, which the four-pillar lookup charts its matches with. */
+  lateZiSect?: boolean;
 }

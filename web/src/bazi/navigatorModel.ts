@@ -2,6 +2,7 @@
 // selection, the luck columns they give the chart, and the periods handed on to
 // the reports and the prediction notes.
 import {
+  Lunar,
   Solar,
   fortuneDays,
   fortuneHours,
@@ -161,7 +162,7 @@ function followingJie(month: FortunePeriod): string | null {
   const w = month.dateTime ? parseWallClock(month.dateTime.replace(' ', 'T')) : null;
   if (w === null) return null;
   try {
-    const next = Solar.fromYmdHms(w.year, w.month, w.day, w.hour, w.minute, w.second).getLunar().getNextJie(false);
+    const next = Lunar.fromSolar(Solar.fromYmdHms(w.year, w.month, w.day, w.hour, w.minute, w.second)).getNextJie(false);
     return next.getSolar()?.toYmdHms() ?? null;
   } catch {
     return null;

@@ -12,7 +12,7 @@ import {
   XIAO_LIU_REN_PALACES,
   XIAO_LIU_REN_STATES,
   liuyaoMethodCode,
-} from './engine';
+} from '../engine/divination';
 import {
   BAND_TEXT,
   COMBINED_STAR,
@@ -23,7 +23,7 @@ import {
   elementRelation,
   layPlates,
   type DunType,
-} from './engine/qimen';
+} from '../engine/divination/qimen';
 
 // The screens build these keys from what the engines hand over, so every code
 // an engine can produce needs a text in every language; a missing one would

@@ -172,6 +172,25 @@ describe('the new ticket form checks its fields before the shell is asked', () =
     expect(callsNamed(calls, 'discard_feedback_upload').map((a) => a.handle)).toEqual([2, 1, 3, 4, 5]);
     expect(callsNamed(calls, 'upload_feedback_image')).toHaveLength(6);
   });
+
+  it.each([
+    ['FEEDBACK_IMAGE_INVALID_TYPE', 'desktop:feedbackDesktop.imageInvalidType'],
+    ['FEEDBACK_IMAGE_INVALID_SIZE', 'desktop:feedbackDesktop.imageTooLarge'],
+    ['FEEDBACK_IMAGE_READ_FAILED', 'desktop:feedbackDesktop.imageUnreadable'],
+    ['FEEDBACK_IMAGE_NETWORK_ERROR', 'desktop:feedbackDesktop.uploadFailed'],
+  ])('says what is wrong with a screenshot refused with %s', async (code, key) => {
+    await show();
+    await openForm();
+    handlers.upload_feedback_image = () => {
+      throw code;
+    };
+    fireEvent.click(screen.getByRole('button', { name: t('feedback:uploadImages') }));
+    await settle();
+    const said = within(detail()).getByRole('alert').textContent ?? '';
+    expect(said).toContain(t(key));
+    expect(said).not.toContain(code);
+    if (code !== 'FEEDBACK_IMAGE_NETWORK_ERROR') expect(said).not.toContain(t('desktop:feedbackDesktop.uploadFailed'));
+  });
 });
 
 describe('the ticket list and the conversation', () => {

@@ -8,6 +8,13 @@ export const REPLY_MAX = 5_000;
 export const MAX_IMAGES = 5;
 export const LIST_PAGE = 20;
 
+/** The screenshot refusals the feedback screen tells in its own words: what is wrong with the picture. */
+export const SCREENSHOT_FAILURE_TEXTS: Readonly<Record<string, string>> = {
+  FEEDBACK_IMAGE_READ_FAILED: 'feedbackDesktop.imageUnreadable',
+  FEEDBACK_IMAGE_INVALID_SIZE: 'feedbackDesktop.imageTooLarge',
+  FEEDBACK_IMAGE_INVALID_TYPE: 'feedbackDesktop.imageInvalidType',
+};
+
 export const FEEDBACK_TYPES = ['bug', 'suggestion', 'complaint', 'other'] as const;
 export type FeedbackType = (typeof FEEDBACK_TYPES)[number];
 

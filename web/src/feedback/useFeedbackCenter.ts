@@ -9,6 +9,7 @@ import {
   createFeedback,
   deleteFeedback,
   discardFeedbackUpload,
+  failureText as failureCodeText,
   getFeedbackDetail,
   listFeedback,
   listFeedbackMessages,
@@ -24,7 +25,17 @@ import { useBusyAction } from '../base/hooks/useBusyAction';
 import { usePagedList } from '../base/hooks/usePagedList';
 import { normalizeUiLocale } from '../base/i18n';
 import type { FeedbackCenterProps } from '../base/workspaceProps';
-import { CLOSED, LIST_PAGE, MAX_IMAGES, PENDING, PROCESSING, RESOLVED, ticketDraftProblem, type FeedbackType } from './rules';
+import {
+  CLOSED,
+  LIST_PAGE,
+  MAX_IMAGES,
+  PENDING,
+  PROCESSING,
+  RESOLVED,
+  SCREENSHOT_FAILURE_TEXTS,
+  ticketDraftProblem,
+  type FeedbackType,
+} from './rules';
 
 export type StatusFilter = 'all' | 0 | 1 | 2 | 3;
 export interface StagedImage {
@@ -166,7 +177,11 @@ export function useFeedbackCenter({ initialFeedbackId, onNotify, onSessionExpire
           (target === 'form' ? setNewImages : setReplyImages)((list) => [...list, image]);
         }
       },
-      (failure) => setDetailError(errorText(failure, 'feedbackDesktop.uploadFailed')),
+      (failure) => {
+        // A picture the shell refuses says what is wrong with it.
+        const refusal = SCREENSHOT_FAILURE_TEXTS[failureCodeText(failure).trim()];
+        setDetailError(refusal ? t(refusal) : errorText(failure, 'feedbackDesktop.uploadFailed'));
+      },
     );
   };
   const removeImage = (target: 'form' | 'reply', handle: number) => {

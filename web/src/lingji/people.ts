@@ -3,8 +3,8 @@
 // marriage-match builder is the one the partnership tool builds on.
 import type { HehunPersonInfoInput, HehuoPersonInfoInput } from '../base/commands';
 import type { ChartRecord } from '../base/records/chartRecord';
-import { DEFAULT_TIME_ZONE, effectiveBirthWallTime, parseWallClock, Solar, wallTimeToInstant } from '../engine/calendar';
-import type { EightChar, Lunar } from '../engine/calendar';
+import { DEFAULT_TIME_ZONE, effectiveBirthWallTime, Lunar, parseWallClock, Solar, wallTimeToInstant } from '../engine/calendar';
+import type { EightChar } from '../engine/calendar';
 import { compactBazi, isStemBranchPairs } from './frame/model';
 
 export const NICKNAME_MAX = 80;
@@ -38,7 +38,7 @@ export function birthMoment(record: ChartRecord): BirthMoment | null {
   const instant = wallTimeToInstant(wall, record.birthTimezone?.trim() || DEFAULT_TIME_ZONE);
   if (instant === null) return null;
   try {
-    const lunar = Solar.fromYmdHms(fields.year, fields.month, fields.day, fields.hour, fields.minute, 0).getLunar();
+    const lunar = Lunar.fromSolar(Solar.fromYmdHms(fields.year, fields.month, fields.day, fields.hour, fields.minute, 0));
     return { wall, instant, lunar };
   } catch {
     return null;
@@ -141,4 +141,49 @@ export function defaultProfile(offered: readonly ChartRecord[], selected: ChartR
 /** "Name · birth date" as the pickers list a record. */
 export function profileOption(record: ChartRecord): string {
   return `${record.name} · ${record.birthDate}`;
+}
+
+/**
+ * One picker's choice: the record it holds (kept whole, so the choice outlives
+ * a list that no longer shows it) and whether the user made it.
+ */
+export interface ProfileChoice {
+  record: ChartRecord | null;
+  picked: boolean;
+}
+
+export interface ChoiceContext {
+  /** Every record the list holds now, offered or not. */
+  records: readonly ChartRecord[];
+  offered: readonly ChartRecord[];
+  /** The list is loading: what it holds is about to be replaced. */
+  loading: boolean;
+  /** The account's records are gone: signed out, or the list was reset. */
+  ended: boolean;
+  /** What the picker holds when the user has not chosen: the default profile, or none. */
+  fallback: ChartRecord | null;
+}
+
+/**
+ * A choice after the record list changed. The list redraws for many reasons
+ * (a reload after a save, a first page after more were loaded, a search in
+ * the sidebar), so a record missing from it is not gone: a choice the user
+ * made is kept, and refreshed when its record is listed again. It is dropped
+ * only when the record is known to be gone: the account's records went away,
+ * or the record is listed but can no longer be used.
+ */
+export function reconcileChoice(choice: ProfileChoice, context: ChoiceContext): ProfileChoice {
+  const { records, offered, loading, ended, fallback } = context;
+  if (ended) return choice.record === null && !choice.picked ? choice : { record: null, picked: false };
+  if (loading) return choice;
+  if (!choice.picked) {
+    // The program's own choice follows the default.
+    return choice.record === fallback ? choice : { record: fallback, picked: false };
+  }
+  const held = choice.record;
+  if (held === null) return choice;
+  const fresh = offered.find((r) => r.id === held.id);
+  if (fresh !== undefined) return fresh === held ? choice : { record: fresh, picked: true };
+  if (records.some((r) => r.id === held.id)) return { record: fallback, picked: false };
+  return choice;
 }

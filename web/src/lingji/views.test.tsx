@@ -1,4 +1,6 @@
 // @vitest-environment jsdom
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
@@ -8,6 +10,8 @@ import { toBaziChartRecord, type ChartRecord } from '../base/records/chartRecord
 import { eightCharAt } from '../engine/calendar';
 import { CompatibilityView } from './hehun/CompatibilityView';
 import { PartnershipView } from './hehuo/PartnershipView';
+import { NamingView } from './qiming/NamingView';
+import { RomanceView } from './taohua/RomanceView';
 import { NamingTagEditor } from './qiming/NamingParts';
 import type { RecordToolViewProps } from './viewProps';
 
@@ -62,13 +66,19 @@ async function show(View: (p: RecordToolViewProps) => React.ReactNode) {
     recordSource: 'server',
     selectedRecord: records[0]!,
   };
-  const view = render(
+  const draw = (p: RecordToolViewProps) => (
     <I18nextProvider i18n={store}>
-      <View {...props} />
-    </I18nextProvider>,
+      <View {...p} />
+    </I18nextProvider>
   );
+  const view = render(draw(props));
   await act(async () => {});
-  return { props, container: view.container };
+  const redraw = async (changes: Partial<RecordToolViewProps>) => {
+    Object.assign(props, changes);
+    view.rerender(draw({ ...props }));
+    await act(async () => {});
+  };
+  return { props, container: view.container, redraw };
 }
 
 describe('the marriage-match view', () => {
@@ -85,6 +95,49 @@ describe('the marriage-match view', () => {
     await act(async () => fireEvent.click(save));
     expect(callsNamed(calls, 'save_hehun_record')).toHaveLength(1);
     expect(container.querySelector('.lingji-result')?.getAttribute('data-status')).toBe('saved');
+  });
+
+  it('keeps a chosen person through redraws of the record list until the record is known to be gone', async () => {
+    const { container, redraw } = await show(CompatibilityView);
+    const selects = () => [...container.querySelectorAll<HTMLSelectElement>('.lingji-pair select')];
+    const shown = () => [...container.querySelectorAll('.lingji-pair .lingji-person header strong')].map((e) => e.textContent);
+    fireEvent.change(selects()[1]!, { target: { value: '3' } });
+    expect(shown()).toEqual(['Ann', 'Cy']);
+
+    // A reload after a save, answering a first page without Cy: the choice stands and is still listed.
+    const saved = person('4', '1999-01-02T03:04', 'Dee');
+    await redraw({ recordSource: 'loading' });
+    await redraw({ recordSource: 'server', records: [saved, records[0]!, records[1]!] });
+    expect(selects().map((s) => s.value)).toEqual(['1', '3']);
+    expect(shown()).toEqual(['Ann', 'Cy']);
+    expect([...selects()[1]!.options].map((o) => o.value)).toEqual(['', '4', '1', '2', '3']);
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: t('hehun:save') })));
+    const sent = callsNamed(calls, 'save_hehun_record')[0]!.input as { person2: { nickname: string } };
+    expect(sent.person2.nickname).toBe('Cy');
+    fireEvent.click(container.querySelector<HTMLButtonElement>('.lingji-result-toolbar button')!);
+
+    // Listed again, the choice takes the record as it is now; listed but unusable, it is gone.
+    const renamed = { ...records[2]!, name: 'Cyrus' };
+    await redraw({ records: [...records.slice(0, 2), renamed] });
+    expect(shown()).toEqual(['Ann', 'Cyrus']);
+    await redraw({ records: [...records.slice(0, 2), { ...renamed, isUnknownTime: true }] });
+    expect(selects().map((s) => s.value)).toEqual(['1', '']);
+
+    // A signed-out list takes every choice with it.
+    fireEvent.change(selects()[1]!, { target: { value: '2' } });
+    await redraw({ hasSession: false, recordSource: 'empty', records: [] });
+    await redraw({ hasSession: true, recordSource: 'server', records: [records[2]!] });
+    expect(selects().map((s) => s.value)).toEqual(['3', '']);
+  });
+
+  it('keeps "not selected" on the first side once the user chose it', async () => {
+    const { container, redraw } = await show(CompatibilityView);
+    const first = () => container.querySelector<HTMLSelectElement>('.lingji-pair select')!;
+    fireEvent.change(first(), { target: { value: '' } });
+    await redraw({ records: [...records] });
+    expect(first().value).toBe('');
+    fireEvent.click(screen.getByRole('button', { name: new RegExp(t('lingji.compatibility.newReading')) }));
+    expect(first().value).toBe('1');
   });
 });
 
@@ -156,6 +209,30 @@ describe('the partnership view', () => {
     expect(listed()).toBe(1);
     fireEvent.change(search, { target: { value: 'shop' } });
     expect(listed()).toBe(1);
+  });
+});
+
+describe('the profile cards', () => {
+  it('labels the naming profile’s pillars in the window’s language', async () => {
+    const { container } = await show(NamingView);
+    const labels = [...container.querySelectorAll('.lingji-profile-pillars dt')].map((e) => e.textContent);
+    expect(labels).toEqual(['chart.pillar.year', 'chart.pillar.month', 'chart.pillar.day', 'chart.pillar.hour'].map((key) => t(key)));
+    expect(labels[0]).toBe('Year pillar');
+  });
+
+  it('draws the peach-blossom profile’s pillars in four columns', async () => {
+    const style = document.createElement('style');
+    style.textContent = readFileSync(join(process.cwd(), 'src/lingji/frame/lingjiFrame.css'), 'utf8');
+    document.head.append(style);
+    try {
+      const { container } = await show(RomanceView);
+      const strip = container.querySelector<HTMLElement>('.lingji-profile-card .lingji-pillars')!;
+      expect(getComputedStyle(strip).display).toBe('grid');
+      expect(getComputedStyle(strip).flexDirection).not.toBe('column');
+      expect(strip.querySelectorAll('.lingji-pillar')).toHaveLength(4);
+    } finally {
+      style.remove();
+    }
   });
 });
 

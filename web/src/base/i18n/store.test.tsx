@@ -81,9 +81,8 @@ describe('initI18n', () => {
     expect(store.t('common:languages.selectLanguage')).not.toBe('languages.selectLanguage');
   });
 
-  it('honours empty texts and leaves missing Spanish texts to English', async () => {
+  it('honours empty texts', async () => {
     const store = initI18n({ storage: memoryStorage({ [LOCALE_STORAGE_KEY]: 'es' }), navigator: {} });
-    expect(store.t('qiming:generatingHint')).toBe(store.getFixedT('en')('qiming:generatingHint'));
     expect(store.t('common:report.year_suffix')).toBe('');
     await store.changeLanguage('zh-Hans');
     expect(store.t('common:report.year_suffix')).toBe('年');

@@ -1,13 +1,19 @@
 import { describe, expect, it } from 'vitest';
 import { flattenTexts } from './flatten';
-import { UI_LANGUAGES, type UiLocale } from './languages';
-import { DESKTOP_NS, LOCALE_TABLES } from './resources';
+import { isUiLocale, UI_LANGUAGES, type UiLocale } from './languages';
+import { DESKTOP_NS } from './resources';
 
-// Keys that deliberately exist in only some languages; the rest fall back to English.
-const PARTIAL_KEYS: Record<string, readonly UiLocale[]> = {
-  'qiming:generatingHint': ['zh-Hans', 'zh-Hant', 'en'],
-  'qiming:generateFailedMessage': ['zh-Hans', 'zh-Hant', 'en'],
-};
+// Every table on disk, the ones loaded later (bazi, ziwei) included: a text
+// missing in one language would show another language's text there.
+const LOCALE_TABLES = Object.entries(
+  import.meta.glob<unknown>(['../../locales/*/*.json', '../../locales/*/*.ts', '!../../locales/*/*.test.ts'], {
+    eager: true,
+    import: 'default',
+  }),
+).flatMap(([path, texts]) => {
+  const [, locale, namespace] = /\/locales\/([^/]+)\/([^/]+)\.(?:json|ts)$/.exec(path) ?? [];
+  return locale !== undefined && namespace !== undefined && isUiLocale(locale) ? [{ locale, namespace, texts }] : [];
+});
 
 // Keys whose text is deliberately empty in some languages (the number stands alone).
 const EMPTY_ALLOWED: Record<string, readonly UiLocale[]> = {
@@ -15,6 +21,12 @@ const EMPTY_ALLOWED: Record<string, readonly UiLocale[]> = {
   'common:report.month_suffix': ['en', 'es', 'th'],
   'common:report.day_suffix': ['en', 'es', 'th'],
 };
+
+// The ziwei bureaus (木三局 …) are keys written in the characters they name:
+// the board looks them up only in the languages that translate them and shows
+// the characters themselves in Chinese and Japanese.
+const BUREAUS = 'ziwei:fiveElementsClass.';
+const BUREAU_LANGUAGES: readonly UiLocale[] = ['en', 'es', 'ko', 'th'];
 
 // A count's singular form ("key_one") exists only in the languages whose
 // plural rules have that form; the others use the key itself for every count.
@@ -69,14 +81,21 @@ describe('text tables', () => {
       const problems: string[] = [];
       for (const key of allKeys) {
         const fullKey = `${namespace}:${key}`;
-        const expectedIn = PARTIAL_KEYS[fullKey] ?? pluralLanguages(key) ?? UI_LANGUAGES;
+        const expectedIn = pluralLanguages(key) ?? (fullKey.startsWith(BUREAUS) ? BUREAU_LANGUAGES : UI_LANGUAGES);
         for (const locale of UI_LANGUAGES) {
           const value = tables.get(locale)?.[key];
           if (!expectedIn.includes(locale)) {
             if (value !== undefined) problems.push(`${locale} ${fullKey}: expected no text`);
             continue;
           }
-          if (typeof value !== 'string') {
+          if (Array.isArray(value)) {
+            // A list of texts (the hour branches of a report): as long as the English one, every item written.
+            const reference = tables.get('en')?.[key];
+            const length = Array.isArray(reference) ? reference.length : value.length;
+            if (value.length !== length || value.some((item) => typeof item !== 'string' || item === '')) {
+              problems.push(`${locale} ${fullKey}: incomplete list`);
+            }
+          } else if (typeof value !== 'string') {
             problems.push(`${locale} ${fullKey}: missing`);
           } else if (value === '' && !(EMPTY_ALLOWED[fullKey] ?? []).includes(locale)) {
             problems.push(`${locale} ${fullKey}: empty`);

@@ -42,6 +42,7 @@ import {
   pillarMatches,
   pillarsOfText,
   pillarsOfWallClock,
+  type LookupContext,
   type PillarChoice,
 } from './recordPillars';
 import { confirmAction, discardLabel } from '../dialogs/confirm';
@@ -59,6 +60,11 @@ export interface RecordEditorDialogProps {
    * window's language, for the editor's own line (false: nothing to say).
    */
   onSave: (input: BaziRecordMutationInput) => Promise<boolean | string>;
+  /**
+   * The chart's late-Zi setting: the four-pillar lookup offers only birth times
+   * whose saved record the chart reads with the chosen pillars.
+   */
+  lateZiSect?: boolean;
 }
 
 type CalendarMode = 'solar' | 'lunar' | 'bazi';
@@ -98,7 +104,7 @@ function fromFormPillars(form: RecordEditorForm, initial: RecordEditorForm): Pil
   return pillarsOfWallClock(form.birthLocal) ?? EMPTY_CHOICE;
 }
 
-export default function RecordEditorDialog({ mode, record, onClose, onSave }: RecordEditorDialogProps) {
+export default function RecordEditorDialog({ mode, record, onClose, onSave, lateZiSect = false }: RecordEditorDialogProps) {
   const { t } = useTranslation('desktop');
   const id = useId();
   const field = (name: string) => `${id}-${name}`;
@@ -121,7 +127,14 @@ export default function RecordEditorDialog({ mode, record, onClose, onSave }: Re
 
   const dirty = (Object.keys(initial) as Array<keyof RecordEditorForm>).some((key) => form[key] !== initial[key]);
   const recalculate = mode === 'create' || RECALCULATING_FIELDS.some((key) => form[key] !== initial[key]);
-  const matches = useMemo(() => (calendar === 'bazi' ? pillarMatches(choice) : []), [calendar, choice]);
+  // A match is offered only when the record saved from it, with the form's
+  // zone, place and clock settings, reads back the chosen pillars.
+  const { birthTimezone, birthLongitude, birthLatitude, isDST, isSolarTime } = form;
+  const lookup = useMemo<LookupContext>(
+    () => ({ form: { birthTimezone, birthLongitude, birthLatitude, isDST, isSolarTime }, stored, lateZiSect }),
+    [birthTimezone, birthLongitude, birthLatitude, isDST, isSolarTime, stored, lateZiSect],
+  );
+  const matches = useMemo(() => (calendar === 'bazi' ? pillarMatches(choice, lookup) : []), [calendar, choice, lookup]);
 
   const edit = (patch: Partial<RecordEditorForm>) => {
     setError('');
@@ -197,7 +210,7 @@ export default function RecordEditorDialog({ mode, record, onClose, onSave }: Re
     } else if (next === 'bazi') {
       const picked = fromFormPillars(form, initial);
       setChoice(picked);
-      setChosenMatch(pillarMatches(picked).some((m) => m.wallClock === form.birthLocal) ? form.birthLocal : '');
+      setChosenMatch(pillarMatches(picked, lookup).some((m) => m.wallClock === form.birthLocal) ? form.birthLocal : '');
     }
     setCalendar(next);
   };

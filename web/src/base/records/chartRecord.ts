@@ -251,22 +251,30 @@ function coordinate(value: string): number | null {
   return Number.isFinite(n) ? n : null;
 }
 
+/** The form fields that decide the birth instants a record is saved with. */
+export type BirthTimeForm = Pick<
+  RecordEditorForm,
+  'birthLatitude' | 'birthLocal' | 'birthLongitude' | 'birthTimezone' | 'isDST' | 'isSolarTime'
+>;
+
+/** The birth instants and the fields of place and clock that go with them. */
+export type BirthTimeInput = Pick<
+  BaziRecordMutationInput,
+  'birthLatitude' | 'birthLongitude' | 'birthTime' | 'birthTimezone' | 'isDST' | 'isSolarTime' | 'isSouth' | 'solarTime'
+>;
+
 /**
- * The form as `save_bazi_record` takes it, or the first rule it breaks. When the
- * birth wall clock and zone are still the stored ones, the stored instant is
- * sent as it was (with its seconds) instead of one rebuilt from the minutes.
+ * The birth time of the form as it is saved, or the first rule it breaks: the
+ * zone, the wall clock read in it, the coordinates and the true solar instant.
+ * When the birth wall clock and zone are still the stored ones, the stored
+ * instant is kept as it was (with its seconds) instead of one rebuilt from the
+ * minutes.
  */
-export function buildRecordMutationInput(id: string, form: RecordEditorForm, stored?: StoredBirthTime): MutationResult {
-  const fail = (error: RecordValidationError): MutationResult => ({ ok: false, error });
-  const name = form.name.trim();
-  if (name === '') return fail('nameRequired');
-  if (codePoints(name) > NAME_MAX) return fail('nameTooLong');
-  const location = form.birthLocation.trim();
-  if (codePoints(location) > LOCATION_MAX) return fail('locationTooLong');
-  const category = form.category.trim() || 'default';
-  if (codePoints(category) > CATEGORY_MAX) return fail('categoryTooLong');
-  const note = form.note.trim();
-  if (codePoints(note) > NOTE_MAX) return fail('noteTooLong');
+export function birthTimeOfForm(
+  form: BirthTimeForm,
+  stored?: StoredBirthTime,
+): { ok: true; value: BirthTimeInput } | { ok: false; error: RecordValidationError } {
+  const fail = (error: RecordValidationError) => ({ ok: false, error }) as const;
   const zone = form.birthTimezone.trim();
   if (!isValidTimeZone(zone)) return fail('timezoneInvalid');
   if (form.birthLocal.trim() === '') return fail('birthTimeRequired');
@@ -286,23 +294,48 @@ export function buildRecordMutationInput(id: string, form: RecordEditorForm, sto
   return {
     ok: true,
     value: {
-      bazi: form.bazi.replace(/\s/g, ''),
       birthLatitude: latitude,
-      birthLocation: location,
       birthLongitude: longitude,
       birthTime,
       birthTimezone: zone,
-      category,
-      gender: form.gender,
-      id,
       isDST: form.isDST && !form.isSolarTime,
       isSolarTime: form.isSolarTime,
       isSouth: latitude < 0,
+      solarTime,
+    },
+  };
+}
+
+/**
+ * The form as `save_bazi_record` takes it, or the first rule it breaks. The
+ * birth time is `birthTimeOfForm`'s.
+ */
+export function buildRecordMutationInput(id: string, form: RecordEditorForm, stored?: StoredBirthTime): MutationResult {
+  const fail = (error: RecordValidationError): MutationResult => ({ ok: false, error });
+  const name = form.name.trim();
+  if (name === '') return fail('nameRequired');
+  if (codePoints(name) > NAME_MAX) return fail('nameTooLong');
+  const location = form.birthLocation.trim();
+  if (codePoints(location) > LOCATION_MAX) return fail('locationTooLong');
+  const category = form.category.trim() || 'default';
+  if (codePoints(category) > CATEGORY_MAX) return fail('categoryTooLong');
+  const note = form.note.trim();
+  if (codePoints(note) > NOTE_MAX) return fail('noteTooLong');
+  const birth = birthTimeOfForm(form, stored);
+  if (!birth.ok) return fail(birth.error);
+  return {
+    ok: true,
+    value: {
+      bazi: form.bazi.replace(/\s/g, ''),
+      ...birth.value,
+      birthLocation: location,
+      category,
+      gender: form.gender,
+      id,
       isUnknownTime: form.isUnknownTime,
       location,
       name,
       note,
-      solarTime,
     },
   };
 }

@@ -1,5 +1,22 @@
 import { describe, expect, it } from 'vitest';
-import { hourPillarsOf, monthPillarsOf, pillarMatches, pillarsOfText, pillarsOfWallClock, SIXTY_PILLARS } from './recordPillars';
+import { LunarYear, applyChartSettings, eightCharAt } from '../../engine/calendar';
+import { buildRecordMutationInput, toBaziChartRecord, type RecordEditorForm } from './chartRecord';
+import {
+  hourPillarsOf,
+  monthPillarsOf,
+  pillarMatches,
+  pillarsOfText,
+  pillarsOfWallClock,
+  SIXTY_PILLARS,
+  type LookupContext,
+  type PillarChoice,
+} from './recordPillars';
+
+/** A record in Shanghai on civil time, charted with the late Zi hour on the same day. */
+const CIVIL: LookupContext = {
+  form: { birthTimezone: 'Asia/Shanghai', birthLongitude: '121.47', birthLatitude: '31.23', isDST: false, isSolarTime: false },
+  lateZiSect: false,
+};
 
 describe('pillar tables', () => {
   it('runs the sixty pillars from 甲子 to 癸亥', () => {
@@ -64,11 +81,11 @@ describe('pillarMatches', () => {
     const choice = pillarsOfWallClock('2000-01-01T23:30')!;
     expect(choice).toEqual({ year: '己卯', month: '丙子', day: '戊午', hour: '甲子' });
     expect(pillarsOfText('己卯丙子戊午甲子')).toEqual(choice);
-    expect(pillarMatches(choice, now).map((m) => m.wallClock)).toContain('2000-01-01T23:00');
+    expect(pillarMatches(choice, CIVIL, now).map((m) => m.wallClock)).toContain('2000-01-01T23:00');
   });
 
   it('finds 1 January 2000 among the matches of its pillars, with its labels', () => {
-    const found = pillarMatches({ year: '己卯', month: '丙子', day: '戊午', hour: '戊午' }, now);
+    const found = pillarMatches({ year: '己卯', month: '丙子', day: '戊午', hour: '戊午' }, CIVIL, now);
     const match = found.find((m) => m.wallClock === '2000-01-01T12:00');
     expect(match).toEqual({
       pillars: '己卯丙子戊午戊午',
@@ -83,11 +100,140 @@ describe('pillarMatches', () => {
   });
 
   it('gives nothing for an impossible combination, an incomplete one, or a date after this year', () => {
-    expect(pillarMatches({ year: '己卯', month: '丁子', day: '戊午', hour: '戊午' }, now)).toEqual([]);
-    expect(pillarMatches({ year: '己卯', month: '丙子', day: '戊午', hour: '' }, now)).toEqual([]);
+    expect(pillarMatches({ year: '己卯', month: '丁子', day: '戊午', hour: '戊午' }, CIVIL, now)).toEqual([]);
+    expect(pillarMatches({ year: '己卯', month: '丙子', day: '戊午', hour: '' }, CIVIL, now)).toEqual([]);
     // The pillars of a day in 2026 are found in 2026 only once 2026 has begun.
     const choice = pillarsOfWallClock('2026-06-20T12:00')!;
-    expect(pillarMatches(choice, new Date('2025-06-01T00:00:00Z')).map((m) => m.wallClock)).not.toContain('2026-06-20T12:00');
-    expect(pillarMatches(choice, new Date('2026-12-01T00:00:00Z')).map((m) => m.wallClock)).toContain('2026-06-20T12:00');
+    expect(pillarMatches(choice, CIVIL, new Date('2025-06-01T00:00:00Z')).map((m) => m.wallClock)).not.toContain('2026-06-20T12:00');
+    expect(pillarMatches(choice, CIVIL, new Date('2026-12-01T00:00:00Z')).map((m) => m.wallClock)).toContain('2026-06-20T12:00');
+  });
+});
+
+describe('every match of the reverse lookup, saved through the editor, reads back its pillars', () => {
+  const now = new Date('2026-06-01T00:00:00Z');
+  const two = (n: number) => String(n).padStart(2, '0');
+  const joined = (c: PillarChoice) => c.year + c.month + c.day + c.hour;
+
+  // The pillars at a wall clock to the second, the late Zi hour on its own day.
+  const pillarsAt = (text: string): PillarChoice => {
+    const e = eightCharAt(text, false)!;
+    return { year: e.getYear(), month: e.getMonth(), day: e.getDay(), hour: e.getTime() };
+  };
+
+  // A fixed walk through the years the lookup searches, so that every run
+  // checks the same wall clocks.
+  let seed = 20240204;
+  const next = (n: number) => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return seed % n;
+  };
+  const someDay = () => {
+    const year = 1802 + next(2026 - 1802);
+    const month = 1 + next(12);
+    return `${year}-${two(month)}-${two(1 + next(28))}`;
+  };
+
+  const sets = new Map<string, { why: string; choice: PillarChoice }>();
+  const add = (why: string, text: string) => {
+    const choice = pillarsAt(text);
+    if (!sets.has(joined(choice))) sets.set(joined(choice), { why: `${why} ${text}`, choice });
+  };
+  add('立春 1984 at 23:18:39 on the late Zi hour:', '1984-02-04T23:18:39');
+  // Births at any hour of the day.
+  for (let i = 0; i < 40; i++) add('a birth at', `${someDay()}T${two(next(24))}:${two(next(60))}`);
+  // Births on the late Zi hour, whose hour takes the next day's stem.
+  for (let i = 0; i < 20; i++) add('a late Zi birth at', `${someDay()}T23:${two(next(60))}`);
+  // Births at the second a jie begins, where the month (and at 立春 the year) turns.
+  for (let year = 1802; year <= 2025; year += 7) {
+    const jie = LunarYear.fromYear(year).termEntries().filter((e) => e.jie && e.ymd.startsWith(String(year)));
+    const entry = jie[next(jie.length)]!;
+    add(`${entry.name} at`, entry.ymdHms.replace(' ', 'T'));
+  }
+  // And jie that fall on the late Zi hour.
+  for (let year = 1802, found = 0; year <= 2025 && found < 8; year++) {
+    for (const entry of LunarYear.fromYear(year).termEntries()) {
+      if (entry.jie && entry.ymd.startsWith(String(year)) && entry.ymdHms.slice(11, 13) === '23' && found < 8) {
+        add(`${entry.name} on the late Zi hour at`, entry.ymdHms.replace(' ', 'T'));
+        found++;
+      }
+    }
+  }
+
+  const place = (zone: string, longitude: string, latitude: string) => ({
+    birthTimezone: zone,
+    birthLongitude: longitude,
+    birthLatitude: latitude,
+    isDST: false,
+    isSolarTime: false,
+  });
+  // Each with the least share of the pillar sets that must still find a birth
+  // time: a correction moves the hours found (the middle of their two-hour
+  // branch, or a jie's minute) and drops those it moves out of their pillars.
+  const CONTEXTS: Array<[string, LookupContext, number]> = [
+    ['civil time in Shanghai', CIVIL, 1],
+    ['the late Zi hour counted in the next day', { ...CIVIL, lateZiSect: true }, 0.6],
+    ['daylight saving', { form: { ...CIVIL.form, isDST: true }, lateZiSect: false }, 0.4],
+    ['true solar time in Shanghai', { form: { ...CIVIL.form, isSolarTime: true }, lateZiSect: false }, 0.7],
+    ['true solar time in Chongqing', { form: { ...place('Asia/Shanghai', '106.55', '29.56'), isSolarTime: true }, lateZiSect: true }, 0.4],
+    // Two hours and more behind the zone's clock: every hour found leaves its
+    // branch, and nothing is offered rather than a time that saves other pillars.
+    ['true solar time in Urumqi', { form: { ...place('Asia/Shanghai', '87.6', '43.8'), isSolarTime: true }, lateZiSect: false }, 0],
+    ['civil time in New York', { form: place('America/New_York', '-74.01', '40.71'), lateZiSect: false }, 0.9],
+    ['true solar time in Buenos Aires', { form: { ...place('America/Argentina/Buenos_Aires', '-58.38', '-34.6'), isSolarTime: true }, lateZiSect: false }, 0.7],
+  ];
+
+  // The record the editor saves from a chosen match (pillars left to the
+  // server, as for any changed birth time) and the pillars it is charted with:
+  // the chart view's, and for a record saved without pillars the stand-in's
+  // (tools/standin/pillars), which are the same by construction.
+  const readBack = (wallClock: string, context: LookupContext): string => {
+    const form: RecordEditorForm = {
+      ...context.form,
+      bazi: '',
+      birthLocal: wallClock,
+      birthLocation: '',
+      category: 'case',
+      gender: 'female',
+      isUnknownTime: false,
+      name: 'lookup',
+      note: '',
+    };
+    const built = buildRecordMutationInput('lookup', form);
+    if (!built.ok) return `refused: ${built.error}`;
+    const record = toBaziChartRecord({ ...built.value, isDefault: false, serverId: 1, tags: [] });
+    return applyChartSettings(record, { lateZiSect: context.lateZiSect, forceSouthHemisphere: false }).bazi;
+  };
+
+  it.each(CONTEXTS)('with %s', (_name, context, share) => {
+    const wrong: string[] = [];
+    let found = 0;
+    for (const { why, choice } of sets.values()) {
+      const matches = pillarMatches(choice, context, now);
+      if (matches.length > 0) found++;
+      for (const match of matches) {
+        const read = readBack(match.wallClock, context);
+        if (read !== joined(choice)) wrong.push(`${why}: ${joined(choice)} offered at ${match.wallClock} reads ${read}`);
+      }
+    }
+    expect(wrong).toEqual([]);
+    expect(found).toBeGreaterThanOrEqual(Math.floor(share * sets.size));
+  });
+
+  it('offers a match on a jie instant at the first whole minute after it', () => {
+    const found = pillarMatches({ year: '甲子', month: '丙寅', day: '戊辰', hour: '甲子' }, CIVIL, now).map((m) => m.wallClock);
+    expect(found).toContain('1984-02-04T23:19');
+    expect(found).not.toContain('1984-02-04T23:18');
+    expect(readBack('1984-02-04T23:18', CIVIL)).toBe('癸亥乙丑戊辰甲子');
+  });
+
+  it('finds every birth of civil time again', () => {
+    const lost = [...sets.values()].filter(({ choice }) => pillarMatches(choice, CIVIL, now).length === 0).map((s) => s.why);
+    expect(lost).toEqual([]);
+  });
+
+  it('offers in the next-day sect only what that sect reads: no late Zi hour of the same day', () => {
+    const lateZi = pillarsAt('2000-01-01T23:30');
+    expect(pillarMatches(lateZi, CIVIL, now).map((m) => m.wallClock)).toContain('2000-01-01T23:00');
+    expect(pillarMatches(lateZi, { ...CIVIL, lateZiSect: true }, now)).toEqual([]);
   });
 });

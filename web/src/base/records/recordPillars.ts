@@ -1,7 +1,8 @@
 // The four-pillar side of the record editor: which pillars may stand together,
 // the pillars of a wall clock, and the birth times that carry a choice of four.
-import { Solar, fromBaZi, parseWallClock } from '../../engine/calendar';
+import { Lunar, Solar, applyChartSettings, fromBaZi, parseWallClock, shiftWallClock } from '../../engine/calendar';
 import { BRANCHES, STEMS } from '../../engine/ganzhi';
+import { birthTimeOfForm, toBaziChartRecord, type BirthTimeForm, type StoredBirthTime } from './chartRecord';
 
 export interface PillarChoice {
   year: string;
@@ -79,7 +80,7 @@ export function pillarsOfWallClock(text: string): PillarChoice | null {
   const w = parseWallClock(text);
   if (w === null) return null;
   try {
-    const e = Solar.fromYmdHms(w.year, w.month, w.day, w.hour, w.minute, 0).getLunar().getEightChar();
+    const e = Lunar.fromSolar(Solar.fromYmdHms(w.year, w.month, w.day, w.hour, w.minute, 0)).getEightChar();
     return { year: e.getYear(), month: e.getMonth(), day: e.getDay(), hour: e.getTime() };
   } catch {
     return null;
@@ -92,26 +93,64 @@ export function isCompleteChoice(choice: PillarChoice): boolean {
 
 const two = (n: number): string => String(n).padStart(2, '0');
 
-/** The birth times from 1801 to the current year that carry the four pillars; none for an impossible choice. */
-export function pillarMatches(choice: PillarChoice, now: Date = new Date()): PillarMatch[] {
+/**
+ * What a birth time found by its pillars is saved and charted with: the form's
+ * zone, coordinates, true solar time and daylight saving (and the stored
+ * instant, which the save keeps while the wall clock is unchanged), and the
+ * chart's late-Zi setting.
+ */
+export interface LookupContext {
+  form: Omit<BirthTimeForm, 'birthLocal'>;
+  stored?: StoredBirthTime;
+  lateZiSect: boolean;
+}
+
+/**
+ * The four pillars (eight characters) that a record saved from the editor at
+ * this wall clock reads back: the birth instants as the save builds them,
+ * charted as the chart view and the server chart a record saved without
+ * pillars. Null when such a record cannot be saved or charted.
+ */
+export function savedRecordPillars(wallClock: string, context: LookupContext): string | null {
+  const birth = birthTimeOfForm({ ...context.form, birthLocal: wallClock }, context.stored);
+  if (!birth.ok) return null;
+  const record = toBaziChartRecord({ ...birth.value, bazi: '', isUnknownTime: false });
+  const { bazi } = applyChartSettings(record, { lateZiSect: context.lateZiSect, forceSouthHemisphere: false });
+  return Array.from(bazi).length === 8 ? bazi : null;
+}
+
+/**
+ * The birth times from 1801 to the current year that carry the four pillars;
+ * none for an impossible choice. The search runs in the chart's late-Zi sect.
+ * A time found inside a minute (the instant of a jie) is offered at the first
+ * whole minute after it, since the editor keeps whole minutes, and a time is
+ * offered only when the record saved from it reads the same four pillars.
+ */
+export function pillarMatches(choice: PillarChoice, context: LookupContext, now: Date = new Date()): PillarMatch[] {
   if (!isCompleteChoice(choice) || pillarsOfText(choice.year + choice.month + choice.day + choice.hour) === null) return [];
+  const sect = context.lateZiSect ? 1 : 2;
   let found: Solar[];
   try {
-    found = fromBaZi(choice.year, choice.month, choice.day, choice.hour, 2, REVERSE_LOOKUP_FIRST_YEAR, now);
+    found = fromBaZi(choice.year, choice.month, choice.day, choice.hour, sect, REVERSE_LOOKUP_FIRST_YEAR, now);
   } catch {
     return [];
   }
   const pillars = choice.year + choice.month + choice.day + choice.hour;
-  return found
-    .filter((solar) => solar.getYear() <= now.getFullYear())
-    .map((solar) => {
-      const date = solar.toYmd();
-      const time = `${two(solar.getHour())}:${two(solar.getMinute())}`;
-      return {
-        pillars,
-        solarLabel: `${date} ${time}`,
-        lunarLabel: `${solar.getLunar().toString()} ${choice.hour}时`,
-        wallClock: `${date}T${time}`,
-      };
-    });
+  const matches: PillarMatch[] = [];
+  for (const solar of found) {
+    if (solar.getYear() > now.getFullYear()) continue;
+    const exact = `${solar.toYmd()}T${two(solar.getHour())}:${two(solar.getMinute())}`;
+    const wallClock = solar.getSecond() === 0 ? exact : shiftWallClock(exact, 1);
+    if (wallClock === null || savedRecordPillars(wallClock, context) !== pillars) continue;
+    const w = parseWallClock(wallClock);
+    if (w === null || w.year > now.getFullYear()) continue;
+    let lunar: string;
+    try {
+      lunar = Lunar.fromSolar(Solar.fromYmdHms(w.year, w.month, w.day, w.hour, w.minute, 0)).toString();
+    } catch {
+      continue;
+    }
+    matches.push({ pillars, solarLabel: wallClock.replace('T', ' '), lunarLabel: `${lunar} ${choice.hour}时`, wallClock });
+  }
+  return matches;
 }

@@ -24,6 +24,8 @@ describe('the stand-in pillar files', () => {
     expect(byName('one minute before 立春').slice(0, 4)).toBe('癸卯乙丑');
     expect(byName('the minute after 立春').slice(0, 4)).toBe('甲辰丙寅');
     expect(byName('late Zi 23:30')).toBe('癸卯甲子癸亥甲子');
+    expect(byName('23:18 is still')).toBe('癸亥乙丑戊辰甲子');
+    expect(byName('the reverse lookup offers')).toBe('甲子丙寅戊辰甲子');
     expect(byName('before the supported years')).toBe('');
   });
 });

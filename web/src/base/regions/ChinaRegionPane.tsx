@@ -35,7 +35,11 @@ export function ChinaRegionPane({ china, fieldId }: { china: ChinaRegions; field
           ) : (
             china.results.map((m) => (
               <li key={`${m.province.name}/${m.city.name}/${m.district.name}`}>
-                <button type="button" onClick={() => china.chooseResult(m.province, m.city, m.district)}>
+                <button
+                  type="button"
+                  aria-current={m.province === province && m.city === city && m.district === district ? 'true' : undefined}
+                  onClick={() => china.chooseResult(m.province, m.city, m.district)}
+                >
                   <strong>{display(m.district.name)}</strong>
                   <small>
                     {display(m.province.name)} · {display(m.city.name)}

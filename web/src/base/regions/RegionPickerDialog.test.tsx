@@ -165,6 +165,32 @@ describe('the China pane', () => {
     expect((screen.getByRole('combobox', { name: '區 / 縣' }) as HTMLSelectElement).value).toBe('朝阳区');
   });
 
+  it('previews and confirms only the place that the search shows as chosen', async () => {
+    await open('zh-Hans', '');
+    const search = screen.getByRole('searchbox', { name: '搜索省、市或区县' });
+    const useButton = () => screen.getByRole('button', { name: '使用此地区' }) as HTMLButtonElement;
+    expect(preview()).toBe('北京市 · 北京城区 · 东城区Asia/Shanghai · 116.4188, 39.9175');
+
+    // A new search leaves nothing of the old choice to save.
+    fireEvent.change(search, { target: { value: '长沙' } });
+    expect(screen.queryByTestId('region-preview')).toBeNull();
+    expect(useButton().disabled).toBe(true);
+    fireEvent.click(useButton());
+    expect(confirmed).toEqual([]);
+
+    const rows = within(screen.getByRole('list')).getAllByRole('button');
+    expect(rows.some((row) => row.getAttribute('aria-current') === 'true')).toBe(false);
+    fireEvent.click(rows.find((row) => row.textContent === '岳麓区湖南省 · 长沙市')!);
+    expect(preview()).toContain('湖南省 · 长沙市 · 岳麓区');
+
+    // A search that lists the chosen place keeps it, marked in the list.
+    fireEvent.change(search, { target: { value: '岳麓' } });
+    expect(within(screen.getByRole('list')).getByRole('button', { current: true }).textContent).toBe('岳麓区湖南省 · 长沙市');
+    expect(preview()).toContain('湖南省 · 长沙市 · 岳麓区');
+    fireEvent.click(useButton());
+    expect(confirmed).toEqual([expect.objectContaining({ label: '湖南省,长沙市,岳麓区', province: '湖南省', city: '长沙市', district: '岳麓区' })]);
+  });
+
   it('says when nothing matches', async () => {
     await open('en', '');
     fireEvent.click(screen.getByRole('button', { name: 'Mainland China' }));

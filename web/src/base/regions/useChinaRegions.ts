@@ -52,6 +52,12 @@ export interface ChinaRegions {
   searching: boolean;
   results: ReturnType<typeof searchChinaRegions>;
   chooseResult: (province: ChinaRegionNode, city: ChinaRegionNode, district: ChinaRegionNode) => void;
+  /**
+   * The chosen place stands: the pane is ready, a district and a centre are
+   * resolved and, while a search is shown, the place is one of its results.
+   * The preview shows it and confirm hands back exactly it, never a place
+   * left over from before the search.
+   */
   canConfirm: boolean;
   /** The chosen district as a selection, or null (and the error shown) when it cannot be placed. */
   confirm: () => RegionSelection | null;
@@ -147,6 +153,9 @@ export function useChinaRegions(labelParts: readonly string[], active: boolean, 
     () => (searching && ready ? searchChinaRegions(tree, query, CHINA_SEARCH_LIMIT, display) : []),
     [searching, ready, tree, query, display],
   );
+  const chosenShown =
+    !searching || results.some((m) => m.province === province && m.city === city && m.district === district);
+  const canConfirm = ready && district !== null && center !== null && chosenShown;
 
   return {
     ready,
@@ -182,9 +191,9 @@ export function useChinaRegions(labelParts: readonly string[], active: boolean, 
       setDistrictName(d.name);
       setQuery('');
     },
-    canConfirm: ready && district !== null && center !== null,
+    canConfirm,
     confirm: () => {
-      if (!ready || !province || !city || !district) return null;
+      if (!ready || !province || !city || !district || !chosenShown) return null;
       if (!center) {
         setError(true);
         return null;

@@ -90,11 +90,24 @@ describe('SafeRichText', () => {
     expect(html(input)).toBe(`<p>${inner}</p>`);
   });
 
-  it('shows markup and links exactly as typed', () => {
-    const { container } = render(<SafeRichText content={'<img src=x onerror=alert(1)> [site](https://x.test)'} />);
-    expect(container.querySelector('img')).toBeNull();
-    expect(container.querySelector('a')).toBeNull();
-    expect(container.textContent).toBe('<img src=x onerror=alert(1)> [site](https://x.test)');
+  it('shows markup exactly as typed', () => {
+    const { container } = render(<SafeRichText content={'<img src=x onerror=alert(1)> <a href="https://x.test">site</a>'} />);
+    expect(container.querySelector('img, a')).toBeNull();
+    expect(container.textContent).toBe('<img src=x onerror=alert(1)> <a href="https://x.test">site</a>');
+  });
+
+  it.each([
+    ['see [the guide](https://x.test/a?b=1) now', 'see <span class="safe-rich-link" title="https://x.test/a?b=1">the guide</span> now'],
+    ['[plain](http://x.test)', '<span class="safe-rich-link" title="http://x.test/">plain</span>'],
+    ['[run](javascript:alert(1))', '<span class="safe-rich-link">run</span>'],
+    ['[wiki](https://x.test/Foo_(bar)).', '<span class="safe-rich-link" title="https://x.test/Foo_(bar)">wiki</span>.'],
+    ['[data](data:text/html,hi) [rel](/path) [none]()', '<span class="safe-rich-link">data</span> <span class="safe-rich-link">rel</span> <span class="safe-rich-link">none</span>'],
+    ['[<b>x</b>](https://x.test)', '<span class="safe-rich-link" title="https://x.test/">&lt;b&gt;x&lt;/b&gt;</span>'],
+    ['[a\nb](https://x.test)', '[a<br>b](https://x.test)'.replace('<br>', '\n')],
+    ['[text] (https://x.test) and [x](has space)', '[text] (https://x.test) and [x](has space)'],
+    ['**[b](https://x.test)**', '<strong>[b](https://x.test)</strong>'],
+  ])('shows the link in %j by its text, never as an address to follow', (input, inner) => {
+    expect(html(input)).toBe(`<p>${inner}</p>`);
   });
 
   it('renders ordered lists from one and an empty container for blank text', () => {

@@ -1,9 +1,24 @@
 import type { ReactNode } from 'react';
 import { parseRichTextBlocks, type RichTextBlock } from './parse';
 
-// Bold, inline code and italic, tried in that order at each position; the
+// Bold, inline code, italic and a link (its address without blanks, holding at
+// most one level of parentheses), tried in that order at each position; the
 // leftmost mark wins and marks never nest or cross a line.
-const INLINE_MARK = /\*\*([^*\n]+)\*\*|`([^`\n]+)`|\*([^*\n]+)\*/g;
+const INLINE_MARK = /\*\*([^*\n]+)\*\*|`([^`\n]+)`|\*([^*\n]+)\*|\[([^\]\n]+)\]\(((?:[^()\s]|\([^()\s]*\))*)\)/g;
+
+/**
+ * The address of a link worth naming: a web address. The window opens no
+ * address, so a link is its text alone; a web address is named in its tooltip,
+ * anything else (a script, a data address) is dropped.
+ */
+function webAddress(address: string): string | undefined {
+  try {
+    const url = new URL(address);
+    return url.protocol === 'https:' || url.protocol === 'http:' ? url.href : undefined;
+  } catch {
+    return undefined;
+  }
+}
 
 export function renderInlineMarks(text: string): ReactNode[] {
   const out: ReactNode[] = [];
@@ -14,7 +29,14 @@ export function renderInlineMarks(text: string): ReactNode[] {
     if (at > last) out.push(text.slice(last, at));
     if (match[1] !== undefined) out.push(<strong key={key++}>{match[1]}</strong>);
     else if (match[2] !== undefined) out.push(<code key={key++}>{match[2]}</code>);
-    else out.push(<em key={key++}>{match[3]}</em>);
+    else if (match[3] !== undefined) out.push(<em key={key++}>{match[3]}</em>);
+    else {
+      out.push(
+        <span key={key++} className="safe-rich-link" title={webAddress(match[5]!)}>
+          {match[4]}
+        </span>,
+      );
+    }
     last = at + match[0].length;
   }
   if (last < text.length) out.push(text.slice(last));

@@ -11,7 +11,7 @@ import {
   saveDailyHexagramState,
   type DesktopDailyHexagramState,
 } from '../../base/commands';
-import { liuyaoCastTime } from '../engine/castTime';
+import { liuyaoCastTime } from '../../engine/divination/castTime';
 import {
   dailyHexagramOfLines,
   dailyLinesToYinYangString,

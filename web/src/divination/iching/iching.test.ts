@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { buildLiuyaoCast, makeLiuyaoLine } from '../engine/liuyao';
+import { buildLiuyaoCast, makeLiuyaoLine } from '../../engine/divination/liuyao';
 import {
   BASE_HEXAGRAMS,
   BASE_TRIGRAMS,

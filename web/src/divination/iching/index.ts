@@ -16,11 +16,11 @@ import {
   type LocalizedTrigram,
   type TrigramElement,
   type TrigramKey,
-} from '../engine/iching';
+} from '../../engine/divination/iching';
 import { UI_LANGUAGES, type UiLocale } from '../../base/i18n/languages';
 
-export { EARTHLY_BRANCHES, TRIGRAM_KEYS } from '../engine/iching';
-export type { HexagramLineText, LocalizedHexagram, LocalizedTrigram, TrigramElement, TrigramKey } from '../engine/iching';
+export { EARTHLY_BRANCHES, TRIGRAM_KEYS } from '../../engine/divination/iching';
+export type { HexagramLineText, LocalizedHexagram, LocalizedTrigram, TrigramElement, TrigramKey } from '../../engine/divination/iching';
 
 export interface TrigramEntry {
   number: number;

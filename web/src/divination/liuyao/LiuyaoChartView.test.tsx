@@ -3,7 +3,7 @@ import { cleanup, fireEvent, render, screen, within } from '@testing-library/rea
 import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { initI18n, type I18nStore } from '../../base/i18n';
-import { castLiuyaoByNumbers, castLiuyaoFromKinds, type LiuyaoCast } from '../engine';
+import { castLiuyaoByNumbers, castLiuyaoFromKinds, type LiuyaoCast } from '../../engine/divination';
 import { ICHING_LOOKUP } from '../iching';
 import { LiuyaoChartView } from './LiuyaoChartView';
 

@@ -12,7 +12,7 @@ import {
   palaceTrigramKey,
   type LiuyaoCast,
   type LiuyaoLine,
-} from '../engine';
+} from '../../engine/divination';
 import { ICHING_LOOKUP, localizeTrigram } from '../iching';
 import { localizeGanZhi, type Language } from '../../engine/bazi/localize';
 import { formatDateTime } from '../shared/dates';

@@ -1,7 +1,7 @@
 // The liuyao form card: method, coin guide, category, matter, casting time,
 // the numbers or the six lines by hand, the cast button and the archive entry.
-import type { LiuyaoLineKind, LiuyaoMethodId } from '../engine';
-import { DIVINATION_CATEGORIES } from '../engine';
+import type { LiuyaoLineKind, LiuyaoMethodId } from '../../engine/divination';
+import { DIVINATION_CATEGORIES } from '../../engine/divination';
 import { CastButton, DateTimeField, HistoryEntryButton, MatterField, MethodSwitch } from '../shared';
 import { CoinGuideEntry } from './coinPreference';
 import { MANUAL_KINDS, METHODS } from './liuyaoForm';

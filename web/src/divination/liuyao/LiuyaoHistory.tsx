@@ -1,7 +1,7 @@
 // The liuyao archive: the saved casts, newest first, each to open, to read its
 // report when written, or to delete; further pages on demand.
 import { LineIcon } from '../../base';
-import { castFromLiuyaoRecord } from '../engine';
+import { castFromLiuyaoRecord } from '../../engine/divination';
 import { ICHING_LOOKUP } from '../iching';
 import { divinationStatusLabel, formatDateTime, statusTextKey } from '../shared';
 import type { LiuyaoToolState } from './useLiuyaoTool';

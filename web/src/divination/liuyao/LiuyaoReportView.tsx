@@ -2,7 +2,7 @@
 // document, and the follow-up chat below it.
 import { LineIcon } from '../../base';
 import { ReportChatPanel, ReportDocument } from '../../reports';
-import type { LiuyaoCast } from '../engine';
+import type { LiuyaoCast } from '../../engine/divination';
 import { formatDateTime, type LiuyaoRecordData } from '../shared';
 import type { LiuyaoToolState } from './useLiuyaoTool';
 

@@ -1,7 +1,7 @@
 // The liuyao result card while a cast is shown: the najia chart, the trigrams
 // and moving lines, the texts, the report's progress and the cloud actions.
 import { LineIcon } from '../../base';
-import type { LiuyaoCast } from '../engine';
+import type { LiuyaoCast } from '../../engine/divination';
 import { divinationStatusLabel, formatDateTime, statusTextKey } from '../shared';
 import { LiuyaoChartView } from './LiuyaoChartView';
 import type { LiuyaoToolState } from './useLiuyaoTool';

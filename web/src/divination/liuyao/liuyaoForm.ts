@@ -1,7 +1,7 @@
 // The liuyao form: how the question is cast (coins, numbers or by hand), its
 // category, matter and casting time, and the checks before a cast.
 import { useState } from 'react';
-import { liuyaoMethodId, type LiuyaoLineKind, type LiuyaoMethodId } from '../engine';
+import { liuyaoMethodId, type LiuyaoLineKind, type LiuyaoMethodId } from '../../engine/divination';
 import { castTimeError, toDateTimeInputValue, type LiuyaoRecordData } from '../shared';
 
 export const METHODS: readonly LiuyaoMethodId[] = ['coin', 'number', 'manual'];

@@ -9,7 +9,7 @@ import {
   castLiuyaoByNumbers,
   castLiuyaoFromKinds,
   type LiuyaoCast,
-} from '../engine';
+} from '../../engine/divination';
 import { ICHING_LOOKUP } from '../iching';
 import {
   GENERIC_CLOUD_TEXTS,

@@ -22,7 +22,7 @@ import {
   type LocalizedHexagram,
   type LocalizedTrigram,
   type MeihuaReading,
-} from '../engine';
+} from '../../engine/divination';
 import { ICHING_LOOKUP, localizeTrigram, trigramsOfHexagram } from '../iching';
 import { CastCeremony } from '../liuyao/CastCeremony';
 import {

@@ -3,7 +3,7 @@ import { cleanup, fireEvent, render, within } from '@testing-library/react';
 import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { initI18n, type I18nStore } from '../../base/i18n';
-import { calculateQimen, type QimenPan } from '../engine/qimen';
+import { calculateQimen, type QimenPan } from '../../engine/divination/qimen';
 import { QimenChartView } from './QimenChartView';
 
 let store: I18nStore;

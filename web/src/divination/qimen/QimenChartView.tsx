@@ -4,9 +4,9 @@
 // engine produced.
 import { Fragment, memo, useMemo, type CSSProperties, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
-import type { PalaceAnalysis } from '../engine/qimen/analysis';
-import type { QimenPan } from '../engine/qimen/engine';
-import type { PalaceId } from '../engine/qimen/tables';
+import type { PalaceAnalysis } from '../../engine/divination/qimen/analysis';
+import type { QimenPan } from '../../engine/divination/qimen/engine';
+import type { PalaceId } from '../../engine/divination/qimen/tables';
 import { formatPanDate } from '../shared/dates';
 import {
   LO_SHU_ROWS,

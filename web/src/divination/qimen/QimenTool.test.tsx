@@ -2,7 +2,7 @@
 import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { callsNamed } from '../../base/commands/testing';
-import { calculateQimen } from '../engine/qimen';
+import { calculateQimen } from '../../engine/divination/qimen';
 import { calls, handlers, notices, renderTool, settle, setUpToolTests, store } from '../shared/testing';
 import { QimenTool } from './QimenTool';
 

@@ -9,7 +9,7 @@ import { LineIcon, failureMessage, useMounted, type WorkspaceProps } from '../..
 import { useBusyAction } from '../../base/hooks/useBusyAction';
 import { currentUiLocale } from '../../base/i18n';
 import type { RegionSelection } from '../../base/regions/RegionPickerDialog';
-import type { QimenPan } from '../engine/qimen/engine';
+import type { QimenPan } from '../../engine/divination/qimen/engine';
 import {
   CastButton,
   CloudPanel,

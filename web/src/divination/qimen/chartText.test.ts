@@ -1,6 +1,6 @@
 import i18next from 'i18next';
 import { describe, expect, it } from 'vitest';
-import { calculateQimen, layPlates, analyzeQimen } from '../engine/qimen';
+import { calculateQimen, layPlates, analyzeQimen } from '../../engine/divination/qimen';
 import {
   chartText,
   formationTitle,

@@ -4,10 +4,10 @@
 // own Chinese phrase) as the default, so a missing translation never shows a
 // key.
 import { localizeElement, localizeGanZhi, localizeSolarTerm, type Language } from '../../engine/bazi/localize';
-import type { GeJu, PalaceAnalysis, PalaceSummary } from '../engine/qimen/analysis';
-import type { QimenPan } from '../engine/qimen/engine';
-import { xunHeadOf, type PalaceId } from '../engine/qimen/tables';
-import zhHansComposer from '../engine/qimen/texts/zh-Hans';
+import type { GeJu, PalaceAnalysis, PalaceSummary } from '../../engine/divination/qimen/analysis';
+import type { QimenPan } from '../../engine/divination/qimen/engine';
+import { xunHeadOf, type PalaceId } from '../../engine/divination/qimen/tables';
+import zhHansComposer from '../../engine/divination/qimen/texts/zh-Hans';
 
 /** The i18next lookup the chart uses: a namespaced key, its default and the placeholder values. */
 export type QimenTranslate = (key: string, options: { defaultValue: string } & Record<string, unknown>) => string;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { calculateQimen } from '../engine/qimen';
+import { calculateQimen } from '../../engine/divination/qimen';
 import {
   buildQimenSaveInput,
   newClientRef,

@@ -1,7 +1,7 @@
 // What the qimen form turns into: the purpose word of a category, the checks
 // before a cast, the engine's input and the record a save sends. No React
 // here, so the tool and its tests share one reading of the form.
-import type { QimenInput, QimenPan } from '../engine/qimen/engine';
+import type { QimenInput, QimenPan } from '../../engine/divination/qimen/engine';
 import { castTimeError, type QimenSaveInput } from '../shared';
 
 /** The category ids in the select's order, each with the purpose word the engine and the record use. */

@@ -3,7 +3,7 @@
 // active tool's `--tool-accent`.
 import { useTranslation } from 'react-i18next';
 import { DateField, LineIcon } from '../../base';
-import { DIVINATION_CATEGORIES } from '../engine/liuyao';
+import { DIVINATION_CATEGORIES } from '../../engine/divination/liuyao';
 import './divination.css';
 
 export const MATTER_MAX_CHARS = 300;

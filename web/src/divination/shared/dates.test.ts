@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { liuyaoCastTime, parseLocalDateTime } from '../engine';
+import { liuyaoCastTime, parseLocalDateTime } from '../../engine/divination';
 import {
   formatDateTime,
   formatPanDate,

@@ -1,6 +1,6 @@
 // The casting-time field's text and the dates the divination views show.
 import { SUPPORTED_MAX_YEAR, SUPPORTED_MIN_YEAR } from '../../engine/calendar/range';
-import { castInstantOf, castWallClockOf, parseLocalDateTime } from '../engine/castTime';
+import { castInstantOf, castWallClockOf, parseLocalDateTime } from '../../engine/divination/castTime';
 
 /** The local wall-clock time of `date` in the form a local date-time input holds: YYYY-MM-DDTHH:MM. */
 export function toDateTimeInputValue(date: Date = new Date()): string {

@@ -16,7 +16,7 @@ import {
   xiaoLiuRenFromRecord,
   xiaoLiuRenResultText,
   type XiaoLiuRenCast,
-} from '../engine';
+} from '../../engine/divination';
 import {
   CastButton,
   CategorySelect,

@@ -5,6 +5,7 @@
 
 import { BRANCHES, elementOf, tenGodOf } from '../ganzhi';
 import type { EightChar } from './eightchar';
+import { Lunar } from './lunar';
 import { Solar } from './solar';
 import { DEFAULT_TIME_ZONE, WALL_CLOCK, parseWallClock, wallClockToInstant, instantToWallClock, shiftWallClock } from './zones';
 
@@ -60,7 +61,7 @@ export function eightCharAt(text: string, lateZiSect: boolean): EightChar | null
   if (!WALL_CLOCK.test(text)) return null;
   const w = parseWallClock(text);
   if (w === null) throw new Error(`wrong date-time ${text}`);
-  const e = Solar.fromYmdHms(w.year, w.month, w.day, w.hour, w.minute, w.second).getLunar().getEightChar();
+  const e = Lunar.fromSolar(Solar.fromYmdHms(w.year, w.month, w.day, w.hour, w.minute, w.second)).getEightChar();
   e.setSect(lateZiSect ? 1 : 2);
   return e;
 }
@@ -116,7 +117,7 @@ export function lunarDayLabel(text: string): string {
   try {
     const w = parseWallClock(`${text}T00:00`);
     if (w === null) return '';
-    const lunar = Solar.fromYmd(w.year, w.month, w.day).getLunar();
+    const lunar = Lunar.fromSolar(Solar.fromYmd(w.year, w.month, w.day));
     return `${lunar.getMonthInChinese()}月${lunar.getDayInChinese()}`;
   } catch {
     return '';

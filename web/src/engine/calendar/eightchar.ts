@@ -3,7 +3,6 @@
 
 import { BRANCHES, STEMS, pillarAt } from '../ganzhi';
 import type { Lunar } from './lunar';
-import { getTimeZhiIndex } from './lunar';
 import type { Solar } from './solar';
 
 /** Branches in month order from 寅 (position 1) to 丑 (position 12); position 0 unused. */
@@ -115,6 +114,19 @@ export class EightChar {
   toString(): string {
     return `${this.getYear()} ${this.getMonth()} ${this.getDay()} ${this.getTime()}`;
   }
+}
+
+/** Hour branch index of a wall-clock time given as HH:MM (子 for 23:00-00:59 and for ""). */
+export function getTimeZhiIndex(hm: string): number {
+  const t = hm.slice(0, 5);
+  if (/^\d\d:\d\d$/.test(t)) {
+    for (let i = 1; i < 12; i++) {
+      const from = `${String(2 * i - 1).padStart(2, '0')}:00`;
+      const to = `${String(2 * i).padStart(2, '0')}:59`;
+      if (t >= from && t <= to) return i;
+    }
+  }
+  return 0;
 }
 
 /** Hour branch of a Solar for the luck-cycle count, 23:00 counting as 亥. */

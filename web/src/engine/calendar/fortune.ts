@@ -123,7 +123,7 @@ export function buildFortuneModel(
     if (birth === null || !isStem(dayStem)) return null;
 
     const gender = record.gender ?? '';
-    const lunar = birth.getLunar();
+    const lunar = Lunar.fromSolar(birth);
     const eightChar = lunar.getEightChar();
     eightChar.setSect(options.lateZiSect ? 1 : 2);
     const yun = eightChar.getYun(gender === '男' ? 1 : 0);
@@ -139,7 +139,7 @@ export function buildFortuneModel(
       h = Math.floor(g / 3) + (g % 3 === 2 ? 1 : 0);
       if (h === 0) h = 1;
     } else {
-      h = yun.getStartSolar().getLunar().getYear() - y + 1;
+      h = Lunar.fromSolar(yun.getStartSolar()).getYear() - y + 1;
     }
 
     const decades: FortunePeriod[] = [];
@@ -186,7 +186,7 @@ export function fortuneYears(model: FortuneModel, decade: FortunePeriod): Fortun
     if (decade.startYear === undefined || decade.endYear === undefined) return [];
     const birth = solarOfWallClock(model.birthDate);
     if (birth === null) return [];
-    const lunar = birth.getLunar();
+    const lunar = Lunar.fromSolar(birth);
     const n = lunar.getYear();
     const s = getJiaZiIndex(lunar.getYearInGanZhi());
     if (s < 0) return [];
@@ -231,7 +231,7 @@ export function fortuneMonths(dayStem: string, year: number): FortunePeriod[] {
             dateTime,
             detail: `${two(instant.getMonth())}/${two(instant.getDay())}`,
           },
-          instant.getLunar().getMonthInGanZhi(),
+          Lunar.fromSolar(instant).getMonthInGanZhi(),
           dayStem,
         ),
       );
@@ -248,7 +248,7 @@ export function fortuneDays(dayStem: string, month: FortunePeriod): FortunePerio
     if (!month.dateTime) return [];
     const start = solarOfWallClock(month.dateTime);
     if (start === null) return [];
-    const next = start.getLunar().getNextJie(false).getSolar();
+    const next = Lunar.fromSolar(start).getNextJie(false).getSolar();
     if (next === null) return [];
     const list: FortunePeriod[] = [];
     for (let i = 0; i < 40; i++) {
@@ -269,7 +269,7 @@ export function fortuneDays(dayStem: string, month: FortunePeriod): FortunePerio
             dateTime: day.toYmdHms(),
             detail: md,
           },
-          day.getLunar().getDayInGanZhi(),
+          Lunar.fromSolar(day).getDayInGanZhi(),
           dayStem,
         ),
       );

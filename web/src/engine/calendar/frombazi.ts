@@ -5,6 +5,7 @@ import { getJiaZiIndex } from './eightchar';
 import { computeYearTerms } from './jieqi';
 import { CalendarRangeError, SUPPORTED_MAX_YEAR, SUPPORTED_MIN_YEAR } from './range';
 import type { EightChar } from './eightchar';
+import { Lunar } from './lunar';
 import { Solar } from './solar';
 
 const mod = (n: number, m: number): number => ((n % m) + m) % m;
@@ -61,7 +62,7 @@ export function fromBaZi(
       if (x === 30) solar = solar.nextHour(-1);
       let e: EightChar;
       try {
-        e = solar.getLunar().getEightChar();
+        e = Lunar.fromSolar(solar).getEightChar();
       } catch (err) {
         if (err instanceof CalendarRangeError) continue;
         throw err;

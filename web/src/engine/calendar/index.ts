@@ -9,13 +9,12 @@ export {
   LunarMonth,
   JieQi,
   jieQiTableOfYear,
-  getTimeZhiIndex,
   xunKongOf,
   LUNAR_MONTH_NAMES,
   LUNAR_DAY_NAMES,
 } from './lunar';
 export type { PillarIndexes } from './lunar';
-export { EightChar, Yun, DaYun, JIA_ZI, MONTH_ZHI, getJiaZiIndex } from './eightchar';
+export { EightChar, Yun, DaYun, JIA_ZI, MONTH_ZHI, getJiaZiIndex, getTimeZhiIndex } from './eightchar';
 export { fromBaZi } from './frombazi';
 export { JIE_QI, JIE, JIE_QI_IN_USE, jieQiName, isJie } from './jieqi';
 export { SUPPORTED_MIN_YEAR, SUPPORTED_MAX_YEAR, CalendarRangeError } from './range';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { CalendarRangeError, JIE_QI_IN_USE, LunarYear, Solar, jieQiTableOfYear } from './index';
+import { CalendarRangeError, JIE_QI_IN_USE, Lunar, LunarYear, Solar, jieQiTableOfYear } from './index';
 import { SUPPORTED_MAX_YEAR, SUPPORTED_MIN_YEAR } from './range';
 import { termDay } from './astro';
 
@@ -7,23 +7,23 @@ const years = Array.from({ length: SUPPORTED_MAX_YEAR - SUPPORTED_MIN_YEAR + 1 }
 
 describe('solar terms', () => {
   it('gives the instants to the second', () => {
-    const table = Solar.fromYmd(2024, 6, 1).getLunar().getJieQiTable();
+    const table = Lunar.fromSolar(Solar.fromYmd(2024, 6, 1)).getJieQiTable();
     expect(table['立春']!.toYmdHms()).toBe('2024-02-04 16:27:07');
     expect(table['小寒']!.toYmdHms()).toBe('2024-01-06 04:49:22');
     expect(table['LI_CHUN']!.toYmd()).toBe('2025-02-03');
-    expect(Solar.fromYmd(2021, 3, 1).getLunar().getJieQiTable()['DONG_ZHI']!.toYmdHms()).toBe('2021-12-21 23:59:19');
+    expect(Lunar.fromSolar(Solar.fromYmd(2021, 3, 1)).getJieQiTable()['DONG_ZHI']!.toYmdHms()).toBe('2021-12-21 23:59:19');
   });
 
   it('keeps a term a few seconds before midnight on its day, also as a term day', () => {
     const dongZhi = Solar.fromYmd(2021, 12, 21);
-    expect(dongZhi.getLunar().getJieQi()).toBe('冬至');
-    expect(dongZhi.next(1).getLunar().getJieQi()).toBe('');
+    expect(Lunar.fromSolar(dongZhi).getJieQi()).toBe('冬至');
+    expect(Lunar.fromSolar(dongZhi.next(1)).getJieQi()).toBe('');
     const d = Solar.fromYmd(2021, 12, 21).getNoonJulianDay() - 2451545;
     expect(termDay(d)).toBe(d);
   });
 
   it('lists the 31 keys in order', () => {
-    const lunar = Solar.fromYmd(2024, 5, 5).getLunar();
+    const lunar = Lunar.fromSolar(Solar.fromYmd(2024, 5, 5));
     expect(lunar.getJieQiList()).toEqual([...JIE_QI_IN_USE]);
     expect(lunar.getJieQiSolar('大雪')!.toYmd()).toBe('2024-12-06');
     expect(lunar.getJieQiSolar('DA_XUE')!.toYmd()).toBe('2023-12-07');
@@ -50,7 +50,7 @@ describe('solar terms', () => {
 
   it('gives the table of a year without a date, also for the years just around the supported ones', () => {
     const texts = (table: Record<string, Solar>) => Object.entries(table).map(([k, v]) => `${k} ${v.toYmdHms()}`);
-    expect(texts(jieQiTableOfYear(2024))).toEqual(texts(Solar.fromYmd(2024, 6, 1).getLunar().getJieQiTable()));
+    expect(texts(jieQiTableOfYear(2024))).toEqual(texts(Lunar.fromSolar(Solar.fromYmd(2024, 6, 1)).getJieQiTable()));
     for (const year of [1797, 1799, 2202]) {
       const table = jieQiTableOfYear(year);
       expect(Object.keys(table)).toEqual([...JIE_QI_IN_USE]);
@@ -62,20 +62,20 @@ describe('solar terms', () => {
   });
 
   it('answers the previous and next jie around a moment', () => {
-    const at = Solar.fromYmdHms(2024, 2, 4, 16, 27, 7).getLunar();
+    const at = Lunar.fromSolar(Solar.fromYmdHms(2024, 2, 4, 16, 27, 7));
     expect(at.getPrevJie().getName()).toBe('立春');
     expect(at.getNextJie().getName()).toBe('惊蛰');
-    const before = Solar.fromYmdHms(2024, 2, 4, 16, 27, 6).getLunar();
+    const before = Lunar.fromSolar(Solar.fromYmdHms(2024, 2, 4, 16, 27, 6));
     expect(before.getPrevJie().getName()).toBe('小寒');
     expect(before.getPrevJieQi().getName()).toBe('大寒');
     expect(before.getNextJieQi().getSolar()!.toYmdHms()).toBe('2024-02-04 16:27:07');
     // The whole day of a jie counts as at or after it.
-    const morning = Solar.fromYmdHms(2024, 2, 4, 9, 0, 0).getLunar();
+    const morning = Lunar.fromSolar(Solar.fromYmdHms(2024, 2, 4, 9, 0, 0));
     expect(morning.getPrevJie(true).getName()).toBe('立春');
     expect(morning.getPrevJie(false).getName()).toBe('小寒');
-    const late = Solar.fromYmdHms(2024, 12, 31, 12, 0, 0).getLunar();
+    const late = Lunar.fromSolar(Solar.fromYmdHms(2024, 12, 31, 12, 0, 0));
     expect(late.getNextJie().getName()).toBe('小寒');
     expect(late.getNextJie().getSolar()!.getYear()).toBe(2025);
-    expect(Solar.fromYmd(2024, 1, 1).getLunar().getPrevJie().getSolar()!.toYmdHms()).toBe('2023-12-07 17:32:55');
+    expect(Lunar.fromSolar(Solar.fromYmd(2024, 1, 1)).getPrevJie().getSolar()!.toYmdHms()).toBe('2023-12-07 17:32:55');
   });
 });

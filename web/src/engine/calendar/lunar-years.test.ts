@@ -20,7 +20,7 @@ function convertEveryDay(): { seen: Map<number, SeenMonth[]>; faults: string[] }
   const last = Solar.fromYmd(SUPPORTED_MAX_YEAR, 12, 31).getNoonJulianDay();
   for (let jd = Solar.fromYmd(SUPPORTED_MIN_YEAR, 1, 1).getNoonJulianDay(); jd <= last; jd++) {
     const solar = Solar.fromJulianDay(jd);
-    const lunar = solar.getLunar();
+    const lunar = Lunar.fromSolar(solar);
     const y = lunar.getYear();
     const m = lunar.getMonth();
     const d = lunar.getDay();
@@ -95,7 +95,7 @@ describe('the lunar calendar of every supported year', () => {
   });
 
   it('reads the leap 12th month of 1889 the same way by conversion, month list and leap month', () => {
-    expect(Solar.fromYmd(1890, 1, 21).getLunar().toString()).toBe('一八八九年闰腊月初一');
+    expect(Lunar.fromSolar(Solar.fromYmd(1890, 1, 21)).toString()).toBe('一八八九年闰腊月初一');
     expect(LunarYear.fromYear(1889).getLeapMonth()).toBe(12);
     expect(lunarMonthsForYear(1889)).toEqual([1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, -12]);
     expect(Lunar.fromYmd(1889, -12, 1).getSolar().toYmd()).toBe('1890-01-21');

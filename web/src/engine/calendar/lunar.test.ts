@@ -23,7 +23,7 @@ describe('lunar dates', () => {
     ['1900-01-31', '一九〇〇年正月初一'],
   ])('%s is %s', (ymd, text) => {
     const [y, m, d] = ymd.split('-').map(Number) as [number, number, number];
-    const lunar = Solar.fromYmd(y, m, d).getLunar();
+    const lunar = Lunar.fromSolar(Solar.fromYmd(y, m, d));
     expect(lunar.toString()).toBe(text);
     const back = Lunar.fromYmd(lunar.getYear(), lunar.getMonth(), lunar.getDay()).getSolar();
     expect(back.toYmd()).toBe(ymd);
@@ -47,7 +47,7 @@ describe('lunar dates', () => {
   it('sets the leap 11th month of 2033 and reads it the same through 2034', () => {
     expect(lunarMonthsForYear(2033)).toEqual([1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, -11, 12]);
     const solar = Solar.fromYmd(2033, 12, 28);
-    const fromThisYear = solar.getLunar();
+    const fromThisYear = Lunar.fromSolar(solar);
     const viaNextYear = LunarYear.fromYear(2034)
       .getMonths()
       .find((m) => m.getYear() === fromThisYear.getYear() && m.getMonth() === fromThisYear.getMonth())!;
@@ -78,8 +78,8 @@ describe('lunar dates', () => {
   });
 
   it.each([
-    () => Solar.fromYmd(1799, 12, 31).getLunar(),
-    () => Solar.fromYmd(2201, 1, 1).getLunar(),
+    () => Lunar.fromSolar(Solar.fromYmd(1799, 12, 31)),
+    () => Lunar.fromSolar(Solar.fromYmd(2201, 1, 1)),
     () => Lunar.fromYmd(2201, 1, 1),
     () => LunarYear.fromYear(1700),
     () => LunarYear.fromYear(2202),
@@ -92,7 +92,7 @@ describe('lunar dates', () => {
     ['2100-01-01', '二〇九九年冬月廿一'],
   ])('converts %s, in the years after 2050, to %s and back', (ymd, text) => {
     const [y, m, d] = ymd.split('-').map(Number) as [number, number, number];
-    const lunar = Solar.fromYmd(y, m, d).getLunar();
+    const lunar = Lunar.fromSolar(Solar.fromYmd(y, m, d));
     expect(lunar.toString()).toBe(text);
     expect(Lunar.fromYmd(lunar.getYear(), lunar.getMonth(), lunar.getDay()).getSolar().toYmd()).toBe(ymd);
   });

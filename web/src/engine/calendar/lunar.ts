@@ -274,19 +274,6 @@ export interface PillarIndexes {
   timeZhiIndex: number;
 }
 
-/** Hour branch index of a wall-clock time given as HH:MM (子 for 23:00-00:59 and for ""). */
-export function getTimeZhiIndex(hm: string): number {
-  const t = hm.slice(0, 5);
-  if (/^\d\d:\d\d$/.test(t)) {
-    for (let i = 1; i < 12; i++) {
-      const from = `${String(2 * i - 1).padStart(2, '0')}:00`;
-      const to = `${String(2 * i).padStart(2, '0')}:59`;
-      if (t >= from && t <= to) return i;
-    }
-  }
-  return 0;
-}
-
 /** Month position k of a moment: −2 from the previous 大雪, 0 from 立春, 10 from this year's 大雪. */
 function monthPosition(entries: readonly TermEntry[], text: string, exact: boolean): number {
   let last = 0;
@@ -445,7 +432,7 @@ export class Lunar {
 
   /** The lunar date the given number of calendar days later (earlier when negative). */
   next(days: number): Lunar {
-    return this.solar.next(days).getLunar();
+    return Lunar.fromSolar(this.solar.next(days));
   }
 
   getMonthInChinese(): string {

@@ -27,7 +27,7 @@ export function solarWallClockToLunar(text: string): LunarWallClock | null {
   const w = parseWallClock(t);
   if (w === null || w.year < LUNAR_YEAR_MIN || w.year > LUNAR_YEAR_MAX) return null;
   try {
-    const lunar = Solar.fromYmdHms(w.year, w.month, w.day, w.hour, w.minute, 0).getLunar();
+    const lunar = Lunar.fromSolar(Solar.fromYmdHms(w.year, w.month, w.day, w.hour, w.minute, 0));
     const y = lunar.getYear();
     if (y < LUNAR_YEAR_MIN || y > LUNAR_YEAR_MAX) return null;
     return { year: y, month: lunar.getMonth(), day: lunar.getDay(), hour: w.hour, minute: w.minute };
@@ -72,7 +72,7 @@ export function lunarWallClockToSolar(value: LunarWallClock): string | null {
   if (!Number.isInteger(minute) || minute < 0 || minute > 59) return null;
   try {
     const solar = Lunar.fromYmdHms(year, month, day, hour, minute, 0).getSolar();
-    const back = Solar.fromYmd(solar.getYear(), solar.getMonth(), solar.getDay()).getLunar();
+    const back = Lunar.fromSolar(Solar.fromYmd(solar.getYear(), solar.getMonth(), solar.getDay()));
     if (back.getYear() !== year || back.getMonth() !== month || back.getDay() !== day) return null;
     return `${solar.toYmd()}T${two(hour)}:${two(minute)}`;
   } catch {
@@ -90,7 +90,7 @@ export function formatLunarWallClock(text: string, unknownTime = false): string 
   const w = parseWallClock(t.replace(' ', 'T'));
   if (w === null) return null;
   try {
-    const lunar = Solar.fromYmdHms(w.year, w.month, w.day, w.hour, w.minute, 0).getLunar();
+    const lunar = Lunar.fromSolar(Solar.fromYmdHms(w.year, w.month, w.day, w.hour, w.minute, 0));
     return `${lunar.toString()} ${unknownTime ? '未知' : `${lunar.getTimeZhi()}时`}`;
   } catch {
     return null;

@@ -2,9 +2,8 @@
 // proleptic calendar the Chinese calendar operations share (Julian before
 // 1582-10-15, Gregorian from then on), with their Julian days and calendar moves.
 // A Solar carries no time zone: it keeps whatever wall clock it was given.
-
-import { fromBaZi } from './frombazi';
-import { Lunar } from './lunar';
+// It knows nothing of the lunar calendar: `Lunar.fromSolar` reads its lunar
+// date and four pillars, and `fromBaZi` searches date-times by their pillars.
 
 export const J2000 = 2451545;
 const WEEK_CHINESE = ['日', '一', '二', '三', '四', '五', '六'] as const;
@@ -314,18 +313,5 @@ export class Solar {
   /** Minutes from the other to this, seconds ignored. */
   subtractMinute(other: Solar): number {
     return this.subtract(other) * 1440 + (this.hour * 60 + this.minute) - (other.hour * 60 + other.minute);
-  }
-
-  /**
-   * The date-times carrying four given pillars (sect 1 or 2), from `baseYear` to the
-   * current year of the computer's clock.
-   */
-  static fromBaZi(year: string, month: string, day: string, time: string, sect = 2, baseYear = 1900): Solar[] {
-    return fromBaZi(year, month, day, time, sect, baseYear);
-  }
-
-  /** The lunar date of this date-time. */
-  getLunar(): Lunar {
-    return Lunar.fromSolar(this);
   }
 }

@@ -199,6 +199,7 @@ describe('the palm and face tool', () => {
   });
 
   it.each([
+    ['BIOMETRIC_IMAGE_READ_FAILED', () => t('lingji.biometric.unreadableImage')],
     ['BIOMETRIC_IMAGE_INVALID_SIZE', () => t('lingji.biometric.imageTooLarge')],
     ['BIOMETRIC_IMAGE_INVALID_TYPE', () => t('lingji.biometric.invalidImage')],
     ['BIOMETRIC_UPLOAD_NETWORK_ERROR', () => t('biometric:upload.failed')],

@@ -92,8 +92,9 @@ describe('palm and face rules', () => {
     expect(elapsedText(elapsedSeconds(null, null, 0))).toBe('—');
   });
 
-  it('tells the two photo refusals in the tool\'s own words and leaves every other code to the failure rule', () => {
+  it('tells the photo refusals in the tool\'s own words and leaves every other code to the failure rule', () => {
     expect(PHOTO_FAILURE_TEXTS).toEqual({
+      BIOMETRIC_IMAGE_READ_FAILED: 'lingji.biometric.unreadableImage',
       BIOMETRIC_IMAGE_INVALID_SIZE: 'lingji.biometric.imageTooLarge',
       BIOMETRIC_IMAGE_INVALID_TYPE: 'lingji.biometric.invalidImage',
     });

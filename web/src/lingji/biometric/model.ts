@@ -147,10 +147,12 @@ export function biometricTimeText(value: string | null | undefined, locale: stri
 }
 
 /**
- * The two photo refusals the tool tells in its own words; every other failure
- * goes through the program's failure rule with the operation's own sentence.
+ * The photo refusals the tool tells in its own words (a file that holds no
+ * photo to read, too large, not a photo of the three types); every other
+ * failure goes through the program's failure rule with the operation's own sentence.
  */
 export const PHOTO_FAILURE_TEXTS: Readonly<Record<string, string>> = {
+  BIOMETRIC_IMAGE_READ_FAILED: 'lingji.biometric.unreadableImage',
   BIOMETRIC_IMAGE_INVALID_SIZE: 'lingji.biometric.imageTooLarge',
   BIOMETRIC_IMAGE_INVALID_TYPE: 'lingji.biometric.invalidImage',
 };

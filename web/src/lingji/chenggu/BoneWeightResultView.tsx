@@ -13,6 +13,12 @@ export interface BoneWeightResultViewProps {
 
 const PILLAR_KEYS = ['chenggu:yearPillar', 'chenggu:monthPillar', 'chenggu:dayPillar', 'chenggu:timePillar'] as const;
 
+/** Which month weighed a leap month: its own (first half, or the twelfth, which has no month after it) or the next. */
+function leapNoteKey(leap: BoneWeightResult['leapMonth']): string {
+  if (leap.shiftedAfterFifteenth) return 'lingji.chenggu.leapShifted';
+  return leap.afterFifteenth ? 'lingji.chenggu.leapLastMonth' : 'lingji.chenggu.leapKept';
+}
+
 export function BoneWeightResultView({ result, subject }: BoneWeightResultViewProps) {
   const { t } = useTranslation(['desktop', 'chenggu']);
   const id = useId();
@@ -120,7 +126,7 @@ export function BoneWeightResultView({ result, subject }: BoneWeightResultViewPr
       {result.leapMonth.isLeap && (
         <p className="chenggu-leap-note">
           <LineIcon name="calendar" size={14} />
-          {t(result.leapMonth.shiftedAfterFifteenth ? 'lingji.chenggu.leapShifted' : 'lingji.chenggu.leapKept')}
+          {t(leapNoteKey(result.leapMonth))}
         </p>
       )}
 

@@ -187,6 +187,10 @@ describe('the profile mode', () => {
     const early = record('r5', 'Sun', { birthDate: '2020-06-06 12:00' });
     rerender({ records: [early], selectedRecord: early });
     expect(document.querySelector('.chenggu-leap-note')?.textContent).toBe(t('lingji.chenggu.leapKept'));
+    // The twelfth month has no month after it: its second half keeps its own weight, and the note says why.
+    const lastLeap = record('r5', 'Sun', { birthDate: '1890-02-05 12:00' });
+    rerender({ records: [lastLeap], selectedRecord: lastLeap });
+    expect(document.querySelector('.chenggu-leap-note')?.textContent).toBe(t('lingji.chenggu.leapLastMonth'));
     const plain = record('r5', 'Sun');
     rerender({ records: [plain], selectedRecord: plain });
     expect(document.querySelector('.chenggu-leap-note')).toBeNull();

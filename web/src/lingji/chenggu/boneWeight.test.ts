@@ -27,16 +27,18 @@ describe('weighing a birth by hand-worked cases', () => {
   //   2020-06-07 12:00  庚子 7  + 闰四月 → 五月 5 + 十六 8  + 午 10 = 30  三两 (day 16 weighs as the next month)
   //   2023-04-07 12:00  癸卯 12 + 闰二月 → 三月 18 + 十七 9 + 午 10 = 49  四两九钱
   //   2020-07-06 12:00  庚子 7  + 五月 5 (no leap, no shift) + 十六 8 + 午 10 = 30
+  //   1890-02-05 12:00  己丑 7  + 闰腊月 → 腊月 5 (no month after it) + 十六 8 + 午 10 = 30
   //   1989-06-04 01:30  己巳 5  + 五月 5        + 初一 5  + 丑 6  = 21  二两一钱, the lightest possible
   //   1999-05-03 10:00  己卯 19 + 三月 18       + 十八 18 + 巳 16 = 71  七两一钱, the heaviest possible
   it.each([
-    ['1990-01-27 12:00', '庚午', '正月', '初一', '午时', [9, 6, 5, 10], '三两', 'medium', [false, 1, false, 1]],
-    ['2020-06-06 12:00', '庚子', '闰四月', '十五', '午时', [7, 9, 10, 10], '三两六钱', 'medium', [true, 4, false, 4]],
-    ['2020-06-07 12:00', '庚子', '闰四月', '十六', '午时', [7, 5, 8, 10], '三两', 'medium', [true, 4, true, 5]],
-    ['2023-04-07 12:00', '癸卯', '闰二月', '十七', '午时', [12, 18, 9, 10], '四两九钱', 'good', [true, 2, true, 3]],
-    ['2020-07-06 12:00', '庚子', '五月', '十六', '午时', [7, 5, 8, 10], '三两', 'medium', [false, 5, false, 5]],
-    ['1989-06-04 01:30', '己巳', '五月', '初一', '丑时', [5, 5, 5, 6], '二两一钱', 'light', [false, 5, false, 5]],
-    ['1999-05-03 10:00', '己卯', '三月', '十八', '巳时', [19, 18, 18, 16], '七两一钱', 'rich', [false, 3, false, 3]],
+    ['1990-01-27 12:00', '庚午', '正月', '初一', '午时', [9, 6, 5, 10], '三两', 'medium', [false, 1, false, false, 1]],
+    ['2020-06-06 12:00', '庚子', '闰四月', '十五', '午时', [7, 9, 10, 10], '三两六钱', 'medium', [true, 4, false, false, 4]],
+    ['2020-06-07 12:00', '庚子', '闰四月', '十六', '午时', [7, 5, 8, 10], '三两', 'medium', [true, 4, true, true, 5]],
+    ['2023-04-07 12:00', '癸卯', '闰二月', '十七', '午时', [12, 18, 9, 10], '四两九钱', 'good', [true, 2, true, true, 3]],
+    ['2020-07-06 12:00', '庚子', '五月', '十六', '午时', [7, 5, 8, 10], '三两', 'medium', [false, 5, false, false, 5]],
+    ['1890-02-05 12:00', '己丑', '闰腊月', '十六', '午时', [7, 5, 8, 10], '三两', 'medium', [true, 12, true, false, 12]],
+    ['1989-06-04 01:30', '己巳', '五月', '初一', '丑时', [5, 5, 5, 6], '二两一钱', 'light', [false, 5, false, false, 5]],
+    ['1999-05-03 10:00', '己卯', '三月', '十八', '巳时', [19, 18, 18, 16], '七两一钱', 'rich', [false, 3, false, false, 3]],
   ] as const)('%s', (text, year, month, day, hour, qian, key, grade, leap) => {
     const r = weigh(text);
     expect(r.parts).toEqual({
@@ -54,8 +56,8 @@ describe('weighing a birth by hand-worked cases', () => {
     expect([r.liang, r.qian]).toEqual([Math.floor(total / 10), total % 10]);
     expect(r.weightKey).toBe(key);
     expect(r.grade).toBe(grade);
-    const [isLeap, originalMonth, shiftedAfterFifteenth, weightedMonth] = leap;
-    expect(r.leapMonth).toEqual({ isLeap, originalMonth, shiftedAfterFifteenth, weightedMonth });
+    const [isLeap, originalMonth, afterFifteenth, shiftedAfterFifteenth, weightedMonth] = leap;
+    expect(r.leapMonth).toEqual({ isLeap, originalMonth, afterFifteenth, shiftedAfterFifteenth, weightedMonth });
     expect(r.fortune.verse).toBe(BONE_WEIGHT_VERSES[key]!.man);
   });
 

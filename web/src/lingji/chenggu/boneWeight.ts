@@ -7,7 +7,7 @@
 // never passes through the computer's time zone, so a birth at a time the
 // computer's zone skips for daylight saving is weighed like any other.
 
-import { Solar, chartWallClock, parseWallClock, type BirthTimeFields, type WallClock } from '../../engine/calendar';
+import { Lunar, Solar, chartWallClock, parseWallClock, type BirthTimeFields, type WallClock } from '../../engine/calendar';
 import { HOUR_BRANCH_WEIGHTS, LUNAR_DAY_WEIGHTS, LUNAR_MONTH_WEIGHTS, YEAR_PILLAR_WEIGHTS } from './tables';
 import { BONE_WEIGHT_VERSES, type BoneWeightVerse } from './verses';
 
@@ -31,7 +31,9 @@ export interface BoneWeightResult {
     isLeap: boolean;
     /** The lunar month's number, 1 to 12. */
     originalMonth: number;
-    /** The next month's weight was used (a leap month after its 15th day). */
+    /** The day is after the leap month's 15th (its second half). */
+    afterFifteenth: boolean;
+    /** The next month's weight was used (a leap month after its 15th day, but for the twelfth). */
     shiftedAfterFifteenth: boolean;
     /** The month number whose weight was used, 1 to 12. */
     weightedMonth: number;
@@ -135,7 +137,7 @@ export function computeBoneWeight(dateTime: WallClock, gender: string): BoneWeig
   if (!isRealWallClock(dateTime)) throw new Error(INVALID_BIRTH_DATE);
   let lunar;
   try {
-    lunar = Solar.fromYmdHms(dateTime.year, dateTime.month, dateTime.day, dateTime.hour, dateTime.minute, 0).getLunar();
+    lunar = Lunar.fromSolar(Solar.fromYmdHms(dateTime.year, dateTime.month, dateTime.day, dateTime.hour, dateTime.minute, 0));
   } catch {
     // Outside the calendar's years.
     throw new Error(INVALID_BIRTH_DATE);
@@ -148,8 +150,9 @@ export function computeBoneWeight(dateTime: WallClock, gender: string): BoneWeig
   const isLeap = signedMonth < 0;
   const originalMonth = Math.abs(signedMonth);
   // A leap month's second half weighs as the month after it; the twelfth month has none after it.
-  const shifted = isLeap && day > 15 && originalMonth < 12;
-  const weightedMonth = isLeap && day > 15 ? Math.min(originalMonth + 1, 12) : originalMonth;
+  const afterFifteenth = isLeap && day > 15;
+  const shifted = afterFifteenth && originalMonth < 12;
+  const weightedMonth = shifted ? originalMonth + 1 : originalMonth;
 
   const yearQian = Object.hasOwn(YEAR_PILLAR_WEIGHTS, yearGanZhi) ? YEAR_PILLAR_WEIGHTS[yearGanZhi] : undefined;
   const monthQian = LUNAR_MONTH_WEIGHTS[weightedMonth - 1];
@@ -182,7 +185,7 @@ export function computeBoneWeight(dateTime: WallClock, gender: string): BoneWeig
       : { title: verse.typesMan, verse: verse.man, notes: verse.notesMan },
     gender,
     grade: boneWeightGrade(totalQian),
-    leapMonth: { isLeap, originalMonth, shiftedAfterFifteenth: shifted, weightedMonth },
+    leapMonth: { isLeap, originalMonth, afterFifteenth, shiftedAfterFifteenth: shifted, weightedMonth },
     liang: Math.floor(totalQian / 10),
     qian: totalQian % 10,
     totalQian,

@@ -4,7 +4,8 @@ import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { LineIcon } from '../../base/icons/LineIcon';
 
-const PILLAR_KEYS = ['chart.pillar.year', 'chart.pillar.month', 'chart.pillar.day', 'chart.pillar.hour'] as const;
+/** The desktop keys of the four pillars' labels, year to hour. */
+export const PILLAR_KEYS = ['chart.pillar.year', 'chart.pillar.month', 'chart.pillar.day', 'chart.pillar.hour'] as const;
 
 /** Year, month, day and hour, each with its stem over its branch; "—" where a character is missing. */
 export function PillarStrip({ bazi }: { bazi: string | readonly string[] }) {

@@ -87,6 +87,12 @@ describe('HaomaAnalysisView', () => {
     ]);
   });
 
+  it('shows element values rounded to two decimals', () => {
+    const distribution = { wood: 0.1 + 0.2, fire: 2, earth: 1 / 3, metal: 0.005, water: 1000 };
+    show({ phoneNumbersAnalysis: [{ ...PHONE, wuxing: { ...PHONE.wuxing, distribution } }] });
+    expect([...document.querySelectorAll('.haoma-elements li strong')].map((s) => s.textContent)).toEqual(['0.3', '2', '0.33', '0.01', '1000']);
+  });
+
   it('puts a missing dimension’s radar vertex at the centre and labels the axes', () => {
     show({ phoneNumbersAnalysis: [PHONE] });
     const radar = screen.getByRole('img', { name: t('haoma:sevenDimensions') });

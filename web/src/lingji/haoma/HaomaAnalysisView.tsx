@@ -11,6 +11,7 @@ import {
   RADAR_RINGS,
   RADAR_SIZE,
   elementBarPercent,
+  elementValueText,
   parseHaomaAnalysis,
   radarLabel,
   radarPoint,
@@ -151,7 +152,7 @@ export function HaomaPhoneCard({ phone }: { phone: HaomaPhoneAnalysis }) {
                     style={{ width: `${elementBarPercent(e.value, phone.wuxingDistribution)}%`, background: HAOMA_ELEMENT_COLORS[e.key] }}
                   />
                 </div>
-                <strong>{e.value}</strong>
+                <strong>{elementValueText(e.value)}</strong>
               </li>
             ))}
           </ul>

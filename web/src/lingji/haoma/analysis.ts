@@ -255,6 +255,14 @@ export function radarLabel(axis: number): { x: number; y: number; anchor: 'start
   return { x: p.x, y: p.y + 3, anchor: p.x < 115 ? 'end' : p.x > 135 ? 'start' : 'middle' };
 }
 
+/**
+ * An element's value as the card shows it: at most two decimals, trailing
+ * zeros dropped (a share of 0.1 + 0.2 reads 0.3, not 0.30000000000000004).
+ */
+export function elementValueText(value: number): string {
+  return String(Math.round(value * 100) / 100);
+}
+
 /** An element bar's width in percent: its value over the largest value (at least 1). */
 export function elementBarPercent(value: number, distribution: HaomaPhoneAnalysis['wuxingDistribution']): number {
   const largest = Math.max(1, ...distribution.map((d) => d.value));

@@ -19,7 +19,7 @@ import { RecordToolFrame, StatusBadge } from '../frame/RecordToolFrame';
 import { timeText } from '../frame/model';
 import { EmptyPerson, PersonCard, SourceRequired } from '../frame/parts';
 import { useRecordTool, type RecordToolCommands } from '../frame/useRecordTool';
-import { buildHehunPerson, defaultProfile, offeredProfiles, profileOption } from '../people';
+import { buildHehunPerson, defaultProfile, offeredProfiles, profileOption, reconcileChoice, type ProfileChoice } from '../people';
 import type { RecordToolViewProps } from '../viewProps';
 import { buildHehunInput, hehunDedupeKey, hehunPlaceholder, hehunSearchText, pillarPairs, scoreText } from './pair';
 
@@ -37,20 +37,29 @@ export function CompatibilityView(props: RecordToolViewProps) {
     () => offeredProfiles(props.records, props.recordSource, (r) => buildHehunPerson(r) !== null),
     [props.records, props.recordSource],
   );
-  const initial = defaultProfile(offered, props.selectedRecord);
-  const [first, setFirst] = useState<string | null>(initial?.id ?? null);
-  const [second, setSecond] = useState<string | null>(null);
+  const fallback = defaultProfile(offered, props.selectedRecord);
+  const [first, setFirst] = useState<ProfileChoice>({ record: fallback, picked: false });
+  const [second, setSecond] = useState<ProfileChoice>({ record: null, picked: false });
 
-  // A side whose record is no longer offered falls back: the first to the default, the second to none.
+  // A redraw of the record list never drops what the user chose (see reconcileChoice);
+  // the first side, until the user chooses, follows the default.
+  const ended = !props.hasSession || props.recordSource === 'empty';
+  const loading = props.recordSource === 'loading';
   useEffect(() => {
-    if (offered.length === 0) return;
-    const ids = new Set(offered.map((r) => r.id));
-    setFirst((id) => (id !== null && ids.has(id) ? id : (defaultProfile(offered, props.selectedRecord)?.id ?? null)));
-    setSecond((id) => (id !== null && ids.has(id) ? id : null));
-  }, [offered, props.selectedRecord]);
+    const context = { records: props.records, offered, loading, ended };
+    setFirst((choice) => reconcileChoice(choice, { ...context, fallback }));
+    setSecond((choice) => reconcileChoice(choice, { ...context, fallback: null }));
+  }, [props.records, offered, loading, ended, fallback]);
 
-  const find = (id: string | null): ChartRecord | null => (id === null ? null : (offered.find((r) => r.id === id) ?? null));
-  const built = buildHehunInput(find(first), find(second));
+  // The pickers list what is offered and, after it, a chosen record the list no longer shows.
+  const options = useMemo(() => {
+    const kept = [first.record, second.record].filter(
+      (r, i, all): r is ChartRecord => r !== null && !offered.some((o) => o.id === r.id) && all.findIndex((o) => o?.id === r.id) === i,
+    );
+    return kept.length === 0 ? offered : [...offered, ...kept];
+  }, [offered, first.record, second.record]);
+
+  const built = buildHehunInput(first.record, second.record);
 
   const tool = useRecordTool<HehunRecordData, HehunSaveInput>({
     tool: 'hehun',
@@ -66,27 +75,26 @@ export function CompatibilityView(props: RecordToolViewProps) {
   });
 
   const choose = (side: 1 | 2, id: string) => {
-    (side === 1 ? setFirst : setSecond)(id === '' ? null : id);
+    (side === 1 ? setFirst : setSecond)({ record: options.find((r) => r.id === id) ?? null, picked: true });
     tool.setFormError('');
     tool.setError('');
     tool.forgetSave();
   };
 
-  const bothChosen = first !== null && second !== null;
+  const bothChosen = first.record !== null && second.record !== null;
   const code = tool.formError !== '' ? tool.formError : bothChosen && 'error' in built ? built.error : '';
   const time = (text: string) => timeText(text, tool.locale);
 
   const side = (n: 1 | 2) => {
-    const id = n === 1 ? first : second;
-    const record = find(id);
+    const record = (n === 1 ? first : second).record;
     const person = record === null ? null : buildHehunPerson(record);
     return (
       <div className="lingji-pair-side">
         <label className="lingji-field">
           <span>{t(`hehun:person${n}`)}</span>
-          <select value={id ?? ''} disabled={offered.length === 0} onChange={(e) => choose(n, e.target.value)}>
+          <select value={record?.id ?? ''} disabled={offered.length === 0} onChange={(e) => choose(n, e.target.value)}>
             <option value="">{t('hehun:notSelected')}</option>
-            {offered.map((r) => (
+            {options.map((r) => (
               <option key={r.id} value={r.id}>
                 {profileOption(r)}
               </option>
@@ -179,8 +187,8 @@ export function CompatibilityView(props: RecordToolViewProps) {
       composeNotice={notice}
       composeReady={'input' in built}
       onNewReading={() => {
-        setFirst(defaultProfile(offered, props.selectedRecord)?.id ?? null);
-        setSecond(null);
+        setFirst({ record: fallback, picked: false });
+        setSecond({ record: null, picked: false });
       }}
       sourceCard={(r) => (
         <>

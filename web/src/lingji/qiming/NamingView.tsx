@@ -17,6 +17,7 @@ import { onTabListKeyDown, tabIndexOf } from '../../base/hooks/tabList';
 import { ReportDocument } from '../../reports/ReportDocument';
 import { RecordToolFrame, StatusBadge } from '../frame/RecordToolFrame';
 import { timeText, type RecordFilters } from '../frame/model';
+import { PILLAR_KEYS } from '../frame/parts';
 import { useRecordTool, type RecordToolCommands } from '../frame/useRecordTool';
 import type { RecordToolViewProps } from '../viewProps';
 import { NameScoreCard, NamingTagEditor } from './NamingParts';
@@ -199,9 +200,9 @@ export function NamingView(props: RecordToolViewProps) {
                   <span>{t(`qiming:gender.${genderOfRecord(profile)}`)}</span>
                 </div>
                 <dl className="lingji-profile-pillars">
-                  {profile.pillars.map((p) => (
+                  {profile.pillars.map((p, i) => (
                     <div key={p.label}>
-                      <dt>{p.label}</dt>
+                      <dt>{PILLAR_KEYS[i] === undefined ? p.label : t(PILLAR_KEYS[i])}</dt>
                       <dd>{`${p.stem}${p.branch}`}</dd>
                     </div>
                   ))}

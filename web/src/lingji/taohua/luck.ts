@@ -3,7 +3,7 @@
 // person and periods here as well, without a question.
 import type { TaohuaDayunInput, TaohuaPersonInfoInput, TaohuaRecordData, TaohuaSaveInput } from '../../base/commands';
 import type { ChartRecord } from '../../base/records/chartRecord';
-import { isFortuneForward, SEXAGENARY_CYCLE } from '../../engine/calendar';
+import { isFortuneForward, Lunar, SEXAGENARY_CYCLE } from '../../engine/calendar';
 import { compactBazi, isStemBranchPairs } from '../frame/model';
 import { birthMoment, eightCharOf, genderOf, nicknameOf, serverIdOf, type BirthMoment } from '../people';
 
@@ -87,7 +87,7 @@ export function buildTaohuaLuckPeriods(record: ChartRecord, moment: BirthMoment)
     if (eight === null) return null;
     const yun = eight.getYun(record.gender === '男' ? 1 : 0);
     const birthYear = moment.lunar.getYear();
-    const startAge = yun.getStartSolar().getLunar().getYear() - birthYear + 1;
+    const startAge = Lunar.fromSolar(yun.getStartSolar()).getYear() - birthYear + 1;
     const yearStem = [...compactBazi(record.bazi)][0] ?? '';
     const direction = isFortuneForward(yearStem, record.gender) ? SEXAGENARY_CYCLE : [...SEXAGENARY_CYCLE].reverse();
     const cyclePillars = yun.getDaYun(TAOHUA_PERIOD_COUNT + 1).map((d) => d.getGanZhi());

@@ -63,30 +63,45 @@ export interface ChartLayout {
   y: (value: number) => number;
 }
 
+/**
+ * The largest value the axis is built from: values this far apart still give
+ * a finite span and margin (the span stays below 0.7 of the largest double).
+ */
+const AXIS_LIMIT = Number.MAX_VALUE / 4;
+
+/** A value brought onto what the axis can hold: NaN to the bottom, the rest clamped. */
+const onAxis = (v: number): number => (Number.isNaN(v) ? -AXIS_LIMIT : Math.min(AXIS_LIMIT, Math.max(-AXIS_LIMIT, v)));
+
 /** The layout of n candles: width, slots, value axis, grid and each candle's shapes. */
 export function chartLayout(candles: readonly KlineOhlc[]): ChartLayout {
   const n = candles.length;
   const width = Math.max(720, 76 + 64 * n);
   const slot = (width - PLOT_LEFT - PLOT_RIGHT) / Math.max(n, 1);
 
-  const values = candles.flatMap((c) => [c.high, c.low]).filter(Number.isFinite);
+  const values = candles.flatMap((c) => [c.high, c.low]).filter(Number.isFinite).map(onAxis);
   const lo = values.length === 0 ? 0 : Math.min(...values);
   const hi = values.length === 0 ? 100 : Math.max(...values);
   const margin = Math.max(2, 0.12 * (hi - lo));
   const axisBottom = lo - margin;
   const span = Math.max(1, hi + margin - axisBottom);
-  const y = (v: number): number => PLOT_BOTTOM - ((v - axisBottom) / span) * PLOT_HEIGHT;
+  // A value outside the axis (one beyond what it holds, or not finite) is drawn at its edge.
+  const axisTop = axisBottom + span;
+  const y = (v: number): number => {
+    const at = Number.isNaN(v) ? axisBottom : Math.min(axisTop, Math.max(axisBottom, v));
+    return PLOT_BOTTOM - ((at - axisBottom) / span) * PLOT_HEIGHT;
+  };
 
   const grid = [0, 0.25, 0.5, 0.75, 1].map((f) => {
     const value = axisBottom + span * f;
     return { value, y: y(value) };
   });
 
-  const widest = Math.max(1, ...candles.map((c) => c.high - c.low).filter(Number.isFinite));
+  const spread = (c: KlineOhlc): number => Math.max(0, onAxis(c.high) - onAxis(c.low));
+  const widest = Math.max(1, ...candles.map(spread));
   const layouts = candles.map((c, i): CandleLayout => {
     const centre = PLOT_LEFT + slot * i + slot / 2;
     const top = y(Math.max(c.open, c.close));
-    const rangeHeight = Math.max(2, ((c.high - c.low) / widest) * RANGE_HEIGHT);
+    const rangeHeight = Math.max(2, (spread(c) / widest) * RANGE_HEIGHT);
     return {
       centre,
       rising: isRising(c),

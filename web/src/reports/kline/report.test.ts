@@ -264,6 +264,45 @@ describe('candle chart layout', () => {
   });
 });
 
+describe('candle chart layout of extreme values', () => {
+  const numbers = (layout: ReturnType<typeof chartLayout>): number[] => [
+    layout.axisBottom,
+    layout.span,
+    ...layout.grid.flatMap((g) => [g.value, g.y]),
+    ...layout.candles.flatMap((c) => [c.centre, c.wick.y1, c.wick.y2, c.body.y, c.body.height, c.range.y, c.range.height]),
+  ];
+  const MAX = Number.MAX_VALUE;
+
+  it.each([
+    ['one huge high', [{ open: 40, close: 60, high: 1.7e308, low: 20 }, { open: 50, close: 55, high: 70, low: 45 }]],
+    ['the largest high and the lowest low', [{ open: 0, close: 1, high: MAX, low: -MAX }]],
+    ['huge values throughout', [{ open: -MAX, close: MAX, high: MAX, low: -MAX }, { open: MAX, close: -MAX, high: MAX, low: -MAX }]],
+    ['values that are not finite', [{ open: NaN, close: Infinity, high: Infinity, low: -Infinity }, { open: 50, close: 60, high: 70, low: 40 }]],
+  ])('keeps every position finite and inside the plot for %s', (_label, candles) => {
+    const layout = chartLayout(candles);
+    expect(numbers(layout).every(Number.isFinite)).toBe(true);
+    for (const c of layout.candles) {
+      for (const y of [c.wick.y1, c.wick.y2, c.body.y, c.body.y + c.body.height - 3]) {
+        expect(y).toBeGreaterThanOrEqual(20);
+        expect(y).toBeLessThanOrEqual(226);
+      }
+      expect(c.range.height).toBeGreaterThanOrEqual(2);
+      expect(c.range.height).toBeLessThanOrEqual(22);
+    }
+  });
+
+  it('draws a value beyond the axis at its edge', () => {
+    const layout = chartLayout([{ open: 40, close: 60, high: 1.7e308, low: 20 }]);
+    expect(layout.y(1.7e308)).toBe(20);
+    expect(layout.y(Infinity)).toBe(20);
+    expect(layout.y(-Infinity)).toBe(226);
+    expect(layout.y(NaN)).toBe(226);
+    // The ordinary values keep their order on the stretched axis.
+    expect(layout.candles[0]!.wick.y2).toBeLessThanOrEqual(226);
+    expect(layout.grid.map((g) => Math.round(g.y))).toEqual([226, 175, 123, 72, 20]);
+  });
+});
+
 describe('colours and elements', () => {
   it.each([
     ['en', '#24955d', '#c44738'],

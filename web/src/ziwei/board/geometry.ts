@@ -3,7 +3,7 @@
 // fly out of a palace's stem and those of the active layer's stem. Pure
 // arithmetic on the chart snapshot, run on every change of chart, mode,
 // selection or layer.
-import { getMutagensByHeavenlyStem } from '../engine';
+import { getMutagensByHeavenlyStem } from '../../engine/ziwei';
 
 export const BRANCH_ORDER = ['子', '丑', '寅', '卯', '辰', '巳', '午', '未', '申', '酉', '戌', '亥'] as const;
 

@@ -5,7 +5,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { setCommandAdapter, type CommandArgs } from '../../base/commands';
 import { initI18n, type I18nStore } from '../../base/i18n';
 import { toBaziChartRecord, type ChartRecord } from '../../base/records/chartRecord';
-import { config } from '../engine';
+import { config } from '../../engine/ziwei';
 import { STAR_READINGS } from '../readings';
 import { forgetZiweiSession } from './sessionState';
 import { ZiweiWorkspace } from './ZiweiWorkspace';

@@ -26,7 +26,7 @@ import {
 } from '../../base/commands';
 import { currentUiLocale, type I18nStore } from '../../base/i18n';
 import { displayBirthDate } from '../../base/records/chartRecord';
-import type { DayDivide } from '../engine';
+import type { DayDivide } from '../../engine/ziwei';
 import { registerZiweiNamespace } from '../resources';
 import {
   DEFAULT_LINE_MODE,

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { config } from '../engine';
+import { config } from '../../engine/ziwei';
 import { STAR_READINGS, localPalaceReference } from '../readings';
 import {
   activePeriod,

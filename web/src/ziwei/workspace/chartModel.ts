@@ -2,8 +2,8 @@
 // text and the analysis date, building the chart through the engine, picking
 // the active period, the selected palace and the active stem, and the inputs
 // of a palace reading. Pure functions; the screen calls them on every change.
-import { bySolar, config, timeToIndex } from '../engine';
-import type { Astrolabe, DayDivide, Horoscope, HoroscopeItem, Palace, Star } from '../engine';
+import { bySolar, config, timeToIndex } from '../../engine/ziwei';
+import type { Astrolabe, DayDivide, Horoscope, HoroscopeItem, Palace, Star } from '../../engine/ziwei';
 import { FOUR_TRANSFORMATIONS, type Hua } from '../board/geometry';
 
 export const LAYERS = ['natal', 'decadal', 'yearly', 'monthly'] as const;

@@ -1,7 +1,7 @@
 // The chart rests on the calendar's conversions for births of 1900-2099 and for
 // target dates of the scopes as far as the calendar reaches (2200).
 import { describe, expect, it } from 'vitest';
-import { CalendarRangeError } from '../../engine/calendar';
+import { CalendarRangeError } from '../calendar';
 import { bySolar } from './index';
 
 describe('the calendar span of ziwei charts', () => {

@@ -3,7 +3,7 @@
 // STEMS and BRANCHES. Every table is written once here so the placement code
 // reads as the rules do.
 
-import { BRANCHES, STEMS } from '../../engine/ganzhi';
+import { BRANCHES, STEMS } from '../ganzhi';
 
 export { BRANCHES, STEMS };
 

@@ -3,7 +3,7 @@
 // The long texts (judgements, images, line texts in seven languages) belong to
 // the workspace's I Ching data module; the engines reach them through an
 // `IchingLookup`, so they stay pure and testable without ~600 KB of text.
-import { BRANCHES } from '../../engine/ganzhi';
+import { BRANCHES } from '../ganzhi';
 
 export const TRIGRAM_KEYS = ['qian', 'dui', 'li', 'zhen', 'xun', 'kan', 'gen', 'kun'] as const;
 export type TrigramKey = (typeof TRIGRAM_KEYS)[number];

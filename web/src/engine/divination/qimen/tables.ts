@@ -1,6 +1,6 @@
 // Constant vocabulary of the qimen chart: palaces, stems and branches, xun,
 // rings, home palaces of stars and doors, the spirits, the ju table.
-import { BRANCHES, STEMS } from '../../../engine/ganzhi';
+import { BRANCHES, STEMS } from '../../ganzhi';
 
 export type PalaceId = '1' | '2' | '3' | '4' | '5' | '6' | '7' | '8' | '9';
 export type ElementCode = 'mu' | 'huo' | 'tu' | 'jin' | 'shui';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { nayinOf, pillarAt } from '../../engine/ganzhi';
+import { nayinOf, pillarAt } from '../ganzhi';
 import { getFiveElementsClass, getStartIndex } from './natal';
 import { branchAt, chart, findStar, palaceOn, whereIs } from './testing';
 import type { Astrolabe } from './types';

@@ -1,8 +1,8 @@
 // The ziwei chart engine: natal chart and its decadal, yearly and monthly
 // scopes. Pure and synchronous; the only state is the day-divide setting.
 
-import { Solar, getDaysOfMonth, lunarMonthDays } from '../../engine/calendar';
-import { branchIndex, stemIndex } from '../../engine/ganzhi';
+import { Lunar, Solar, getDaysOfMonth, lunarMonthDays } from '../calendar';
+import { branchIndex, stemIndex } from '../ganzhi';
 import { buildAstrolabe } from './natal';
 import { buildHoroscope } from './scopes';
 import type { Astrolabe, DayDivide, Gender, Horoscope, LunarYmd, SolarYmd } from './types';
@@ -67,7 +67,7 @@ function toSolar(date: Date | string): SolarYmd {
 
 /** The lunar date of a Gregorian date; the hour never moves it, so it is read at noon. */
 function lunarOf(solar: SolarYmd) {
-  const lunar = Solar.fromYmdHms(solar.year, solar.month, solar.day, 12).getLunar();
+  const lunar = Lunar.fromSolar(Solar.fromYmdHms(solar.year, solar.month, solar.day, 12));
   const ymd: LunarYmd = {
     year: lunar.getYear(),
     month: Math.abs(lunar.getMonth()),

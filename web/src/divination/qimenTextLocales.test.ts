@@ -1,12 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import en from '../../../../locales/en/qimenText.json';
-import es from '../../../../locales/es/qimenText.json';
-import ja from '../../../../locales/ja/qimenText.json';
-import ko from '../../../../locales/ko/qimenText.json';
-import th from '../../../../locales/th/qimenText.json';
-import zhHans from '../../../../locales/zh-Hans/qimenText.json';
-import zhHant from '../../../../locales/zh-Hant/qimenText.json';
-import engineEn from './en';
+import en from '../locales/en/qimenText.json';
+import es from '../locales/es/qimenText.json';
+import ja from '../locales/ja/qimenText.json';
+import ko from '../locales/ko/qimenText.json';
+import th from '../locales/th/qimenText.json';
+import zhHans from '../locales/zh-Hans/qimenText.json';
+import zhHant from '../locales/zh-Hant/qimenText.json';
+import engineEn from '../engine/divination/qimen/texts/en';
 import {
   BAND_KEYS,
   DOOR_KEYS,
@@ -16,8 +16,8 @@ import {
   SPIRIT_KEYS,
   STAR_FEATURE_KEYS,
   TEMPLATE_KEYS,
-} from './schema';
-import engineZhHans from './zh-Hans';
+} from '../engine/divination/qimen/texts/schema';
+import engineZhHans from '../engine/divination/qimen/texts/zh-Hans';
 
 // The qimenText namespace as the screens load it, checked against the
 // composer's schema: every language must carry every phrase the chart view

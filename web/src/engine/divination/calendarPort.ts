@@ -2,7 +2,7 @@
 // so every engine can be driven by a fixed calendar in tests. The real
 // implementation (`calendar.ts`) wraps the shared calendar engine.
 
-import type { WallClock } from '../../engine/calendar';
+import type { WallClock } from '../calendar';
 
 /** A local wall-clock reading, to the second. */
 export type { WallClock };

@@ -1,4 +1,4 @@
-import { instantToWallClock, wallClockToInstant } from '../../engine/calendar';
+import { instantToWallClock, wallClockToInstant } from '../calendar';
 import { divinationCalendar } from './calendar';
 import type { DivinationCalendar } from './calendarPort';
 import { requireSupportedDate } from './calendarPort';

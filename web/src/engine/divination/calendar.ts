@@ -1,9 +1,9 @@
 // The divination engines' calendar, answered by the shared calendar engine.
-import { JIA_ZI, Lunar, SUPPORTED_MAX_YEAR, SUPPORTED_MIN_YEAR, Solar, jieQiTableOfYear } from '../../engine/calendar';
+import { JIA_ZI, Lunar, SUPPORTED_MAX_YEAR, SUPPORTED_MIN_YEAR, Solar, jieQiTableOfYear } from '../calendar';
 import type { DivinationCalendar, WallClock } from './calendarPort';
 
 const solarOf = (w: WallClock) => Solar.fromYmdHms(w.year, w.month, w.day, w.hour, w.minute, w.second);
-const lunarOf = (w: WallClock): Lunar => solarOf(w).getLunar();
+const lunarOf = (w: WallClock): Lunar => Lunar.fromSolar(solarOf(w));
 
 export const divinationCalendar: DivinationCalendar = {
   minYear: SUPPORTED_MIN_YEAR,
