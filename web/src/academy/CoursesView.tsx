@@ -16,6 +16,7 @@ import {
 } from '../base/commands';
 import type { WorkspaceSession } from './AcademyWorkspace';
 import {
+  AcademyCover,
   AcademyHeader,
   InnerLoadMore,
   LibraryColumn,
@@ -112,7 +113,7 @@ export function CoursesView({ session }: { session: WorkspaceSession }) {
           {course ? (
             <>
               <header className={course.coverImage ? 'academy-reader-head has-cover' : 'academy-reader-head'}>
-                {course.coverImage ? <img className="academy-reader-cover course" src={course.coverImage} alt="" /> : null}
+                {course.coverImage ? <AcademyCover className="academy-reader-cover course" src={course.coverImage} /> : null}
                 <div>
                   <p className="eyebrow">{course.categoryName ?? t('academy:courses.title')}</p>
                   <h2>{course.title}</h2>

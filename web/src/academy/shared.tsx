@@ -5,6 +5,7 @@
 import { useEffect, useState, type FormEvent, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { isDesktopHost } from '../base/commands';
+import { LineIcon } from '../base/icons/LineIcon';
 import { normalizeUiLocale, type UiLocale } from '../base/i18n';
 import { academyFailureText } from './failureText';
 import type { PagedList } from '../base/hooks/usePagedList';
@@ -167,7 +168,7 @@ export function LibraryColumn<T extends { id: number }>(props: LibraryColumnProp
               onClick={() => list.select(row.id)}
             >
               {row.cover ? (
-                <img className={['academy-list-cover', props.coverClass].filter(Boolean).join(' ')} src={row.cover} alt="" loading="lazy" />
+                <AcademyCover className={['academy-list-cover', props.coverClass].filter(Boolean).join(' ')} src={row.cover} lazy />
               ) : (
                 <span className="academy-book-index">{twoDigits(index + 1)}</span>
               )}
@@ -217,5 +218,30 @@ export function InnerLoadMore({
     <button type="button" className="academy-more" disabled={list.loading || list.loadingMore} onClick={() => void list.loadMore()}>
       {list.loadingMore ? loading : loadMore}
     </button>
+  );
+}
+
+/**
+ * A cover picture. One that cannot be loaded gives way to a placeholder of
+ * the same size, the picture glyph on paper, never the web view's
+ * broken-image glyph; a new address is tried afresh.
+ */
+export function AcademyCover(props: { src: string; className: string; lazy?: boolean }) {
+  const [failed, setFailed] = useState<string | null>(null);
+  if (failed === props.src) {
+    return (
+      <span className={`${props.className} academy-cover-placeholder`} data-cover="failed" aria-hidden="true">
+        <LineIcon name="image" size={20} />
+      </span>
+    );
+  }
+  return (
+    <img
+      className={props.className}
+      src={props.src}
+      alt=""
+      loading={props.lazy ? 'lazy' : undefined}
+      onError={() => setFailed(props.src)}
+    />
   );
 }
