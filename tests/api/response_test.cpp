@@ -1,6 +1,7 @@
 // Reading answers under their byte limits, the envelope and its texts.
 #include <gtest/gtest.h>
 
+#include "../core/repeat_text.hpp"
 #include "api/http.hpp"
 #include "api/request_headers.hpp"
 #include "api/response.hpp"
@@ -232,11 +233,7 @@ TEST_P(UnwrapRule, GivesDataMessageOrCode) {
   EXPECT_EQ(out.ok() ? out->dump() : out.error(), c.answer);
 }
 
-std::string repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
+using kestrane::testing::repeat;
 
 INSTANTIATE_TEST_SUITE_P(
     Envelope, UnwrapRule,

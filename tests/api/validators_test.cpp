@@ -1,16 +1,13 @@
 // The shared input validators.
 #include <gtest/gtest.h>
 
+#include "../core/repeat_text.hpp"
 #include "api/validators.hpp"
 
 namespace kestrane::api {
 namespace {
 
-std::string repeated(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
+using kestrane::testing::repeat;
 
 TEST(IsValidCalendarDay, MonthLengthsAndLeapYears) {
   EXPECT_TRUE(is_valid_calendar_day(2024, 2, 29));
@@ -85,10 +82,10 @@ TEST(ValidateTextField, CountsUtf16UnitsAndRefusesControls) {
   const char* code = "INVALID_HEHUN_PROFILE";
   EXPECT_EQ(validate_text_field("  张三 ", 1, 80, code).value(), "张三");
   EXPECT_EQ(validate_text_field("   ", 1, 80, code).error(), code);
-  EXPECT_TRUE(validate_text_field(repeated("名", 80), 1, 80, code).ok());
-  EXPECT_FALSE(validate_text_field(repeated("名", 81), 1, 80, code).ok());
-  EXPECT_TRUE(validate_text_field(repeated("\xF0\xA0\x80\x80", 40), 1, 80, code).ok());
-  EXPECT_FALSE(validate_text_field(repeated("\xF0\xA0\x80\x80", 41), 1, 80, code).ok());
+  EXPECT_TRUE(validate_text_field(repeat("名", 80), 1, 80, code).ok());
+  EXPECT_FALSE(validate_text_field(repeat("名", 81), 1, 80, code).ok());
+  EXPECT_TRUE(validate_text_field(repeat("\xF0\xA0\x80\x80", 40), 1, 80, code).ok());
+  EXPECT_FALSE(validate_text_field(repeat("\xF0\xA0\x80\x80", 41), 1, 80, code).ok());
   EXPECT_EQ(validate_text_field("张\t三", 1, 80, code).error(), code);
   EXPECT_EQ(validate_text_field("张\n三", 1, 80, code).error(), code);
   EXPECT_EQ(validate_text_field("张\xC2\x85三", 1, 80, "INVALID_HEHUO_PARTNERSHIP_TYPE").error(),

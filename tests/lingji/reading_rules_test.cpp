@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../core/repeat_text.hpp"
 #include "core/record_io.hpp"
 #include "lingji/reading_rules.hpp"
 #include "lingji/record_page.hpp"
@@ -29,11 +30,7 @@ std::string out(const T& value) {
   return dump_json(to_answer(value));
 }
 
-std::string repeat(const std::string& piece, std::size_t n) {
-  std::string s;
-  for (std::size_t i = 0; i < n; ++i) s += piece;
-  return s;
-}
+using kestrane::testing::repeat;
 
 // ---- lucky numbers ----
 

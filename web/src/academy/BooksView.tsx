@@ -29,17 +29,17 @@ import {
   useCategories,
   useSearch,
 } from './shared';
-import { usePagedList, type ListPage } from './usePagedList';
+import { usePagedList, type ListPage } from '../base/hooks/usePagedList';
 
 const bookPage = (answer: AcademyBookListData): ListPage<AcademyBookData> => ({
   items: answer.items,
   hasMore: answer.hasMore,
-  cursor: answer.lastId,
+  cursor: answer.lastId || null,
 });
 const chapterPage = (answer: AcademyChapterListData): ListPage<AcademyChapterData> => ({
   items: answer.items,
   hasMore: answer.hasMore,
-  cursor: answer.lastChapterNumber,
+  cursor: answer.lastChapterNumber || null,
 });
 
 export function BooksView() {

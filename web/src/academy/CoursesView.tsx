@@ -27,19 +27,19 @@ import {
   useCategories,
   useSearch,
 } from './shared';
-import { usePagedList, type ListPage } from './usePagedList';
+import { usePagedList, type ListPage } from '../base/hooks/usePagedList';
 
 const IDEOGRAPHIC_SPACE = '\u3000';
 
 const coursePage = (answer: AcademyCourseListData): ListPage<AcademyCourseData> => ({
   items: answer.items,
   hasMore: answer.hasMore,
-  cursor: answer.lastId,
+  cursor: answer.lastId || null,
 });
 const lessonPage = (answer: AcademyLessonListData): ListPage<AcademyLessonData> => ({
   items: answer.items,
   hasMore: answer.hasMore,
-  cursor: answer.lastId,
+  cursor: answer.lastId || null,
 });
 
 /** A lesson offered openly plays its preview form; any other needs a signed-in user. */

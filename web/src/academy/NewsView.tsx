@@ -12,12 +12,12 @@ import {
 import { SafeRichText } from '../base/richText/SafeRichText';
 import { prepareReaderText } from './prepareReaderText';
 import { AcademyCover, AcademyHeader, LibraryColumn, ReaderEmpty, RetryButton, useAcademyTexts, useCategories, useSearch } from './shared';
-import { usePagedList, type ListPage } from './usePagedList';
+import { usePagedList, type ListPage } from '../base/hooks/usePagedList';
 
 const articlePage = (answer: NewsArticleListData): ListPage<NewsArticleData> => ({
   items: answer.items,
   hasMore: answer.hasMore,
-  cursor: answer.lastId,
+  cursor: answer.lastId || null,
 });
 
 /** The publication date in the view's language and the computer's zone, or null when it is no date. */

@@ -227,6 +227,26 @@ describe('the partnership view', () => {
     expect(selects()).toHaveLength(8);
   });
 
+  it('shows a failed history load in the history with a retry, never as an empty history', async () => {
+    let failing = true;
+    installFakeHost(
+      () => ({
+        list_hehuo_records: () => {
+          if (failing) throw 'HEHUO_LIST_NETWORK_ERROR';
+          return { items: [{ id: 3, status: 0, createdAt: '2026-03-01T00:00:00Z', partnershipType: 'Shop', matchScore: null, persons: [] }], hasMore: false, lastId: 3, limit: 30, total: 1 };
+        },
+      }),
+      () => calls,
+    );
+    const { container } = await show(PartnershipView);
+    const history = container.querySelector('.lingji-history')!;
+    expect(history.textContent).not.toContain(t('lingji.partnership.emptyHistory'));
+    expect(history.querySelector('[data-state="failed"]')!.textContent).toContain(t('lingji.partnership.historyLoadFailed'));
+    failing = false;
+    await act(async () => fireEvent.click(history.querySelector<HTMLButtonElement>('[data-state="failed"] button')!));
+    expect(history.querySelectorAll('.lingji-history-row')).toHaveLength(1);
+  });
+
   it('names the stored kind of partnership in the window’s language, and shows any other kind as it is', async () => {
     const partner = (nickname: string, bazi: string) => ({ nickname, bazi, gender: '男', mingGong: '甲申', baziId: null });
     const team = (id: number, partnershipType: string) => ({
@@ -249,6 +269,16 @@ describe('the partnership view', () => {
     expect(t('find:tools.hehuo')).toBe('Partnership for Wealth');
     await act(async () => fireEvent.click(rows[0]!));
     expect(container.querySelector('.lingji-source-card h3')!.textContent).toBe('Shop');
+
+    // The search finds the kind by the name the window shows, and by the name stored.
+    const search = container.querySelector<HTMLInputElement>('.lingji-history-search')!;
+    const listed = () => container.querySelectorAll('.lingji-history-row').length;
+    fireEvent.change(search, { target: { value: 'partnership' } });
+    expect(listed()).toBe(1);
+    fireEvent.change(search, { target: { value: '合伙求财' } });
+    expect(listed()).toBe(1);
+    fireEvent.change(search, { target: { value: 'shop' } });
+    expect(listed()).toBe(1);
   });
 });
 

@@ -151,6 +151,8 @@ export function BiometricView(props: BiometricViewProps) {
     [module],
   );
 
+  // The search finds the tool's name where a row shows it for a reading without a profile.
+  const searchText = useCallback((r: BiometricRecordData) => `${biometricSearchText(r, module)} ${t(`biometric:${module}.title`)}`, [module, t]);
   const tool = useRecordTool<BiometricRecordData, null>({
     tool: module,
     hasSession: props.hasSession,
@@ -161,7 +163,7 @@ export function BiometricView(props: BiometricViewProps) {
     build: () => ({ error: 'upload' }),
     dedupeKey: () => '',
     placeholder: (id, _input, createdAt) => placeholderRecord(id, createdAt),
-    searchText: (r) => biometricSearchText(r, module),
+    searchText,
     upload,
     onGenerate: (r) => (r.startTime ? r : { ...r, startTime: new Date().toISOString() }),
     onDeleted: (ids) =>

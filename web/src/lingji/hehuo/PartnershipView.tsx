@@ -1,6 +1,6 @@
 // The partnership tool: two to nine chart records of the account as one
 // team, the record saved for it, and the AI partnership report.
-import { useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import {
   deleteHehuoRecords,
@@ -26,11 +26,11 @@ import {
   chooseForSlot,
   HEHUO_MAX_PERSONS,
   HEHUO_MIN_PERSONS,
-  HEHUO_PARTNERSHIP_TYPE,
   hehuoDedupeKey,
   hehuoPlaceholder,
   hehuoSearchText,
   initialSlots,
+  partnershipKind,
   partnerColor,
   reconcileSlots,
   removeSlot,
@@ -68,6 +68,8 @@ export function PartnershipView(props: RecordToolViewProps) {
   const options = pickerOptions(offered, slotRecords);
   const built = buildHehuoInput(slotRecords);
 
+  // The search finds the kind as the window names it, too.
+  const searchText = useCallback((r: HehuoRecordData) => hehuoSearchText(r, t), [t]);
   const tool = useRecordTool<HehuoRecordData, HehuoSaveInput>({
     tool: 'hehuo',
     hasSession: props.hasSession,
@@ -78,7 +80,7 @@ export function PartnershipView(props: RecordToolViewProps) {
     build: () => built,
     dedupeKey: hehuoDedupeKey,
     placeholder: hehuoPlaceholder,
-    searchText: hehuoSearchText,
+    searchText,
   });
 
   const changeSlots = (next: TeamSlots, error?: string) => {
@@ -239,8 +241,7 @@ export function PartnershipView(props: RecordToolViewProps) {
               </span>
               <StatusBadge status={r.status} text={(label) => t(tool.keys.status(label))} />
             </header>
-            {/* The one kind this program sends is stored in Chinese; the window names it in its own language. */}
-            <h3>{r.partnershipType === HEHUO_PARTNERSHIP_TYPE ? t('find:tools.hehuo') : r.partnershipType}</h3>
+            <h3>{partnershipKind(r, t)}</h3>
             <div className="lingji-team-compact">{r.persons.map((p, i) => partner(p, i, true))}</div>
             <dl className="lingji-summary-line">
               <div>

@@ -39,9 +39,15 @@ export function hehuoDedupeKey(input: HehuoSaveInput): string {
   return JSON.stringify(input.persons.map((p) => [p.baziId ?? null, p.bazi, p.birthTime]));
 }
 
-export function hehuoSearchText(record: HehuoRecordData): string {
+/** The kind of partnership as the window names it: the one kind this program sends is stored in Chinese. */
+export function partnershipKind(record: Pick<HehuoRecordData, 'partnershipType'>, t: (key: string) => string): string {
+  return record.partnershipType === HEHUO_PARTNERSHIP_TYPE ? t('find:tools.hehuo') : record.partnershipType;
+}
+
+/** What the search matches: the people, the kind as stored and as shown, and the score. */
+export function hehuoSearchText(record: HehuoRecordData, t: (key: string) => string): string {
   const people = record.persons.map((p) => `${p.nickname} ${p.bazi}`).join(' ');
-  return [people, record.partnershipType, record.matchScore ?? ''].join(' ');
+  return [people, record.partnershipType, partnershipKind(record, t), record.matchScore ?? ''].join(' ');
 }
 
 export function hehuoPlaceholder(id: number, input: HehuoSaveInput, createdAt: string): HehuoRecordData {

@@ -97,6 +97,8 @@ export function NamingView(props: RecordToolViewProps) {
   );
   const accept = useCallback((r: QimingRecordData) => typeFilter === 'all' || r.namingType === typeFilter, [typeFilter]);
 
+  // The search finds the naming type as the rows show it.
+  const searchText = useCallback((r: QimingRecordData) => `${qimingSearchText(r)} ${t(`qiming:namingTypes.${r.namingType}`)}`, [t]);
   const tool = useRecordTool<QimingRecordData, QimingSaveInput>({
     tool: 'qiming',
     hasSession: props.hasSession,
@@ -107,7 +109,7 @@ export function NamingView(props: RecordToolViewProps) {
     build: () => buildQimingSaveInput(compose, person),
     dedupeKey: qimingDedupeKey,
     placeholder: qimingPlaceholder,
-    searchText: qimingSearchText,
+    searchText,
     serverFilterKey,
     accept,
   });
