@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "build_config.hpp"
+#include "core/files.hpp"
 #include "core/settings.hpp"
 
 namespace kestrane::api {
@@ -173,10 +174,14 @@ std::string make_data_url(std::string_view mime, std::string_view bytes) {
   return "data:" + std::string(mime) + ";base64," + encoded;
 }
 
-ImageHostPolicy default_image_host_policy(const ApiSettings& server) {
+ImageHostSettings ImageHostSettings::from_build() {
+  return ImageHostSettings{build::image_hosts, build::object_storage_domain, build::docs_origin};
+}
+
+ImageHostPolicy picture_host_policy(const ApiSettings& server, const ImageHostSettings& hosts) {
   ImageHostPolicy policy;
   if (auto api = parse_url(server.root_url())) policy.hosts.push_back(api->host);
-  std::string_view list = build::image_hosts;
+  std::string_view list = hosts.image_hosts;
   while (!list.empty()) {
     auto comma = list.find(',');
     std::string_view entry = list.substr(0, comma);
@@ -189,6 +194,18 @@ ImageHostPolicy default_image_host_policy(const ApiSettings& server) {
     } else {
       policy.hosts.push_back(lower(entry));
     }
+  }
+  // Subdomains of the object-storage domain, matched on a label boundary:
+  // "a.objects.example" is one, "evilobjects.example" is not.
+  if (!hosts.object_storage_domain.empty())
+    policy.subdomains_of.push_back(lower(hosts.object_storage_domain));
+  return policy;
+}
+
+ImageHostPolicy avatar_host_policy(const ApiSettings& server, const ImageHostSettings& hosts) {
+  ImageHostPolicy policy = picture_host_policy(server, hosts);
+  if (!hosts.docs_origin.empty()) {
+    if (auto docs = parse_url(std::string(hosts.docs_origin) + "/")) policy.hosts.push_back(docs->host);
   }
   return policy;
 }
@@ -297,6 +314,88 @@ std::optional<ParsedUrl> validate_image_url(std::string_view text, const ImageHo
     return std::nullopt;
   if (url->port && *url->port != 443) return std::nullopt;
   return url;
+}
+
+bool is_api_origin(const ApiSettings& server, const ParsedUrl& url) {
+  auto api = parse_url(server.root_url());
+  return api && url.scheme == api->scheme && url.host == api->host && url.port == api->port;
+}
+
+std::optional<ParsedUrl> allowed_image_url(const ApiSettings& server, std::string_view text,
+                                           const ImageHostPolicy& policy) {
+  auto url = parse_url(text);
+  if (!url) return std::nullopt;
+  if (url->port && *url->port != 443) {
+    if (!is_api_origin(server, *url)) return std::nullopt;
+    ParsedUrl on_default = *url;
+    on_default.port.reset();
+    if (!validate_image_url(on_default.href(), policy)) return std::nullopt;
+    return url;
+  }
+  return validate_image_url(text, policy);
+}
+
+Result<ChosenImage> read_chosen_image(const std::filesystem::path& choice, const ChosenImageRule& rule) {
+  auto path = local_path_of_choice(choice);
+  if (!path) return err(std::string(rule.invalid_path));
+  auto read = read_bounded_file(*path, rule.max_bytes);
+  switch (read.state) {
+    case BoundedRead::State::read:
+      break;
+    case BoundedRead::State::not_regular:
+      return err(std::string(rule.no_picture));
+    case BoundedRead::State::too_large:
+      return err(std::string(rule.invalid_size));
+    case BoundedRead::State::missing:
+    case BoundedRead::State::failed:
+      return err(std::string(rule.read_failed));
+  }
+  if (read.bytes.empty()) return err(std::string(rule.no_picture));
+  if (read.bytes.size() < rule.min_bytes) return err(std::string(rule.invalid_size));
+  auto type = sniff_image_type(std::string_view(read.bytes));
+  if (!type) return err(std::string(rule.invalid_type));
+  return ChosenImage{std::move(read.bytes), *type};
+}
+
+ServerCommand image_download_command(const ApiSettings& server, const ParsedUrl& url,
+                                     const std::string& token, const ImageDownloadRule& rule) {
+  ServerCommand command;
+  command.method = "GET";
+  command.url = url.href();
+  if (is_api_origin(server, url)) command.headers.push_back(Header{"authorization", "Bearer " + token, true});
+  command.timeout = kImageDownloadTimeout;
+  command.byte_limit = rule.max_bytes;
+  command.network_code = rule.network_code;
+  return command;
+}
+
+Async<Result<std::optional<std::string>>> download_image(AuthState& auth, platform::Services* services,
+                                                         ParsedUrl url, std::string token,
+                                                         ImageDownloadRule rule) {
+  auto command = image_download_command(auth.server, url, token, rule);
+  auto response = co_await send(auth, services, std::move(command));
+  if (!response) co_return err(response.error());
+  const int status = response->status;
+  // The picture is gone; a 401 of the image host is no verdict on the
+  // session.
+  if (status == 403 || status == 404 || status == 410) co_return std::optional<std::string>();
+  if (status < 200 || status > 299) co_return err(std::string(rule.load_failed));
+  switch (response->outcome.body_state) {
+    case Outcome::Body::complete:
+      break;
+    case Outcome::Body::too_long:
+      co_return err(std::string(rule.invalid_size));
+    case Outcome::Body::declared_too_long:
+    case Outcome::Body::failed:
+    case Outcome::Body::not_read:
+      co_return err(std::string(rule.load_failed));
+  }
+  const std::string& bytes = response->outcome.body;
+  if (bytes.size() < std::max<std::size_t>(rule.min_bytes, 1) || bytes.size() > rule.max_bytes)
+    co_return err(std::string(rule.invalid_size));
+  auto type = sniff_image_type(std::string_view(bytes));
+  if (!type) co_return err(std::string(rule.invalid_type));
+  co_return std::optional<std::string>(make_data_url(type->mime, bytes));
 }
 
 std::string serialize_image_data_url(const ImageDataUrlData& data) {

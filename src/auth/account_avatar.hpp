@@ -29,18 +29,10 @@ using nlohmann::json;
 inline constexpr std::size_t kMinAvatarBytes = 64;
 inline constexpr std::size_t kMaxAvatarBytes = 5'242'880;
 
-// The download of an accepted address: no standard headers, and the bearer
-// token only when the address is on the API server's origin.
-api::ServerCommand avatar_download_request(const ApiSettings& server, const api::ParsedUrl& url,
-                                           const std::string& token);
-
-// A dialog answer as a local path: file URLs on no host or localhost are
-// turned into their path; any other URL is refused.
-Result<std::filesystem::path> avatar_choice_path(const std::filesystem::path& choice);
-
-// Reads a chosen picture under the size bounds (checked before and after
-// reading) and types it by its first bytes; answers its data: URL.
-Result<std::string> read_avatar_file(const std::filesystem::path& path);
+// The picture chosen in the dialog (a path, or a file:// address of this
+// machine), read under the size bounds and typed by its first bytes, as its
+// data: URL.
+Result<std::string> read_avatar_choice(const std::filesystem::path& choice);
 
 Async<Result<AccountAvatarData>> load_account_avatar(api::AuthState& state, platform::Services* services,
                                                      const std::optional<std::string>& locale);

@@ -11,7 +11,6 @@
 #include "api/session.hpp"
 #include "api/validators.hpp"
 #include "auth/common.hpp"
-#include "build_config.hpp"
 #include "core/settings.hpp"
 #include "core/text.hpp"
 
@@ -26,15 +25,6 @@ bool has_control(std::string_view text) {
     if (!c || is_control(*c)) return true;
   }
   return false;
-}
-
-std::optional<api::ParsedUrl> api_origin_url(const ApiSettings& server) {
-  return api::parse_url(server.root_url());
-}
-
-std::string host_of_origin(const char* origin) {
-  auto url = api::parse_url(std::string(origin) + "/");
-  return url ? url->host : std::string();
 }
 
 }  // namespace
@@ -137,26 +127,8 @@ json build_account_profile_update_body(const AccountProfileUpdateInput& in) {
   return body;
 }
 
-bool is_api_origin(const ApiSettings& server, const api::ParsedUrl& url) {
-  auto api_url = api_origin_url(server);
-  return api_url && url.scheme == api_url->scheme && url.host == api_url->host && url.port == api_url->port;
-}
-
 std::optional<api::ParsedUrl> validate_avatar_url(const ApiSettings& server, std::string_view text) {
-  auto policy = api::default_image_host_policy(server);
-  if (auto docs = host_of_origin(build::docs_origin); !docs.empty()) policy.hosts.push_back(docs);
-  auto url = api::parse_url(text);
-  if (!url) return std::nullopt;
-  // The image check admits port 443 only; a loopback API of a dev build
-  // serves its own pictures from its own port.
-  if (url->port && *url->port != 443) {
-    if (!is_api_origin(server, *url)) return std::nullopt;
-    api::ParsedUrl on_default = *url;
-    on_default.port.reset();
-    if (!api::validate_image_url(on_default.href(), policy)) return std::nullopt;
-    return url;
-  }
-  return api::validate_image_url(text, policy);
+  return api::allowed_image_url(server, text, api::avatar_host_policy(server));
 }
 
 Async<Result<FetchedProfile>> fetch_account_profile(api::AuthState& state, platform::Services* services,

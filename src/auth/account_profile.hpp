@@ -36,13 +36,10 @@ Result<AccountProfileUpdateInput> validate_account_profile_update(AccountProfile
 json build_account_profile_update_body(const AccountProfileUpdateInput& input);
 
 // An acceptable avatar address: https, no user or password, port 443, on one
-// of the image hosts or the documentation site. A dev build's API origin may
-// name its own port.
+// of the avatar hosts (the image hosts, the object-storage domain's
+// subdomains, the documentation site). A dev build's API origin may name its
+// own port.
 std::optional<api::ParsedUrl> validate_avatar_url(const ApiSettings& server, std::string_view text);
-
-// True when `url` is on the API server's origin, the only place the bearer
-// token may go.
-bool is_api_origin(const ApiSettings& server, const api::ParsedUrl& url);
 
 struct FetchedProfile {
   json data;

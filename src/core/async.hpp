@@ -117,71 +117,98 @@ class [[nodiscard]] Async {
   handle_type h_;
 };
 
-// What one of the bodies run side by side by all_of() came to: its value
-// (nothing when an exception escaped it) and where it finished among them
-// (0 for the first to finish).
+// What the bodies run side by side by first_failure_of() came to: the first
+// outcome that was a failure (holding nothing when an exception escaped its
+// body), or, when none failed, every value in the order given.
 template <class T>
-struct Finished {
-  std::optional<T> value;
-  std::size_t rank = 0;
+struct SideBySide {
+  std::optional<std::optional<T>> failure;
+  std::vector<T> values;
 };
 
 // Runs every body at once (each until its first suspension on this thread,
-// then on its own) and continues when the last one has finished, with their
-// outcomes in the order given. It never continues before all have finished:
-// a body still waiting for its answer must not outlive the frame it was
-// started from, and a failure that arrives first is told by its rank.
-template <class T>
-class AllOf {
+// then on its own) and continues exactly once: as soon as one body comes to a
+// failure (`failed(value)` holds, or an exception escaped it), or else when
+// the last one has finished. A failure does not wait for the others: they
+// are abandoned, finish on their own and their outcomes are dropped, so a
+// body run here must own what it uses or use only what outlives every task
+// (the process-wide states, which the program keeps until its tasks have
+// ended). A failure while the bodies are being started leaves the rest
+// unstarted.
+template <class T, class Failed>
+class FirstFailureOf {
  public:
-  explicit AllOf(std::vector<Async<T>> bodies) : bodies_(std::move(bodies)) {}
+  FirstFailureOf(std::vector<Async<T>> bodies, Failed failed)
+      : bodies_(std::move(bodies)), failed_(std::move(failed)) {}
 
   bool await_ready() const noexcept { return bodies_.empty(); }
 
   bool await_suspend(std::coroutine_handle<> caller) {
     auto state = std::make_shared<State>();
-    state->outcomes.resize(bodies_.size());
-    // One count more than there are bodies: the last decrement, here or in
-    // a body's callback, decides who continues the caller, so a body that
-    // finishes before this function returns cannot resume it under our feet.
-    state->remaining.store(bodies_.size() + 1);
+    state->values.resize(bodies_.size());
+    state->remaining.store(bodies_.size());
     state->caller = caller;
     state->resumer = current_resumer();
     state_ = state;
-    for (std::size_t i = 0; i < bodies_.size(); ++i) {
-      std::move(bodies_[i]).start([state, i](std::optional<T> value) {
-        state->outcomes[i].value = std::move(value);
-        state->outcomes[i].rank = state->finished.fetch_add(1);
-        if (state->remaining.fetch_sub(1, std::memory_order_acq_rel) == 1)
-          resume_through(state->resumer, state->caller);
+    for (std::size_t i = 0; i < bodies_.size() && !state->settled.load(); ++i) {
+      std::move(bodies_[i]).start([state, i, failed = failed_](std::optional<T> value) {
+        if (!value || failed(*value)) {
+          // Only the first failure settles; a later one is dropped.
+          if (state->settled.exchange(true)) return;
+          state->failure.emplace(std::move(value));
+          state->pass_gate();
+          return;
+        }
+        if (state->settled.load()) return;  // abandoned: dropped
+        state->values[i] = std::move(value);
+        if (state->remaining.fetch_sub(1, std::memory_order_acq_rel) == 1 && !state->settled.exchange(true))
+          state->pass_gate();
       });
     }
     bodies_.clear();
-    // Nothing of this awaiter may be touched once the count is down: the
+    // Nothing of this awaiter may be touched once the gate is passed: the
     // caller may already be running on another thread.
-    return state->remaining.fetch_sub(1, std::memory_order_acq_rel) != 1;
+    return !state->arrive();
   }
 
-  std::vector<Finished<T>> await_resume() {
-    if (!state_) return {};
-    return std::move(state_->outcomes);
+  SideBySide<T> await_resume() {
+    SideBySide<T> out;
+    if (!state_) return out;
+    if (state_->failure) {
+      out.failure = std::move(state_->failure);
+      return out;
+    }
+    for (auto& value : state_->values) out.values.push_back(std::move(*value));
+    return out;
   }
 
  private:
   struct State {
-    std::vector<Finished<T>> outcomes;
+    std::vector<std::optional<T>> values;
+    std::optional<std::optional<T>> failure;
     std::atomic<std::size_t> remaining{0};
-    std::atomic<std::size_t> finished{0};
+    std::atomic<bool> settled{false};
+    // Two arrivals continue the caller: the starting of the bodies and the
+    // settling outcome. Whichever comes second continues it, so an outcome
+    // that settles while the bodies are still being started cannot resume
+    // the caller under the feet of await_suspend.
+    std::atomic<int> gate{2};
     std::coroutine_handle<> caller;
     std::shared_ptr<const Resumer> resumer;
+
+    bool arrive() { return gate.fetch_sub(1, std::memory_order_acq_rel) == 1; }
+    void pass_gate() {
+      if (arrive()) resume_through(resumer, caller);
+    }
   };
   std::vector<Async<T>> bodies_;
+  Failed failed_;
   std::shared_ptr<State> state_;
 };
 
-template <class T>
-AllOf<T> all_of(std::vector<Async<T>> bodies) {
-  return AllOf<T>(std::move(bodies));
+template <class T, class Failed>
+FirstFailureOf<T, Failed> first_failure_of(std::vector<Async<T>> bodies, Failed failed) {
+  return FirstFailureOf<T, Failed>(std::move(bodies), std::move(failed));
 }
 
 // An Async that has its value already (a refusal before any request).

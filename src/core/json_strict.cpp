@@ -111,6 +111,16 @@ class StrictBuilder : public nlohmann::json_sax<json> {
 }  // namespace
 
 Result<json> parse_strict(std::string_view text, const StrictOptions& options) {
+  // The JSON library skips a leading byte-order mark and reads a NUL byte as
+  // the end of the input, so "<value>\0<anything>" would read as the value
+  // alone. JSON text holds neither (a NUL inside a string is written
+  // escaped), so both are refused before the library sees them.
+  if (text.starts_with("\xEF\xBB\xBF")) return err("byte-order mark at byte 0");
+  if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+    auto before = parse_strict(text.substr(0, nul), options);
+    if (!before) return before;
+    return err("trailing characters at byte " + std::to_string(nul));
+  }
   StrictBuilder builder(options);
   bool ok = false;
   try {

@@ -21,9 +21,11 @@ struct StrictOptions {
   bool allow_duplicate_keys = false;
 };
 
-// Parses `text` as exactly one JSON value. The error names what was wrong
-// ("duplicate key", "nesting deeper than 128", "trailing characters", or the
-// syntax error's position) without echoing the input.
+// Parses `text` as exactly one JSON value: white space around it, nothing
+// else (no byte-order mark before it, no NUL byte anywhere). The error names
+// what was wrong ("duplicate key", "nesting deeper than 128", "trailing
+// characters", "byte-order mark", or the syntax error's position) without
+// echoing the input.
 Result<json> parse_strict(std::string_view text, const StrictOptions& options = {});
 
 // Serialises without throwing on invalid UTF-8 in strings (replaced).

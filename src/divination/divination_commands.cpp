@@ -12,57 +12,55 @@
 namespace kestrane::divination {
 namespace {
 
-// The codes and labels of one tool's shared commands.
+// One tool's configuration of the record-family road: its actions with
+// their labels and codes, and the code of a record id below 1.
 struct ToolRequests {
   const char* path;
-  RecordRequestDescriptor list, get, report, generate, remove, save;
-  const char* get_path;
+  api::RecordAction list, get, report, generate, remove, save;
   const char* id_code;
 };
 
 const ToolRequests kMeihua{
     "meihua-yishu",
-    {"meihua-yishu", "MEIHUA_RECORDS_NETWORK_ERROR", "MEIHUA_RECORDS_LOAD_FAILED", "", "梅花易数档案"},
-    {"meihua-yishu/report/", "MEIHUA_RECORD_NETWORK_ERROR", "MEIHUA_RECORD_LOAD_FAILED",
-     "MEIHUA_RECORD_INVALID_RESPONSE", "梅花易数档案"},
+    read_action("meihua-yishu", "梅花易数档案", "MEIHUA_RECORDS_NETWORK_ERROR", "MEIHUA_RECORDS_LOAD_FAILED"),
+    read_action("meihua-yishu/report/", "梅花易数档案", "MEIHUA_RECORD_NETWORK_ERROR",
+                "MEIHUA_RECORD_LOAD_FAILED", "MEIHUA_RECORD_INVALID_RESPONSE"),
     {},
-    {"meihua-yishu", "MEIHUA_GENERATE_NETWORK_ERROR", "MEIHUA_GENERATE_FAILED",
-     "MEIHUA_GENERATE_INVALID_RESPONSE", "梅花易数报告生成"},
-    {"meihua-yishu", "MEIHUA_DELETE_NETWORK_ERROR", "MEIHUA_DELETE_FAILED", "MEIHUA_DELETE_INVALID_RESPONSE",
-     "梅花易数删除"},
-    {"meihua-yishu", "MEIHUA_SAVE_NETWORK_ERROR", "MEIHUA_SAVE_FAILED", "MEIHUA_SAVE_INVALID_RESPONSE",
-     "梅花易数保存"},
-    "meihua-yishu/report/",
+    report_order_action("meihua-yishu", "梅花易数报告生成", "MEIHUA_GENERATE_NETWORK_ERROR",
+                        "MEIHUA_GENERATE_FAILED", "MEIHUA_GENERATE_INVALID_RESPONSE"),
+    delete_action("meihua-yishu", "梅花易数删除", "MEIHUA_DELETE_NETWORK_ERROR", "MEIHUA_DELETE_FAILED",
+                  "MEIHUA_DELETE_INVALID_RESPONSE"),
+    read_action("meihua-yishu", "梅花易数保存", "MEIHUA_SAVE_NETWORK_ERROR", "MEIHUA_SAVE_FAILED",
+                "MEIHUA_SAVE_INVALID_RESPONSE"),
     "INVALID_MEIHUA_RECORD_ID"};
 
 const ToolRequests kQimen{
     "qimen",
-    {"qimen", "QIMEN_RECORDS_NETWORK_ERROR", "QIMEN_RECORDS_LOAD_FAILED", "", "奇门遁甲档案"},
-    {"qimen/", "QIMEN_RECORD_NETWORK_ERROR", "QIMEN_RECORD_LOAD_FAILED", "QIMEN_RECORD_INVALID_RESPONSE",
-     "奇门遁甲档案"},
-    {"qimen/report/", "QIMEN_REPORT_NETWORK_ERROR", "QIMEN_REPORT_LOAD_FAILED",
-     "QIMEN_REPORT_INVALID_RESPONSE", "奇门遁甲报告"},
-    {"qimen", "QIMEN_GENERATE_NETWORK_ERROR", "QIMEN_GENERATE_FAILED", "QIMEN_GENERATE_INVALID_RESPONSE",
-     "奇门遁甲报告生成"},
-    {"qimen", "QIMEN_DELETE_NETWORK_ERROR", "QIMEN_DELETE_FAILED", "QIMEN_DELETE_INVALID_RESPONSE",
-     "奇门遁甲删除"},
-    {"qimen", "QIMEN_SAVE_NETWORK_ERROR", "QIMEN_SAVE_FAILED", "QIMEN_SAVE_INVALID_RESPONSE", "奇门遁甲保存"},
-    "qimen/",
+    read_action("qimen", "奇门遁甲档案", "QIMEN_RECORDS_NETWORK_ERROR", "QIMEN_RECORDS_LOAD_FAILED"),
+    read_action("qimen/", "奇门遁甲档案", "QIMEN_RECORD_NETWORK_ERROR", "QIMEN_RECORD_LOAD_FAILED",
+                "QIMEN_RECORD_INVALID_RESPONSE"),
+    read_action("qimen/report/", "奇门遁甲报告", "QIMEN_REPORT_NETWORK_ERROR", "QIMEN_REPORT_LOAD_FAILED",
+                "QIMEN_REPORT_INVALID_RESPONSE"),
+    report_order_action("qimen", "奇门遁甲报告生成", "QIMEN_GENERATE_NETWORK_ERROR", "QIMEN_GENERATE_FAILED",
+                        "QIMEN_GENERATE_INVALID_RESPONSE"),
+    delete_action("qimen", "奇门遁甲删除", "QIMEN_DELETE_NETWORK_ERROR", "QIMEN_DELETE_FAILED",
+                  "QIMEN_DELETE_INVALID_RESPONSE"),
+    read_action("qimen", "奇门遁甲保存", "QIMEN_SAVE_NETWORK_ERROR", "QIMEN_SAVE_FAILED",
+                "QIMEN_SAVE_INVALID_RESPONSE"),
     "INVALID_QIMEN_RECORD_ID"};
 
 const ToolRequests kXiaoLiuRen{
     "xiao-liu-ren",
-    {"xiao-liu-ren", "XIAOLIU_RECORDS_NETWORK_ERROR", "XIAOLIU_RECORDS_LOAD_FAILED", "", "小六壬档案"},
-    {"xiao-liu-ren/report/", "XIAOLIU_RECORD_NETWORK_ERROR", "XIAOLIU_RECORD_LOAD_FAILED",
-     "XIAOLIU_RECORD_INVALID_RESPONSE", "小六壬档案"},
+    read_action("xiao-liu-ren", "小六壬档案", "XIAOLIU_RECORDS_NETWORK_ERROR", "XIAOLIU_RECORDS_LOAD_FAILED"),
+    read_action("xiao-liu-ren/report/", "小六壬档案", "XIAOLIU_RECORD_NETWORK_ERROR",
+                "XIAOLIU_RECORD_LOAD_FAILED", "XIAOLIU_RECORD_INVALID_RESPONSE"),
     {},
-    {"xiao-liu-ren", "XIAOLIU_GENERATE_NETWORK_ERROR", "XIAOLIU_GENERATE_FAILED",
-     "XIAOLIU_GENERATE_INVALID_RESPONSE", "小六壬报告生成"},
-    {"xiao-liu-ren", "XIAOLIU_DELETE_NETWORK_ERROR", "XIAOLIU_DELETE_FAILED",
-     "XIAOLIU_DELETE_INVALID_RESPONSE", "小六壬删除"},
-    {"xiao-liu-ren", "XIAOLIU_SAVE_NETWORK_ERROR", "XIAOLIU_SAVE_FAILED", "XIAOLIU_SAVE_INVALID_RESPONSE",
-     "小六壬保存"},
-    "xiao-liu-ren/report/",
+    report_order_action("xiao-liu-ren", "小六壬报告生成", "XIAOLIU_GENERATE_NETWORK_ERROR",
+                        "XIAOLIU_GENERATE_FAILED", "XIAOLIU_GENERATE_INVALID_RESPONSE"),
+    delete_action("xiao-liu-ren", "小六壬删除", "XIAOLIU_DELETE_NETWORK_ERROR", "XIAOLIU_DELETE_FAILED",
+                  "XIAOLIU_DELETE_INVALID_RESPONSE"),
+    read_action("xiao-liu-ren", "小六壬保存", "XIAOLIU_SAVE_NETWORK_ERROR", "XIAOLIU_SAVE_FAILED",
+                "XIAOLIU_SAVE_INVALID_RESPONSE"),
     "INVALID_XIAOLIU_RECORD_ID"};
 
 // list, get, generate and delete of one tool on the shared requests; the

@@ -80,19 +80,22 @@ std::vector<std::int64_t> collect_positive_ids(const json* array, std::size_t n)
   return out;
 }
 
-api::ServerCommand record_command(std::string method, std::string path, const RecordRequestDescriptor& d,
-                                  std::size_t limit, const std::optional<std::string>& locale,
-                                  std::chrono::milliseconds timeout) {
-  const bool reading = method == "GET";
-  auto command = api::signed_command(std::move(method), std::move(path), d.label, d.network_code, locale);
-  command.retry = reading;
-  command.timeout = timeout;
-  command.byte_limit = limit;
-  return command;
+api::RecordAction read_action(std::string path, std::string_view label, std::string_view network_code,
+                              std::string_view failure_code, std::string_view invalid_code) {
+  return api::RecordAction{std::move(path),  label,         network_code, failure_code, invalid_code,
+                           kRecordBodyLimit, kRecordTimeout};
 }
 
-Error server_failure(const std::optional<std::string>& message, std::string_view failure_code) {
-  return err(api::server_message_or(message, failure_code));
+api::RecordAction delete_action(std::string path, std::string_view label, std::string_view network_code,
+                                std::string_view failure_code, std::string_view invalid_code) {
+  return api::RecordAction{std::move(path),  label,         network_code, failure_code, invalid_code,
+                           kDeleteBodyLimit, kRecordTimeout};
+}
+
+api::RecordAction report_order_action(std::string path, std::string_view label, std::string_view network_code,
+                                      std::string_view failure_code, std::string_view invalid_code) {
+  return api::RecordAction{std::move(path),  label,         network_code, failure_code, invalid_code,
+                           kRecordBodyLimit, kReportTimeout};
 }
 
 std::uint32_t requested_limit(std::optional<std::uint32_t> limit) {
@@ -102,55 +105,17 @@ std::uint32_t requested_limit(std::optional<std::uint32_t> limit) {
   return static_cast<std::uint32_t>(*limit);
 }
 
-std::string invalid_list_answer(const RecordRequestDescriptor& d) {
-  return d.invalid_response_code.empty() ? api::unrecognised_text(d.label)
-                                         : std::string(d.invalid_response_code);
-}
-
-Async<Result<json>> fetch_list_answer(api::AuthState& auth, platform::Services* services,
-                                      const RecordRequestDescriptor& d, std::string query,
-                                      std::optional<std::string> locale) {
-  const std::string label(d.label);
-  auto command = record_command("GET", d.path + "?" + query, d, kRecordBodyLimit, locale);
-  auto answer = co_await api::send(auth, services, std::move(command));
-  if (!answer) co_return err(answer.error());
-  auto body = api::received_body(answer->outcome, label);
-  if (!body) co_return err(body.error());
-  if (answer->status < 200 || answer->status > 299) {
-    // A failed status reads as the envelope reader says (its message or
-    // the unavailable text).
-    co_return err(api::read_api_envelope(answer->status, *body, label).error());
-  }
-  auto value = api::decode_json_value(*body);
-  if (!value) co_return err(api::unrecognised_text(label));
-  if (auto error = api::json_first_i64(*value, {"error"}); error && *error != 0)
-    co_return server_failure(api::json_first_string(*value, {"message"}, api::kServerMessageCap),
-                             d.failure_code);
-  // An error code that is no number is not a success.
-  if (const json* error = api::json_first_key(*value, {"error"});
-      error && !error->is_null() && !api::json_first_i64(*value, {"error"}))
-    co_return err(invalid_list_answer(d));
-  co_return std::move(*value);
-}
-
 Async<Result<json>> fetch_divination_list(api::AuthState& auth, platform::Services* services,
-                                          RecordRequestDescriptor d, std::optional<std::int64_t> last_id,
-                                          std::uint32_t limit, std::optional<std::string> locale) {
+                                          api::RecordAction list, std::optional<std::int64_t> last_id,
+                                          std::uint32_t limit, std::optional<std::string> locale,
+                                          std::string more) {
   if (last_id && *last_id < 1) co_return err(std::string(kInvalidCursor));
-  std::string query = "limit=" + std::to_string(limit);
+  std::string query = "?limit=" + std::to_string(limit);
   if (last_id) query += "&lastId=" + std::to_string(*last_id);
-  auto answer = co_await fetch_list_answer(auth, services, d, std::move(query), std::move(locale));
-  co_return answer;
-}
-
-Async<Result<json>> fetch_record_by_id(api::AuthState& auth, platform::Services* services,
-                                       RecordRequestDescriptor d, std::optional<std::string> locale) {
-  auto command = record_command("GET", d.path, d, kRecordBodyLimit, locale);
-  auto envelope = co_await api::call_envelope(auth, services, std::move(command));
-  if (!envelope) co_return err(envelope.error());
-  if (envelope->error != 0) co_return server_failure(envelope->message, d.failure_code);
-  if (!envelope->data) co_return err(std::string(d.invalid_response_code));
-  co_return std::move(*envelope->data);
+  query += more;
+  auto answer = co_await api::fetch_record_list(auth, services, list, std::move(query), std::move(locale));
+  if (!answer) co_return err(answer.error());
+  co_return api::check_list_answer(std::move(*answer), list);
 }
 
 DivinationDeleteResult delete_result_from(const json& data) {
@@ -163,37 +128,36 @@ DivinationDeleteResult delete_result_from(const json& data) {
 
 Async<Result<DivinationDeleteResult>> delete_divination_remote(api::AuthState& auth,
                                                                platform::Services* services,
-                                                               RecordRequestDescriptor d,
+                                                               api::RecordAction remove,
                                                                std::int64_t record_id,
                                                                std::optional<std::string> locale) {
   if (record_id < 1) co_return err(std::string(kInvalidRecordId));
-  auto command = record_command("DELETE", d.path, d, kDeleteBodyLimit, locale);
-  command.json_body = json{{"ids", json::array({record_id})}};
-  auto envelope = co_await api::call_envelope(auth, services, std::move(command));
+  const std::string invalid = api::invalid_answer(remove);
+  json ids = json::array();
+  ids.push_back(record_id);
+  auto envelope =
+      co_await api::delete_records(auth, services, std::move(remove), std::move(ids), std::move(locale));
   if (!envelope) co_return err(envelope.error());
-  if (envelope->error != 0) co_return server_failure(envelope->message, d.failure_code);
-  if (!envelope->data) co_return err(std::string(d.invalid_response_code));
+  if (!envelope->data) co_return err(invalid);
   co_return delete_result_from(*envelope->data);
 }
 
 Async<Result<RecordReportGenerationData>> request_divination_report(api::AuthState& auth,
                                                                     platform::Services* services,
-                                                                    RecordRequestDescriptor d,
+                                                                    api::RecordAction generate,
                                                                     std::int64_t record_id,
                                                                     std::optional<std::string> locale) {
   if (record_id < 1) co_return err(std::string(kInvalidRecordId));
-  auto command =
-      record_command("POST", d.path + "/generate-report", d, kRecordBodyLimit, locale, kReportTimeout);
-  command.json_body = json{{"id", record_id}};
-  auto envelope = co_await api::call_envelope(auth, services, std::move(command));
+  const std::string invalid = api::invalid_answer(generate);
+  auto envelope =
+      co_await api::order_report(auth, services, std::move(generate), record_id, std::move(locale));
   if (!envelope) co_return err(envelope.error());
-  if (envelope->error != 0) co_return server_failure(envelope->message, d.failure_code);
   // Anything but a record would read as a report being written.
-  if (!envelope->data || !envelope->data->is_object()) co_return err(std::string(d.invalid_response_code));
+  if (!envelope->data || !envelope->data->is_object()) co_return err(invalid);
   const json& data = *envelope->data;
   if (auto named = api::json_first_i64(data, {"recordId", "record_id", "id"});
       named && *named > 0 && *named != record_id) {
-    co_return err(std::string(d.invalid_response_code));
+    co_return err(invalid);
   }
   std::int64_t status = 1;
   if (auto given = api::json_first_i64(data, {"status"}); given && *given >= -2 && *given <= 2) {
@@ -267,17 +231,6 @@ ListPageCounts list_page_counts(const json& info, std::uint32_t limit, std::size
   out.total = count;
   if (auto given = api::json_first_i64(info, {"total"}); given && *given >= count) out.total = *given;
   return out;
-}
-
-Async<Result<json>> post_record(api::AuthState& auth, platform::Services* services, RecordRequestDescriptor d,
-                                json body, std::optional<std::string> locale) {
-  auto command = record_command("POST", d.path, d, kRecordBodyLimit, locale);
-  command.json_text = compact(body);
-  auto envelope = co_await api::call_envelope(auth, services, std::move(command));
-  if (!envelope) co_return err(envelope.error());
-  if (envelope->error != 0) co_return server_failure(envelope->message, d.failure_code);
-  if (!envelope->data) co_return err(std::string(d.invalid_response_code));
-  co_return std::move(*envelope->data);
 }
 
 }  // namespace kestrane::divination

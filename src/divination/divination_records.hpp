@@ -1,8 +1,8 @@
 // What the record tools of the divination area share: the text and time
 // checks of their save inputs, the tolerant pieces of their record readers,
-// and the list, get, report and delete requests of the tools that keep their
-// records the same way (meihua, qimen, xiao liu ren). Liuyao has requests of
-// its own but uses the checks and readers here.
+// the shape of their list pages and delete answers, and how they configure
+// the record-family road of src/api (meihua, qimen and xiao liu ren alike;
+// liuyao with a status filter and answers of its own).
 #pragma once
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/auth_state.hpp"
+#include "api/record_family.hpp"
 #include "api/road.hpp"
 #include "core/answer.hpp"
 #include "core/async.hpp"
@@ -65,51 +66,34 @@ std::vector<std::int64_t> collect_positive_ids(const json* array, std::size_t n)
 
 // ---- the requests ----
 
-struct RecordRequestDescriptor {
-  std::string path;
-  std::string_view network_code;
-  std::string_view failure_code;
-  std::string_view invalid_response_code;
-  std::string_view label;
-};
-
-// A signed-in command of the record tools: the session, the locale header,
-// the body limit and the one retry of reading GETs.
-api::ServerCommand record_command(std::string method, std::string path, const RecordRequestDescriptor& d,
-                                  std::size_t limit, const std::optional<std::string>& locale,
-                                  std::chrono::milliseconds timeout = kRecordTimeout);
-
-// A server-reported error: the message when, trimmed, it is not blank and
-// has at most 240 characters (answered as sent); else the failure code.
-Error server_failure(const std::optional<std::string>& message, std::string_view failure_code);
+// An action of a divination tool on the record-family road: the reads and
+// the save with a 4 MiB limit, the deletion with 1 MiB, the report order with
+// 4 MiB and a minute.
+api::RecordAction read_action(std::string path, std::string_view label, std::string_view network_code,
+                              std::string_view failure_code, std::string_view invalid_code = {});
+api::RecordAction delete_action(std::string path, std::string_view label, std::string_view network_code,
+                                std::string_view failure_code, std::string_view invalid_code);
+api::RecordAction report_order_action(std::string path, std::string_view label, std::string_view network_code,
+                                      std::string_view failure_code, std::string_view invalid_code);
 
 // Absent gives 20; then 0 gives 1 and above 50 gives 50.
 std::uint32_t requested_limit(std::optional<std::uint32_t> limit);
 
-// The whole answer of a list request as one JSON value.
-// What a list answer the page cannot read fails with: the family's
-// invalid-response code, or the unrecognised-answer text when it has none.
-std::string invalid_list_answer(const RecordRequestDescriptor& d);
-Async<Result<json>> fetch_list_answer(api::AuthState& auth, platform::Services* services,
-                                      const RecordRequestDescriptor& d, std::string query,
-                                      std::optional<std::string> locale);
-
+// The whole answer of a list request, checked (`api::check_list_answer`):
+// "?limit=N", then "&lastId=" when a cursor is given (one below 1 is
+// refused before anything is sent), then `more` as it is.
 Async<Result<json>> fetch_divination_list(api::AuthState& auth, platform::Services* services,
-                                          RecordRequestDescriptor d, std::optional<std::int64_t> last_id,
-                                          std::uint32_t limit, std::optional<std::string> locale);
-Async<Result<json>> fetch_record_by_id(api::AuthState& auth, platform::Services* services,
-                                       RecordRequestDescriptor d, std::optional<std::string> locale);
-// A save's POST: the record data of the answer.
-Async<Result<json>> post_record(api::AuthState& auth, platform::Services* services, RecordRequestDescriptor d,
-                                json body, std::optional<std::string> locale);
+                                          api::RecordAction list, std::optional<std::int64_t> last_id,
+                                          std::uint32_t limit, std::optional<std::string> locale,
+                                          std::string more = {});
 Async<Result<DivinationDeleteResult>> delete_divination_remote(api::AuthState& auth,
                                                                platform::Services* services,
-                                                               RecordRequestDescriptor d,
+                                                               api::RecordAction remove,
                                                                std::int64_t record_id,
                                                                std::optional<std::string> locale);
 Async<Result<RecordReportGenerationData>> request_divination_report(api::AuthState& auth,
                                                                     platform::Services* services,
-                                                                    RecordRequestDescriptor d,
+                                                                    api::RecordAction generate,
                                                                     std::int64_t record_id,
                                                                     std::optional<std::string> locale);
 
@@ -166,15 +150,15 @@ using RecordConverter = std::optional<Record> (*)(const json& value, bool includ
 
 template <class Record>
 Async<Result<DivinationListPage<Record>>> list_records(api::AuthState& auth, platform::Services* services,
-                                                       RecordRequestDescriptor d,
+                                                       api::RecordAction list,
                                                        RecordConverter<Record> convert,
                                                        std::optional<std::int64_t> last_id,
                                                        std::optional<std::uint32_t> limit,
                                                        std::optional<std::string> locale) {
   const std::uint32_t requested = requested_limit(limit);
-  const std::string invalid = invalid_list_answer(d);
+  const std::string invalid = api::invalid_answer(list);
   auto answer =
-      co_await fetch_divination_list(auth, services, std::move(d), last_id, requested, std::move(locale));
+      co_await fetch_divination_list(auth, services, std::move(list), last_id, requested, std::move(locale));
   if (!answer) co_return err(answer.error());
   auto parts = split_list_answer(*answer);
   if (!parts.has_items) co_return err(invalid);
@@ -185,33 +169,28 @@ Async<Result<DivinationListPage<Record>>> list_records(api::AuthState& auth, pla
   co_return build_list_page(std::move(records), parts.page_info, requested);
 }
 
+// One record by id: "<get path><id>", converted with or without its answer.
 template <class Record>
-Async<Result<Record>> get_record(api::AuthState& auth, platform::Services* services,
-                                 RecordRequestDescriptor d, std::string_view id_code,
-                                 RecordConverter<Record> convert, bool include_answer, std::int64_t record_id,
+Async<Result<Record>> get_record(api::AuthState& auth, platform::Services* services, api::RecordAction get,
+                                 std::string_view id_code, RecordConverter<Record> convert,
+                                 bool include_answer, std::int64_t record_id,
                                  std::optional<std::string> locale) {
   if (record_id < 1) co_return err(std::string(id_code));
-  d.path += std::to_string(record_id);
-  const std::string invalid(d.invalid_response_code);
-  auto data = co_await fetch_record_by_id(auth, services, std::move(d), std::move(locale));
-  if (!data) co_return err(data.error());
-  auto record = convert(*data, include_answer);
-  if (!record) co_return err(invalid);
-  co_return std::move(*record);
+  std::string suffix = std::to_string(record_id);
+  auto read = [convert, include_answer](const json& data) { return convert(data, include_answer); };
+  co_return co_await api::get_record<Record>(auth, services, std::move(get), std::move(suffix),
+                                             std::move(locale), read);
 }
 
 // A save of the shared tools: one POST, the server's message passed on when
 // usable, the record converted with the answer content off.
 template <class Record>
-Async<Result<Record>> save_record(api::AuthState& auth, platform::Services* services,
-                                  RecordRequestDescriptor d, RecordConverter<Record> convert, json body,
+Async<Result<Record>> save_record(api::AuthState& auth, platform::Services* services, api::RecordAction save,
+                                  RecordConverter<Record> convert, json body,
                                   std::optional<std::string> locale) {
-  const std::string invalid(d.invalid_response_code);
-  auto data = co_await post_record(auth, services, std::move(d), std::move(body), std::move(locale));
-  if (!data) co_return err(data.error());
-  auto record = convert(*data, false);
-  if (!record) co_return err(invalid);
-  co_return std::move(*record);
+  auto read = [convert](const json& data) { return convert(data, false); };
+  co_return co_await api::save_record<Record>(auth, services, std::move(save), std::move(body),
+                                              std::move(locale), read);
 }
 
 }  // namespace kestrane::divination

@@ -38,11 +38,6 @@ const LineRow* line_row(const LiuyaoLineInput& line) {
   return nullptr;
 }
 
-RecordRequestDescriptor descriptor(std::string path, std::string_view network, std::string_view failure,
-                                   std::string_view invalid, std::string_view label) {
-  return RecordRequestDescriptor{std::move(path), network, failure, invalid, label};
-}
-
 json line_json(const LiuyaoLineInput& line) {
   const LineRow* row = line_row(line);
   json out = json::object();
@@ -284,28 +279,22 @@ Async<Result<LiuyaoRecordData>> save_liuyao_record(api::AuthState& auth, platfor
   if (!clean) co_return err(clean.error());
   auto body = build_liuyao_save_body(*clean);
   if (!body) co_return err(body.error());
-  const auto d = descriptor("liuyao", "LIUYAO_SAVE_NETWORK_ERROR", "LIUYAO_SAVE_FAILED",
-                            "LIUYAO_SAVE_INVALID_RESPONSE", "六爻保存");
-  auto command = record_command("POST", d.path, d, kRecordBodyLimit, locale);
-  command.json_text = body->dump(-1, ' ', false, json::error_handler_t::replace);
-  auto envelope = co_await api::call_envelope(auth, services, std::move(command));
-  if (!envelope) co_return err(envelope.error());
-  if (envelope->error != 0) co_return server_failure(envelope->message, d.failure_code);
-  if (!envelope->data) co_return err(std::string(d.invalid_response_code));
-  auto record = normalize_liuyao_record(*envelope->data, true);
-  if (!record) co_return err(std::string(d.invalid_response_code));
-  co_return std::move(*record);
+  // The saved record is read with its answer content, as the server sends it.
+  auto save = read_action("liuyao", "六爻保存", "LIUYAO_SAVE_NETWORK_ERROR", "LIUYAO_SAVE_FAILED",
+                          "LIUYAO_SAVE_INVALID_RESPONSE");
+  auto read = [](const json& data) { return normalize_liuyao_record(data, true); };
+  co_return co_await api::save_record<LiuyaoRecordData>(auth, services, std::move(save), std::move(*body),
+                                                        std::move(locale), read);
 }
 
 Async<Result<LiuyaoRecordData>> get_liuyao_record(api::AuthState& auth, platform::Services* services,
                                                   std::int64_t record_id, std::optional<std::string> locale) {
   if (record_id < 1) co_return err("INVALID_LIUYAO_RECORD_ID");
-  auto d = descriptor("liuyao/report/", "LIUYAO_RECORD_NETWORK_ERROR", "LIUYAO_RECORD_LOAD_FAILED",
-                      "LIUYAO_RECORD_INVALID_RESPONSE", "六爻报告");
-  auto answer =
-      co_await get_record<LiuyaoRecordData>(auth, services, std::move(d), "INVALID_LIUYAO_RECORD_ID",
-                                            &normalize_liuyao_record, true, record_id, std::move(locale));
-  co_return answer;
+  auto get = read_action("liuyao/report/", "六爻报告", "LIUYAO_RECORD_NETWORK_ERROR",
+                         "LIUYAO_RECORD_LOAD_FAILED", "LIUYAO_RECORD_INVALID_RESPONSE");
+  co_return co_await get_record<LiuyaoRecordData>(auth, services, std::move(get), "INVALID_LIUYAO_RECORD_ID",
+                                                  &normalize_liuyao_record, true, record_id,
+                                                  std::move(locale));
 }
 
 Async<Result<DivinationListPage<LiuyaoRecordData>>> list_liuyao_records(api::AuthState& auth,
@@ -317,15 +306,14 @@ Async<Result<DivinationListPage<LiuyaoRecordData>>> list_liuyao_records(api::Aut
   if (last_id && *last_id < 1) co_return err("INVALID_LIUYAO_CURSOR");
   if (status && (*status < -2 || *status > 2)) co_return err("INVALID_LIUYAO_STATUS");
   const std::uint32_t requested = requested_limit(limit);
-  std::string query = "limit=" + std::to_string(requested);
-  if (last_id) query += "&lastId=" + std::to_string(*last_id);
-  if (status) query += "&status=" + std::to_string(*status);
-  const auto d =
-      descriptor("liuyao", "LIUYAO_RECORDS_NETWORK_ERROR", "LIUYAO_RECORDS_LOAD_FAILED", "", "六爻档案");
-  auto answer = co_await fetch_list_answer(auth, services, d, std::move(query), std::move(locale));
+  auto list = read_action("liuyao", "六爻档案", "LIUYAO_RECORDS_NETWORK_ERROR", "LIUYAO_RECORDS_LOAD_FAILED");
+  const std::string invalid = api::invalid_answer(list);
+  std::string more = status ? "&status=" + std::to_string(*status) : std::string();
+  auto answer = co_await fetch_divination_list(auth, services, std::move(list), last_id, requested,
+                                               std::move(locale), std::move(more));
   if (!answer) co_return err(answer.error());
   auto parts = split_liuyao_list_answer(*answer);
-  if (!parts.has_items) co_return err(invalid_list_answer(d));
+  if (!parts.has_items) co_return err(invalid);
   std::vector<LiuyaoRecordData> records;
   for (const auto& item : parts.items) {
     if (auto record = normalize_liuyao_record(item, false)) records.push_back(std::move(*record));
@@ -338,17 +326,17 @@ Async<Result<RecordReportGenerationData>> generate_liuyao_report(api::AuthState&
                                                                  std::int64_t record_id,
                                                                  std::optional<std::string> locale) {
   if (record_id < 1) co_return err("INVALID_LIUYAO_RECORD_ID");
-  const auto d = descriptor("liuyao/generate-report", "LIUYAO_GENERATE_NETWORK_ERROR",
-                            "LIUYAO_GENERATE_FAILED", "LIUYAO_GENERATE_INVALID_RESPONSE", "六爻报告生成");
-  auto command = record_command("POST", d.path, d, kRecordBodyLimit, locale);
-  command.json_body = json{{"id", record_id}};
-  auto envelope = co_await api::call_envelope(auth, services, std::move(command));
+  // Unlike the other tools' orders, liuyao's is answered within the reads' 20 s.
+  auto generate = read_action("liuyao", "六爻报告生成", "LIUYAO_GENERATE_NETWORK_ERROR",
+                              "LIUYAO_GENERATE_FAILED", "LIUYAO_GENERATE_INVALID_RESPONSE");
+  const std::string invalid = api::invalid_answer(generate);
+  auto envelope =
+      co_await api::order_report(auth, services, std::move(generate), record_id, std::move(locale));
   if (!envelope) co_return err(envelope.error());
-  if (envelope->error != 0) co_return server_failure(envelope->message, d.failure_code);
-  if (!envelope->data) co_return err(std::string(d.invalid_response_code));
+  if (!envelope->data) co_return err(invalid);
   const json& data = *envelope->data;
   const auto answered_id = api::json_first_i64(data, {"recordId", "record_id", "id"});
-  if (!answered_id || *answered_id < 1) co_return err(std::string(d.invalid_response_code));
+  if (!answered_id || *answered_id < 1) co_return err(invalid);
   std::optional<std::int64_t> status;
   if (auto given = api::json_first_i64(data, {"status"}); given && *given >= -128 && *given <= 127) {
     const std::int64_t read = *given == 3 ? 2 : *given;
@@ -364,10 +352,10 @@ Async<Result<DivinationDeleteResult>> delete_liuyao_record(api::AuthState& auth,
                                                            std::int64_t record_id,
                                                            std::optional<std::string> locale) {
   if (record_id < 1) co_return err("INVALID_LIUYAO_RECORD_ID");
-  auto d = descriptor("liuyao", "LIUYAO_DELETE_NETWORK_ERROR", "LIUYAO_DELETE_FAILED",
-                      "LIUYAO_DELETE_INVALID_RESPONSE", "六爻删除");
-  auto answer = co_await delete_divination_remote(auth, services, std::move(d), record_id, std::move(locale));
-  co_return answer;
+  auto remove = delete_action("liuyao", "六爻删除", "LIUYAO_DELETE_NETWORK_ERROR", "LIUYAO_DELETE_FAILED",
+                              "LIUYAO_DELETE_INVALID_RESPONSE");
+  co_return co_await delete_divination_remote(auth, services, std::move(remove), record_id,
+                                              std::move(locale));
 }
 
 }  // namespace kestrane::divination

@@ -57,16 +57,6 @@ Result<json> check_feedback_envelope(const api::ApiEnvelope& envelope, std::stri
 std::optional<FeedbackTicketData> normalize_feedback(const json& record);
 std::optional<FeedbackMessageData> normalize_feedback_message(const json& record);
 
-// Addresses a feedback picture may be fetched from: the image hosts of the
-// build (the API server's host, the configured hosts, the object-storage
-// domain's subdomains on a label boundary). A loopback API of a dev build
-// serves its pictures from its own port, which is admitted for that origin
-// alone.
-std::optional<api::ParsedUrl> feedback_image_url(const ApiSettings& server, std::string_view text);
-// Whether the bearer token may go with a picture request: only to the API
-// server's own origin (scheme, host and port).
-bool is_api_server(const ApiSettings& server, const api::ParsedUrl& url);
-
 // ---- tickets ----------------------------------------------------------------
 
 struct FetchedFeedback {
@@ -103,14 +93,6 @@ Async<Result<FeedbackMessageData>> send_feedback_message(api::AuthState& auth, F
                                                          std::optional<std::string> locale);
 
 // ---- staging ----------------------------------------------------------------
-
-// The picture the user chose, read through one descriptor: a regular file of
-// 1..5 MiB (at most 5 MiB + 1 byte is read, so a file that grows is seen).
-struct ChosenPicture {
-  std::string bytes;
-  api::ImageType type;
-};
-Result<ChosenPicture> read_chosen_picture(const std::filesystem::path& choice);
 
 Async<Result<FeedbackUploadData>> upload_feedback_image(api::AuthState& auth, FeedbackUploadState& uploads,
                                                         platform::Services* services,

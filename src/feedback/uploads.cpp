@@ -2,11 +2,6 @@
 // dialog is uploaded at once and kept under a handle; the sending commands
 // turn handles back into addresses; a picture of a ticket or message is
 // fetched from an allowed image host and answered as a data URL.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <set>
 #include <utility>
 
@@ -15,7 +10,6 @@
 #include "api/request_headers.hpp"
 #include "api/road.hpp"
 #include "api/web_url.hpp"
-#include "build_config.hpp"
 #include "core/text.hpp"
 #include "feedback/feedback.hpp"
 #include "platform/services.hpp"
@@ -23,63 +17,22 @@
 namespace kestrane::feedback {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr std::chrono::milliseconds kUploadTimeout{45000};
-constexpr std::chrono::milliseconds kPictureTimeout{30000};
+constexpr api::ChosenImageRule kPictureFile{1,
+                                            kMaxScreenshotBytes,
+                                            "FEEDBACK_IMAGE_INVALID_PATH",
+                                            "FEEDBACK_IMAGE_READ_FAILED",
+                                            "FEEDBACK_IMAGE_READ_FAILED",
+                                            "FEEDBACK_IMAGE_INVALID_SIZE",
+                                            "FEEDBACK_IMAGE_INVALID_TYPE"};
+constexpr api::ImageDownloadRule kPictureDownload{1,
+                                                  kMaxScreenshotBytes,
+                                                  "FEEDBACK_IMAGE_NETWORK_ERROR",
+                                                  "FEEDBACK_IMAGE_LOAD_FAILED",
+                                                  "FEEDBACK_IMAGE_INVALID_SIZE",
+                                                  "FEEDBACK_IMAGE_INVALID_TYPE"};
 constexpr std::size_t kMessageIndexLimit = 2'097'152;
 constexpr const char* kFilterName = "JPG, PNG, or WebP image";
-
-// An open descriptor, closed on every path.
-struct Descriptor {
-  int fd = -1;
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The dialog answers a file-system path, or, for an entry that has none (a
-// remote location), its address; a file:// address of this machine is read
-// back to its path, any other address is not a path.
-std::optional<fs::path> chosen_path(const fs::path& choice) {
-  const std::string text = choice.string();
-  const auto scheme_end = text.find("://");
-  if (text.empty()) return std::nullopt;
-  if (scheme_end == std::string::npos || text.front() == '/') return choice;
-  std::string scheme = text.substr(0, scheme_end);
-  for (char& c : scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  if (scheme != "file") return std::nullopt;
-  const std::string rest = text.substr(scheme_end + 3);
-  const auto slash = rest.find('/');
-  if (slash == std::string::npos) return std::nullopt;
-  const std::string host = rest.substr(0, slash);
-  if (!host.empty() && host != "localhost") return std::nullopt;
-  std::string path;
-  for (std::size_t i = slash; i < rest.size(); ++i) {
-    if (rest[i] != '%') {
-      path += rest[i];
-      continue;
-    }
-    if (i + 2 >= rest.size()) return std::nullopt;
-    const int hi = hex_value(rest[i + 1]), lo = hex_value(rest[i + 2]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    path += static_cast<char>(hi * 16 + lo);
-    i += 2;
-  }
-  if (path.find('\0') != std::string::npos) return std::nullopt;
-  return fs::path(path);
-}
-
-bool is_success(int status) {
-  return status >= 200 && status <= 299;
-}
 
 // The address at `index` of the first present key's array, exactly as it
 // stands; nothing when the member, the element or its kind is not there.
@@ -94,58 +47,6 @@ std::optional<std::string> address_at(const json& record, std::initializer_list<
 
 }  // namespace
 
-std::optional<api::ParsedUrl> feedback_image_url(const ApiSettings& server, std::string_view text) {
-  auto policy = api::default_image_host_policy(server);
-  // Subdomains of the object-storage domain, matched on a label boundary:
-  // "a.objects.example" is one, "evilobjects.example" is not.
-  if (std::string_view domain = build::object_storage_domain; !domain.empty())
-    policy.subdomains_of.emplace_back(domain);
-  auto url = api::parse_url(text);
-  if (!url) return std::nullopt;
-  if (url->port && *url->port != 443) {
-    if (!is_api_server(server, *url)) return std::nullopt;
-    api::ParsedUrl on_default = *url;
-    on_default.port.reset();
-    if (!api::validate_image_url(on_default.href(), policy)) return std::nullopt;
-    return url;
-  }
-  return api::validate_image_url(text, policy);
-}
-
-bool is_api_server(const ApiSettings& server, const api::ParsedUrl& url) {
-  auto api_url = api::parse_url(server.root_url());
-  return api_url && url.scheme == api_url->scheme && url.host == api_url->host && url.port == api_url->port;
-}
-
-Result<ChosenPicture> read_chosen_picture(const fs::path& path) {
-  // One descriptor for the size check and the read, so the file checked is
-  // the file read; O_NONBLOCK keeps a FIFO from holding the open.
-  Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
-  if (file.fd < 0) return err("FEEDBACK_IMAGE_READ_FAILED");
-  struct stat info {};
-  if (::fstat(file.fd, &info) != 0) return err("FEEDBACK_IMAGE_READ_FAILED");
-  // A folder, a pipe or an empty file holds no picture to read; only a real file says anything by its size.
-  if (!S_ISREG(info.st_mode) || info.st_size < 1) return err("FEEDBACK_IMAGE_READ_FAILED");
-  if (static_cast<std::uint64_t>(info.st_size) > kMaxScreenshotBytes)
-    return err("FEEDBACK_IMAGE_INVALID_SIZE");
-  // At most one byte more than allowed: enough to see that the file grew.
-  std::string bytes(kMaxScreenshotBytes + 1, '\0');
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = ::read(file.fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return err("FEEDBACK_IMAGE_READ_FAILED");
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  bytes.resize(got);
-  if (bytes.empty()) return err("FEEDBACK_IMAGE_READ_FAILED");
-  if (bytes.size() > kMaxScreenshotBytes) return err("FEEDBACK_IMAGE_INVALID_SIZE");
-  auto type = api::sniff_image_type(std::string_view(bytes));
-  if (!type) return err("FEEDBACK_IMAGE_INVALID_TYPE");
-  return ChosenPicture{std::move(bytes), *type};
-}
-
 Async<Result<FeedbackUploadData>> upload_feedback_image(api::AuthState& auth, FeedbackUploadState& uploads,
                                                         platform::Services* services,
                                                         std::optional<std::string> locale) {
@@ -155,9 +56,7 @@ Async<Result<FeedbackUploadData>> upload_feedback_image(api::AuthState& auth, Fe
   auto choice = services->dialogs->open_file(
       "", {platform::FileFilter{kFilterName, {"*.jpg", "*.jpeg", "*.png", "*.webp"}}});
   if (!choice) co_return FeedbackUploadData{true, std::nullopt, std::nullopt};
-  auto path = chosen_path(*choice);
-  if (!path) co_return err("FEEDBACK_IMAGE_INVALID_PATH");
-  auto picture = read_chosen_picture(*path);
+  auto picture = api::read_chosen_image(*choice, kPictureFile);
   if (!picture) co_return err(picture.error());
   std::string preview = api::make_data_url(picture->type.mime, picture->bytes);
 
@@ -175,7 +74,8 @@ Async<Result<FeedbackUploadData>> upload_feedback_image(api::AuthState& auth, Fe
   if (!data) co_return err(data.error());
   auto address = api::json_first_string(*data, {"url"}, 4'096);
   if (!address) co_return err("FEEDBACK_IMAGE_INVALID_RESPONSE");
-  if (!feedback_image_url(auth.server, *address)) co_return err("FEEDBACK_IMAGE_URL_REJECTED");
+  if (!api::allowed_image_url(auth.server, *address, api::picture_host_policy(auth.server)))
+    co_return err("FEEDBACK_IMAGE_URL_REJECTED");
   if (auth.session_generation.load() != session->generation) co_return err("AUTH_SESSION_CHANGED");
 
   const std::uint64_t handle = uploads.last_handle.fetch_add(1) + 1;
@@ -281,39 +181,13 @@ Async<Result<ImageDataUrlData>> load_feedback_image(api::AuthState& auth, platfo
     }
   }
   if (!address) co_return err("FEEDBACK_IMAGE_NOT_FOUND");
-  auto url = feedback_image_url(auth.server, *address);
+  auto url = api::allowed_image_url(auth.server, *address, api::picture_host_policy(auth.server));
   if (!url) co_return err("FEEDBACK_IMAGE_URL_REJECTED");
-
-  api::ServerCommand picture;
-  picture.method = "GET";
-  picture.url = url->href();
-  // The bearer token goes to the API server's own origin, never to another
-  // image host.
-  if (is_api_server(auth.server, *url))
-    picture.headers.push_back(api::Header{"authorization", "Bearer " + ticket->session.token, true});
-  picture.timeout = kPictureTimeout;
-  picture.byte_limit = kMaxScreenshotBytes;
-  picture.network_code = "FEEDBACK_IMAGE_NETWORK_ERROR";
-  auto response = co_await api::send(auth, services, std::move(picture));
-  if (!response) co_return err(response.error());
-  const int status = response->status;
-  if (status == 403 || status == 404 || status == 410) co_return ImageDataUrlData{std::nullopt, true};
-  if (!is_success(status)) co_return err("FEEDBACK_IMAGE_LOAD_FAILED");
-  switch (response->outcome.body_state) {
-    case api::Outcome::Body::complete:
-      break;
-    case api::Outcome::Body::too_long:
-      co_return err("FEEDBACK_IMAGE_INVALID_SIZE");
-    case api::Outcome::Body::declared_too_long:
-    case api::Outcome::Body::failed:
-    case api::Outcome::Body::not_read:
-      co_return err("FEEDBACK_IMAGE_LOAD_FAILED");
-  }
-  const std::string& bytes = response->outcome.body;
-  if (bytes.empty() || bytes.size() > kMaxScreenshotBytes) co_return err("FEEDBACK_IMAGE_INVALID_SIZE");
-  auto type = api::sniff_image_type(std::string_view(bytes));
-  if (!type) co_return err("FEEDBACK_IMAGE_INVALID_TYPE");
-  co_return ImageDataUrlData{api::make_data_url(type->mime, bytes), false};
+  auto picture =
+      co_await api::download_image(auth, services, std::move(*url), ticket->session.token, kPictureDownload);
+  if (!picture) co_return err(picture.error());
+  if (!*picture) co_return ImageDataUrlData{std::nullopt, true};
+  co_return ImageDataUrlData{std::move(**picture), false};
 }
 
 }  // namespace kestrane::feedback

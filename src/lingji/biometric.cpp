@@ -1,9 +1,5 @@
 #include "lingji/biometric.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -12,11 +8,13 @@
 
 #include "api/images.hpp"
 #include "api/json_readers.hpp"
+#include "api/record_family.hpp"
 #include "api/request_headers.hpp"
 #include "api/response.hpp"
 #include "api/road.hpp"
 #include "api/session.hpp"
 #include "api/validators.hpp"
+#include "api/web_url.hpp"
 #include "core/text.hpp"
 #include "lingji/record_page.hpp"
 #include "platform/services.hpp"
@@ -24,11 +22,21 @@
 namespace kestrane::lingji {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr std::chrono::milliseconds kBiometricTimeout{20000};
 constexpr std::chrono::milliseconds kUploadTimeout{60000};
-constexpr std::chrono::milliseconds kDownloadTimeout{30000};
+constexpr api::ChosenImageRule kPhotoFile{1,
+                                          kMaxPhotoBytes,
+                                          "BIOMETRIC_IMAGE_INVALID_PATH",
+                                          "BIOMETRIC_IMAGE_READ_FAILED",
+                                          "BIOMETRIC_IMAGE_READ_FAILED",
+                                          "BIOMETRIC_IMAGE_INVALID_SIZE",
+                                          "BIOMETRIC_IMAGE_INVALID_TYPE"};
+constexpr api::ImageDownloadRule kPhotoDownload{1,
+                                                kMaxPhotoBytes,
+                                                "BIOMETRIC_IMAGE_NETWORK_ERROR",
+                                                "BIOMETRIC_IMAGE_LOAD_FAILED",
+                                                "BIOMETRIC_IMAGE_INVALID_SIZE",
+                                                "BIOMETRIC_IMAGE_INVALID_TYPE"};
 constexpr std::size_t kBiometricWriteLimit = 1'048'576;
 constexpr std::size_t kBiometricReadLimit = 4'194'304;
 constexpr std::size_t kBiometricTimeCap = 128;
@@ -44,34 +52,13 @@ std::optional<std::string> time_text(const json& data, api::Aliases aliases) {
   return api::json_first_string(data, aliases, kBiometricTimeCap);
 }
 
-api::ServerCommand biometric_command(std::string method, std::string path, std::string_view label_text,
-                                     std::string_view network_code, Locale locale) {
-  const bool reading = method == "GET";
-  auto command =
-      api::signed_command(std::move(method), std::move(path), label_text, network_code, std::move(locale));
-  command.timeout = kBiometricTimeout;
-  command.retry = reading;
-  command.byte_limit = kBiometricWriteLimit;
-  return command;
-}
-
-// The value of a query parameter as a form encoder writes it.
-std::string form_encoded(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '*') {
-      out += ch;
-    } else if (c == ' ') {
-      out += '+';
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
+// One action of a module on the record-family road. `label_text` must
+// outlive the request (a local of the awaiting body).
+api::RecordAction biometric_action(const BiometricModule& m, std::string_view label_text,
+                                   std::string_view network_code, std::string_view failure_code,
+                                   std::string_view invalid_code, std::size_t limit = kBiometricWriteLimit) {
+  return api::RecordAction{std::string(m.word), label_text, network_code,     failure_code,
+                           invalid_code,        limit,      kBiometricTimeout};
 }
 
 // One to six distinct codes of -2..3, each with an optional sign.
@@ -130,9 +117,9 @@ Result<std::string> list_query_text(const BiometricListInput& q) {
   if (!end) return err(end.error());
   std::string query = "?page=1&limit=" + std::to_string(page_size(q.limit));
   if (q.last_id) query += "&lastId=" + std::to_string(*q.last_id);
-  if (*status) query += "&status=" + form_encoded(**status);
-  if (*start) query += "&startDate=" + form_encoded(**start);
-  if (*end) query += "&endDate=" + form_encoded(**end);
+  if (*status) query += "&status=" + api::form_encode(**status);
+  if (*start) query += "&startDate=" + api::form_encode(**start);
+  if (*end) query += "&endDate=" + api::form_encode(**end);
   return query;
 }
 
@@ -149,16 +136,14 @@ Async<Result<ReportFetch>> fetch_biometric_report(api::AuthState& auth, platform
   auto session = api::read_session_token(auth, services ? services->secrets : nullptr);
   if (!session) co_return err(session.error());
   const std::string token = session->token;
-  auto command = biometric_command("GET", std::string(m.word) + "/report/" + std::to_string(record_id), "",
-                                   "BIOMETRIC_REPORT_NETWORK_ERROR", std::move(locale));
   const std::string report_label = label(m, "报告");
-  command.label = report_label;
-  command.byte_limit = kBiometricReadLimit;
+  auto report =
+      biometric_action(m, report_label, "BIOMETRIC_REPORT_NETWORK_ERROR", "BIOMETRIC_REPORT_LOAD_FAILED",
+                       "BIOMETRIC_REPORT_INVALID_RESPONSE", kBiometricReadLimit);
+  auto command = api::record_command(report, "GET", report.path + "/report/" + std::to_string(record_id),
+                                     std::move(locale));
   command.session = std::move(*session);
-  auto envelope = co_await api::call_envelope(auth, services, std::move(command));
-  if (!envelope) co_return err(envelope.error());
-  auto data = api::unwrap_api_envelope(std::move(*envelope), "BIOMETRIC_REPORT_LOAD_FAILED",
-                                       "BIOMETRIC_REPORT_INVALID_RESPONSE");
+  auto data = co_await api::fetch_record_data(auth, services, std::move(report), std::move(command));
   if (!data) co_return err(data.error());
   co_return ReportFetch{std::move(*data), token};
 }
@@ -234,92 +219,6 @@ std::optional<BiometricRecordData> normalize_biometric_record(const json& value,
   return r;
 }
 
-std::optional<fs::path> local_choice_path(const fs::path& choice) {
-  const std::string text = choice.string();
-  if (text.empty()) return std::nullopt;
-  if (text.front() == '/') return choice;
-  // A scheme: only file:// on this machine names a local file.
-  constexpr std::string_view file_scheme = "file://";
-  std::string head = text.substr(0, file_scheme.size());
-  for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (head != file_scheme) {
-    // Neither an absolute path nor an address: a relative path as it is.
-    return text.find("://") == std::string::npos ? std::optional<fs::path>(choice) : std::nullopt;
-  }
-  const std::string rest = text.substr(file_scheme.size());
-  const auto slash = rest.find('/');
-  if (slash == std::string::npos) return std::nullopt;
-  const std::string host = rest.substr(0, slash);
-  if (!host.empty() && host != "localhost") return std::nullopt;
-  std::string path;
-  for (std::size_t i = slash; i < rest.size(); ++i) {
-    if (rest[i] != '%') {
-      path += rest[i];
-      continue;
-    }
-    if (i + 2 >= rest.size() || !std::isxdigit(static_cast<unsigned char>(rest[i + 1])) ||
-        !std::isxdigit(static_cast<unsigned char>(rest[i + 2])))
-      return std::nullopt;
-    path += static_cast<char>(std::stoi(rest.substr(i + 1, 2), nullptr, 16));
-    i += 2;
-  }
-  if (path.find('\0') != std::string::npos) return std::nullopt;
-  return fs::path(path);
-}
-
-Result<std::string> read_photo_file(const fs::path& path) {
-  // O_NONBLOCK: opening a FIFO must not wait for a writer; the descriptor
-  // then says what was opened.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return err("BIOMETRIC_IMAGE_READ_FAILED");
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return err("BIOMETRIC_IMAGE_READ_FAILED");
-  // A folder, a pipe or an empty file holds no photo to read; only a real file says anything by its size.
-  if (!S_ISREG(st.st_mode) || st.st_size < 1) return err("BIOMETRIC_IMAGE_READ_FAILED");
-  if (static_cast<std::uint64_t>(st.st_size) > kMaxPhotoBytes) return err("BIOMETRIC_IMAGE_INVALID_SIZE");
-  std::string bytes(kMaxPhotoBytes + 1, '\0');
-  std::size_t have = 0;
-  while (have < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return err("BIOMETRIC_IMAGE_READ_FAILED");
-    }
-    if (n == 0) break;
-    have += static_cast<std::size_t>(n);
-  }
-  bytes.resize(have);
-  if (bytes.empty()) return err("BIOMETRIC_IMAGE_READ_FAILED");
-  if (bytes.size() > kMaxPhotoBytes) return err("BIOMETRIC_IMAGE_INVALID_SIZE");
-  return bytes;
-}
-
-std::optional<std::string> allowed_photo_url(const ApiSettings& server, std::string_view text,
-                                             bool& send_session) {
-  send_session = false;
-  auto policy = api::default_image_host_policy(server);
-  auto url = api::parse_url(text);
-  if (!url) return std::nullopt;
-  auto api_url = api::parse_url(server.root_url());
-  const bool on_api_host = api_url && url->host == api_url->host;
-  if (url->port && *url->port != 443) {
-    // Only the API origin itself may name another port (a loopback stand-in).
-    if (!api_url || !on_api_host || url->scheme != api_url->scheme || url->port != api_url->port)
-      return std::nullopt;
-    api::ParsedUrl on_default = *url;
-    on_default.port.reset();
-    if (!api::validate_image_url(on_default.href(), policy)) return std::nullopt;
-  } else if (!api::validate_image_url(text, policy)) {
-    return std::nullopt;
-  }
-  send_session = on_api_host;
-  return url->href();
-}
-
 // ---- upload ----
 
 Async<Result<BiometricUploadData>> upload_biometric_image(api::AuthState& auth, platform::Services* services,
@@ -338,29 +237,24 @@ Async<Result<BiometricUploadData>> upload_biometric_image(api::AuthState& auth, 
   auto choice = services->dialogs->open_file(
       "", {platform::FileFilter{kFilterName, {"*.jpg", "*.jpeg", "*.png", "*.webp"}}});
   if (!choice) co_return BiometricUploadData{true, std::nullopt, std::nullopt};
-  auto path = local_choice_path(*choice);
-  if (!path) co_return err("BIOMETRIC_IMAGE_INVALID_PATH");
-  auto bytes = read_photo_file(*path);
-  if (!bytes) co_return err(bytes.error());
-  const auto type = api::sniff_image_type(std::string_view(*bytes));
-  if (!type) co_return err("BIOMETRIC_IMAGE_INVALID_TYPE");
-  std::string preview = api::make_data_url(type->mime, *bytes);
+  auto photo = api::read_chosen_image(*choice, kPhotoFile);
+  if (!photo) co_return err(photo.error());
+  const api::ImageType type = photo->type;
+  std::string preview = api::make_data_url(type.mime, photo->bytes);
 
   const std::string language = api::normalize_locale(locale);
   const std::string upload_label = label(*module, "照片上传");
-  auto command = biometric_command("POST", std::string(module->word), upload_label,
-                                   "BIOMETRIC_UPLOAD_NETWORK_ERROR", language);
-  command.timeout = kUploadTimeout;
+  auto upload = biometric_action(*module, upload_label, "BIOMETRIC_UPLOAD_NETWORK_ERROR",
+                                 "BIOMETRIC_UPLOAD_FAILED", "BIOMETRIC_UPLOAD_INVALID_RESPONSE");
+  upload.timeout = kUploadTimeout;
+  auto command = api::record_command(upload, "POST", upload.path, language);
   command.session = std::move(*session);
   command.form.push_back(
-      api::FormPart{"image", std::string(type->file_name), std::string(type->mime), std::move(*bytes)});
+      api::FormPart{"image", std::string(type.file_name), std::string(type.mime), std::move(photo->bytes)});
   command.form.push_back(api::FormPart{"language", "", "", language});
   if (input.bazi_id) command.form.push_back(api::FormPart{"baziId", "", "", std::to_string(*input.bazi_id)});
   if (*note) command.form.push_back(api::FormPart{"userMessage", "", "", std::move(**note)});
-  auto envelope = co_await api::call_envelope(auth, services, std::move(command));
-  if (!envelope) co_return err(envelope.error());
-  auto data = api::unwrap_api_envelope(std::move(*envelope), "BIOMETRIC_UPLOAD_FAILED",
-                                       "BIOMETRIC_UPLOAD_INVALID_RESPONSE");
+  auto data = co_await api::fetch_record_data(auth, services, std::move(upload), std::move(command));
   if (!data) co_return err(data.error());
   auto record = normalize_biometric_record(unwrap_record_object(*data), false);
   if (!record) co_return err("BIOMETRIC_UPLOAD_INVALID_RESPONSE");
@@ -377,13 +271,11 @@ Async<Result<RecordReportGenerationData>> generate_biometric_report(api::AuthSta
   if (!module) co_return err(module.error());
   if (record_id < 1) co_return err("INVALID_BIOMETRIC_RECORD_ID");
   const std::string generate_label = label(*module, "报告生成");
-  auto command = biometric_command("POST", std::string(module->word) + "/generate-report", generate_label,
-                                   "BIOMETRIC_GENERATE_NETWORK_ERROR", std::move(locale));
-  command.json_body = json{{"id", record_id}};
-  auto envelope = co_await api::call_envelope(auth, services, std::move(command));
+  auto generate = biometric_action(*module, generate_label, "BIOMETRIC_GENERATE_NETWORK_ERROR",
+                                   "BIOMETRIC_GENERATE_FAILED", {});
+  auto envelope =
+      co_await api::order_report(auth, services, std::move(generate), record_id, std::move(locale));
   if (!envelope) co_return err(envelope.error());
-  if (envelope->error != 0)
-    co_return err(api::server_message_or(envelope->message, "BIOMETRIC_GENERATE_FAILED"));
   const json data = envelope->data.value_or(json());
   RecordReportGenerationData answer;
   answer.record_id = record_id;
@@ -403,26 +295,31 @@ Async<Result<BiometricProgressData>> get_biometric_progress(api::AuthState& auth
   if (!module) co_return err(module.error());
   if (record_id < 1) co_return err("INVALID_BIOMETRIC_RECORD_ID");
   const std::string progress_label = label(*module, "报告进度");
+  auto progress_action = biometric_action(*module, progress_label, "BIOMETRIC_PROGRESS_NETWORK_ERROR",
+                                          "BIOMETRIC_PROGRESS_FAILED", "BIOMETRIC_PROGRESS_INVALID_RESPONSE");
   auto command =
-      biometric_command("GET", std::string(module->word) + "/progress/" + std::to_string(record_id),
-                        progress_label, "BIOMETRIC_PROGRESS_NETWORK_ERROR", std::move(locale));
-  auto envelope = co_await api::call_envelope(auth, services, std::move(command));
-  if (!envelope) co_return err(envelope.error());
-  auto data = api::unwrap_api_envelope(std::move(*envelope), "BIOMETRIC_PROGRESS_FAILED",
-                                       "BIOMETRIC_PROGRESS_INVALID_RESPONSE");
+      api::record_command(progress_action, "GET",
+                          progress_action.path + "/progress/" + std::to_string(record_id), std::move(locale));
+  auto data = co_await api::fetch_record_data(auth, services, std::move(progress_action), std::move(command));
   if (!data) co_return err(data.error());
-  const auto status = api::json_first_i64(*data, {"status"});
-  if (!status || *status < -2 || *status > 3) co_return err("BIOMETRIC_PROGRESS_INVALID_RESPONSE");
+  auto answer = read_biometric_progress(*data, record_id);
+  if (!answer) co_return err("BIOMETRIC_PROGRESS_INVALID_RESPONSE");
+  co_return std::move(*answer);
+}
+
+std::optional<BiometricProgressData> read_biometric_progress(const json& data, std::int64_t record_id) {
+  const auto status = api::json_first_i64(data, {"status"});
+  if (!status || *status < -2 || *status > 3) return std::nullopt;
   BiometricProgressData answer;
   answer.record_id = record_id;
   answer.status = static_cast<std::int8_t>(*status);
-  answer.end_time = time_text(*data, {"endTime", "end_time"});
-  answer.estimated_end_time = time_text(*data, {"estimatedEndTime", "estimated_end_time"});
-  answer.start_time = time_text(*data, {"startTime", "start_time"});
-  auto progress = api::json_first_f64(*data, {"progress"});
+  answer.end_time = time_text(data, {"endTime", "end_time"});
+  answer.estimated_end_time = time_text(data, {"estimatedEndTime", "estimated_end_time"});
+  answer.start_time = time_text(data, {"startTime", "start_time"});
+  auto progress = api::json_first_f64(data, {"progress"});
   if (!progress || !std::isfinite(*progress)) progress = *status == 2 || *status == 3 ? 100.0 : 0.0;
   answer.progress = std::clamp(*progress, 0.0, 100.0);
-  co_return answer;
+  return answer;
 }
 
 Async<Result<BiometricRecordData>> get_biometric_report(api::AuthState& auth, platform::Services* services,
@@ -448,37 +345,13 @@ Async<Result<ImageDataUrlData>> load_biometric_image(api::AuthState& auth, platf
   if (time_text(record, {"imageDeletedAt", "image_deleted_at"})) co_return expired_photo();
   const auto address = api::json_first_string(record, {"imageUrl", "image_url"}, 4096);
   if (!address) co_return expired_photo();
-  bool send_session = false;
-  auto url = allowed_photo_url(auth.server, *address, send_session);
+  auto url = api::allowed_image_url(auth.server, *address, api::picture_host_policy(auth.server));
   if (!url) co_return err("BIOMETRIC_IMAGE_URL_REJECTED");
-
-  api::ServerCommand command;
-  command.method = "GET";
-  command.url = std::move(*url);
-  if (send_session) command.headers.push_back(api::Header{"authorization", "Bearer " + fetched->token, true});
-  command.timeout = kDownloadTimeout;
-  command.byte_limit = kMaxPhotoBytes;
-  command.network_code = "BIOMETRIC_IMAGE_NETWORK_ERROR";
-  auto response = co_await api::send(auth, services, std::move(command));
-  if (!response) co_return err(response.error());
-  const int status = response->status;
-  if (status == 403 || status == 404 || status == 410) co_return expired_photo();
-  if (status < 200 || status > 299) co_return err("BIOMETRIC_IMAGE_LOAD_FAILED");
-  switch (response->outcome.body_state) {
-    case api::Outcome::Body::complete:
-      break;
-    case api::Outcome::Body::too_long:
-      co_return err("BIOMETRIC_IMAGE_INVALID_SIZE");
-    case api::Outcome::Body::declared_too_long:
-    case api::Outcome::Body::failed:
-    case api::Outcome::Body::not_read:
-      co_return err("BIOMETRIC_IMAGE_LOAD_FAILED");
-  }
-  const std::string& bytes = response->outcome.body;
-  if (bytes.empty() || bytes.size() > kMaxPhotoBytes) co_return err("BIOMETRIC_IMAGE_INVALID_SIZE");
-  const auto type = api::sniff_image_type(std::string_view(bytes));
-  if (!type) co_return err("BIOMETRIC_IMAGE_INVALID_TYPE");
-  co_return ImageDataUrlData{api::make_data_url(type->mime, bytes), false};
+  auto photo = co_await api::download_image(auth, services, std::move(*url), std::move(fetched->token),
+                                            kPhotoDownload);
+  if (!photo) co_return err(photo.error());
+  if (!*photo) co_return expired_photo();
+  co_return ImageDataUrlData{std::move(**photo), false};
 }
 
 // ---- list and deletion ----
@@ -492,13 +365,15 @@ Async<Result<LingjiRecordPageData<BiometricRecordData>>> list_biometric_records(
   auto sent = list_query_text(query);
   if (!sent) co_return err(sent.error());
   const std::string list_label = label(*module, "历史");
-  auto command = biometric_command("GET", std::string(module->word) + *sent, list_label,
-                                   "BIOMETRIC_RECORDS_NETWORK_ERROR", std::move(locale));
-  command.byte_limit = kBiometricReadLimit;
-  auto body = co_await api::call_json(auth, services, std::move(command));
+  auto list = biometric_action(*module, list_label, "BIOMETRIC_RECORDS_NETWORK_ERROR",
+                               "BIOMETRIC_RECORDS_LOAD_FAILED", "BIOMETRIC_RECORDS_INVALID_RESPONSE",
+                               kBiometricReadLimit);
+  auto body =
+      co_await api::fetch_record_list(auth, services, std::move(list), std::move(*sent), std::move(locale));
   if (!body) co_return err(body.error());
   co_return shape_record_page<BiometricRecordData>(*body, page_size(query.limit), &normalize_biometric_record,
-                                                   "BIOMETRIC_RECORDS_LOAD_FAILED");
+                                                   "BIOMETRIC_RECORDS_LOAD_FAILED",
+                                                   "BIOMETRIC_RECORDS_INVALID_RESPONSE");
 }
 
 Async<Result<Unit>> delete_biometric_records(api::AuthState& auth, platform::Services* services,
@@ -508,13 +383,12 @@ Async<Result<Unit>> delete_biometric_records(api::AuthState& auth, platform::Ser
   if (!module) co_return err(module.error());
   if (!is_valid_id_list(ids)) co_return err("INVALID_BIOMETRIC_RECORD_IDS");
   const std::string delete_label = label(*module, "记录删除");
-  auto command = biometric_command("DELETE", std::string(module->word), delete_label,
-                                   "BIOMETRIC_DELETE_NETWORK_ERROR", std::move(locale));
-  command.json_body = json{{"ids", std::move(ids)}};
-  auto envelope = co_await api::call_envelope(auth, services, std::move(command));
+  auto remove = biometric_action(*module, delete_label, "BIOMETRIC_DELETE_NETWORK_ERROR",
+                                 "BIOMETRIC_DELETE_FAILED", {});
+  json list = std::move(ids);
+  auto envelope =
+      co_await api::delete_records(auth, services, std::move(remove), std::move(list), std::move(locale));
   if (!envelope) co_return err(envelope.error());
-  if (envelope->error != 0)
-    co_return err(api::server_message_or(envelope->message, "BIOMETRIC_DELETE_FAILED"));
   co_return Unit{};
 }
 

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,7 +17,6 @@
 #include "core/command_records.hpp"
 #include "core/commands.hpp"
 #include "core/result.hpp"
-#include "core/settings.hpp"
 
 namespace kestrane::platform {
 struct Services;
@@ -50,21 +48,9 @@ const json& unwrap_record_object(const json& value);
 // Nothing when the value has no `id` of at least 1.
 std::optional<BiometricRecordData> normalize_biometric_record(const json& value, bool with_reading);
 
-// What the dialog answered, as a local path: the path itself, or the path of
-// a file:// address on this machine; anything else is no local file.
-std::optional<std::filesystem::path> local_choice_path(const std::filesystem::path& choice);
-
-// Opens the file first and judges it through its descriptor, so that what is
-// checked is what is read: a regular file (a FIFO or a device is opened
-// without waiting for a writer and refused), 1 byte to 8 MiB, read to at most
-// one byte past the limit so a file that grows is refused too.
-Result<std::string> read_photo_file(const std::filesystem::path& path);
-
-// Only the API host is sent the session with a photo download; the stand-in
-// of a dev build serves its photos from its own port, which the image rule
-// (port 443 only) admits for that one origin.
-std::optional<std::string> allowed_photo_url(const ApiSettings& server, std::string_view text,
-                                             bool& send_session);
+// The progress of a report being written, from the data of the progress
+// answer; nothing when its `status` is missing or outside -2..3.
+std::optional<BiometricProgressData> read_biometric_progress(const json& data, std::int64_t record_id);
 
 using Locale = std::optional<std::string>;
 

@@ -4,12 +4,39 @@
 #include <set>
 
 #include "api/validators.hpp"
+#include "api/web_url.hpp"
 #include "core/text.hpp"
 
 namespace kestrane::lingji {
 namespace {
 
-LingjiTool make_tool(std::string path, const std::string& word, const std::string& name) {
+api::RecordAction action(const std::string& path, const std::string& label, const std::string& network,
+                         const std::string& failed, std::string_view invalid, std::size_t limit) {
+  return api::RecordAction{path, label, network, failed, invalid, limit, api::kRecordTimeout};
+}
+
+}  // namespace
+
+api::RecordAction LingjiTool::list_action() const {
+  return action(path, list_label, list_network, list_failed, list_invalid, api::kRecordReadLimit);
+}
+api::RecordAction LingjiTool::save_action() const {
+  return action(path, save_label, save_network, save_failed, save_invalid, api::kRecordWriteLimit);
+}
+api::RecordAction LingjiTool::report_action() const {
+  return action(path, report_label, report_network, report_failed, report_invalid, api::kRecordReadLimit);
+}
+api::RecordAction LingjiTool::generate_action() const {
+  return action(path, generate_label, generate_network, generate_failed, {}, api::kRecordWriteLimit);
+}
+api::RecordAction LingjiTool::delete_action() const {
+  return action(path, delete_label, delete_network, delete_failed, {}, api::kRecordWriteLimit);
+}
+ListQueryCodes LingjiTool::query_codes() const {
+  return ListQueryCodes{invalid_cursor, invalid_status, invalid_filter_date, invalid_filter_range};
+}
+
+LingjiTool make_tool(std::string path, const std::string& word, ToolLabels labels) {
   LingjiTool t;
   t.path = std::move(path);
   t.invalid_record_id = "INVALID_" + word + "_RECORD_ID";
@@ -20,22 +47,31 @@ LingjiTool make_tool(std::string path, const std::string& word, const std::strin
   t.invalid_filter_range = "INVALID_" + word + "_FILTER_RANGE";
   t.list_network = word + "_RECORDS_NETWORK_ERROR";
   t.list_failed = word + "_RECORDS_LOAD_FAILED";
-  t.list_label = name + "历史";
+  t.list_invalid = word + "_RECORDS_INVALID_RESPONSE";
+  t.list_label = std::move(labels.list);
   t.save_network = word + "_SAVE_NETWORK_ERROR";
   t.save_failed = word + "_SAVE_FAILED";
   t.save_invalid = word + "_SAVE_INVALID_RESPONSE";
-  t.save_label = name + "保存";
+  t.save_label = std::move(labels.save);
   t.report_network = word + "_REPORT_NETWORK_ERROR";
   t.report_failed = word + "_REPORT_LOAD_FAILED";
   t.report_invalid = word + "_REPORT_INVALID_RESPONSE";
-  t.report_label = name + "报告";
+  t.report_label = std::move(labels.report);
   t.generate_network = word + "_GENERATE_NETWORK_ERROR";
   t.generate_failed = word + "_GENERATE_FAILED";
-  t.generate_label = name + "报告生成";
+  t.generate_label = std::move(labels.generate);
   t.delete_network = word + "_DELETE_NETWORK_ERROR";
   t.delete_failed = word + "_DELETE_FAILED";
-  t.delete_label = name + "删除";
+  t.delete_label = std::move(labels.remove);
   return t;
+}
+
+namespace {
+
+// The first half's tools are labelled by their Chinese names.
+LingjiTool named_tool(std::string path, const std::string& word, const std::string& name) {
+  return make_tool(std::move(path), word,
+                   ToolLabels{name + "保存", name + "报告", name + "报告生成", name + "历史", name + "删除"});
 }
 
 }  // namespace
@@ -43,38 +79,20 @@ LingjiTool make_tool(std::string path, const std::string& word, const std::strin
 // The four tools differ only in these words; the marriage match keeps its
 // records under "heyuan".
 const LingjiTool& qiming_tool() {
-  static const LingjiTool tool = make_tool("qiming", "QIMING", "起名");
+  static const LingjiTool tool = named_tool("qiming", "QIMING", "起名");
   return tool;
 }
 const LingjiTool& taohua_tool() {
-  static const LingjiTool tool = make_tool("taohua", "TAOHUA", "桃花");
+  static const LingjiTool tool = named_tool("taohua", "TAOHUA", "桃花");
   return tool;
 }
 const LingjiTool& hehun_tool() {
-  static const LingjiTool tool = make_tool("heyuan", "HEHUN", "合婚");
+  static const LingjiTool tool = named_tool("heyuan", "HEHUN", "合婚");
   return tool;
 }
 const LingjiTool& hehuo_tool() {
-  static const LingjiTool tool = make_tool("hehuo", "HEHUO", "合伙求财");
+  static const LingjiTool tool = named_tool("hehuo", "HEHUO", "合伙求财");
   return tool;
-}
-
-api::ServerCommand tool_command(std::string method, std::string path, std::string_view label,
-                                std::string_view network_code, std::size_t limit,
-                                std::optional<std::string> locale) {
-  auto command =
-      api::signed_command(std::move(method), std::move(path), label, network_code, std::move(locale));
-  command.timeout = kLingjiTimeout;
-  command.byte_limit = limit;
-  return command;
-}
-
-Async<Result<api::ApiEnvelope>> tool_envelope(api::AuthState& auth, platform::Services* services,
-                                              api::ServerCommand command, std::string_view failure_code) {
-  auto envelope = co_await api::call_envelope(auth, services, std::move(command));
-  if (!envelope) co_return err(envelope.error());
-  if (envelope->error != 0) co_return err(api::server_message_or(envelope->message, failure_code));
-  co_return std::move(*envelope);
 }
 
 // ---- list queries ----
@@ -113,32 +131,13 @@ Result<std::pair<std::optional<std::string>, std::optional<std::string>>> check_
   return std::pair{std::move(from), std::move(to)};
 }
 
-std::string form_encode(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const unsigned char c : text) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-        c == '.' || c == '*') {
-      out += static_cast<char>(c);
-    } else if (c == ' ') {
-      out += '+';
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
 Async<Result<json>> fetch_list(api::AuthState& auth, platform::Services* services, const LingjiTool& tool,
                                ListQuery query, std::optional<std::string> locale) {
-  std::string path = tool.path + "?limit=" + std::to_string(query.limit);
-  for (const auto& [key, value] : query.params) path += "&" + key + "=" + form_encode(value);
-  auto command = tool_command("GET", std::move(path), tool.list_label, tool.list_network, kReadBodyLimit,
-                              std::move(locale));
-  command.retry = true;
-  co_return co_await api::call_json(auth, services, std::move(command));
+  std::string text = "?limit=" + std::to_string(query.limit);
+  for (const auto& [key, value] : query.params) text += "&" + key + "=" + api::form_encode(value);
+  auto list = tool.list_action();
+  co_return co_await api::fetch_record_list(auth, services, std::move(list), std::move(text),
+                                            std::move(locale));
 }
 
 // ---- one record ----
@@ -155,10 +154,9 @@ Async<Result<RecordReportGenerationData>> generate_report(api::AuthState& auth, 
                                                           const LingjiTool& tool, std::int64_t record_id,
                                                           std::optional<std::string> locale) {
   if (record_id < 1) co_return err(tool.invalid_record_id);
-  auto command = tool_command("POST", tool.path + "/generate-report", tool.generate_label,
-                              tool.generate_network, kSaveBodyLimit, std::move(locale));
-  command.json_body = json{{"id", record_id}};
-  auto envelope = co_await tool_envelope(auth, services, std::move(command), tool.generate_failed);
+  auto generate = tool.generate_action();
+  auto envelope =
+      co_await api::order_report(auth, services, std::move(generate), record_id, std::move(locale));
   if (!envelope) co_return err(envelope.error());
   const json data = envelope->data.value_or(json());
   RecordReportGenerationData answer;
@@ -171,23 +169,20 @@ Async<Result<RecordReportGenerationData>> generate_report(api::AuthState& auth, 
 Async<Result<Unit>> delete_records(api::AuthState& auth, platform::Services* services, const LingjiTool& tool,
                                    std::vector<std::int64_t> ids, std::optional<std::string> locale) {
   if (!is_valid_id_list(ids)) co_return err(tool.invalid_record_ids);
-  auto command = tool_command("DELETE", tool.path, tool.delete_label, tool.delete_network, kSaveBodyLimit,
-                              std::move(locale));
-  command.json_body = json{{"ids", ids}};
-  auto envelope = co_await tool_envelope(auth, services, std::move(command), tool.delete_failed);
+  auto remove = tool.delete_action();
+  json list = std::move(ids);
+  auto envelope =
+      co_await api::delete_records(auth, services, std::move(remove), std::move(list), std::move(locale));
   if (!envelope) co_return err(envelope.error());
   co_return Unit{};
 }
 
 Async<Result<json>> post_save(api::AuthState& auth, platform::Services* services, const LingjiTool& tool,
                               json body, std::optional<std::string> locale) {
-  auto command =
-      tool_command("POST", tool.path, tool.save_label, tool.save_network, kSaveBodyLimit, std::move(locale));
+  auto save = tool.save_action();
+  auto command = api::record_command(save, "POST", tool.path, std::move(locale));
   command.json_body = std::move(body);
-  auto envelope = co_await tool_envelope(auth, services, std::move(command), tool.save_failed);
-  if (!envelope) co_return err(envelope.error());
-  if (!envelope->data || envelope->data->is_null()) co_return err(tool.save_invalid);
-  co_return std::move(*envelope->data);
+  co_return co_await api::fetch_record_data(auth, services, std::move(save), std::move(command));
 }
 
 Result<std::int64_t> require_save_id(const LingjiTool& tool, const json& data) {

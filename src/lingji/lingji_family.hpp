@@ -1,9 +1,10 @@
-// What the four first-half Lingji tools (naming, peach blossom, marriage
-// match, partnership) share: one descriptor per tool (its path word and the
-// word its codes and labels are made of), and the list, report, generation,
-// deletion and save requests every tool sends the same way. A tool brings
-// its own record reader and, for a save, its checked body and the record
-// rebuilt from it.
+// What the Lingji record tools (naming, peach blossom, marriage match,
+// partnership, and the lucky-number, dream and life k-line readings) share:
+// one descriptor per tool (its path word, the word its codes are made of,
+// its labels) configuring the record-family road of src/api, and the list,
+// report, generation, deletion and save requests every tool sends the same
+// way. A tool brings its own record reader and, for a save, its checked body
+// and the record rebuilt from it.
 #pragma once
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 
 #include "api/auth_state.hpp"
 #include "api/json_readers.hpp"
+#include "api/record_family.hpp"
 #include "api/response.hpp"
 #include "api/road.hpp"
 #include "core/async.hpp"
@@ -35,37 +37,43 @@ namespace kestrane::lingji {
 
 using nlohmann::json;
 
-inline constexpr std::size_t kSaveBodyLimit = 1'048'576;
-inline constexpr std::size_t kReadBodyLimit = 4'194'304;
-inline constexpr std::chrono::milliseconds kLingjiTimeout{20000};
-
-// One tool: its path word under "/v1/", and every code and context label of
-// its commands, made from its code word and its Chinese name.
+// One tool's configuration of the record-family road (src/api): its path
+// word under "/v1/", and every code and context label of its commands, made
+// from its code word and its labels. The lucky-number, dream and life k-line
+// readings are tools of the same kind.
 struct LingjiTool {
   std::string path;
   std::string invalid_record_id, invalid_record_ids;
   std::string invalid_cursor, invalid_status, invalid_filter_date, invalid_filter_range;
-  std::string list_network, list_failed, list_label;
+  std::string list_network, list_failed, list_invalid, list_label;
   std::string save_network, save_failed, save_invalid, save_label;
   std::string report_network, report_failed, report_invalid, report_label;
   std::string generate_network, generate_failed, generate_label;
   std::string delete_network, delete_failed, delete_label;
+
+  // The actions on the road: reads (list, report) with 4 MiB, writes (save,
+  // report order, deletion) with 1 MiB, all within 20 s.
+  api::RecordAction list_action() const;
+  api::RecordAction save_action() const;
+  api::RecordAction report_action() const;
+  api::RecordAction generate_action() const;
+  api::RecordAction delete_action() const;
+  // The codes of its list query's checks.
+  ListQueryCodes query_codes() const;
 };
+
+// The context labels of a tool's five actions.
+struct ToolLabels {
+  std::string save, report, generate, list, remove;
+};
+// A tool whose codes are made from `word` ("INVALID_<word>_CURSOR",
+// "<word>_SAVE_FAILED", ...).
+LingjiTool make_tool(std::string path, const std::string& word, ToolLabels labels);
 
 const LingjiTool& qiming_tool();
 const LingjiTool& taohua_tool();
 const LingjiTool& hehun_tool();
 const LingjiTool& hehuo_tool();
-
-// A signed-in command of a tool with the page's language and a 20 s limit.
-api::ServerCommand tool_command(std::string method, std::string path, std::string_view label,
-                                std::string_view network_code, std::size_t limit,
-                                std::optional<std::string> locale);
-
-// The envelope of a signed request; an `error` other than 0 answers the
-// server's usable message or `failure_code`.
-Async<Result<api::ApiEnvelope>> tool_envelope(api::AuthState& auth, platform::Services* services,
-                                              api::ServerCommand command, std::string_view failure_code);
 
 // ---- list queries ----
 
@@ -105,7 +113,6 @@ Result<ListQuery> check_list_query(const LingjiTool& tool, const Query& q, Query
   if (dates->second) query.params.emplace_back("endDate", *dates->second);
   return query;
 }
-std::string form_encode(std::string_view text);
 
 Async<Result<json>> fetch_list(api::AuthState& auth, platform::Services* services, const LingjiTool& tool,
                                ListQuery query, std::optional<std::string> locale);
@@ -122,7 +129,7 @@ Async<Result<LingjiRecordPageData<T>>> list_records(api::AuthState& auth, platfo
   const std::uint32_t requested = query.limit;
   auto value = co_await fetch_list(auth, services, tool, std::move(query), std::move(locale));
   if (!value) co_return err(value.error());
-  co_return shape_record_page<T>(*value, requested, read, tool.list_failed, keep);
+  co_return shape_record_page<T>(*value, requested, read, tool.list_failed, tool.list_invalid, keep);
 }
 
 // ---- one record's report, generation, deletion ----
@@ -131,19 +138,25 @@ Async<Result<LingjiRecordPageData<T>>> list_records(api::AuthState& auth, platfo
 // when an object, else the data itself.
 const json& report_record_of(const json& data);
 
+// The report of one record: "<path>/report/<id>"; `read` takes the answer's
+// data and answers an optional record.
+template <class T, class Read>
+Async<Result<T>> get_report_data(api::AuthState& auth, platform::Services* services, const LingjiTool& tool,
+                                 std::int64_t record_id, std::optional<std::string> locale, Read read) {
+  if (record_id < 1) co_return err(tool.invalid_record_id);
+  auto report = tool.report_action();
+  std::string suffix = "/report/" + std::to_string(record_id);
+  co_return co_await api::get_record<T>(auth, services, std::move(report), std::move(suffix),
+                                        std::move(locale), read);
+}
+
+// The same with the tool's record reader (`read(record, true)`) on the
+// record inside the answer.
 template <class T, class Read>
 Async<Result<T>> get_report(api::AuthState& auth, platform::Services* services, const LingjiTool& tool,
                             std::int64_t record_id, std::optional<std::string> locale, Read read) {
-  if (record_id < 1) co_return err(tool.invalid_record_id);
-  auto command = tool_command("GET", tool.path + "/report/" + std::to_string(record_id), tool.report_label,
-                              tool.report_network, kReadBodyLimit, std::move(locale));
-  command.retry = true;
-  auto envelope = co_await tool_envelope(auth, services, std::move(command), tool.report_failed);
-  if (!envelope) co_return err(envelope.error());
-  if (!envelope->data) co_return err(tool.report_invalid);
-  auto record = read(report_record_of(*envelope->data), true);
-  if (!record) co_return err(tool.report_invalid);
-  co_return std::move(*record);
+  auto record_of = [read](const json& data) { return read(report_record_of(data), true); };
+  co_return co_await get_report_data<T>(auth, services, tool, record_id, std::move(locale), record_of);
 }
 
 Async<Result<RecordReportGenerationData>> generate_report(api::AuthState& auth, platform::Services* services,

@@ -10,108 +10,44 @@
 
 namespace kestrane::lingji {
 
-// clang-format off
-const ReadingFamily kHaomaFamily{
-    "haoma",
-    "号码保存", "HAOMA_SAVE_NETWORK_ERROR", "HAOMA_SAVE_FAILED", "HAOMA_SAVE_INVALID_RESPONSE",
-    "INVALID_HAOMA_RECORD_ID",
-    "号码报告生成", "HAOMA_GENERATE_NETWORK_ERROR", "HAOMA_GENERATE_FAILED",
-    "号码报告", "HAOMA_REPORT_NETWORK_ERROR", "HAOMA_REPORT_LOAD_FAILED", "HAOMA_REPORT_INVALID_RESPONSE",
-    "号码历史", "HAOMA_RECORDS_NETWORK_ERROR", "HAOMA_RECORDS_LOAD_FAILED",
-    {"INVALID_HAOMA_CURSOR", "INVALID_HAOMA_STATUS", "INVALID_HAOMA_FILTER_DATE", "INVALID_HAOMA_FILTER_RANGE"},
-    "号码删除", "INVALID_HAOMA_RECORD_IDS", "HAOMA_DELETE_NETWORK_ERROR", "HAOMA_DELETE_FAILED",
-};
-const ReadingFamily kDreamFamily{
-    "jiemeng",
-    "梦境保存", "DREAM_SAVE_NETWORK_ERROR", "DREAM_SAVE_FAILED", "DREAM_SAVE_INVALID_RESPONSE",
-    "INVALID_DREAM_RECORD_ID",
-    "解梦报告生成", "DREAM_GENERATE_NETWORK_ERROR", "DREAM_GENERATE_FAILED",
-    "解梦报告", "DREAM_REPORT_NETWORK_ERROR", "DREAM_REPORT_LOAD_FAILED", "DREAM_REPORT_INVALID_RESPONSE",
-    "解梦历史", "DREAM_RECORDS_NETWORK_ERROR", "DREAM_RECORDS_LOAD_FAILED",
-    {"INVALID_DREAM_CURSOR", "INVALID_DREAM_STATUS", "INVALID_DREAM_FILTER_DATE", "INVALID_DREAM_FILTER_RANGE"},
-    "梦境删除", "INVALID_DREAM_RECORD_IDS", "DREAM_DELETE_NETWORK_ERROR", "DREAM_DELETE_FAILED",
-};
-const ReadingFamily kKlineFamily{
-    "kline",
-    "人生K线保存", "KLINE_SAVE_NETWORK_ERROR", "KLINE_SAVE_FAILED", "KLINE_SAVE_INVALID_RESPONSE",
-    "INVALID_KLINE_RECORD_ID",
-    "人生K线报告生成", "KLINE_GENERATE_NETWORK_ERROR", "KLINE_GENERATE_FAILED",
-    "人生K线报告", "KLINE_REPORT_NETWORK_ERROR", "KLINE_REPORT_LOAD_FAILED", "KLINE_REPORT_INVALID_RESPONSE",
-    "人生K线历史", "KLINE_RECORDS_NETWORK_ERROR", "KLINE_RECORDS_LOAD_FAILED",
-    {"INVALID_KLINE_CURSOR", "INVALID_KLINE_STATUS", {}, {}},
-    "人生K线删除", "INVALID_KLINE_RECORD_IDS", "KLINE_DELETE_NETWORK_ERROR", "KLINE_DELETE_FAILED",
-};
-// clang-format on
+const LingjiTool& haoma_tool() {
+  static const LingjiTool tool =
+      make_tool("haoma", "HAOMA", ToolLabels{"号码保存", "号码报告", "号码报告生成", "号码历史", "号码删除"});
+  return tool;
+}
+const LingjiTool& dream_tool() {
+  static const LingjiTool tool = make_tool(
+      "jiemeng", "DREAM", ToolLabels{"梦境保存", "解梦报告", "解梦报告生成", "解梦历史", "梦境删除"});
+  return tool;
+}
+// The life k-line's list has no date filter.
+const LingjiTool& kline_tool() {
+  static const LingjiTool tool =
+      make_tool("kline", "KLINE",
+                ToolLabels{"人生K线保存", "人生K线报告", "人生K线报告生成", "人生K线历史", "人生K线删除"});
+  return tool;
+}
 
 namespace {
-
-constexpr std::chrono::milliseconds kReadingTimeout{20000};
-constexpr std::size_t kReadingWriteLimit = 1'048'576;
-constexpr std::size_t kReadingReadLimit = 4'194'304;
-constexpr std::size_t kReadingTimeCap = 128;
-
-// A save, a generation or a deletion: sent once. A list or a report: a
-// reading GET, repeated once by the road's rule.
-api::ServerCommand reading_command(std::string method, std::string path, std::string_view label,
-                                   std::string_view network_code, Locale locale) {
-  const bool reading = method == "GET";
-  auto command =
-      api::signed_command(std::move(method), std::move(path), label, network_code, std::move(locale));
-  command.timeout = kReadingTimeout;
-  command.retry = reading;
-  command.byte_limit = reading ? kReadingReadLimit : kReadingWriteLimit;
-  return command;
-}
-
-// The save's road up to the record: the answer's `data`, or the failure.
-Async<Result<json>> post_save(api::AuthState& auth, platform::Services* services, const ReadingFamily& f,
-                              json body, Locale locale) {
-  auto command =
-      reading_command("POST", std::string(f.path), f.save_label, f.save_network, std::move(locale));
-  command.json_body = std::move(body);
-  auto envelope = co_await api::call_envelope(auth, services, std::move(command));
-  if (!envelope) co_return err(envelope.error());
-  co_return api::unwrap_api_envelope(std::move(*envelope), f.save_failed, f.save_invalid);
-}
 
 // The record the server answered, else the one built from the request when
 // the answer carries at least its id.
 template <class Record, class Input>
 Result<Record> saved_record(const json& data, std::optional<Record> (*convert)(const json&, bool),
                             Record (*from_input)(std::int64_t, const Input&), const Input& checked,
-                            std::string_view invalid_code) {
+                            const LingjiTool& tool) {
   if (auto record = convert(data, false)) return std::move(*record);
-  const auto id = api::json_first_i64(data, {"id"});
-  if (!id || *id < 1) return err(std::string(invalid_code));
+  auto id = require_save_id(tool, data);
+  if (!id) return err(id.error());
   return from_input(*id, checked);
 }
 
-// A report's `data`, or the failure.
-Async<Result<json>> fetch_report(api::AuthState& auth, platform::Services* services, const ReadingFamily& f,
-                                 std::int64_t record_id, Locale locale) {
-  auto command = reading_command("GET", std::string(f.path) + "/report/" + std::to_string(record_id),
-                                 f.report_label, f.report_network, std::move(locale));
-  auto envelope = co_await api::call_envelope(auth, services, std::move(command));
-  if (!envelope) co_return err(envelope.error());
-  co_return api::unwrap_api_envelope(std::move(*envelope), f.report_failed, f.report_invalid);
-}
-
-// The record inside a report's data: its `record` object, else its `report`
-// object, else the data itself.
-const json& report_record(const json& data) {
-  for (const char* key : {"record", "report"}) {
-    const json* member = data.is_object() ? api::json_first_key(data, {key}) : nullptr;
-    if (member && member->is_object()) return *member;
-  }
-  return data;
-}
-
-// A list answer's whole body, or the failure.
-Async<Result<json>> fetch_list(api::AuthState& auth, platform::Services* services, const ReadingFamily& f,
-                               std::string query, Locale locale) {
-  auto command =
-      reading_command("GET", std::string(f.path) + query, f.list_label, f.list_network, std::move(locale));
-  co_return co_await api::call_json(auth, services, std::move(command));
+// A list answer's whole body for the checked query text.
+Async<Result<json>> fetch_reading_list(api::AuthState& auth, platform::Services* services,
+                                       const LingjiTool& tool, std::string query, Locale locale) {
+  auto list = tool.list_action();
+  co_return co_await api::fetch_record_list(auth, services, std::move(list), std::move(query),
+                                            std::move(locale));
 }
 
 }  // namespace
@@ -122,91 +58,51 @@ Async<Result<HaomaRecordData>> save_haoma_record(api::AuthState& auth, platform:
                                                  HaomaSaveInput input, Locale locale) {
   auto checked = validate_haoma_save_input(std::move(input));
   if (!checked) co_return err(checked.error());
-  const auto& f = kHaomaFamily;
-  auto data = co_await post_save(auth, services, f, build_haoma_save_body(*checked), std::move(locale));
+  const auto& tool = haoma_tool();
+  auto data = co_await post_save(auth, services, tool, build_haoma_save_body(*checked), std::move(locale));
   if (!data) co_return err(data.error());
-  co_return saved_record(*data, &normalize_haoma_record, &build_haoma_record_from_input, *checked,
-                         f.save_invalid);
+  co_return saved_record(*data, &normalize_haoma_record, &build_haoma_record_from_input, *checked, tool);
 }
 
 Async<Result<DreamRecordData>> save_dream_record(api::AuthState& auth, platform::Services* services,
                                                  DreamSaveInput input, Locale locale) {
   auto checked = validate_dream_save_input(std::move(input));
   if (!checked) co_return err(checked.error());
-  const auto& f = kDreamFamily;
-  auto data = co_await post_save(auth, services, f, build_dream_save_body(*checked), std::move(locale));
+  const auto& tool = dream_tool();
+  auto data = co_await post_save(auth, services, tool, build_dream_save_body(*checked), std::move(locale));
   if (!data) co_return err(data.error());
-  co_return saved_record(*data, &normalize_dream_record, &build_dream_record_from_input, *checked,
-                         f.save_invalid);
+  co_return saved_record(*data, &normalize_dream_record, &build_dream_record_from_input, *checked, tool);
 }
 
 Async<Result<KlineRecordData>> save_kline_record(api::AuthState& auth, platform::Services* services,
                                                  KlineSaveInput input, Locale locale) {
   auto checked = validate_kline_save_input(std::move(input));
   if (!checked) co_return err(checked.error());
-  const auto& f = kKlineFamily;
-  auto data = co_await post_save(auth, services, f, build_kline_save_body(*checked), std::move(locale));
+  const auto& tool = kline_tool();
+  auto data = co_await post_save(auth, services, tool, build_kline_save_body(*checked), std::move(locale));
   if (!data) co_return err(data.error());
-  co_return saved_record(*data, &normalize_kline_record, &build_kline_record_from_input, *checked,
-                         f.save_invalid);
-}
-
-// ---- report generation ----
-
-Async<Result<RecordReportGenerationData>> generate_reading_report(api::AuthState& auth,
-                                                                  platform::Services* services,
-                                                                  const ReadingFamily& f,
-                                                                  std::int64_t record_id, Locale locale) {
-  if (record_id < 1) co_return err(std::string(f.invalid_id));
-  auto command = reading_command("POST", std::string(f.path) + "/generate-report", f.generate_label,
-                                 f.generate_network, std::move(locale));
-  command.json_body = json{{"id", record_id}};
-  auto envelope = co_await api::call_envelope(auth, services, std::move(command));
-  if (!envelope) co_return err(envelope.error());
-  if (envelope->error != 0) co_return err(api::server_message_or(envelope->message, f.generate_failed));
-  const json data = envelope->data.value_or(json());
-  RecordReportGenerationData answer;
-  answer.record_id = record_id;
-  const auto status = api::json_first_i64(data, {"status"});
-  answer.status = status && *status >= -1 && *status <= 2 ? *status : 1;
-  answer.estimated_end_time =
-      api::json_first_string(data, {"estimatedEndTime", "estimated_end_time"}, kReadingTimeCap);
-  co_return answer;
+  co_return saved_record(*data, &normalize_kline_record, &build_kline_record_from_input, *checked, tool);
 }
 
 // ---- reports ----
 
 Async<Result<HaomaRecordData>> get_haoma_report(api::AuthState& auth, platform::Services* services,
                                                 std::int64_t record_id, Locale locale) {
-  const auto& f = kHaomaFamily;
-  if (record_id < 1) co_return err(std::string(f.invalid_id));
-  auto data = co_await fetch_report(auth, services, f, record_id, std::move(locale));
-  if (!data) co_return err(data.error());
-  auto record = normalize_haoma_record(report_record(*data), true);
-  if (!record) co_return err(std::string(f.report_invalid));
-  co_return std::move(*record);
+  co_return co_await get_report<HaomaRecordData>(auth, services, haoma_tool(), record_id, std::move(locale),
+                                                 &normalize_haoma_record);
 }
 
 Async<Result<DreamRecordData>> get_dream_report(api::AuthState& auth, platform::Services* services,
                                                 std::int64_t record_id, Locale locale) {
-  const auto& f = kDreamFamily;
-  if (record_id < 1) co_return err(std::string(f.invalid_id));
-  auto data = co_await fetch_report(auth, services, f, record_id, std::move(locale));
-  if (!data) co_return err(data.error());
-  auto record = normalize_dream_record(report_record(*data), true);
-  if (!record) co_return err(std::string(f.report_invalid));
-  co_return std::move(*record);
+  co_return co_await get_report<DreamRecordData>(auth, services, dream_tool(), record_id, std::move(locale),
+                                                 &normalize_dream_record);
 }
 
 Async<Result<KlineReportData>> get_kline_report(api::AuthState& auth, platform::Services* services,
                                                 std::int64_t record_id, Locale locale) {
-  const auto& f = kKlineFamily;
-  if (record_id < 1) co_return err(std::string(f.invalid_id));
-  auto data = co_await fetch_report(auth, services, f, record_id, std::move(locale));
-  if (!data) co_return err(data.error());
-  auto report = normalize_kline_report(*data, record_id);
-  if (!report) co_return err(std::string(f.report_invalid));
-  co_return std::move(*report);
+  auto read = [record_id](const json& data) { return normalize_kline_report(data, record_id); };
+  co_return co_await get_report_data<KlineReportData>(auth, services, kline_tool(), record_id,
+                                                      std::move(locale), read);
 }
 
 // ---- lists ----
@@ -214,51 +110,37 @@ Async<Result<KlineReportData>> get_kline_report(api::AuthState& auth, platform::
 Async<Result<LingjiRecordPageData<HaomaRecordData>>> list_haoma_records(api::AuthState& auth,
                                                                         platform::Services* services,
                                                                         HaomaListInput query, Locale locale) {
-  const auto& f = kHaomaFamily;
-  auto sent = list_query(query, f.query);
+  const auto& tool = haoma_tool();
+  auto sent = list_query(query, tool.query_codes());
   if (!sent) co_return err(sent.error());
-  auto body = co_await fetch_list(auth, services, f, std::move(*sent), std::move(locale));
+  auto body = co_await fetch_reading_list(auth, services, tool, std::move(*sent), std::move(locale));
   if (!body) co_return err(body.error());
   co_return shape_record_page<HaomaRecordData>(*body, page_size(query.limit), &normalize_haoma_record,
-                                               f.list_failed);
+                                               tool.list_failed, tool.list_invalid);
 }
 
 Async<Result<LingjiRecordPageData<DreamRecordData>>> list_dream_records(api::AuthState& auth,
                                                                         platform::Services* services,
                                                                         DreamListInput query, Locale locale) {
-  const auto& f = kDreamFamily;
-  auto sent = list_query(query, f.query);
+  const auto& tool = dream_tool();
+  auto sent = list_query(query, tool.query_codes());
   if (!sent) co_return err(sent.error());
-  auto body = co_await fetch_list(auth, services, f, std::move(*sent), std::move(locale));
+  auto body = co_await fetch_reading_list(auth, services, tool, std::move(*sent), std::move(locale));
   if (!body) co_return err(body.error());
   co_return shape_record_page<DreamRecordData>(*body, page_size(query.limit), &normalize_dream_record,
-                                               f.list_failed);
+                                               tool.list_failed, tool.list_invalid);
 }
 
 Async<Result<LingjiRecordPageData<KlineRecordData>>> list_kline_records(api::AuthState& auth,
                                                                         platform::Services* services,
                                                                         KlineListInput query, Locale locale) {
-  const auto& f = kKlineFamily;
-  auto sent = kline_list_query(query, f.query);
+  const auto& tool = kline_tool();
+  auto sent = kline_list_query(query, tool.query_codes());
   if (!sent) co_return err(sent.error());
-  auto body = co_await fetch_list(auth, services, f, std::move(*sent), std::move(locale));
+  auto body = co_await fetch_reading_list(auth, services, tool, std::move(*sent), std::move(locale));
   if (!body) co_return err(body.error());
   co_return shape_record_page<KlineRecordData>(*body, page_size(query.limit), &normalize_kline_record,
-                                               f.list_failed);
-}
-
-// ---- deletion ----
-
-Async<Result<Unit>> delete_readings(api::AuthState& auth, platform::Services* services,
-                                    const ReadingFamily& f, std::vector<std::int64_t> ids, Locale locale) {
-  if (!is_valid_id_list(ids)) co_return err(std::string(f.invalid_ids));
-  auto command =
-      reading_command("DELETE", std::string(f.path), f.delete_label, f.delete_network, std::move(locale));
-  command.json_body = json{{"ids", std::move(ids)}};
-  auto envelope = co_await api::call_envelope(auth, services, std::move(command));
-  if (!envelope) co_return err(envelope.error());
-  if (envelope->error != 0) co_return err(api::server_message_or(envelope->message, f.delete_failed));
-  co_return Unit{};
+                                               tool.list_failed, tool.list_invalid);
 }
 
 // ---- the bodies, by command name ----
@@ -275,13 +157,13 @@ void register_reading_commands(BodyRegistry& r) {
   });
 
   r.add<cmd::generate_haoma_report>([](CommandContext ctx, auto a) {
-    return generate_reading_report(ctx.auth, ctx.services, kHaomaFamily, a.record_id, std::move(a.locale));
+    return generate_report(ctx.auth, ctx.services, haoma_tool(), a.record_id, std::move(a.locale));
   });
   r.add<cmd::generate_dream_report>([](CommandContext ctx, auto a) {
-    return generate_reading_report(ctx.auth, ctx.services, kDreamFamily, a.record_id, std::move(a.locale));
+    return generate_report(ctx.auth, ctx.services, dream_tool(), a.record_id, std::move(a.locale));
   });
   r.add<cmd::generate_kline_report>([](CommandContext ctx, auto a) {
-    return generate_reading_report(ctx.auth, ctx.services, kKlineFamily, a.record_id, std::move(a.locale));
+    return generate_report(ctx.auth, ctx.services, kline_tool(), a.record_id, std::move(a.locale));
   });
 
   r.add<cmd::get_haoma_report>([](CommandContext ctx, auto a) {
@@ -305,13 +187,13 @@ void register_reading_commands(BodyRegistry& r) {
   });
 
   r.add<cmd::delete_haoma_records>([](CommandContext ctx, auto a) {
-    return delete_readings(ctx.auth, ctx.services, kHaomaFamily, std::move(a.ids), std::move(a.locale));
+    return delete_records(ctx.auth, ctx.services, haoma_tool(), std::move(a.ids), std::move(a.locale));
   });
   r.add<cmd::delete_dream_records>([](CommandContext ctx, auto a) {
-    return delete_readings(ctx.auth, ctx.services, kDreamFamily, std::move(a.ids), std::move(a.locale));
+    return delete_records(ctx.auth, ctx.services, dream_tool(), std::move(a.ids), std::move(a.locale));
   });
   r.add<cmd::delete_kline_records>([](CommandContext ctx, auto a) {
-    return delete_readings(ctx.auth, ctx.services, kKlineFamily, std::move(a.ids), std::move(a.locale));
+    return delete_records(ctx.auth, ctx.services, kline_tool(), std::move(a.ids), std::move(a.locale));
   });
 }
 

@@ -1,6 +1,6 @@
 // The server commands of the lucky-number, dream and life k-line readings:
-// save, generate the report, get the report, list and delete, each family a
-// row of one descriptor table (path word, labels, codes) on the one road.
+// save, generate the report, get the report, list and delete, each reading a
+// Lingji tool (path word, labels, codes) on the record-family road.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "core/command_records.hpp"
 #include "core/commands.hpp"
 #include "core/result.hpp"
+#include "lingji/lingji_family.hpp"
 #include "lingji/record_page.hpp"
 
 namespace kestrane::platform {
@@ -22,26 +23,10 @@ struct Services;
 
 namespace kestrane::lingji {
 
-// What one family of readings names and answers on each of its roads.
-struct ReadingFamily {
-  std::string_view path;  // below "/v1/"
-  // save
-  std::string_view save_label, save_network, save_failed, save_invalid;
-  // generate
-  std::string_view invalid_id;
-  std::string_view generate_label, generate_network, generate_failed;
-  // report
-  std::string_view report_label, report_network, report_failed, report_invalid;
-  // list
-  std::string_view list_label, list_network, list_failed;
-  ListQueryCodes query;
-  // delete
-  std::string_view delete_label, invalid_ids, delete_network, delete_failed;
-};
-
-extern const ReadingFamily kHaomaFamily;
-extern const ReadingFamily kDreamFamily;
-extern const ReadingFamily kKlineFamily;
+// The three reading tools on the record-family road.
+const LingjiTool& haoma_tool();
+const LingjiTool& dream_tool();
+const LingjiTool& kline_tool();
 
 using Locale = std::optional<std::string>;
 
@@ -51,11 +36,6 @@ Async<Result<DreamRecordData>> save_dream_record(api::AuthState& auth, platform:
                                                  DreamSaveInput input, Locale locale);
 Async<Result<KlineRecordData>> save_kline_record(api::AuthState& auth, platform::Services* services,
                                                  KlineSaveInput input, Locale locale);
-
-Async<Result<RecordReportGenerationData>> generate_reading_report(api::AuthState& auth,
-                                                                  platform::Services* services,
-                                                                  const ReadingFamily& family,
-                                                                  std::int64_t record_id, Locale locale);
 
 Async<Result<HaomaRecordData>> get_haoma_report(api::AuthState& auth, platform::Services* services,
                                                 std::int64_t record_id, Locale locale);
@@ -73,10 +53,6 @@ Async<Result<LingjiRecordPageData<DreamRecordData>>> list_dream_records(api::Aut
 Async<Result<LingjiRecordPageData<KlineRecordData>>> list_kline_records(api::AuthState& auth,
                                                                         platform::Services* services,
                                                                         KlineListInput query, Locale locale);
-
-Async<Result<Unit>> delete_readings(api::AuthState& auth, platform::Services* services,
-                                    const ReadingFamily& family, std::vector<std::int64_t> ids,
-                                    Locale locale);
 
 void register_reading_commands(BodyRegistry& r);
 

@@ -60,18 +60,28 @@ bool is_valid_id_list(const std::vector<std::int64_t>& ids) {
   return std::set<std::int64_t>(ids.begin(), ids.end()).size() == ids.size();
 }
 
-Result<RawRecordPage> split_record_page(const json& body, std::string_view load_failure_code) {
+Result<RawRecordPage> split_record_page(const json& body, std::string_view load_failure_code,
+                                        std::string_view invalid_code) {
   if (auto error = api::json_first_i64(body, {"error"}); error && *error != 0) {
     auto message = api::json_first_string(body, {"message"}, api::kServerMessageCap);
     return err(message ? std::move(*message) : std::string(load_failure_code));
   }
-  const json* data_member = body.is_object() ? api::json_first_key(body, {"data"}) : nullptr;
+  // An answer that keeps no list where a list answer keeps one (no object, a
+  // failure flag that is no number, data that is neither a list nor holds
+  // one) is unreadable: read as an empty page it would tell the user they
+  // have no records when the server has failed.
+  const Error unreadable = err(std::string(invalid_code));
+  if (!body.is_object()) return unreadable;
+  if (const json* error = api::json_first_key(body, {"error"});
+      error && !error->is_null() && !api::json_first_i64(body, {"error"}))
+    return unreadable;
+  const json* data_member = api::json_first_key(body, {"data"});
   const json& data = data_member ? *data_member : body;
-  RawRecordPage page;
   const json* list = data.is_array() ? &data : api::json_first_key(data, {"items", "list", "records"});
-  if (list && list->is_array())
-    for (const auto& item : *list) page.items.push_back(&item);
-  if (const json* top = body.is_object() ? api::json_first_key(body, {"pagination"}) : nullptr)
+  if (!list || !list->is_array()) return unreadable;
+  RawRecordPage page;
+  for (const auto& item : *list) page.items.push_back(&item);
+  if (const json* top = api::json_first_key(body, {"pagination"}))
     page.info = top;
   else if (const json* inner = api::json_first_key(data, {"pagination"}))
     page.info = inner;

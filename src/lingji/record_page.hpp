@@ -47,12 +47,13 @@ bool is_valid_id_list(const std::vector<std::int64_t>& ids);
 
 // An answer body split into its raw items and its page information, or the
 // server's failure (its message, trimmed and at most 240 characters, else
-// `load_failure_code`).
+// `load_failure_code`), or `invalid_code` for an answer that keeps no list.
 struct RawRecordPage {
   std::vector<const json*> items;
   const json* info = nullptr;  // the page information (may be anything)
 };
-Result<RawRecordPage> split_record_page(const json& body, std::string_view load_failure_code);
+Result<RawRecordPage> split_record_page(const json& body, std::string_view load_failure_code,
+                                        std::string_view invalid_code);
 
 // The page's numbers from the page information: `limit` (the server's,
 // else the requested size; 1..50), `total`, `lastId` and `hasMore`.
@@ -83,8 +84,8 @@ struct KeepAll {
 template <class Record, class Convert, class Keep = KeepAll>
 Result<LingjiRecordPageData<Record>> shape_record_page(const json& body, std::uint32_t requested,
                                                        Convert convert, std::string_view load_failure_code,
-                                                       Keep keep = {}) {
-  auto raw = split_record_page(body, load_failure_code);
+                                                       std::string_view invalid_code, Keep keep = {}) {
+  auto raw = split_record_page(body, load_failure_code, invalid_code);
   if (!raw) return err(raw.error());
   LingjiRecordPageData<Record> page;
   for (const json* item : raw->items) {

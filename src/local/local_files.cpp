@@ -10,33 +10,12 @@
 #include <cerrno>
 #include <system_error>
 
+#include "core/files.hpp"
 #include "core/json_strict.hpp"
 #include "platform/services.hpp"
 
 namespace kestrane::local {
 namespace {
-
-// Closes a descriptor on every path.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  // Closes now and reports whether the close succeeded (a failed close may
-  // mean unwritten data).
-  bool close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 bool write_all(int fd, std::string_view bytes) {
   std::size_t done = 0;
@@ -84,7 +63,7 @@ bool process_running(pid_t pid) {
 void sync_folder(const std::filesystem::path& folder) {
   // Makes the rename itself durable; the new content is already complete, so
   // a folder that cannot be synced is not a failed write.
-  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) ::fsync(dir.get());
 }
 
@@ -99,33 +78,21 @@ Result<std::filesystem::path> local_file_path(platform::AppDataDir* folder, cons
 
 Result<std::optional<std::string>> read_local_file(const std::filesystem::path& path,
                                                    const LocalFileSpec& file) {
-  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer,
-  // and these reads run on the thread that owns the window. Links are
-  // followed (a state file may well be one), but whatever the name leads to
-  // must be a regular file: a FIFO, a device or a folder is refused before a
-  // single byte is read from it.
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (fd.get() < 0) {
-    if (errno == ENOENT) return std::optional<std::string>{};
-    return err(std::string(file.read_code));
+  // Links are followed (a state file may well be one), but whatever the name
+  // leads to must be a regular file; a missing or oversized file reads as the
+  // file's default.
+  auto read = read_bounded_file(path, file.cap);
+  switch (read.state) {
+    case BoundedRead::State::read:
+      return std::optional<std::string>(std::move(read.bytes));
+    case BoundedRead::State::missing:
+    case BoundedRead::State::too_large:
+      return std::optional<std::string>{};
+    case BoundedRead::State::not_regular:
+    case BoundedRead::State::failed:
+      break;
   }
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return err(std::string(file.read_code));
-  // Read at most one byte past the cap: that is enough to know the file is
-  // too large, without reading a huge file whole.
-  std::string bytes;
-  char buffer[16384];
-  while (bytes.size() <= file.cap) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return err(std::string(file.read_code));
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  if (bytes.size() > file.cap) return std::optional<std::string>{};
-  return std::optional<std::string>(std::move(bytes));
+  return err(std::string(file.read_code));
 }
 
 std::optional<json> parse_local_json(std::string_view bytes) {
@@ -146,7 +113,7 @@ Result<Unit> write_local_file(const std::filesystem::path& path, std::string_vie
   if (bytes.size() > file.cap) return err(write_code);
 
   const auto temp = folder / temp_name(file.name);
-  Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+  FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
   if (fd.get() < 0) return err(write_code);
   const bool written = write_all(fd.get(), bytes) && ::fsync(fd.get()) == 0;
   if (!fd.close() || !written) {

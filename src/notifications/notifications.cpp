@@ -381,22 +381,23 @@ Async<Result<NotificationListData>> list_notifications(api::AuthState& auth, pla
   if (!session) co_return err(session.error());
   const std::string lang = api::normalize_locale(locale);
 
-  // Every category not yet done is asked at once; the failure that arrives
-  // first ends the command. The pages keep the cursor's key order.
+  // Every category not yet done is asked at once; the first failure ends the
+  // command at once, and the fetches still running are left to end on their
+  // own (they use only what they were given and the process-wide states). The
+  // pages keep the cursor's key order.
   std::vector<Async<Result<NotificationPage>>> fetches;
   for (const auto& [name, position] : cursor->positions) {
     if (position.done) continue;
     fetches.push_back(fetch_notification_page(auth, services, name, position, limit, *session, lang));
   }
-  auto finished = co_await all_of(std::move(fetches));
-  const Finished<Result<NotificationPage>>* first_failure = nullptr;
-  for (const auto& f : finished) {
-    if (!f.value) throw std::runtime_error("a notification page fetch ended in an exception");
-    if (!*f.value && (!first_failure || f.rank < first_failure->rank)) first_failure = &f;
+  auto fetched = co_await first_failure_of(std::move(fetches),
+                                           [](const Result<NotificationPage>& page) { return !page.ok(); });
+  if (fetched.failure) {
+    if (!*fetched.failure) throw std::runtime_error("a notification page fetch ended in an exception");
+    co_return err((*fetched.failure)->error());
   }
-  if (first_failure) co_return err(first_failure->value->error());
   std::vector<NotificationPage> pages;
-  for (auto& f : finished) pages.push_back(std::move(**f.value));
+  for (auto& page : fetched.values) pages.push_back(std::move(*page));
   if (auth.session_generation.load() != session->generation) co_return err("AUTH_SESSION_CHANGED");
   co_return merge_notification_pages(std::move(*cursor), pages, static_cast<std::size_t>(limit));
 }

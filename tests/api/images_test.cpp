@@ -72,6 +72,79 @@ TEST(ValidateImageUrl, AnswersTheParsedAddress) {
   EXPECT_EQ(url->href(), "https://cdn.kestrane.app/a%20b.png?q=1");
 }
 
+// One policy for each kind of picture: the pictures of the records (feedback
+// pictures, palm and face photos) and the avatar, which alone admits the
+// documentation site; both admit the object-storage domain's subdomains.
+TEST(ImageHostPolicies, EachKindOfPictureItsHosts) {
+  const ImageHostSettings hosts{"api-test.kestrane.app, cdn.kestrane.app,*.media.example",
+                                "objects.kestrane.app", "https://docs.kestrane.app"};
+  const ApiSettings server = ApiSettings::of("https://api.kestrane.app");
+  const ImageHostPolicy pictures = picture_host_policy(server, hosts);
+  const ImageHostPolicy avatars = avatar_host_policy(server, hosts);
+  struct Case {
+    std::string url;
+    bool picture, avatar;
+  };
+  const std::vector<Case> cases = {
+      {"https://bucket.objects.kestrane.app/p/a.jpg", true, true},
+      {"https://a.b.objects.kestrane.app/p/a.jpg", true, true},
+      {"https://objects.kestrane.app/p/a.jpg", false, false},
+      {"https://evilobjects.kestrane.app/p/a.jpg", false, false},
+      {"https://api.kestrane.app/media/a.jpg", true, true},
+      {"https://api-test.kestrane.app/media/a.jpg", true, true},
+      {"https://cdn.kestrane.app/a.jpg", true, true},
+      {"https://one.media.example/a.jpg", true, true},
+      {"https://docs.kestrane.app/a.jpg", false, true},
+      {"https://evil.example.org/a.jpg", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(allowed_image_url(server, c.url, pictures).has_value(), c.picture) << c.url;
+    EXPECT_EQ(allowed_image_url(server, c.url, avatars).has_value(), c.avatar) << c.url;
+  }
+  // The build's own settings name the object-storage domain for both.
+  const std::string storage(ImageHostSettings::from_build().object_storage_domain);
+  EXPECT_TRUE(
+      allowed_image_url(server, "https://bucket." + storage + "/p/a.jpg", picture_host_policy(server)));
+  EXPECT_TRUE(
+      allowed_image_url(server, "https://bucket." + storage + "/p/a.jpg", avatar_host_policy(server)));
+}
+
+// Another port is allowed on the API server's own origin alone, and the
+// bearer token goes to that exact origin only: not to another port of its
+// host, not to another image host.
+TEST(ImageDownloads, OtherPortsAndTheBearerOnlyOnTheApiOrigin) {
+  const ImageHostSettings hosts{"127.0.0.1,cdn.kestrane.app", "objects.kestrane.app", ""};
+  const ApiSettings server = ApiSettings::of("https://127.0.0.1:18443");
+  const ImageHostPolicy policy = picture_host_policy(server, hosts);
+  struct Case {
+    std::string url;
+    bool allowed, bearer;
+  };
+  const std::vector<Case> cases = {
+      {"https://127.0.0.1:18443/media/a.jpg", true, true},
+      {"https://127.0.0.1/media/a.jpg", true, false},
+      {"https://127.0.0.1:443/media/a.jpg", true, false},
+      {"https://127.0.0.1:18444/media/a.jpg", false, false},
+      {"http://127.0.0.1:18443/media/a.jpg", false, false},
+      {"https://cdn.kestrane.app/a.jpg", true, false},
+      {"https://bucket.objects.kestrane.app/a.jpg", true, false},
+      {"https://bucket.objects.kestrane.app:18443/a.jpg", false, false},
+  };
+  const ImageDownloadRule rule{1, 100, "NETWORK", "FAILED", "SIZE", "TYPE"};
+  for (const auto& c : cases) {
+    auto url = allowed_image_url(server, c.url, policy);
+    ASSERT_EQ(url.has_value(), c.allowed) << c.url;
+    if (!url) continue;
+    const ServerCommand command = image_download_command(server, *url, "token-token-token-token-1", rule);
+    EXPECT_EQ(command.has_header("authorization"), c.bearer) << c.url;
+    EXPECT_EQ(command.url, url->href());
+    EXPECT_FALSE(command.signed_in);
+    EXPECT_FALSE(command.retry);
+    EXPECT_EQ(command.byte_limit, 100u);
+    EXPECT_EQ(command.timeout, kImageDownloadTimeout);
+  }
+}
+
 TEST(ParseUrl, HostForms) {
   EXPECT_EQ(parse_url("https://0x7f.1/")->host, "127.0.0.1");
   EXPECT_EQ(parse_url("https://ｃｄｎ.kestrane.app/")->host, "cdn.kestrane.app");

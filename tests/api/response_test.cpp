@@ -1,6 +1,7 @@
 // Reading answers under their byte limits, the envelope and its texts.
 #include <gtest/gtest.h>
 
+#include "../core/repeat_text.hpp"
 #include "api/http.hpp"
 #include "api/request_headers.hpp"
 #include "api/response.hpp"
@@ -193,6 +194,15 @@ INSTANTIATE_TEST_SUITE_P(
                       EnvelopeCase{"", false}, EnvelopeCase{"\xEF\xBB\xBF{\"error\":0}", false},
                       EnvelopeCase{"null", false}, EnvelopeCase{R"("text")", false}));
 
+// The JSON library alone would read a NUL as the end of the text.
+TEST(Envelope, TextAfterANulIsRefusedAsAnyTrailingText) {
+  const std::string answer = R"({"data":{"items":[]},"error":0})";
+  EXPECT_TRUE(decode_api_envelope(answer).has_value());
+  EXPECT_FALSE(decode_api_envelope(answer + std::string("\0garbage", 8)).has_value());
+  EXPECT_FALSE(decode_api_envelope(answer + std::string(1, '\0')).has_value());
+  EXPECT_FALSE(decode_json_value(answer + std::string("\0{}", 3)).has_value());
+}
+
 TEST(Envelope, NestingBeyondTheDecoderDepthIsRefused) {
   auto nested = [](std::size_t depth) {
     return R"({"error":0,"data":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
@@ -223,11 +233,7 @@ TEST_P(UnwrapRule, GivesDataMessageOrCode) {
   EXPECT_EQ(out.ok() ? out->dump() : out.error(), c.answer);
 }
 
-std::string repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
+using kestrane::testing::repeat;
 
 INSTANTIATE_TEST_SUITE_P(
     Envelope, UnwrapRule,

@@ -1,16 +1,13 @@
 // The shared input validators.
 #include <gtest/gtest.h>
 
+#include "../core/repeat_text.hpp"
 #include "api/validators.hpp"
 
 namespace kestrane::api {
 namespace {
 
-std::string repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
+using kestrane::testing::repeat;
 
 TEST(IsValidCalendarDay, MonthLengthsAndLeapYears) {
   EXPECT_TRUE(is_valid_calendar_day(2024, 2, 29));

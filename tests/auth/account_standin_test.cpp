@@ -2,6 +2,7 @@
 // bodies: profile, avatar, binding and closing.
 #include <gtest/gtest.h>
 
+#include "../core/repeat_text.hpp"
 #include "auth/account_avatar.hpp"
 #include "auth_fixture.hpp"
 
@@ -13,11 +14,7 @@ using nlohmann::json;
 constexpr int kUser = 7;
 const std::string kToken = "account-test-session-token-0007";
 
-std::string repeat(const std::string& piece, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += piece;
-  return out;
-}
+using kestrane::testing::repeat;
 
 struct AccountOnStandin : ::testing::Test {
   testing::AuthStandin server;

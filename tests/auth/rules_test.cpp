@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "api/images.hpp"
 #include "api/response.hpp"
 #include "auth/account_avatar.hpp"
 #include "auth/account_binding.hpp"
@@ -12,6 +13,7 @@
 #include "auth/common.hpp"
 #include "auth/qr_login.hpp"
 #include "auth_fixture.hpp"
+#include "build_config.hpp"
 #include "core/settings.hpp"
 
 namespace kestrane::auth {
@@ -362,25 +364,21 @@ TEST(AccountProfile, UpdateRecordFieldTypes) {
 }
 
 TEST(AccountAvatar, AddressAllowList) {
-  const auto api = ApiSettings::of("https://api.kestrane.app");
+  const auto server = ApiSettings::of("https://api.kestrane.app");
+  const std::string docs = api::parse_url(std::string(build::docs_origin) + "/")->host;
+  const std::string storage = build::object_storage_domain;
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"https://cdn.kestrane.app/a.png", true},           {"https://docs.kestrane.app/avatars/a.png", true},
+      {"https://cdn.kestrane.app/a.png", true},           {"https://" + docs + "/avatars/a.png", true},
       {"https://api.kestrane.app/media/a.png", true},     {"https://CDN.Kestrane.app:443/a.png", true},
+      {"https://bucket." + storage + "/p/a.jpg", true},   {"https://a.b." + storage + "/p/a.jpg", true},
+      {"https://" + storage + "/p/a.jpg", false},         {"https://evil" + storage + "/p/a.jpg", false},
       {"http://cdn.kestrane.app/a.png", false},           {"https://user@cdn.kestrane.app/a.png", false},
       {"https://user:pw@cdn.kestrane.app/a.png", false},  {"https://cdn.kestrane.app:8443/a.png", false},
       {"https://api.kestrane.app:8443/a.png", false},     {"https://evil.example.com/a.png", false},
       {"https://cdn.kestrane.app.evil.com/a.png", false}, {"cdn.kestrane.app/a.png", false},
   };
   for (const auto& [url, allowed] : cases)
-    EXPECT_EQ(validate_avatar_url(api, url).has_value(), allowed) << url;
-
-  // The bearer token goes to the API origin only.
-  auto on_api = validate_avatar_url(api, "https://api.kestrane.app/media/a.png");
-  auto on_cdn = validate_avatar_url(api, "https://cdn.kestrane.app/a.png");
-  EXPECT_TRUE(avatar_download_request(api, *on_api, "token-token-token-token-1").has_header("authorization"));
-  EXPECT_FALSE(
-      avatar_download_request(api, *on_cdn, "token-token-token-token-1").has_header("authorization"));
-  EXPECT_TRUE(avatar_download_request(api, *on_cdn, "t").headers.empty());
+    EXPECT_EQ(validate_avatar_url(server, url).has_value(), allowed) << url;
 
   // A loopback API of a dev build serves pictures from its own port only.
   const auto loopback = ApiSettings::of("https://127.0.0.1:18443");
@@ -389,15 +387,13 @@ TEST(AccountAvatar, AddressAllowList) {
 }
 
 TEST(AccountAvatar, ChosenPathForms) {
-  EXPECT_EQ(avatar_choice_path("/home/u/a.png").value(), "/home/u/a.png");
-  EXPECT_EQ(avatar_choice_path("file:///home/u/my%20face.png").value(), "/home/u/my face.png");
-  EXPECT_EQ(avatar_choice_path("file://localhost/home/u/a.png").value(), "/home/u/a.png");
-  for (const char* refused :
-       {"file://server/share/a.png", "https://cdn.kestrane.app/a.png", "smb://host/a.png"}) {
-    auto r = avatar_choice_path(refused);
+  for (const char* refused : {"file://server/share/a.png", "https://cdn.kestrane.app/a.png",
+                              "smb://host/a.png", "file:///a%zz.png"}) {
+    auto r = read_avatar_choice(refused);
     ASSERT_FALSE(r.ok()) << refused;
     EXPECT_EQ(r.error(), "ACCOUNT_AVATAR_INVALID_PATH");
   }
+  EXPECT_EQ(read_avatar_choice("file:///no/such/folder/a.png").error(), "ACCOUNT_AVATAR_READ_FAILED");
 }
 
 TEST(AccountAvatar, ChosenFileSizeAndKind) {
@@ -423,13 +419,16 @@ TEST(AccountAvatar, ChosenFileSizeAndKind) {
       {"huge.png", testing::picture("png", kMaxAvatarBytes + 1), "ACCOUNT_AVATAR_INVALID_SIZE"},
   };
   for (const auto& c : cases) {
-    auto r = read_avatar_file(write(c.name, c.bytes));
+    auto r = read_avatar_choice(write(c.name, c.bytes));
     const std::string got = r.ok() ? r->substr(0, c.expected.size()) : r.error();
     EXPECT_EQ(got, c.expected) << c.name;
   }
-  EXPECT_EQ(read_avatar_file(dir).error(), "ACCOUNT_AVATAR_INVALID_SIZE");
-  EXPECT_EQ(read_avatar_file(dir / "missing.png").error(), "ACCOUNT_AVATAR_READ_FAILED");
-  EXPECT_EQ(*read_avatar_file(write("exact.png", testing::picture("png", 64))),
+  EXPECT_EQ(read_avatar_choice(dir).error(), "ACCOUNT_AVATAR_INVALID_SIZE");
+  EXPECT_EQ(read_avatar_choice(dir / "missing.png").error(), "ACCOUNT_AVATAR_READ_FAILED");
+  EXPECT_EQ(*read_avatar_choice(write("exact.png", testing::picture("png", 64))),
+            api::make_data_url("image/png", testing::picture("png", 64)));
+  // A file:// address of this machine names the same file.
+  EXPECT_EQ(*read_avatar_choice("file://" + (dir / "exact.png").string()),
             api::make_data_url("image/png", testing::picture("png", 64)));
   std::filesystem::remove_all(dir);
 }

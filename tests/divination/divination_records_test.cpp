@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../core/repeat_text.hpp"
 #include "divination/divination_records.hpp"
 #include "divination/liuyao_records.hpp"
 #include "divination/meihua_records.hpp"
@@ -14,11 +15,7 @@
 namespace kestrane::divination {
 namespace {
 
-std::string repeat(const std::string& piece, std::size_t n) {
-  std::string out;
-  for (std::size_t i = 0; i < n; ++i) out += piece;
-  return out;
-}
+using kestrane::testing::repeat;
 
 std::string error_of(const Result<std::string>& r) {
   return r.ok() ? "ok:" + r.value() : r.error();

@@ -155,10 +155,10 @@ TEST(FeedbackRecords, PictureHosts) {
       {"https://cdn.example.com/a.png", false, false},
   };
   for (const auto& c : cases) {
-    auto url = feedback_image_url(server, c.url);
+    auto url = api::allowed_image_url(server, c.url, api::picture_host_policy(server));
     EXPECT_EQ(url.has_value(), c.allowed) << c.url;
     if (url) {
-      EXPECT_EQ(is_api_server(server, *url), c.bearer) << c.url;
+      EXPECT_EQ(api::is_api_origin(server, *url), c.bearer) << c.url;
     }
   }
 }

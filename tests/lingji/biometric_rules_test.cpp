@@ -103,14 +103,5 @@ TEST(BiometricRules, RecordObject) {
   EXPECT_EQ(unwrap_record_object(text_record), text_record);
 }
 
-TEST(BiometricRules, DialogChoiceAsPath) {
-  EXPECT_EQ(local_choice_path("/home/a/palm.jpg"), std::filesystem::path("/home/a/palm.jpg"));
-  EXPECT_EQ(local_choice_path("file:///home/a/my%20palm.jpg"), std::filesystem::path("/home/a/my palm.jpg"));
-  EXPECT_EQ(local_choice_path("FILE://localhost/tmp/a.png"), std::filesystem::path("/tmp/a.png"));
-  for (const char* other : {"smb://nas/photos/a.jpg", "file://nas/photos/a.jpg", "https://x/a.jpg",
-                            "file:///tmp/%zz.jpg", "file:///tmp/a%00.jpg", ""})
-    EXPECT_FALSE(local_choice_path(other)) << other;
-}
-
 }  // namespace
 }  // namespace kestrane::lingji

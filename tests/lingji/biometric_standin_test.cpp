@@ -480,5 +480,19 @@ TEST_F(BiometricOnStandin, ListQueries) {
   EXPECT_EQ(page["items"][2]["id"], 5);
 }
 
+// A list answer that keeps no list is unreadable, never a page without
+// records.
+TEST_F(BiometricOnStandin, AListAnswerWithoutAListIsUnreadable) {
+  for (const std::string body : {R"({"data":"oops","error":"0"})", R"({"items":"nope"})", "[1,2,3]", "{}",
+                                 R"({"error":0,"data":null})", R"({"error":[0],"data":[]})"}) {
+    for (const std::string module : {"palmistry", "physiognomy"}) {
+      fault("/v1/" + module, {{"body", body}, {"method", "GET"}, {"times", 1}});
+      EXPECT_EQ(app.error("list_biometric_records", {{"query", {{"module", module}}}}),
+                "BIOMETRIC_RECORDS_INVALID_RESPONSE")
+          << module << " " << body;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestrane::lingji

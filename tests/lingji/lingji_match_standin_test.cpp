@@ -388,12 +388,17 @@ TEST_F(LingjiOnStandin, ListAnswersInTheirForms) {
   EXPECT_EQ(page["items"][0]["id"], 9);
   EXPECT_EQ(page["lastId"], 5);
   EXPECT_EQ(page["total"], 2);
-  page = answer(json::array({record(4)}));
-  EXPECT_EQ(page["items"].size(), 1u);
-  page = answer(envelope(nullptr));
+  page = answer(envelope(json::array()));
   EXPECT_EQ(page.dump(), R"({"hasMore":false,"items":[],"lastId":null,"limit":30,"total":0})");
-  page = answer(envelope({{"items", nullptr}, {"list", {record(4)}}}));
-  EXPECT_EQ(page["items"].size(), 0u);
+  // An answer that keeps no list where a list answer keeps one (no object,
+  // no data, a list key that holds no list) is unreadable, never a page
+  // without records.
+  for (const json& unreadable :
+       {json::array({record(4)}), envelope(nullptr), envelope({{"items", nullptr}, {"list", {record(4)}}})}) {
+    fault("/v1/heyuan", {{"method", "GET"}, {"body", unreadable.dump()}});
+    EXPECT_EQ(app.error("list_hehun_records", {{"query", json::object()}}), "HEHUN_RECORDS_INVALID_RESPONSE")
+        << unreadable.dump();
+  }
   page = answer({{"data", {{"list", {record(4)}}}},
                  {"pagination", {{"total", 80}, {"lastId", "120"}, {"limit", 200}}}});
   EXPECT_EQ(page["total"], 80);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../core/repeat_text.hpp"
 #include "core/record_io.hpp"
 #include "lingji/reading_rules.hpp"
 #include "lingji/record_page.hpp"
@@ -29,11 +30,7 @@ std::string out(const T& value) {
   return dump_json(to_answer(value));
 }
 
-std::string repeat(const std::string& piece, std::size_t n) {
-  std::string s;
-  for (std::size_t i = 0; i < n; ++i) s += piece;
-  return s;
-}
+using kestrane::testing::repeat;
 
 // ---- lucky numbers ----
 
@@ -500,7 +497,8 @@ json item(std::int64_t id, bool valid = true) {
 
 TEST(ShapeRecordPage, Fallbacks) {
   const auto shape = [](const json& body, std::uint32_t requested) {
-    auto page = shape_record_page<DreamRecordData>(body, requested, &dream_item, "DREAM_RECORDS_LOAD_FAILED");
+    auto page = shape_record_page<DreamRecordData>(body, requested, &dream_item, "DREAM_RECORDS_LOAD_FAILED",
+                                                   "DREAM_RECORDS_INVALID_RESPONSE");
     return page ? json::parse(out(*page)) : json(page.error());
   };
   const auto ids = [](const json& page) {
@@ -556,9 +554,9 @@ TEST(ShapeRecordPage, Fallbacks) {
   page = shape({{"data", more}}, 30);
   EXPECT_EQ(page["items"].size(), 31u);
   EXPECT_EQ(page["hasMore"], false);
-  auto odd =
-      shape_record_page<DreamRecordData>(json{{"data", thirty}}, 30, &dream_item, "DREAM_RECORDS_LOAD_FAILED",
-                                         [](const DreamRecordData& r) { return r.id % 2 == 1; });
+  auto odd = shape_record_page<DreamRecordData>(json{{"data", thirty}}, 30, &dream_item,
+                                                "DREAM_RECORDS_LOAD_FAILED", "DREAM_RECORDS_INVALID_RESPONSE",
+                                                [](const DreamRecordData& r) { return r.id % 2 == 1; });
   ASSERT_TRUE(odd);
   EXPECT_EQ(odd->items.size(), 13u);
   EXPECT_EQ(odd->items.front().id, 29);
@@ -567,8 +565,18 @@ TEST(ShapeRecordPage, Fallbacks) {
 
   page = shape({{"data", {item(1, false)}}}, 30);
   EXPECT_EQ(page.dump(), R"({"hasMore":false,"items":[],"lastId":null,"limit":30,"total":0})");
-  EXPECT_EQ(shape({{"data", nullptr}}, 30)["items"].size(), 0u);
   EXPECT_EQ(shape({{"error", "0"}, {"data", {item(1)}}}, 30)["items"].size(), 1u);
+  EXPECT_EQ(shape({{"error", nullptr}, {"data", json::array()}}, 30)["items"].size(), 0u);
+  EXPECT_EQ(shape({{"data", {{"records", json::array()}}}}, 30)["items"].size(), 0u);
+  EXPECT_EQ(shape({{"items", {item(2)}}}, 30)["items"].size(), 1u);
+
+  // An answer that keeps no list is unreadable, never an empty page.
+  for (const json& junk :
+       {json::parse(R"({"data":"oops","error":"0"})"), json::parse(R"({"items":"nope"})"),
+        json::parse("[1,2,3]"), json::parse("[]"), json::object(), json{{"data", nullptr}},
+        json{{"data", {{"items", nullptr}}}}, json{{"error", "none"}, {"data", json::array()}},
+        json{{"error", 1.5}, {"data", json::array()}}, json("text"), json(nullptr)})
+    EXPECT_EQ(shape(junk, 30), json("DREAM_RECORDS_INVALID_RESPONSE")) << junk.dump();
 
   // Equal ids keep the server's order.
   json twins = {{"id", 2}, {"dreamContent", "second"}};

@@ -480,6 +480,30 @@ TEST_F(ReadingsOnStandin, FaultsAnswerTheirSentences) {
   }
 }
 
+// A list answer that keeps no list is unreadable, never a page without
+// records: the pane would show "no records yet" while the server failed.
+TEST_F(ReadingsOnStandin, AListAnswerWithoutAListIsUnreadable) {
+  const std::vector<std::string> junk = {R"({"data":"oops","error":"0"})",
+                                         R"({"items":"nope"})",
+                                         "[1,2,3]",
+                                         "{}",
+                                         R"({"error":0,"data":null})",
+                                         R"({"error":"x","data":[]})",
+                                         R"({"error":0,"data":{"list":{"id":1}}})"};
+  for (const auto& f : families()) {
+    SCOPED_TRACE(f.name);
+    for (const auto& body : junk) {
+      fault("/v1/" + f.word, {{"body", body}, {"method", "GET"}, {"times", 1}});
+      EXPECT_EQ(app.error("list_" + f.name + "_records", {{"query", json::object()}}),
+                f.prefix + "_RECORDS_INVALID_RESPONSE")
+          << body;
+    }
+    // A list that is there but empty is a page without records.
+    fault("/v1/" + f.word, {{"body", R"({"error":0,"data":{"list":[]}})"}, {"method", "GET"}, {"times", 1}});
+    EXPECT_EQ(app.ok("list_" + f.name + "_records", {{"query", json::object()}})["items"], json::array());
+  }
+}
+
 TEST_F(ReadingsOnStandin, GenerationAndReportAnswerForms) {
   const std::vector<std::pair<json, std::string>> generated = {
       {{{"status", 2}, {"estimatedEndTime", " 2030-01-01 "}},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../core/repeat_text.hpp"
 #include "local_fixture.hpp"
 
 namespace kestrane::local {
@@ -16,12 +17,7 @@ json valid_input() {
           {"version", 1}};
 }
 
-std::string repeat(const std::string& unit, std::size_t n) {
-  std::string out;
-  out.reserve(unit.size() * n);
-  for (std::size_t i = 0; i < n; ++i) out += unit;
-  return out;
-}
+using kestrane::testing::repeat;
 
 struct InputCase {
   const char* name;

@@ -13,6 +13,7 @@
 
 #include "../api/memory_secret_store.hpp"
 #include "../api/standin_fixture.hpp"
+#include "api/road.hpp"
 #include "api/session.hpp"
 #include "local_fixture.hpp"
 
@@ -42,6 +43,10 @@ struct SignedInOnStandin : ::testing::Test {
     server->control("DELETE", "/__standin/faults");
     server->control("DELETE", "/__standin/requests");
   }
+  // A command may leave requests of its own running after it answered (the
+  // fetches a failure abandoned): they end here, before the states they use
+  // go, as the program ends them before it exits.
+  ~SignedInOnStandin() override { api::cancel_all_requests(); }
 };
 
 }  // namespace kestrane::local::testing

@@ -175,6 +175,9 @@ TEST(NotificationCursor, EncodeDecodeAndLimits) {
       "",
       "[]",
       text + "x",
+      text + std::string("\0x", 2),
+      text + std::string(1, '\0'),
+      "\xEF\xBB\xBF" + text,
       with(R"("unread_only":false,)", ""),
       with(R"("category":null)", R"("category":null,"extra":1)"),
       with(R"("category":null)", R"("category":null,"category":null)"),
@@ -418,6 +421,35 @@ TEST_F(NotificationsOnStandin, OneCategoryFailingEndsTheCommand) {
   server->control("DELETE", "/__standin/requests");
   EXPECT_EQ(list({{"cursor", done}}).dump(), R"({"cursor":null,"hasMore":false,"items":[],"limit":20})");
   EXPECT_TRUE(server->requests().empty());
+}
+
+// The first failure answers at once: a category the stand-in holds does not
+// keep the command waiting. (Before, the command waited for every category,
+// the held one included, so the answer came only after the hold ended.)
+TEST_F(NotificationsOnStandin, TheFirstFailureAnswersWithoutWaitingForTheOthers) {
+  add("system", kBase);
+  server->control("POST", "/__standin/feedback/hold", {{"path", "/v1/notifications/replies"}});
+  server->fault({{"path", "/v1/notifications/likes"}, {"malformed", true}});
+  std::atomic<bool> answered{false};
+  std::atomic<bool> released_unanswered{false};
+  std::thread release([&] {
+    server->await_requests("/v1/notifications/replies");
+    // Far longer than an answer that does not wait takes; the hold ends here
+    // in any case so that an old build fails instead of hanging.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!answered.load() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    released_unanswered = !answered.load();
+    server->control("POST", "/__standin/feedback/release", {{"path", "/v1/notifications/replies"}});
+  });
+  EXPECT_EQ(app.error("list_notifications", {{"query", json::object()}}), "NOTIFICATIONS_INVALID_RESPONSE");
+  answered = true;
+  release.join();
+  EXPECT_FALSE(released_unanswered) << "the failure waited for the held category";
+  // The abandoned fetch ends on its own once its answer comes; the command
+  // works on as before.
+  server->control("DELETE", "/__standin/faults");
+  EXPECT_EQ(list(json::object())["items"].size(), 1u);
 }
 
 // The system collection's answer is held at the stand-in until the test has

@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 
+#include "../core/repeat_text.hpp"
 #include "api/auth_state.hpp"
 #include "feedback/upload_state.hpp"
 #include "local/local_state.hpp"
@@ -347,11 +348,7 @@ struct ExcerptCase {
   std::string expected;
 };
 
-std::string repeat(const std::string& unit, std::size_t n) {
-  std::string out;
-  for (std::size_t i = 0; i < n; ++i) out += unit;
-  return out;
-}
+using kestrane::testing::repeat;
 
 TEST(ErrorExcerpt, CutsAtSixtyFourCodePointsWithoutSplittingOne) {
   const std::string ell = "\xE2\x80\xA6";

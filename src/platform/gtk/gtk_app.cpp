@@ -79,9 +79,25 @@ void on_startup_painted(WebKitUserContentManager*, [[maybe_unused]] WebKitJavasc
 #endif
 }
 
+// Tells the web view to accept the named certificate for its host once the
+// named CA is found to have signed it for that host: the web view can be given
+// no extra authority, only a certificate for a host. Anything that does not
+// hold is said on the console and leaves the web view with the system store
+// alone.
+void accept_host_certificate(WebKitWebContext* context, const HostCertificate& trust) {
+  if (const std::string problem = host_certificate_problem(trust); !problem.empty()) {
+    g_printerr("kestrane: the web view trusts the system store alone: %s\n", problem.c_str());
+    return;
+  }
+  GObjectPtr<GTlsCertificate> certificate(
+      g_tls_certificate_new_from_file(trust.certificate_file.c_str(), nullptr));
+  if (certificate)
+    webkit_web_context_allow_tls_certificate_for_host(context, certificate.get(), trust.host.c_str());
+}
+
 class GtkFramework final : public DesktopFramework {
  public:
-  explicit GtkFramework(Options options) : options_(options) {
+  explicit GtkFramework(Options options) : options_(std::move(options)) {
     services_.secrets = &secrets_;
     services_.app_data = &app_data_;
     services_.dialogs = &dialogs_;
@@ -106,6 +122,7 @@ class GtkFramework final : public DesktopFramework {
     const std::string scheme(kAppScheme);
     webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), &GtkFramework::on_app_scheme, this,
                                            nullptr);
+    if (options_.host_certificate) accept_host_certificate(web_context, *options_.host_certificate);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
@@ -383,8 +400,26 @@ class GtkFramework final : public DesktopFramework {
 
 }  // namespace
 
+std::string host_certificate_problem(const HostCertificate& trust) {
+  GError* raw = nullptr;
+  GObjectPtr<GTlsCertificate> ca(g_tls_certificate_new_from_file(trust.ca_file.c_str(), &raw));
+  GErrorPtr ca_error(raw);
+  if (!ca) return trust.ca_file + ": " + (ca_error ? ca_error->message : "no certificate");
+  raw = nullptr;
+  GObjectPtr<GTlsCertificate> certificate(
+      g_tls_certificate_new_from_file(trust.certificate_file.c_str(), &raw));
+  GErrorPtr certificate_error(raw);
+  if (!certificate)
+    return trust.certificate_file + ": " +
+           (certificate_error ? certificate_error->message : "no certificate");
+  GObjectPtr<GSocketConnectable> identity(g_network_address_new(trust.host.c_str(), 443));
+  if (g_tls_certificate_verify(certificate.get(), identity.get(), ca.get()) != 0)
+    return trust.certificate_file + " is no certificate of " + trust.host + " from " + trust.ca_file;
+  return {};
+}
+
 std::unique_ptr<DesktopFramework> make_gtk_framework(Options options) {
-  return std::make_unique<GtkFramework>(options);
+  return std::make_unique<GtkFramework>(std::move(options));
 }
 
 }  // namespace kestrane::platform::gtk

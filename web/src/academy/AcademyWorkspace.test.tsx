@@ -128,6 +128,22 @@ const search = async (container: HTMLElement, text: string) => {
   await settle();
 };
 
+describe('covers', () => {
+  it('shows a placeholder in place of a cover that cannot be loaded, in the list and in the reader', async () => {
+    const cover = 'https://docs.example/data/books/covers/1.webp';
+    handlers.list_academy_books = () => page([book(1, 'Upper Canon', { coverImage: cover }), book(2, 'Lower Canon', { coverImage: `${cover}?2` })], 2);
+    handlers.get_academy_book = (a) => book(a.bookId as number, 'Upper Canon', { coverImage: cover });
+    const container = await show();
+    const pictures = () => [...container.querySelectorAll('img')].map((img) => img.getAttribute('src'));
+    expect(pictures()).toEqual([cover, `${cover}?2`, cover]);
+    for (const img of container.querySelectorAll(`img[src="${cover}"]`)) fireEvent.error(img);
+    expect(pictures()).toEqual([`${cover}?2`]);
+    const placeholders = [...container.querySelectorAll('[data-cover="failed"]')];
+    expect(placeholders.map((p) => p.className)).toEqual(['academy-list-cover academy-cover-placeholder', 'academy-reader-cover academy-cover-placeholder']);
+    expect(placeholders.every((p) => p.querySelector('svg') !== null)).toBe(true);
+  });
+});
+
 describe('the shared list', () => {
   it('loads the first page, selects its first item and pages on with the cursor, each item once', async () => {
     handlers.list_academy_books = (a) => {

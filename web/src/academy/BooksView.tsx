@@ -18,6 +18,7 @@ import { SafeRichText } from '../base/richText/SafeRichText';
 import { onTabListKeyDown, tabIndexOf } from '../base/hooks/tabList';
 import { prepareReaderText } from './prepareReaderText';
 import {
+  AcademyCover,
   AcademyHeader,
   InnerLoadMore,
   LibraryColumn,
@@ -28,17 +29,17 @@ import {
   useCategories,
   useSearch,
 } from './shared';
-import { usePagedList, type ListPage } from './usePagedList';
+import { usePagedList, type ListPage } from '../base/hooks/usePagedList';
 
 const bookPage = (answer: AcademyBookListData): ListPage<AcademyBookData> => ({
   items: answer.items,
   hasMore: answer.hasMore,
-  cursor: answer.lastId,
+  cursor: answer.lastId || null,
 });
 const chapterPage = (answer: AcademyChapterListData): ListPage<AcademyChapterData> => ({
   items: answer.items,
   hasMore: answer.hasMore,
-  cursor: answer.lastChapterNumber,
+  cursor: answer.lastChapterNumber || null,
 });
 
 export function BooksView() {
@@ -138,7 +139,7 @@ export function BooksView() {
           {openBook ? (
             <>
               <header className={openBook.coverImage ? 'academy-reader-head has-cover' : 'academy-reader-head'}>
-                {openBook.coverImage ? <img className="academy-reader-cover" src={openBook.coverImage} alt="" /> : null}
+                {openBook.coverImage ? <AcademyCover className="academy-reader-cover" src={openBook.coverImage} /> : null}
                 <div>
                   <p className="eyebrow">{categoryName(openBook.category) ?? t('academy:navigation.library')}</p>
                   <h2>{openBook.title}</h2>

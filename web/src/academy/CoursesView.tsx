@@ -16,6 +16,7 @@ import {
 } from '../base/commands';
 import type { WorkspaceSession } from './AcademyWorkspace';
 import {
+  AcademyCover,
   AcademyHeader,
   InnerLoadMore,
   LibraryColumn,
@@ -26,19 +27,19 @@ import {
   useCategories,
   useSearch,
 } from './shared';
-import { usePagedList, type ListPage } from './usePagedList';
+import { usePagedList, type ListPage } from '../base/hooks/usePagedList';
 
 const IDEOGRAPHIC_SPACE = '\u3000';
 
 const coursePage = (answer: AcademyCourseListData): ListPage<AcademyCourseData> => ({
   items: answer.items,
   hasMore: answer.hasMore,
-  cursor: answer.lastId,
+  cursor: answer.lastId || null,
 });
 const lessonPage = (answer: AcademyLessonListData): ListPage<AcademyLessonData> => ({
   items: answer.items,
   hasMore: answer.hasMore,
-  cursor: answer.lastId,
+  cursor: answer.lastId || null,
 });
 
 /** A lesson offered openly plays its preview form; any other needs a signed-in user. */
@@ -112,7 +113,7 @@ export function CoursesView({ session }: { session: WorkspaceSession }) {
           {course ? (
             <>
               <header className={course.coverImage ? 'academy-reader-head has-cover' : 'academy-reader-head'}>
-                {course.coverImage ? <img className="academy-reader-cover course" src={course.coverImage} alt="" /> : null}
+                {course.coverImage ? <AcademyCover className="academy-reader-cover course" src={course.coverImage} /> : null}
                 <div>
                   <p className="eyebrow">{course.categoryName ?? t('academy:courses.title')}</p>
                   <h2>{course.title}</h2>

@@ -11,13 +11,13 @@ import {
 } from '../base/commands';
 import { SafeRichText } from '../base/richText/SafeRichText';
 import { prepareReaderText } from './prepareReaderText';
-import { AcademyHeader, LibraryColumn, ReaderEmpty, RetryButton, useAcademyTexts, useCategories, useSearch } from './shared';
-import { usePagedList, type ListPage } from './usePagedList';
+import { AcademyCover, AcademyHeader, LibraryColumn, ReaderEmpty, RetryButton, useAcademyTexts, useCategories, useSearch } from './shared';
+import { usePagedList, type ListPage } from '../base/hooks/usePagedList';
 
 const articlePage = (answer: NewsArticleListData): ListPage<NewsArticleData> => ({
   items: answer.items,
   hasMore: answer.hasMore,
-  cursor: answer.lastId,
+  cursor: answer.lastId || null,
 });
 
 /** The publication date in the view's language and the computer's zone, or null when it is no date. */
@@ -89,7 +89,7 @@ export function NewsView() {
         <div className="academy-reader">
           {loaded ? (
             <article className="academy-news-article">
-              {loaded.article.coverImage ? <img className="academy-news-cover" src={loaded.article.coverImage} alt="" /> : null}
+              {loaded.article.coverImage ? <AcademyCover className="academy-news-cover" src={loaded.article.coverImage} /> : null}
               <header className="academy-reader-head">
                 <div>
                   <p className="eyebrow">{categoryNames.length > 0 ? categoryNames.join(' · ') : t('news:navigation.title')}</p>

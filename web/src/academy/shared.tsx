@@ -5,9 +5,10 @@
 import { useEffect, useState, type FormEvent, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { isDesktopHost } from '../base/commands';
+import { LineIcon } from '../base/icons/LineIcon';
 import { normalizeUiLocale, type UiLocale } from '../base/i18n';
 import { academyFailureText } from './failureText';
-import type { PagedList } from './usePagedList';
+import type { PagedList } from '../base/hooks/usePagedList';
 
 export const SEARCH_LIMIT = 100;
 
@@ -101,7 +102,7 @@ export interface LibraryColumnProps<T extends { id: number }> {
   filtersLabel: string;
   filters: FilterButton[];
   heading: string;
-  list: PagedList<T, unknown>;
+  list: Pick<PagedList<T>, 'items' | 'hasMore' | 'loading' | 'loadingMore' | 'failed' | 'failure' | 'selectedId' | 'select' | 'loadMore' | 'retry'>;
   row: (item: T) => ListRowData;
   loadingText: string;
   emptyText: string;
@@ -119,7 +120,7 @@ export function LibraryColumn<T extends { id: number }>(props: LibraryColumnProp
   let stateLine: ReactNode = null;
   if (!host) stateLine = <p className="academy-state">{t('academyDesktop.hostRequired')}</p>;
   else if (list.failed && list.items.length === 0)
-    stateLine = <RetryButton failure={list.failure} label={props.retryLabel} onRetry={list.retry} />;
+    stateLine = <RetryButton failure={list.failure} label={props.retryLabel} onRetry={() => void list.retry()} />;
   else if (list.loading && list.items.length === 0) stateLine = <p className="academy-state">{props.loadingText}</p>;
   else if (list.items.length === 0) stateLine = <p className="academy-state">{props.emptyText}</p>;
   return (
@@ -167,7 +168,7 @@ export function LibraryColumn<T extends { id: number }>(props: LibraryColumnProp
               onClick={() => list.select(row.id)}
             >
               {row.cover ? (
-                <img className={['academy-list-cover', props.coverClass].filter(Boolean).join(' ')} src={row.cover} alt="" loading="lazy" />
+                <AcademyCover className={['academy-list-cover', props.coverClass].filter(Boolean).join(' ')} src={row.cover} lazy />
               ) : (
                 <span className="academy-book-index">{twoDigits(index + 1)}</span>
               )}
@@ -181,12 +182,12 @@ export function LibraryColumn<T extends { id: number }>(props: LibraryColumnProp
         })}
       </div>
       {list.hasMore ? (
-        <button type="button" className="academy-more" disabled={list.loading} onClick={list.loadMore}>
-          {list.loading ? props.loadingText : props.loadMoreLabel}
+        <button type="button" className="academy-more" disabled={list.loading || list.loadingMore} onClick={() => void list.loadMore()}>
+          {list.loadingMore ? props.loadingText : props.loadMoreLabel}
         </button>
       ) : null}
       {props.retryUnderList && list.failed && list.items.length > 0 ? (
-        <RetryButton failure={list.failure} label={props.retryLabel} onRetry={list.retry} />
+        <RetryButton failure={list.failure} label={props.retryLabel} onRetry={() => void list.retry()} />
       ) : null}
     </aside>
   );
@@ -203,11 +204,44 @@ export function ReaderEmpty({ loading, loadingText, prompt, hint, children }: { 
   );
 }
 
-export function InnerLoadMore({ list, loadMore, loading }: { list: PagedList<{ id: number }, unknown>; loadMore: string; loading: string }) {
+export function InnerLoadMore({
+  list,
+  loadMore,
+  loading,
+}: {
+  list: Pick<PagedList<unknown, unknown>, 'hasMore' | 'loading' | 'loadingMore' | 'loadMore'>;
+  loadMore: string;
+  loading: string;
+}) {
   if (!list.hasMore) return null;
   return (
-    <button type="button" className="academy-more" disabled={list.loading} onClick={list.loadMore}>
-      {list.loading ? loading : loadMore}
+    <button type="button" className="academy-more" disabled={list.loading || list.loadingMore} onClick={() => void list.loadMore()}>
+      {list.loadingMore ? loading : loadMore}
     </button>
+  );
+}
+
+/**
+ * A cover picture. One that cannot be loaded gives way to a placeholder of
+ * the same size, the picture glyph on paper, never the web view's
+ * broken-image glyph; a new address is tried afresh.
+ */
+export function AcademyCover(props: { src: string; className: string; lazy?: boolean }) {
+  const [failed, setFailed] = useState<string | null>(null);
+  if (failed === props.src) {
+    return (
+      <span className={`${props.className} academy-cover-placeholder`} data-cover="failed" aria-hidden="true">
+        <LineIcon name="image" size={20} />
+      </span>
+    );
+  }
+  return (
+    <img
+      className={props.className}
+      src={props.src}
+      alt=""
+      loading={props.lazy ? 'lazy' : undefined}
+      onError={() => setFailed(props.src)}
+    />
   );
 }

@@ -18,13 +18,13 @@ import {
   updateAccountProfile,
 } from '../base/commands';
 import { useBusyAction } from '../base/hooks/useBusyAction';
+import { useFailureText } from '../base/failures/sessionFailure';
 import { currentUiLocale } from '../base/i18n';
 import { accountReducer, bindingReducer, CLOSED_BINDING, NO_ACCOUNT } from './accountState';
 import { isValidCode } from './loginRules';
 import {
   accountContact,
   accountDisplayName,
-  accountErrorText,
   accountInitial,
   bindingDestination,
   checkBindingDestination,
@@ -88,10 +88,8 @@ export function AccountWorkspace({
   const hasSessionRef = useRef(hasSession);
   hasSessionRef.current = hasSession;
 
-  const errorText = useCallback(
-    (failure: unknown, fallbackKey: string) => accountErrorText(failure, fallbackKey, t, onSessionExpired),
-    [t, onSessionExpired],
-  );
+  const failureText = useFailureText(onSessionExpired);
+  const errorText = useCallback((failure: unknown, fallbackKey: string) => failureText(failure, t(fallbackKey)), [failureText, t]);
   const hostRequired = useCallback(() => new Error(t('account.desktopHostRequired')), [t]);
   const showError = (fallbackKey: string) => (failure: unknown) => setError(errorText(failure, fallbackKey));
 

@@ -1,7 +1,6 @@
-import { describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import {
   accountDisplayName,
-  accountErrorText,
   accountInitial,
   accountPlaceLabel,
   checkBindingDestination,
@@ -99,23 +98,7 @@ describe('validating the draft', () => {
   });
 });
 
-describe('account errors and bindings', () => {
-  const t = (key: string) => `<${key}>`;
-
-  it.each([
-    ['AUTH_EXPIRED', '<record.sessionExpired>', 1],
-    ['AUTH_REQUIRED: signed out', '<record.sessionExpired>', 1],
-    ['AUTH_SESSION_CHANGED', '<record.sessionChanged>', 0],
-    ['昵称不合法', '昵称不合法', 0],
-    ['', '<account.loadFailed>', 0],
-    [{}, '<account.loadFailed>', 0],
-    ['x'.repeat(241), '<account.loadFailed>', 0],
-  ])('%j shows %s', (failure, text, expiries) => {
-    const expired = vi.fn();
-    expect(accountErrorText(failure, 'account.loadFailed', t, expired)).toBe(text);
-    expect(expired).toHaveBeenCalledTimes(expiries);
-  });
-
+describe('account bindings', () => {
   it.each([
     [null, 'x', 'account.binding.invalid'],
     ['phone', '12800138000', 'common:signin.invalidChinesePhone'],

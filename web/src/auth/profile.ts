@@ -1,7 +1,6 @@
 // The account profile on the page: the editable draft, its checks before a
 // save, the display helpers and how a failed account command reads.
 import { wallClockToInstant, instantToWallClock, isValidTimeZone, DEFAULT_TIME_ZONE } from '../engine/calendar/birthtime';
-import { commandErrorText, matchesErrorCode, isSignedOutError } from '../base/commands';
 
 /** The account record as the shell answers it. */
 export interface AccountProfileData {
@@ -220,23 +219,6 @@ export function localDateKey(date: Date = new Date()): string {
   return `${date.getFullYear()}-${two(date.getMonth() + 1)}-${two(date.getDate())}`;
 }
 
-/**
- * The text of a failed account command. A signed-out answer also switches the
- * application to the signed-out state.
- */
-export function accountErrorText(
-  failure: unknown,
-  fallbackKey: string,
-  t: (key: string) => string,
-  onSessionExpired: () => void,
-): string {
-  if (isSignedOutError(failure)) {
-    onSessionExpired();
-    return t('record.sessionExpired');
-  }
-  if (matchesErrorCode(failure, 'AUTH_SESSION_CHANGED')) return t('record.sessionChanged');
-  return commandErrorText(failure, t(fallbackKey));
-}
 
 // ---------------------------------------------------------------------------
 // Binding a new e-mail address or phone

@@ -22,6 +22,7 @@ import { DAY_MASTER, PLACEHOLDER, elementOf, isStem } from '../engine/ganzhi';
 import {
   COLUMN_LABEL_KEYS,
   ELEMENT_COLOURS,
+  ELEMENT_TEXT_COLOURS,
   LEGEND_ORDER,
   NATAL_TIME_KEYS,
   pillarIndexOf,
@@ -47,6 +48,11 @@ export interface ChartSheetProps {
 
 export function colourOf(element: string): string {
   return ELEMENT_COLOURS[element] ?? '#4b5563';
+}
+
+/** The element's ink for text under 18 px. */
+export function textColourOf(element: string): string {
+  return ELEMENT_TEXT_COLOURS[element] ?? '#4b5563';
 }
 
 /**
@@ -219,7 +225,7 @@ export function ChartSheet(props: ChartSheetProps) {
       <p className="bazi-guidance">{t('chart.guidance')}</p>
       <ul className="bazi-legend" aria-label={t('chart.legend')}>
         {LEGEND_ORDER.map((e) => (
-          <li key={e} style={{ color: colourOf(e) }}>
+          <li key={e} style={{ color: textColourOf(e) }}>
             <span className="bazi-legend-dot" style={{ background: colourOf(e) }} /> {localizeElement(e, lang)}
           </li>
         ))}
@@ -305,7 +311,7 @@ export function ChartSheet(props: ChartSheetProps) {
                   <span className="bazi-hidden-list">
                     {c.hiddenStems.map((h) => (
                       <button key={h.stem} type="button" className="bazi-hidden-stem" onClick={() => props.onPivot(h.stem)}>
-                        <span style={{ color: colourOf(h.element) }}>{localizeGanZhi(h.stem, lang)}</span>{' '}
+                        <span style={{ color: textColourOf(h.element) }}>{localizeGanZhi(h.stem, lang)}</span>{' '}
                         <small>{localizeTenGod(h.tenGod, lang)}</small>
                       </button>
                     ))}
@@ -320,7 +326,7 @@ export function ChartSheet(props: ChartSheetProps) {
                     <span className="bazi-hidden-list">
                       {c.hiddenStems.map((h) => (
                         <span key={h.stem} className="bazi-hidden-stem">
-                          <span style={{ color: colourOf(h.element) }}>{localizeGanZhi(h.stem, lang)}</span>{' '}
+                          <span style={{ color: textColourOf(h.element) }}>{localizeGanZhi(h.stem, lang)}</span>{' '}
                           <small>{localizeTenGod(h.tenGod, lang)}</small>
                         </span>
                       ))}
@@ -385,7 +391,7 @@ export function ChartSheet(props: ChartSheetProps) {
       <div className="bazi-rhythm" aria-label={t('chart.rhythm')}>
         <span className="bazi-rhythm-title">{t('chart.rhythm')}</span>
         {seasonalStrength(record).map((entry) => (
-          <span key={entry.element} className="bazi-chip" style={{ color: colourOf(entry.element), borderColor: colourOf(entry.element) }}>
+          <span key={entry.element} className="bazi-chip" style={{ color: textColourOf(entry.element), borderColor: colourOf(entry.element) }}>
             {localizeElement(entry.element, lang)} {localizeSeasonState(entry.label, lang)}
           </span>
         ))}

@@ -5,7 +5,7 @@ import { useTranslation } from 'react-i18next';
 import { localizeGanZhi, localizeTenGod, type Language } from '../engine/bazi';
 import type { FortuneModel, FortunePeriod } from '../engine/calendar';
 import { elementOf, tenGodOf } from '../engine/ganzhi';
-import { colourOf } from './ChartSheet';
+import { textColourOf } from './ChartSheet';
 import type { NavigatorLevel, NavigatorLevels } from './navigatorModel';
 
 export interface FortuneNavigatorProps {
@@ -131,8 +131,8 @@ export function FortuneNavigator(props: FortuneNavigatorProps) {
                     <span className="bazi-track-label">{p.label}</span>
                     <small>{caption(level, p)}</small>
                     <span className="bazi-track-pillar">
-                      <span style={{ color: colourOf(elementOf(p.stem)) }}>{localizeGanZhi(p.stem, lang)}</span>
-                      <span style={{ color: colourOf(elementOf(p.branch)) }}>{localizeGanZhi(p.branch, lang)}</span>
+                      <span style={{ color: textColourOf(elementOf(p.stem)) }}>{localizeGanZhi(p.stem, lang)}</span>
+                      <span style={{ color: textColourOf(elementOf(p.branch)) }}>{localizeGanZhi(p.branch, lang)}</span>
                     </span>
                     <small>{localizeTenGod(tenGodOf(props.referenceStem, p.stem), lang)}</small>
                   </button>

@@ -22,7 +22,7 @@ import { clampInspectorWidth, INSPECTOR_DEFAULT_WIDTH, type BaziChartSettings } 
 import { useLunarDateLabel } from '../base/hooks/useLunarDateLabel';
 import type { I18nStore } from '../base/i18n';
 import { displayBirthDate } from '../base/records/chartRecord';
-import { shownRecord, type ChartColumn, type Inspection } from './chartModel';
+import { ELEMENT_TEXT_COLOURS, shownRecord, type ChartColumn, type Inspection } from './chartModel';
 import {
   BRANCH_KEYS,
   CONTEXT_CATEGORIES,
@@ -43,14 +43,8 @@ const BaziReportsPanel = lazy(() => import('./reports'));
 export type InspectorTab = 'analysis' | 'reports' | 'parameters' | 'history';
 const TABS: readonly InspectorTab[] = ['analysis', 'reports', 'parameters', 'history'];
 
-export const INSPECTOR_COLOURS: Readonly<Record<string, string>> = {
-  土: '#713E11',
-  木: '#23C55E',
-  水: '#3C81F6',
-  火: '#ED4443',
-  金: '#C18B06',
-};
-const colour = (e: string) => INSPECTOR_COLOURS[e] ?? '#4b5563';
+// Element names and pillars in the inspector are small text: the element's text ink.
+const colour = (e: string) => ELEMENT_TEXT_COLOURS[e] ?? '#4b5563';
 
 export interface InspectorProps {
   record: BaziChartRecord;

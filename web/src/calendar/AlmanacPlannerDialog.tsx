@@ -29,6 +29,7 @@ import {
 } from './activities/dictionary';
 import { formatDate, useAlmanacText } from './text';
 import { useDialogFocus } from '../base/hooks/useDialogFocus';
+import { useBusyAction } from '../base/hooks/useBusyAction';
 
 export type PlannerTab = 'planner' | 'favorites';
 
@@ -80,8 +81,9 @@ export function AlmanacPlannerDialog({
   const [startKey, setStartKey] = useState(referenceDateKey);
   const [endKey, setEndKey] = useState(() => safeEndKey(referenceDateKey));
   const [weekendOnly, setWeekendOnly] = useState(false);
-  const [toggling, setToggling] = useState(false);
-  const togglingRef = useRef(false);
+  // One favourite change at a time.
+  const toggleAction = useBusyAction();
+  const toggling = toggleAction.busy;
   const [clearArmed, setClearArmed] = useState(false);
 
   const dialogRef = useRef<HTMLElement>(null);
@@ -124,23 +126,16 @@ export function AlmanacPlannerDialog({
 
   const toggleFavorite = useCallback(
     (dateKey: string, activityKey: string, favType: number) => {
-      if (togglingRef.current) return;
-      togglingRef.current = true;
-      setToggling(true);
-      toggleAlmanacFavorite({ activityKey, dateKey, type: favType })
-        .then(
-          (answer) => {
-            onStateChange(answer.state);
-            onNotify(tx(answer.favorited ? 'common:yiji.favoriteSuccess' : 'common:yiji.unfavoriteSuccess'));
-          },
-          (failure: unknown) => onNotify(failureMessage(failure, tx('common:yiji.favoriteFailed'), { local: true })),
-        )
-        .finally(() => {
-          togglingRef.current = false;
-          setToggling(false);
-        });
+      void toggleAction.run(
+        async () => {
+          const answer = await toggleAlmanacFavorite({ activityKey, dateKey, type: favType });
+          onStateChange(answer.state);
+          onNotify(tx(answer.favorited ? 'common:yiji.favoriteSuccess' : 'common:yiji.unfavoriteSuccess'));
+        },
+        (failure) => onNotify(failureMessage(failure, tx('common:yiji.favoriteFailed'), { local: true })),
+      );
     },
-    [onNotify, onStateChange, tx],
+    [onNotify, onStateChange, toggleAction, tx],
   );
 
   const clearFavorites = () => {

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { parseDateKey, toDateKey } from '../engine/almanac';
 import { buildMonthGrid, dayAfterKey, hourSlotOf, secondaryDayText, shiftMonth } from './monthGrid';
+import { sessionFailureText } from '../base/failures/sessionFailure';
 import {
-  classifyNoteError,
   defaultNoteMoment,
   fromDateTimeInputValue,
   noteDayRange,
@@ -147,7 +147,11 @@ describe('note helpers', () => {
     ['x'.repeat(241), 'fallback'],
     [{}, 'fallback'],
     ['', 'fallback'],
-  ] as const)('classifies %j as %s', (failure, kind) => {
-    expect(classifyNoteError(typeof failure === 'string' ? new Error(failure) : failure).kind).toBe(kind);
+  ] as const)('tells %j of a note command by the one failure rule (%s)', (failure, kind) => {
+    let expiries = 0;
+    const t = (key: string) => `<${key}>`;
+    const text = sessionFailureText(typeof failure === 'string' ? new Error(failure) : failure, 'fallback', t, () => (expiries += 1));
+    const shown = { expired: '<record.sessionExpired>', changed: '<record.sessionChanged>', text: String(failure), fallback: 'fallback' }[kind];
+    expect([text, expiries]).toEqual([shown, kind === 'expired' ? 1 : 0]);
   });
 });

@@ -1,7 +1,6 @@
 // Helpers of the calendar notes: score bands, preset tags, moments and error texts.
 
 import { toDateKey } from '../engine/almanac';
-import { failureText, matchesErrorCode } from '../base/commands';
 
 export const NOTE_SCORE_BANDS = [
   { from: 90, key: 'excellent', color: '#258457' },
@@ -84,37 +83,4 @@ export function defaultNoteMoment(date: Date, now: Date = new Date()): string {
   if (toDateKey(date) === toDateKey(now)) moment.setHours(now.getHours(), now.getMinutes(), 0, 0);
   else moment.setHours(0, 0, 0, 0);
   return moment.toISOString();
-}
-
-export type NoteErrorResolution =
-  | { kind: 'expired' }
-  | { kind: 'changed' }
-  | { kind: 'text'; text: string }
-  | { kind: 'fallback' };
-
-// The shell's own failure texts are for logs and tests, not for the user: its
-// codes ("CALENDAR_NOTES_NETWORK_ERROR"), its refusals of malformed arguments
-// and its texts about an unreadable answer, which are in Chinese whatever the
-// language and name the request ("日历笔记暂不可用（500）").
-const SHELL_CODE = /^[A-Z][A-Z0-9]*(?:_[A-Z0-9]+)+(?::|$)/;
-const SHELL_ARGUMENT_ERROR = /^(?:invalid args `|command `)/;
-const SHELL_READ_LABEL = '日历笔记';
-
-/** Whether a failure text is one of the shell's own rather than the server's message. */
-export function isShellFailureText(text: string): boolean {
-  return SHELL_CODE.test(text) || SHELL_ARGUMENT_ERROR.test(text) || text.includes(SHELL_READ_LABEL);
-}
-
-/**
- * How a failed note command is told to the user: the session texts, the
- * server's own message (it answers in the request's language), or else the
- * command's own text in the user's language.
- */
-export function classifyNoteError(failure: unknown): NoteErrorResolution {
-  if (matchesErrorCode(failure, 'AUTH_EXPIRED') || matchesErrorCode(failure, 'AUTH_REQUIRED')) return { kind: 'expired' };
-  if (matchesErrorCode(failure, 'AUTH_SESSION_CHANGED')) return { kind: 'changed' };
-  const text = failureText(failure);
-  if (isShellFailureText(text)) return { kind: 'fallback' };
-  if (text.trim() !== '' && text !== '[object Object]' && text.length <= 240) return { kind: 'text', text };
-  return { kind: 'fallback' };
 }

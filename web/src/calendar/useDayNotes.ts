@@ -3,8 +3,8 @@
 
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { listCalendarNotes } from '../base/commands';
-import { failureMessage } from '../base/failures/failureMessage';
-import { classifyNoteError, noteDayRange, type CalendarNoteData } from './notes';
+import { useFailureText } from '../base/failures/sessionFailure';
+import { noteDayRange, type CalendarNoteData } from './notes';
 import type { TextFn } from './text';
 
 export interface DayNotesOptions {
@@ -17,22 +17,6 @@ export interface DayNotesOptions {
   tx: TextFn;
 }
 
-export function useNoteErrorText(tx: TextFn, onSessionExpired: () => void) {
-  return useCallback(
-    (failure: unknown, fallbackKey: string): string => {
-      const r = classifyNoteError(failure);
-      if (r.kind === 'expired') {
-        onSessionExpired();
-        return tx('record.sessionExpired');
-      }
-      if (r.kind === 'changed') return tx('record.sessionChanged');
-      if (r.kind === 'text') return r.text;
-      return failureMessage(failure, tx(fallbackKey));
-    },
-    [tx, onSessionExpired],
-  );
-}
-
 export function useDayNotes({ date, dateKey, hasSession, language, onNotify, onSessionExpired, tx }: DayNotesOptions) {
   const [notes, setNotes] = useState<CalendarNoteData[]>([]);
   const [loading, setLoading] = useState(false);
@@ -42,7 +26,8 @@ export function useDayNotes({ date, dateKey, hasSession, language, onNotify, onS
   const counter = useRef(0);
   const latest = useRef({ date, hasSession, language, onNotify });
   latest.current = { date, hasSession, language, onNotify };
-  const errorText = useNoteErrorText(tx, onSessionExpired);
+  const failureText = useFailureText(onSessionExpired);
+  const errorText = useCallback((failure: unknown, fallbackKey: string) => failureText(failure, tx(fallbackKey)), [failureText, tx]);
 
   const load = useCallback(
     async (showLoading = true): Promise<void> => {

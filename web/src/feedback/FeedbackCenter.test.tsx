@@ -5,6 +5,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { setCommandAdapter } from '../base/commands/bridge';
 import { callsNamed, installFakeHost, type CommandCall, type CommandHandler } from '../base/commands/testing';
 import { initI18n, type I18nStore } from '../base/i18n';
+import { answerConfirms } from '../base/dialogs/testing';
 import { FeedbackCenter } from './FeedbackCenter';
 import { isEmailShape, ticketDraftProblem } from './rules';
 
@@ -265,6 +266,43 @@ describe('the ticket list and the conversation', () => {
     expect(area.disabled).toBe(true);
     expect((screen.getByRole('button', { name: t('feedback:uploadImages') }) as HTMLButtonElement).disabled).toBe(true);
     expect((screen.getByRole('button', { name: t('desktop:feedbackDesktop.send') }) as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it('refreshing, or opening the open ticket again, reads it anew: its status, the reply and what it offers', async () => {
+    await show();
+    const shownStatus = () => detail().querySelector('.feedback-thread-meta [data-status]')?.getAttribute('data-status');
+    expect(shownStatus()).toBe('0');
+    expect(detail().querySelector('.feedback-delete')).not.toBeNull();
+    // Support answers the ticket meanwhile.
+    handlers.list_feedback = () => list([ticket(1, { status: 1 }), ticket(2)], 2);
+    handlers.get_feedback_detail = (a) => ticket(a.id as number, { status: 1 });
+    handlers.list_feedback_messages = () => list([message(5)], 5);
+    fireEvent.click(screen.getByRole('button', { name: t('desktop:feedbackDesktop.refresh') }));
+    await settle();
+    expect(document.querySelector('.feedback-ticket[data-ticket-id="1"] [data-status]')?.getAttribute('data-status')).toBe('1');
+    expect(shownStatus()).toBe('1');
+    expect(detail().querySelector('.feedback-bubble[data-message-id="5"]')?.textContent).toContain('Reply 5');
+    expect(detail().querySelector('.feedback-delete')).toBeNull();
+
+    handlers.get_feedback_detail = (a) => ticket(a.id as number, { status: 2 });
+    fireEvent.click(document.querySelector('.feedback-ticket[data-ticket-id="1"]') as HTMLElement);
+    await settle();
+    expect(shownStatus()).toBe('2');
+    expect(detail().textContent).toContain(t('feedback:thread.reopenHint'));
+  });
+
+  it('a ticket the server will not delete any more is read again', async () => {
+    await show();
+    answerConfirms(true);
+    handlers.delete_feedback = () => {
+      throw 'FEEDBACK_DELETE_NOT_ALLOWED';
+    };
+    handlers.get_feedback_detail = (a) => ticket(a.id as number, { status: 1 });
+    fireEvent.click(within(detail()).getByRole('button', { name: t('desktop:feedbackDesktop.delete') }));
+    await settle();
+    await settle();
+    expect(within(detail()).getByRole('alert').textContent).toBe(t('feedback:deleteFailed'));
+    expect(detail().querySelector('.feedback-delete')).toBeNull();
   });
 
   it('an expired session signs out; a list failure keeps the loaded tickets', async () => {

@@ -8,6 +8,7 @@ import {
   buildHehuoInput,
   chooseForSlot,
   hehuoPersonKey,
+  initialSlots,
   partnerColor,
   reconcileSlots,
   removeSlot,
@@ -100,21 +101,44 @@ describe('the partnership team', () => {
   });
 
   it('keeps two to nine slots, refuses a record twice and renumbers after a removal', () => {
-    let slots = addSlot(['1', null]);
-    expect(slots).toEqual(['1', null, null]);
-    expect(chooseForSlot(slots, 1, '1')).toEqual({ slots, error: 'duplicateProfile' });
-    slots = chooseForSlot(slots, 2, '3').slots;
-    expect(removeSlot(slots, 1)).toEqual(['1', '3']);
-    expect(removeSlot(['1', '3'], 0)).toEqual(['1', '3']);
-    const nine = Array(9).fill(null);
+    const c = person('3', '1985-08-15T14:00');
+    const empty = { record: null, picked: false };
+    let slots = addSlot(initialSlots(a));
+    expect(slots).toEqual([{ record: a, picked: false }, empty, empty]);
+    expect(chooseForSlot(slots, 1, a)).toEqual({ slots, error: 'duplicateProfile' });
+    slots = chooseForSlot(slots, 2, c).slots;
+    expect(removeSlot(slots, 1)).toEqual([{ record: a, picked: false }, { record: c, picked: true }]);
+    expect(removeSlot(removeSlot(slots, 1), 0)).toHaveLength(2);
+    const nine = Array(9).fill(empty);
     expect(addSlot(nine)).toBe(nine);
     expect(partnerColor(1)).toBe('#b98a32');
     expect(partnerColor(10)).toBe(partnerColor(1));
   });
 
-  it('empties slots whose record left and gives an empty first slot the default', () => {
-    expect(reconcileSlots(['9', '2'], new Set(['1', '2']), '1')).toEqual(['1', '2']);
-    expect(reconcileSlots(['9', '2'], new Set(), '1')).toEqual(['9', '2']);
+  it('keeps a filled slot until its record is gone, and gives the first slot the default while the user has not chosen', () => {
+    const c = person('3', '1985-08-15T14:00');
+    const list = (records: ChartRecord[], over: { loading?: boolean; ended?: boolean } = {}) => ({
+      records,
+      offered: records.filter((r) => !r.isUnknownTime),
+      loading: false,
+      ended: false,
+      ...over,
+    });
+    const team = [{ record: a, picked: false }, { record: c, picked: true }];
+    // A list without c (a first page, a search) keeps it; the first slot follows a new default.
+    expect(reconcileSlots(team, list([a, b]), b)).toEqual([{ record: b, picked: false }, { record: c, picked: true }]);
+    // The default is held by another slot: the first slot, not chosen, stays empty.
+    expect(reconcileSlots([{ record: null, picked: false }, team[1]!], list([a, c]), c)).toEqual([
+      { record: null, picked: false },
+      { record: c, picked: true },
+    ]);
+    // Listed but unusable, c leaves its slot; a loading list changes nothing; a signed-out list empties every slot.
+    expect(reconcileSlots(team, list([a, { ...c, isUnknownTime: true }]), a)[1]).toEqual({ record: null, picked: false });
+    expect(reconcileSlots(team, list([], { loading: true }), null)).toBe(team);
+    expect(reconcileSlots(team, list([], { ended: true }), null)).toEqual([
+      { record: null, picked: false },
+      { record: null, picked: false },
+    ]);
   });
 });
 

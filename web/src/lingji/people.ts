@@ -1,6 +1,8 @@
 // A person as the Lingji tools send one: read from a chart record of the
 // account, with the birth instant, the pillars and the life palace. The
-// marriage-match builder is the one the partnership tool builds on.
+// marriage-match builder is the one the partnership tool builds on. Also the
+// one rule by which every record picker of the tools keeps its choice.
+import { useEffect, useState, type Dispatch, type SetStateAction } from 'react';
 import type { HehunPersonInfoInput, HehuoPersonInfoInput } from '../base/commands';
 import type { ChartRecord } from '../base/records/chartRecord';
 import { DEFAULT_TIME_ZONE, effectiveBirthWallTime, Lunar, parseWallClock, Solar, wallTimeToInstant } from '../engine/calendar';
@@ -138,6 +140,11 @@ export function defaultProfile(offered: readonly ChartRecord[], selected: ChartR
   );
 }
 
+/** The selected record when it is among those offered, else none: the first choice of most single pickers. */
+export function offeredSelection(offered: readonly ChartRecord[], selected: ChartRecord | null): ChartRecord | null {
+  return selected === null ? null : (offered.find((r) => r.id === selected.id) ?? null);
+}
+
 /** "Name · birth date" as the pickers list a record. */
 export function profileOption(record: ChartRecord): string {
   return `${record.name} · ${record.birthDate}`;
@@ -152,14 +159,30 @@ export interface ProfileChoice {
   picked: boolean;
 }
 
-export interface ChoiceContext {
+/** The account's record list as a picker weighs it. */
+export interface RecordListState {
   /** Every record the list holds now, offered or not. */
   records: readonly ChartRecord[];
-  offered: readonly ChartRecord[];
   /** The list is loading: what it holds is about to be replaced. */
   loading: boolean;
   /** The account's records are gone: signed out, or the list was reset. */
   ended: boolean;
+}
+
+export function recordListState(props: {
+  hasSession: boolean;
+  records: readonly ChartRecord[];
+  recordSource: string;
+}): RecordListState {
+  return {
+    records: props.records,
+    loading: props.recordSource === 'loading',
+    ended: !props.hasSession || props.recordSource === 'empty',
+  };
+}
+
+export interface ChoiceContext extends RecordListState {
+  offered: readonly ChartRecord[];
   /** What the picker holds when the user has not chosen: the default profile, or none. */
   fallback: ChartRecord | null;
 }
@@ -186,4 +209,32 @@ export function reconcileChoice(choice: ProfileChoice, context: ChoiceContext): 
   if (fresh !== undefined) return fresh === held ? choice : { record: fresh, picked: true };
   if (records.some((r) => r.id === held.id)) return { record: fallback, picked: false };
   return choice;
+}
+
+/**
+ * One picker's choice, reconciled with every change of the record list. It
+ * starts as `initial`, else as the fallback the user has not chosen.
+ */
+export function useProfileChoice(
+  list: RecordListState,
+  offered: readonly ChartRecord[],
+  fallback: ChartRecord | null,
+  initial?: ProfileChoice,
+): [ProfileChoice, Dispatch<SetStateAction<ProfileChoice>>] {
+  const [choice, setChoice] = useState<ProfileChoice>(() => initial ?? { record: fallback, picked: false });
+  const { records, loading, ended } = list;
+  useEffect(() => {
+    setChoice((held) => reconcileChoice(held, { records, offered, loading, ended, fallback }));
+  }, [records, offered, loading, ended, fallback]);
+  return [choice, setChoice];
+}
+
+/** A picker's options: those offered and, after them, each held record the list no longer shows. */
+export function pickerOptions(offered: readonly ChartRecord[], held: readonly (ChartRecord | null)[]): readonly ChartRecord[] {
+  const kept: ChartRecord[] = [];
+  for (const record of held) {
+    if (record === null || offered.some((r) => r.id === record.id) || kept.some((r) => r.id === record.id)) continue;
+    kept.push(record);
+  }
+  return kept.length === 0 ? offered : [...offered, ...kept];
 }

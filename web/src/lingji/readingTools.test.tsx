@@ -314,6 +314,22 @@ describe('the life k-line view', () => {
     expect(screen.getByRole('heading', { level: 3, name: 'Ann' })).toBeTruthy();
   });
 
+  it('gives the empty entry way to the default profile at once, and keeps it empty when there is none', async () => {
+    const bo = person('2', '1992-11-20T21:10', 'Bo');
+    const box = () => screen.getByLabelText<HTMLSelectElement>(t('kline:profile.selectProfile'));
+    for (const [records, after] of [
+      [[ann, bo], '1'],
+      [[{ ...ann, isUnknownTime: true }, bo], ''],
+    ] as const) {
+      await show(KlineView, [...records]);
+      fireEvent.change(box(), { target: { value: '2' } });
+      fireEvent.change(box(), { target: { value: '' } });
+      await settle();
+      expect(box().value).toBe(after);
+      cleanup();
+    }
+  });
+
   it('offers no profile before the account records arrive and keeps Save disabled', async () => {
     const props = await show(KlineView);
     cleanup();

@@ -8,8 +8,12 @@ import { callsNamed, installFakeHost, type CommandCall } from '../base/commands/
 import { initI18n, type I18nStore } from '../base/i18n';
 import { toBaziChartRecord, type ChartRecord } from '../base/records/chartRecord';
 import { eightCharAt } from '../engine/calendar';
+import { BiometricView } from './biometric/BiometricView';
+import { BoneWeightTool } from './chenggu/BoneWeightTool';
+import { HaomaView } from './haoma/HaomaView';
 import { CompatibilityView } from './hehun/CompatibilityView';
 import { PartnershipView } from './hehuo/PartnershipView';
+import { KlineView } from './kline/KlineView';
 import { NamingView } from './qiming/NamingView';
 import { RomanceView } from './taohua/RomanceView';
 import { NamingTagEditor } from './qiming/NamingParts';
@@ -27,6 +31,11 @@ beforeEach(() => {
     () => ({
       list_hehun_records: empty,
       list_hehuo_records: empty,
+      list_taohua_records: empty,
+      list_kline_records: empty,
+      list_haoma_records: empty,
+      list_qiming_records: empty,
+      list_biometric_records: empty,
       save_hehun_record: (args) => ({
         id: 5,
         status: 0,
@@ -81,6 +90,77 @@ async function show(View: (p: RecordToolViewProps) => React.ReactNode) {
   return { props, container: view.container, redraw };
 }
 
+type View = (p: RecordToolViewProps) => React.ReactNode;
+const byLabel = (key: string) => () => screen.getByLabelText<HTMLSelectElement>(t(key));
+const cardName = (c: HTMLElement) => c.querySelector('.lingji-profile-card strong')?.textContent ?? null;
+const unknownHour = (r: ChartRecord): ChartRecord => ({ ...r, isUnknownTime: true });
+
+// Each record picker: how to find it and the record it shows, what it holds when
+// the user has not chosen, and how a listed record stops being one it can use.
+const PICKERS: [string, View, (c: HTMLElement) => HTMLSelectElement, (c: HTMLElement) => string | null, string, ((r: ChartRecord) => ChartRecord) | null][] = [
+  ['peach blossom', RomanceView, byLabel('taohua:selectProfile'), cardName, '1', unknownHour],
+  ['life k-line', KlineView, byLabel('kline:profile.selectProfile'), cardName, '1', unknownHour],
+  ['lucky number', HaomaView, byLabel('haoma:profile'), cardName, '1', unknownHour],
+  ['naming', NamingView, byLabel('qiming:selectProfile'), cardName, '1', null],
+  ['bone weight', BoneWeightTool, byLabel('chenggu:selectArchive'), (c) => c.querySelector('.chenggu-record strong')?.textContent ?? null, '1', null],
+  ['palm reading', (p) => <BiometricView {...p} module="palmistry" />, (c) => c.querySelector<HTMLSelectElement>('.biometric-profile-select')!, cardName, '', (r) => ({ ...r, serverId: null })],
+  [
+    'partnership (second slot)',
+    PartnershipView,
+    (c) => c.querySelectorAll<HTMLSelectElement>('.lingji-team-card select')[1]!,
+    (c) => {
+      const card = c.querySelectorAll('.lingji-team-card')[1]!;
+      return card.hasAttribute('data-ready') ? card.querySelector('header strong')!.textContent : null;
+    },
+    '',
+    unknownHour,
+  ],
+];
+
+describe('a record picker', () => {
+  it.each(PICKERS)('of the %s tool keeps a chosen record through redraws of the list until it is known to be gone', async (_, View, picker, shown, fallback, unusable) => {
+    const { container, redraw } = await show(View);
+    const choose = (id: string) => fireEvent.change(picker(container), { target: { value: id } });
+    choose('3');
+    expect(shown(container)).toBe('Cy');
+
+    // A reload after a save answers a first page without Cy: the choice stands and is still listed.
+    await redraw({ recordSource: 'loading' });
+    await redraw({ recordSource: 'server', records: [person('4', '1999-01-02T03:04', 'Dee'), records[0]!, records[1]!] });
+    expect(picker(container).value).toBe('3');
+    expect(shown(container)).toBe('Cy');
+
+    // Listed again, the choice takes the record as it is now; listed but unusable, it is gone.
+    const renamed = { ...records[2]!, name: 'Cyrus' };
+    await redraw({ records: [records[0]!, records[1]!, renamed] });
+    expect(shown(container)).toBe('Cyrus');
+    if (unusable !== null) {
+      await redraw({ records: [records[0]!, records[1]!, unusable(renamed)] });
+      expect(picker(container).value).toBe(fallback);
+    }
+
+    // A signed-out list takes the choice with it.
+    choose('2');
+    expect(shown(container)).toBe('Bo');
+    await redraw({ hasSession: false, recordSource: 'empty', records: [] });
+    await redraw({ hasSession: true, recordSource: 'server', records });
+    expect(picker(container).value).toBe(fallback);
+  });
+
+  it.each([
+    ['marriage-match', CompatibilityView, '.lingji-pair select', 'lingji.compatibility.newReading'],
+    ['partnership', PartnershipView, '.lingji-team-card select', 'lingji.partnership.newTeam'],
+  ] as const)('of the %s tool keeps "not selected" in the first place once the user chose it', async (_, View, css, newReading) => {
+    const { container, redraw } = await show(View);
+    const first = () => container.querySelector<HTMLSelectElement>(css)!;
+    fireEvent.change(first(), { target: { value: '' } });
+    await redraw({ records: [...records] });
+    expect(first().value).toBe('');
+    fireEvent.click(screen.getByRole('button', { name: new RegExp(t(newReading)) }));
+    expect(first().value).toBe('1');
+  });
+});
+
 describe('the marriage-match view', () => {
   it('shows the same-person line for one record on both sides and saves a valid pair once', async () => {
     const { container } = await show(CompatibilityView);
@@ -129,16 +209,6 @@ describe('the marriage-match view', () => {
     await redraw({ hasSession: true, recordSource: 'server', records: [records[2]!] });
     expect(selects().map((s) => s.value)).toEqual(['3', '']);
   });
-
-  it('keeps "not selected" on the first side once the user chose it', async () => {
-    const { container, redraw } = await show(CompatibilityView);
-    const first = () => container.querySelector<HTMLSelectElement>('.lingji-pair select')!;
-    fireEvent.change(first(), { target: { value: '' } });
-    await redraw({ records: [...records] });
-    expect(first().value).toBe('');
-    fireEvent.click(screen.getByRole('button', { name: new RegExp(t('lingji.compatibility.newReading')) }));
-    expect(first().value).toBe('1');
-  });
 });
 
 describe('the partnership view', () => {
@@ -155,6 +225,26 @@ describe('the partnership view', () => {
     expect(add().textContent).toContain(t('lingji.partnership.maxReached'));
     fireEvent.click(screen.getByRole('button', { name: t('lingji.partnership.removePartner', { number: 2 }) }));
     expect(selects()).toHaveLength(8);
+  });
+
+  it('shows a failed history load in the history with a retry, never as an empty history', async () => {
+    let failing = true;
+    installFakeHost(
+      () => ({
+        list_hehuo_records: () => {
+          if (failing) throw 'HEHUO_LIST_NETWORK_ERROR';
+          return { items: [{ id: 3, status: 0, createdAt: '2026-03-01T00:00:00Z', partnershipType: 'Shop', matchScore: null, persons: [] }], hasMore: false, lastId: 3, limit: 30, total: 1 };
+        },
+      }),
+      () => calls,
+    );
+    const { container } = await show(PartnershipView);
+    const history = container.querySelector('.lingji-history')!;
+    expect(history.textContent).not.toContain(t('lingji.partnership.emptyHistory'));
+    expect(history.querySelector('[data-state="failed"]')!.textContent).toContain(t('lingji.partnership.historyLoadFailed'));
+    failing = false;
+    await act(async () => fireEvent.click(history.querySelector<HTMLButtonElement>('[data-state="failed"] button')!));
+    expect(history.querySelectorAll('.lingji-history-row')).toHaveLength(1);
   });
 
   it('names the stored kind of partnership in the window’s language, and shows any other kind as it is', async () => {
@@ -179,6 +269,16 @@ describe('the partnership view', () => {
     expect(t('find:tools.hehuo')).toBe('Partnership for Wealth');
     await act(async () => fireEvent.click(rows[0]!));
     expect(container.querySelector('.lingji-source-card h3')!.textContent).toBe('Shop');
+
+    // The search finds the kind by the name the window shows, and by the name stored.
+    const search = container.querySelector<HTMLInputElement>('.lingji-history-search')!;
+    const listed = () => container.querySelectorAll('.lingji-history-row').length;
+    fireEvent.change(search, { target: { value: 'partnership' } });
+    expect(listed()).toBe(1);
+    fireEvent.change(search, { target: { value: '合伙求财' } });
+    expect(listed()).toBe(1);
+    fireEvent.change(search, { target: { value: 'shop' } });
+    expect(listed()).toBe(1);
   });
 });
 

@@ -115,7 +115,7 @@ describe('inbox paging and counts', () => {
     expect(screen.queryByRole('button', { name: t('desktop:messages.loadMore') })).toBeNull();
   });
 
-  it('a failing first load empties the inbox, reports 0 and shows the fallback for a bare code', async () => {
+  it('a failing first load shows the failure and a retry where the inbox is, never an empty inbox', async () => {
     handlers.list_notifications = () => {
       throw 'NOTIFICATIONS_LOAD_FAILED';
     };
@@ -123,8 +123,36 @@ describe('inbox paging and counts', () => {
     const { p } = await show();
     expect(screen.getByRole('alert').textContent).toContain(t('desktop:messages.loadFailed'));
     expect(rows()).toEqual([]);
-    expect(p.onUnreadCountChange).toHaveBeenLastCalledWith(0);
-    expect(badges()).toEqual([null, null, null, null, null]);
+    expect(document.querySelector('.message-empty')).toBeNull();
+    expect(p.onUnreadCountChange).not.toHaveBeenCalled();
+    handlers.list_notifications = () => page([item(3)]);
+    fireEvent.click(screen.getByRole('button', { name: t('desktop:messages.retry') }));
+    await settle();
+    expect(rows()).toEqual(['Notice 3']);
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(p.onUnreadCountChange).toHaveBeenLastCalledWith(4);
+  });
+
+  it('a failing refresh keeps the items and the counts as last known', async () => {
+    const { p } = await show();
+    handlers.list_notifications = () => {
+      throw 'NOTIFICATIONS_NETWORK_ERROR';
+    };
+    handlers.get_notification_unread_counts = () => counts(9);
+    fireEvent.click(screen.getByRole('button', { name: t('desktop:messages.refresh') }));
+    await settle();
+    expect(screen.getByRole('alert').textContent).toContain(t('desktop:messages.loadFailed'));
+    expect(rows()).toEqual(['Notice 1', 'Notice 2']);
+    expect(document.querySelector('.message-total strong')?.textContent).toBe('1');
+    expect(p.onUnreadCountChange).toHaveBeenLastCalledWith(1);
+    expect(badges()).toEqual(['1', '1', null, null, null]);
+  });
+
+  it('finds an untitled notice by the name of its category as the window shows it', async () => {
+    handlers.list_notifications = () => page([item(1, { title: '', category: 'feedback' }), item(2)]);
+    await show();
+    fireEvent.change(screen.getByPlaceholderText(t('desktop:messages.search')), { target: { value: t('message:types.feedback') } });
+    expect(rows()).toEqual([t('message:types.feedback')]);
   });
 
   it.each([

@@ -3,35 +3,16 @@
 // marks, and a detail pane whose button opens the report or the feedback
 // ticket a notification is about. Its counts go to the frame, which shows
 // the total on the rail.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import {
-  getNotificationUnreadCounts,
-  listNotifications,
-  markAllNotificationsRead,
-  markNotificationRead,
-  matchesErrorCode,
-  type NotificationItemData,
-} from '../base/commands';
+import type { NotificationItemData } from '../base/commands';
 import { NOTIFICATION_CATEGORIES, type NotificationCategory } from '../base/commands/constantLists';
-import { failureMessage } from '../base/failures/failureMessage';
+import { formatMoment } from '../base/dates/localDates';
 import { normalizeUiLocale } from '../base/i18n';
 import { LineIcon } from '../base/icons/LineIcon';
 import type { MessageWorkspaceProps } from '../base/workspaceProps';
-import {
-  afterAllRead,
-  afterOneRead,
-  badgeText,
-  countsOf,
-  filterNotifications,
-  mergeNotifications,
-  PAGE_SIZE,
-  reportLinkOf,
-  unreadOf,
-  ZERO_COUNTS,
-  type CategoryFilter,
-  type UnreadCounts,
-} from './model';
+import { badgeText, filterNotifications, reportLinkOf, unreadOf, type CategoryFilter } from './model';
+import { useInbox } from './useInbox';
 import './messages.css';
 
 const CATEGORY_ICON: Record<NotificationCategory, string> = {
@@ -41,198 +22,26 @@ const CATEGORY_ICON: Record<NotificationCategory, string> = {
   comment: 'messages',
 };
 
-// A bare error code is for the console, never for the inbox.
-const BARE_CODE = /^[A-Z][A-Z0-9_]*$/;
 
-export function formatMoment(text: string, locale: string): string {
-  const moment = new Date(text);
-  if (Number.isNaN(moment.getTime())) return text;
-  try {
-    return new Intl.DateTimeFormat(locale, { dateStyle: 'medium', timeStyle: 'short' }).format(moment);
-  } catch {
-    return text;
-  }
-}
 
-export function MessageWorkspace({
-  hasSession,
-  onNotify,
-  onOpenReport,
-  onOpenFeedback,
-  onRequireAuth,
-  onSessionExpired,
-  onUnreadCountChange,
-}: MessageWorkspaceProps) {
+export function MessageWorkspace(props: MessageWorkspaceProps) {
+  const { hasSession, onRequireAuth, onOpenReport, onOpenFeedback } = props;
   const { t: translate, i18n } = useTranslation(['desktop', 'message']);
   const t = useCallback((key: string, options?: Record<string, unknown>) => String(translate(key, options ?? {})), [translate]);
   const locale = normalizeUiLocale(i18n.resolvedLanguage ?? i18n.language);
-
-  const [category, setCategory] = useState<CategoryFilter>('all');
-  const [counts, setCounts] = useState<UnreadCounts>(ZERO_COUNTS);
-  const [items, setItems] = useState<NotificationItemData[]>([]);
-  const [cursor, setCursor] = useState<string | null>(null);
-  const [hasMore, setHasMore] = useState(false);
-  const [selected, setSelected] = useState('');
+  const { category, setCategory, counts, unreadOnly, setUnreadOnly, inbox, listError, actionError, refresh, open, markAll, markingAll } =
+    useInbox(props, t, locale);
   const [search, setSearch] = useState('');
-  const [unreadOnly, setUnreadOnly] = useState(false);
-  const [error, setError] = useState('');
-  const [loading, setLoading] = useState(false);
-  const [loadingMore, setLoadingMore] = useState(false);
-  const [markingAll, setMarkingAll] = useState(false);
-  const generation = useRef(0);
-  const marks = useRef(new Set<string>());
 
-  // The latest values and callbacks, for answers that arrive later.
-  const live = useRef({ items, cursor, selected, category, unreadOnly, locale, hasSession });
-  live.current = { items, cursor, selected, category, unreadOnly, locale, hasSession };
-  const handlers = useRef({ onNotify, onSessionExpired, onUnreadCountChange, t });
-  handlers.current = { onNotify, onSessionExpired, onUnreadCountChange, t };
-
-  // The counts as last set, ahead of the next render: two read marks that
-  // answer in one turn each lower what the other left.
-  const countsNow = useRef<UnreadCounts>(ZERO_COUNTS);
-  const applyCounts = useCallback((next: UnreadCounts) => {
-    countsNow.current = next;
-    setCounts(next);
-    handlers.current.onUnreadCountChange(next.total);
-  }, []);
-
-  const errorText = useCallback((failure: unknown, fallbackKey: string): string => {
-    const h = handlers.current;
-    if (matchesErrorCode(failure, 'AUTH_EXPIRED')) {
-      h.onSessionExpired();
-      return h.t('record.sessionExpired');
-    }
-    if (matchesErrorCode(failure, 'AUTH_SESSION_CHANGED')) return h.t('record.sessionChanged');
-    const raw = failure instanceof Error ? failure.message : String(failure ?? '');
-    if (BARE_CODE.test(raw.trim())) return h.t(fallbackKey);
-    return failureMessage(failure, h.t(fallbackKey), { t: h.t });
-  }, []);
-
-  const load = useCallback(
-    async (more: boolean) => {
-      const now = live.current;
-      if (!now.hasSession) return;
-      generation.current += 1;
-      const mine = generation.current;
-      if (more) setLoadingMore(true);
-      else setLoading(true);
-      setError('');
-      try {
-        const [page, answer] = await Promise.all([
-          listNotifications({
-            category: now.category === 'all' ? undefined : now.category,
-            cursor: more ? now.cursor ?? undefined : undefined,
-            limit: PAGE_SIZE,
-            locale: now.locale,
-            unreadOnly: now.unreadOnly,
-          }),
-          more ? Promise.resolve(undefined) : getNotificationUnreadCounts(now.locale),
-        ]);
-        if (generation.current !== mine) return;
-        if (!page) throw new Error(handlers.current.t('messages.desktopHostRequired'));
-        const next = more ? mergeNotifications(live.current.items, page.items) : page.items;
-        setItems(next);
-        setCursor(page.cursor ?? null);
-        setHasMore(page.hasMore);
-        const keep = more && next.some((item) => item.uuid === live.current.selected);
-        if (!keep) setSelected(next[0]?.uuid ?? '');
-        if (answer) applyCounts(countsOf(answer));
-      } catch (failure) {
-        if (generation.current !== mine) return;
-        setItems([]);
-        setSelected('');
-        setCursor(null);
-        setHasMore(false);
-        applyCounts(ZERO_COUNTS);
-        setError(errorText(failure, 'messages.loadFailed'));
-      } finally {
-        if (generation.current === mine) {
-          setLoading(false);
-          setLoadingMore(false);
-        }
-      }
-    },
-    [applyCounts, errorText],
+  const categoryLabel = useCallback(
+    (c: string) => ((NOTIFICATION_CATEGORIES as readonly string[]).includes(c) ? t(`message:types.${c}`) : c),
+    [t],
   );
-
-  useEffect(() => {
-    if (hasSession) {
-      void load(false);
-      return;
-    }
-    generation.current += 1;
-    setItems([]);
-    setSelected('');
-    setCursor(null);
-    setHasMore(false);
-    setError('');
-    setLoading(false);
-    setLoadingMore(false);
-    applyCounts(ZERO_COUNTS);
-  }, [hasSession, category, locale, unreadOnly, load, applyCounts]);
-
-  const open = useCallback(
-    async (item: NotificationItemData) => {
-      setSelected(item.uuid);
-      if (item.isRead) return;
-      const mine = generation.current;
-      const key = `${mine}:${item.uuid}`;
-      if (marks.current.has(key)) return;
-      marks.current.add(key);
-      try {
-        await markNotificationRead(live.current.locale, item.uuid);
-        if (generation.current !== mine) return;
-        if (live.current.unreadOnly) {
-          setItems((list) => list.filter((i) => i.uuid !== item.uuid));
-        } else {
-          const readAt = new Date().toISOString();
-          setItems((list) => list.map((i) => (i.uuid === item.uuid ? { ...i, isRead: true, readAt } : i)));
-        }
-        applyCounts(afterOneRead(countsNow.current, item.category));
-      } catch (failure) {
-        if (generation.current !== mine) return;
-        setError(errorText(failure, 'messages.readFailed'));
-        getNotificationUnreadCounts(live.current.locale).then(
-          (answer) => {
-            if (answer && generation.current === mine) applyCounts(countsOf(answer));
-          },
-          () => undefined,
-        );
-      } finally {
-        marks.current.delete(key);
-      }
-    },
-    [applyCounts, errorText],
-  );
-
-  const markAll = useCallback(async () => {
-    const now = live.current;
-    if (markingAll || unreadOf(countsNow.current, now.category) === 0) return;
-    setMarkingAll(true);
-    const mine = generation.current;
-    setError('');
-    try {
-      await markAllNotificationsRead(now.category === 'all' ? undefined : now.category, now.locale);
-      if (generation.current !== mine) return;
-      const readAt = new Date().toISOString();
-      setItems((list) =>
-        list.map((i) => (!i.isRead && (now.category === 'all' || i.category === now.category) ? { ...i, isRead: true, readAt } : i)),
-      );
-      applyCounts(afterAllRead(countsNow.current, now.category));
-      handlers.current.onNotify(handlers.current.t('messages.markedAllSuccess'));
-      if (live.current.unreadOnly) void load(false);
-    } catch (failure) {
-      if (generation.current !== mine) return;
-      await load(false);
-      if (generation.current === mine + 1) setError(errorText(failure, 'messages.markAllFailed'));
-    } finally {
-      setMarkingAll(false);
-    }
-  }, [applyCounts, errorText, load, markingAll]);
-
-  const filtered = useMemo(() => filterNotifications(items, search), [items, search]);
-  const current = filtered.find((item) => item.uuid === selected) ?? filtered[0] ?? null;
+  const items = inbox.items;
+  const { hasMore, loading, loadingMore } = inbox;
+  // The search finds what the inbox shows, the category's name in the window's language too.
+  const filtered = useMemo(() => filterNotifications(items, search, (item) => categoryLabel(item.category)), [items, search, categoryLabel]);
+  const current = filtered.find((item) => item.uuid === inbox.selectedId) ?? filtered[0] ?? null;
   const searching = search.trim() !== '';
 
   if (!hasSession) {
@@ -251,8 +60,6 @@ export function MessageWorkspace({
     );
   }
 
-  const categoryLabel = (c: string) =>
-    (NOTIFICATION_CATEGORIES as readonly string[]).includes(c) ? t(`message:types.${c}`) : c;
   const iconOf = (c: string) => CATEGORY_ICON[c as NotificationCategory] ?? 'messages';
   const heading = (item: NotificationItemData) => item.title || categoryLabel(item.category);
   const body = (item: NotificationItemData) => item.content || t('messages.noBody');
@@ -275,21 +82,28 @@ export function MessageWorkspace({
     </button>
   );
 
-  function inboxBody() {
-    if (error) {
-      return (
-        <div className="message-error" role="alert">
-          <span className="message-error-mark" aria-hidden="true">
-            !
-          </span>
-          <p>{error}</p>
-          <button type="button" className="secondary-button" onClick={() => void load(false)}>
+  // A failure is shown where the inbox is: a failed load with its retry, above what it still lists.
+  function failures() {
+    if (listError === '' && actionError === '') return null;
+    return (
+      <div className="message-error" role="alert">
+        <span className="message-error-mark" aria-hidden="true">
+          !
+        </span>
+        <p>{listError || actionError}</p>
+        {listError ? (
+          <button type="button" className="secondary-button" onClick={() => void inbox.retry()}>
             {t('messages.retry')}
           </button>
-        </div>
-      );
-    }
+        ) : null}
+      </div>
+    );
+  }
+
+  function inboxBody() {
     if (loading && items.length === 0) return <div className="message-loading">{t('messages.loading')}</div>;
+    // A list that failed to load never reads as an empty inbox.
+    if (inbox.failed && items.length === 0) return null;
     if (filtered.length === 0) {
       const title = searching || hasMore ? t('messages.noResults') : t('message:noMessages');
       const text = searching
@@ -372,7 +186,7 @@ export function MessageWorkspace({
             <small>{t('messages.unread')}</small>
             <strong>{counts.total}</strong>
           </div>
-          <button type="button" className="secondary-button" disabled={loading} onClick={() => void load(false)}>
+          <button type="button" className="secondary-button" disabled={loading} onClick={() => void refresh()}>
             <LineIcon name="refresh" size={16} />
             {loading ? t('messages.refreshing') : t('messages.refresh')}
           </button>
@@ -425,10 +239,11 @@ export function MessageWorkspace({
             <LineIcon name="cloud" size={15} />
             <span>{t('messages.synced')}</span>
           </p>
+          {failures()}
           {inboxBody()}
-          {hasMore && !searching && !error ? (
+          {hasMore && !searching && !inbox.failed ? (
             <footer className="message-pagination">
-              <button type="button" className="secondary-button" disabled={loadingMore} onClick={() => void load(true)}>
+              <button type="button" className="secondary-button" disabled={loadingMore} onClick={() => void inbox.loadMore()}>
                 {loadingMore ? t('messages.loadingMore') : t('messages.loadMore')}
               </button>
             </footer>

@@ -114,18 +114,26 @@ function newestFirst(a: NotificationItemData, b: NotificationItemData): number {
 }
 
 /** The loaded items joined with a further page by uuid (the page's copy wins), newest first. */
-export function mergeNotifications(loaded: NotificationItemData[], page: NotificationItemData[]): NotificationItemData[] {
+export function mergeNotifications(loaded: readonly NotificationItemData[], page: readonly NotificationItemData[]): NotificationItemData[] {
   const byUuid = new Map<string, NotificationItemData>();
   for (const item of loaded) byUuid.set(item.uuid, item);
   for (const item of page) byUuid.set(item.uuid, item);
   return [...byUuid.values()].sort(newestFirst);
 }
 
-/** The items whose title, content or event key holds the search text, ignoring case and the blanks around it. */
-export function filterNotifications(items: NotificationItemData[], search: string): NotificationItemData[] {
+/**
+ * The items whose title, content, event key or shown category name (`label`,
+ * in the window's language) holds the search text, ignoring case and the
+ * blanks around it.
+ */
+export function filterNotifications(
+  items: NotificationItemData[],
+  search: string,
+  label: (item: NotificationItemData) => string = () => '',
+): NotificationItemData[] {
   const needle = search.trim().toLocaleLowerCase();
   if (needle === '') return items;
   return items.filter((item) =>
-    [item.title, item.content, item.eventKey].some((text) => (text ?? '').toLocaleLowerCase().includes(needle)),
+    [item.title, item.content, item.eventKey, label(item)].some((text) => (text ?? '').toLocaleLowerCase().includes(needle)),
   );
 }

@@ -160,7 +160,7 @@ describe('failures of opening', () => {
     ['AUTH_EXPIRED', 'Your session expired. Sign in again; no user data is shown until then.', 1],
     ['AUTH_EXPIRED: token refused', 'Your session expired. Sign in again; no user data is shown until then.', 1],
     ['AUTH_SESSION_CHANGED', 'Your sign-in session changed. Please retry the action.', 0],
-    ['AUTH_REQUIRED', 'Your session expired. Sign in again; no user data is shown until then.', 0],
+    ['AUTH_REQUIRED', 'Your session expired. Sign in again; no user data is shown until then.', 1],
     ['INVALID_REPORT_CHAT_TITLE', 'Could not open the follow-up chat. Try again. (the input was refused)', 0],
     ['报告问卜回复暂不可用（500）', 'Could not open the follow-up chat. Try again. (server error 500)', 0],
     [new Error('The chat service is busy.'), 'The chat service is busy.', 0],

@@ -15,7 +15,7 @@ import { LineIcon } from '../base/icons/LineIcon';
 import { SafeRichText } from '../base/richText/SafeRichText';
 import { useBusyAction } from '../base/hooks/useBusyAction';
 import { useMounted } from '../base/hooks/useMounted';
-import { reportErrorText } from './errorText';
+import { sessionFailureText } from '../base/failures/sessionFailure';
 import './reportChat.css';
 
 export interface ReportChatPanelProps {
@@ -23,8 +23,6 @@ export interface ReportChatPanelProps {
   refType: string;
   title: string;
   onSessionExpired: () => void;
-  /** The host's own rule for a failure's text, when it differs from the reports' rule. */
-  errorRule?: typeof reportErrorText;
 }
 
 /** The field takes no more than the command accepts. */
@@ -32,7 +30,7 @@ export const MAX_QUESTION_UNITS = 1000;
 
 const SUGGESTIONS = ['ziweiDesktop.chatQuestion1', 'ziweiDesktop.chatQuestion2', 'ziweiDesktop.chatQuestion3'] as const;
 
-export function ReportChatPanel({ refId, refType, title, onSessionExpired, errorRule = reportErrorText }: ReportChatPanelProps) {
+export function ReportChatPanel({ refId, refType, title, onSessionExpired }: ReportChatPanelProps) {
   const { t, i18n } = useTranslation('desktop');
   const [session, setSession] = useState<ReportChatSessionData | null>(null);
   const [messages, setMessages] = useState<ReportChatMessageData[]>([]);
@@ -62,7 +60,7 @@ export function ReportChatPanel({ refId, refType, title, onSessionExpired, error
   const expiredRef = useRef(onSessionExpired);
   expiredRef.current = onSessionExpired;
   const errorText = (failure: unknown, fallbackKey: string) =>
-    errorRule(failure, t(fallbackKey), t, () => expiredRef.current());
+    sessionFailureText(failure, t(fallbackKey), t, () => expiredRef.current());
 
   /**
    * Runs one command of the panel unless another is running; `work` and the

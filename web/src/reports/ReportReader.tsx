@@ -4,7 +4,6 @@ import { useTranslation } from 'react-i18next';
 import type { ReportSummaryData } from '../base/commands';
 import { LineIcon } from '../base/icons/LineIcon';
 import { usePrintShortcut } from '../base/print/printView';
-import type { reportErrorText } from './errorText';
 import { ReportChatPanel } from './lazyChat';
 import { ReportDocument } from './ReportDocument';
 
@@ -24,7 +23,6 @@ export interface ReportReaderProps {
   onBack: () => void;
   onPrintFailed: (failure: unknown) => void;
   onSessionExpired: () => void;
-  errorRule?: typeof reportErrorText;
 }
 
 export function ReportReader(props: ReportReaderProps) {
@@ -56,7 +54,6 @@ export function ReportReader(props: ReportReaderProps) {
           refType={report.reportType}
           title={props.chatTitle}
           onSessionExpired={props.onSessionExpired}
-          errorRule={props.errorRule}
         />
       </div>
     </div>

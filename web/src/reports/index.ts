@@ -1,11 +1,14 @@
 export { ReportDocument, type ReportDocumentProps, type ReportHeading } from './ReportDocument';
 export { parseReportContent, clampScore, safeColor } from './model';
 export type { ReportChatPanelProps } from './ReportChatPanel';
-export { reportErrorText } from './errorText';
 export { ReportChatPanel } from './lazyChat';
 export { ReportReader, type ReportReaderProps } from './ReportReader';
 export { useReportProgress, type ReportProgress } from './useReportProgress';
 export {
+  ARCHIVE_POLL_INTERVAL_MS,
+  LINGJI_POLL_FIRST_MS,
+  LINGJI_POLL_INTERVAL_MS,
+  LINGJI_POLL_RETRY_MS,
   REPORT_POLL_INTERVAL_MS,
   useReportPolling,
   type ReportPollAnswer,

@@ -6,7 +6,17 @@
 // answers) runs its passes one after another instead, with one timer pending.
 import { useEffect, useRef } from 'react';
 
+// Every wait between the passes of a report being followed, by who follows it.
+/** Reports a panel lists (bazi, ziwei) and a divination tool's report: one pass every 5 s. */
 export const REPORT_POLL_INTERVAL_MS = 5000;
+/** The report archive: 6 s after each pass has answered. */
+export const ARCHIVE_POLL_INTERVAL_MS = 6000;
+/** A Lingji tool's open record: the first pass 1.2 s after the report is ordered or opened… */
+export const LINGJI_POLL_FIRST_MS = 1200;
+/** …then 4 s after each answer while it is still being written… */
+export const LINGJI_POLL_INTERVAL_MS = 4000;
+/** …and 7 s after a pass that failed. */
+export const LINGJI_POLL_RETRY_MS = 7000;
 
 export interface ReportPollAnswer<T, A> {
   target: T;
@@ -38,7 +48,7 @@ export interface ReportPollingOptions<T, A> {
 }
 
 export interface ReportPollCadence<T, A> {
-  /** The wait before the first pass. */
+  /** The wait before the first pass; 0 runs it at once. */
   firstMs: number;
   /** The wait before the next pass, chosen from this pass's answers; null ends the polling. */
   nextMs: (answers: readonly ReportPollAnswer<T, A>[]) => number | null;
@@ -99,7 +109,9 @@ function followAtCadence<T, A>(
     const next = latest.current.cadence?.nextMs(answers) ?? null;
     if (next !== null) wait(next);
   };
-  wait(latest.current.cadence!.firstMs);
+  const first = latest.current.cadence!.firstMs;
+  if (first <= 0) void pass();
+  else wait(first);
   return () => {
     end();
     clearTimeout(timer);

@@ -1,6 +1,6 @@
 // Small text (under 18px, under 14px when bold) must reach WCAG AA's 4.5:1
 // against the papers it sits on; the faint ink (about 2.3:1) is kept for large
-// text and decoration.
+// text and decoration. The keyboard's focus ring reaches 3:1 on every paper.
 import { readFileSync, readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -41,6 +41,55 @@ function styleSheets(dir: string): string[] {
   });
 }
 
+interface Rule {
+  file: string;
+  selector: string;
+  body: string;
+}
+
+function rules(): Rule[] {
+  return styleSheets(sourceRoot).flatMap((file) => {
+    const css = readFileSync(file, 'utf8').replace(/\/\*[\s\S]*?\*\//g, '');
+    return [...css.matchAll(/([^{}]*)\{([^{}]*)\}/g)].map((m) => ({
+      file: file.slice(sourceRoot.length),
+      selector: (m[1] ?? '').trim(),
+      body: m[2] ?? '',
+    }));
+  });
+}
+
+// Custom properties defined in the style sheets, with every value each is
+// given (a property may take one value per state, as a grade or a tool does).
+function definitions(all: Rule[]): Map<string, string[]> {
+  const out = new Map<string, string[]>();
+  for (const rule of all) {
+    for (const [, name = '', value = ''] of rule.body.matchAll(/(?:^|;)\s*--([\w-]+)\s*:\s*([^;]+)/g)) {
+      out.set(name, [...(out.get(name) ?? []), value.trim()]);
+    }
+  }
+  return out;
+}
+
+// Every #rrggbb a colour value can take: a hex colour, or a custom property
+// (with its fallback where the property is set only from script). Empty for
+// anything else: a translucent or mixed colour cannot be judged on its own.
+function resolveColours(value: string, defined: Map<string, string[]>, depth = 0): string[] {
+  const text = value.trim();
+  if (/^#[0-9a-f]{6}$/i.test(text)) return [text.toLowerCase()];
+  if (/^#[0-9a-f]{3}$/i.test(text)) return [`#${[...text.slice(1)].map((c) => c + c).join('')}`.toLowerCase()];
+  const variable = /^var\(--([\w-]+)\s*(?:,\s*(.+))?\)$/.exec(text);
+  if (!variable || depth > 8) return [];
+  const own = defined.get(variable[1]!);
+  if (own !== undefined) return own.flatMap((v) => resolveColours(v, defined, depth + 1));
+  return variable[2] === undefined ? [] : resolveColours(variable[2], defined, depth + 1);
+}
+
+const isSmall = (body: string) => {
+  const size = Number(/font-size:\s*([\d.]+)px/.exec(body)?.[1] ?? 0);
+  const bold = /font-weight:\s*(600|700|800|900|bold)/.test(body);
+  return !(size >= 18 || (bold && size >= 14));
+};
+
 describe('contrast of small text', () => {
   it('computes WCAG ratios', () => {
     expect(contrast('#000000', '#ffffff')).toBeCloseTo(21, 5);
@@ -67,6 +116,74 @@ describe('contrast of small text', () => {
         const bold = /font-weight:\s*(600|700|800|900|bold)/.test(body);
         if (size >= 18 || (bold && size >= 14)) continue;
         problems.push(`${file.slice(sourceRoot.length)}: ${selector.trim()}`);
+      }
+    }
+    expect(problems).toEqual([]);
+  });
+
+  it('writes small text on its own background at 4.5:1 where a rule sets both', () => {
+    const all = rules();
+    const defined = definitions(all);
+    const problems: string[] = [];
+    for (const rule of all) {
+      const ink = /(?:^|[;\s])color:\s*([^;]+)/.exec(rule.body)?.[1];
+      const paper = /(?:^|[;\s])background(?:-color)?:\s*([^;]+)/.exec(rule.body)?.[1];
+      if (ink === undefined || paper === undefined || !isSmall(rule.body)) continue;
+      for (const a of resolveColours(ink, defined)) {
+        for (const b of resolveColours(paper, defined)) {
+          const ratio = contrast(a, b);
+          if (ratio < 4.5) problems.push(`${rule.file}: ${rule.selector} ${a} on ${b} is ${ratio.toFixed(2)}:1`);
+        }
+      }
+    }
+    expect(problems).toEqual([]);
+  });
+
+  it('finds the status bar among those rules', () => {
+    const bar = rules().find((r) => r.selector === '.status-bar');
+    expect(bar?.body).toMatch(/(?:^|[;\s])color:/);
+    expect(bar?.body).toMatch(/background:/);
+  });
+
+  // The bazi chart writes element names, hidden stems and pillars in the
+  // element's text ink; its bright hues are for the large glyphs only.
+  it('gives each of the five elements a text ink of 4.5:1 on every paper of the bazi chart', () => {
+    const model = readFileSync(join(sourceRoot, 'bazi/chartModel.ts'), 'utf8');
+    const table = /ELEMENT_TEXT_COLOURS[^=]*=\s*\{([^}]*)\}/.exec(model)?.[1] ?? '';
+    const inks = [...table.matchAll(/(\S):\s*'(#[0-9a-fA-F]{6})'/g)].map((m) => [m[1]!, m[2]!] as const);
+    expect(inks.map(([element]) => element).sort()).toEqual(['土', '木', '水', '火', '金'].sort());
+    const sheet = readFileSync(join(sourceRoot, 'bazi/bazi.css'), 'utf8');
+    const papers = [
+      ...new Set([...sheet.matchAll(/background(?:-color)?:\s*(#[0-9a-fA-F]{6}|#[0-9a-fA-F]{3})\b/g)].flatMap((m) => resolveColours(m[1]!, new Map()))),
+    ].filter((paper) => contrast(paper, '#000000') > 15);
+    expect(papers).toEqual(expect.arrayContaining(['#ffffff', '#fffaf8', '#fde3dc']));
+    const problems = inks.flatMap(([element, ink]) =>
+      papers.filter((paper) => contrast(ink, paper) < 4.5).map((paper) => `${element} ${ink} on ${paper}: ${contrast(ink, paper).toFixed(2)}:1`),
+    );
+    expect(problems).toEqual([]);
+  });
+});
+
+describe('the keyboard focus ring', () => {
+  it('reaches 3:1 on every paper', () => {
+    for (const paper of [...PAPERS, 'accent-soft']) expect(contrast(token('focus-ring'), token(paper))).toBeGreaterThanOrEqual(3);
+  });
+
+  it('is drawn in a colour of 3:1 wherever a rule draws a focus outline', () => {
+    const all = rules();
+    const defined = definitions(all);
+    const papers = PAPERS.map(token);
+    const problems: string[] = [];
+    for (const rule of all) {
+      if (!/:focus/.test(rule.selector)) continue;
+      const outline = /(?:^|[;\s])outline(?:-color)?:\s*([^;]+)/.exec(rule.body)?.[1]?.trim();
+      if (outline === undefined || /^(none|0)\b/.test(outline)) continue;
+      const colour = /(#[0-9a-f]{3,8}\b|rgba?\([^)]*\)|var\((?:[^()]|\([^()]*\))*\))/i.exec(outline)?.[1] ?? '';
+      const hexes = resolveColours(colour, defined);
+      if (hexes.length === 0) problems.push(`${rule.file}: ${rule.selector} draws ${colour || outline}`);
+      for (const hex of hexes) {
+        const worst = Math.min(...papers.map((paper) => contrast(hex, paper)));
+        if (worst < 3) problems.push(`${rule.file}: ${rule.selector} draws ${colour} (${hex}) at ${worst.toFixed(2)}:1`);
       }
     }
     expect(problems).toEqual([]);

@@ -5,7 +5,7 @@ import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { initI18n, type I18nStore } from '../i18n';
 import { DateField } from './DateField';
-import { fieldPlaceholder, formatFieldValue, parseFieldValue } from './localDates';
+import { fieldPlaceholder, formatFieldValue, formatInstant, formatMoment, parseFieldValue } from './localDates';
 
 describe('dates as each language writes them', () => {
   it.each([
@@ -110,5 +110,14 @@ describe('DateField', () => {
       </I18nextProvider>,
     );
     expect((screen.getByRole('textbox', { name: 'hora' }) as HTMLInputElement).value).toBe('');
+  });
+});
+
+describe('instants as the window writes them', () => {
+  it('writes a server time in the language, and keeps a text that does not read as it stands', () => {
+    expect(formatMoment('2026-02-01T08:00:00.000Z', 'en')).toMatch(/2026/);
+    expect(formatMoment('soon', 'en')).toBe('soon');
+    expect(formatInstant(Number.NaN, 'en')).toBeNull();
+    expect(formatInstant(0, 'not a language!')).toBeNull();
   });
 });

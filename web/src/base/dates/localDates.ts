@@ -161,3 +161,26 @@ export function parseFieldValue(kind: DateFieldKind, text: string, language: str
   if (!hasTime || !validTime(hour, minute)) return null;
   return `${date}T${pad(hour)}:${pad(minute)}`;
 }
+
+/**
+ * An instant (milliseconds) as the window's language writes it, by default
+ * its medium date and short time; null when the instant or the language does
+ * not read.
+ */
+export function formatInstant(
+  ms: number,
+  language: string,
+  options: Intl.DateTimeFormatOptions = { dateStyle: 'medium', timeStyle: 'short' },
+): string | null {
+  if (!Number.isFinite(ms)) return null;
+  try {
+    return new Intl.DateTimeFormat(language, options).format(new Date(ms));
+  } catch {
+    return null;
+  }
+}
+
+/** A time the server wrote, as the window's language writes it; the text as it stands when it does not read. */
+export function formatMoment(text: string, language: string): string {
+  return formatInstant(new Date(text).getTime(), language) ?? text;
+}

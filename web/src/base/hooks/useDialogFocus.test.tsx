@@ -2,7 +2,7 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { useRef, useState } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
-import { useDialogFocus } from './useDialogFocus';
+import { isTabKey, useDialogFocus } from './useDialogFocus';
 
 function Dialog({ name, onClose, withInitial = false, boxFocus = false, children }: {
   name: string;
@@ -78,14 +78,45 @@ describe('useDialogFocus', () => {
     expect(document.activeElement).toBe(screen.getByRole('dialog', { name: 'outer' }));
   });
 
-  it('keeps Tab and Shift+Tab inside the dialog', () => {
+  // WebKitGTK hands the page Shift+Tab as the key "Unidentified" on the Tab
+  // key (GTK's ISO_Left_Tab).
+  const SHIFT_TAB_WEBKITGTK = { key: 'Unidentified', code: 'Tab', keyCode: 9, shiftKey: true };
+  it.each([
+    { how: 'as the standard names it', shiftTab: { key: 'Tab', code: 'Tab', keyCode: 9, shiftKey: true } },
+    { how: 'as WebKitGTK sends it', shiftTab: SHIFT_TAB_WEBKITGTK },
+  ])('keeps Tab and Shift+Tab $how inside the dialog', ({ shiftTab }) => {
     render(<Page />);
     openFromButton();
     button('open inner').focus();
-    fireEvent.keyDown(document, { key: 'Tab' });
+    fireEvent.keyDown(document, { key: 'Tab', code: 'Tab', keyCode: 9 });
     expect(document.activeElement).toBe(button('outer first'));
-    fireEvent.keyDown(document, { key: 'Tab', shiftKey: true });
+    fireEvent.keyDown(document, shiftTab);
     expect(document.activeElement).toBe(button('open inner'));
+    button('elsewhere').focus();
+    fireEvent.keyDown(document, shiftTab);
+    expect(document.activeElement).toBe(button('open inner'));
+  });
+
+  it.each([
+    [{ key: 'Tab', code: 'Tab', keyCode: 9 }, true],
+    [{ key: 'Tab', code: '', keyCode: 0 }, true],
+    [SHIFT_TAB_WEBKITGTK, true],
+    [{ key: 'Unidentified', code: '', keyCode: 9 }, true],
+    [{ key: 'Unidentified', code: 'KeyA', keyCode: 65 }, false],
+    [{ key: 'Enter', code: 'Enter', keyCode: 13 }, false],
+    [{ key: 'i', code: 'KeyI', keyCode: 73 }, false],
+  ])('reads %o as Tab: %s', (event, tab) => {
+    expect(isTabKey(event)).toBe(tab);
+  });
+
+  it('shows the ring on the control it opens on, also when opened with the mouse, until focus moves on', () => {
+    render(<Page withInitial />);
+    openFromButton();
+    const field = screen.getByRole('textbox', { name: 'outer field' });
+    expect(document.activeElement).toBe(field);
+    expect(field.hasAttribute('data-focus-ring')).toBe(true);
+    button('outer close').focus();
+    expect(field.hasAttribute('data-focus-ring')).toBe(false);
   });
 
   it('closes one dialog per Escape, the topmost, and returns focus along the way', () => {

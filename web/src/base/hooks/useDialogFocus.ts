@@ -19,6 +19,29 @@ export function focusableElements(root: HTMLElement): HTMLElement[] {
   );
 }
 
+/**
+ * Whether a key press is the Tab key, with or without Shift. WebKitGTK hands
+ * the page Shift+Tab as the key "Unidentified" (GTK calls that key
+ * ISO_Left_Tab), so the physical key and the legacy key code are read too.
+ */
+export function isTabKey(event: Pick<KeyboardEvent, 'key' | 'code' | 'keyCode'>): boolean {
+  return event.key === 'Tab' || event.code === 'Tab' || (event.key === 'Unidentified' && event.keyCode === 9);
+}
+
+/**
+ * Focuses a control with the keyboard's ring showing: the control a dialog
+ * opens on, also when the dialog was opened with the mouse (the ring says
+ * where the keys go from the start), and the control Tab wraps round to (the
+ * web view shows no ring of its own where a script moved the focus). The mark
+ * goes when the control loses focus.
+ */
+export function focusWithRing(element: HTMLElement): void {
+  element.focus();
+  if (document.activeElement !== element) return;
+  element.setAttribute('data-focus-ring', '');
+  element.addEventListener('blur', () => element.removeAttribute('data-focus-ring'), { once: true });
+}
+
 // The open dialogs, the most recently opened last.
 const openDialogs: object[] = [];
 
@@ -49,9 +72,9 @@ export function useDialogFocus(
     const dialog = dialogRef.current;
     if (dialog) {
       const initial = initialRef.current?.current;
-      if (initial) initial.focus();
-      else if (dialog.hasAttribute('tabindex')) dialog.focus();
-      else focusableElements(dialog)[0]?.focus();
+      const first = initial ?? (dialog.hasAttribute('tabindex') ? null : focusableElements(dialog)[0]);
+      if (first) focusWithRing(first);
+      else dialog.focus();
     }
 
     const onKeyDown = (event: KeyboardEvent) => {
@@ -62,7 +85,7 @@ export function useDialogFocus(
         closeRef.current();
         return;
       }
-      if (event.key !== 'Tab') return;
+      if (!isTabKey(event)) return;
       const items = focusableElements(root);
       const active = document.activeElement;
       if (items.length === 0) {
@@ -78,11 +101,11 @@ export function useDialogFocus(
       if (event.shiftKey) {
         if (outside || active === first) {
           event.preventDefault();
-          last.focus();
+          focusWithRing(last);
         }
       } else if (outside || active === last) {
         event.preventDefault();
-        first.focus();
+        focusWithRing(first);
       }
     };
     window.addEventListener('keydown', onKeyDown);

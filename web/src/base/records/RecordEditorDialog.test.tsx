@@ -297,6 +297,17 @@ describe('closing', () => {
     expect(closed).toBe(2);
   });
 
+  it('keeps Shift+Tab inside, as WebKitGTK sends it', async () => {
+    open('create');
+    const dialog = screen.getByRole('dialog');
+    const first = Array.from(dialog.querySelectorAll<HTMLElement>('button, input, select, textarea')).find((el) => !el.hasAttribute('disabled'))!;
+    first.focus();
+    // The key "Unidentified" on the Tab key (GTK's ISO_Left_Tab).
+    fireEvent.keyDown(first, { key: 'Unidentified', code: 'Tab', keyCode: 9, shiftKey: true });
+    expect(document.activeElement).not.toBe(first);
+    expect(dialog.contains(document.activeElement)).toBe(true);
+  });
+
   it('leaves Escape to the region picker while it is open', async () => {
     open('edit', toBaziChartRecord(STORED));
     type('Notes', 'changed');

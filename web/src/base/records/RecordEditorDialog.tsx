@@ -16,7 +16,7 @@ import {
 } from '../../engine/calendar';
 import type { BaziRecordMutationInput } from '../commands';
 import { useBusyAction } from '../hooks/useBusyAction';
-import { focusableElements } from '../hooks/useDialogFocus';
+import { focusableElements, focusWithRing, isTabKey } from '../hooks/useDialogFocus';
 import { LineIcon } from '../icons/LineIcon';
 import type { RegionSelection } from '../regions/RegionPickerDialog';
 import {
@@ -169,7 +169,7 @@ export default function RecordEditorDialog({ mode, record, onClose, onSave, late
         requestCloseRef.current();
         return;
       }
-      if (event.key !== 'Tab') return;
+      if (!isTabKey(event)) return;
       const items = focusableElements(root);
       if (items.length === 0) return;
       const first = items[0]!;
@@ -178,7 +178,7 @@ export default function RecordEditorDialog({ mode, record, onClose, onSave, late
       const outside = !(active instanceof Node) || !root.contains(active);
       if (event.shiftKey ? outside || active === first : outside || active === last) {
         event.preventDefault();
-        (event.shiftKey ? last : first).focus();
+        focusWithRing(event.shiftKey ? last : first);
       }
     };
     window.addEventListener('keydown', onKey);
@@ -187,7 +187,9 @@ export default function RecordEditorDialog({ mode, record, onClose, onSave, late
 
   useLayoutEffect(() => {
     const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    const frame = requestAnimationFrame(() => nameRef.current?.focus());
+    const frame = requestAnimationFrame(() => {
+      if (nameRef.current) focusWithRing(nameRef.current);
+    });
     return () => {
       cancelAnimationFrame(frame);
       if (opener && opener.isConnected) opener.focus();

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { LunarYear, applyChartSettings, eightCharAt } from '../../engine/calendar';
+import { LunarYear, applyChartSettings, eightCharAt, trueSolarWallClock, wallClockToInstant } from '../../engine/calendar';
 import { buildRecordMutationInput, toBaziChartRecord, type RecordEditorForm } from './chartRecord';
 import {
   hourPillarsOf,
@@ -109,6 +109,48 @@ describe('pillarMatches', () => {
   });
 });
 
+describe('pillarMatches on the clock the chart reads', () => {
+  const now = new Date('2026-06-01T00:00:00Z');
+  const context = (zone: string, longitude: string, options: Partial<LookupContext['form']>): LookupContext => ({
+    form: { birthTimezone: zone, birthLongitude: longitude, birthLatitude: '40', isDST: false, isSolarTime: false, ...options },
+    lateZiSect: false,
+  });
+  const on = (date: string, choice: PillarChoice, c: LookupContext) =>
+    pillarMatches(choice, c, now).filter((m) => m.wallClock.startsWith(date));
+
+  it('offers in Urumqi the civil time whose true solar time carries the pillars, two hours and more later', () => {
+    const urumqi = context('Asia/Shanghai', '87.6', { isSolarTime: true });
+    const [match] = on('2000-01-01', pillarsOfWallClock('2000-01-01T12:00')!, urumqi);
+    expect(match).toEqual({
+      pillars: '己卯丙子戊午戊午',
+      solarLabel: '2000-01-01 14:14',
+      // The lunar date the chart shows: that of the true solar time.
+      lunarLabel: '一九九九年冬月廿五 戊午时',
+      wallClock: '2000-01-01T14:14',
+    });
+    expect(trueSolarWallClock(wallClockToInstant(match!.wallClock, 'Asia/Shanghai')!, 87.6)).toBe('2000-01-01T12:00');
+  });
+
+  it('offers under daylight saving the civil time an hour after the one charted', () => {
+    const dst = context('Asia/Shanghai', '121.47', { isDST: true });
+    expect(on('2000-01-01', pillarsOfWallClock('2000-01-01T12:00')!, dst).map((m) => m.wallClock)).toEqual(['2000-01-01T13:00']);
+  });
+
+  it.each([
+    // The clock jumps from 02:00 to 03:00: the 丑 hour keeps only 01:00-01:59.
+    ['a civil hour half skipped in spring', '2024-03-10T01:30', context('America/New_York', '-74.01', {}), '2024-03-10T01:59'],
+    // 01:00-01:59 is read as daylight time, so true solar 01:20-02:19 has no
+    // civil time; the nearest is 02:00 (standard time), true solar 02:20.
+    ['a true solar hour whose middle the autumn change leaves out', '2024-11-03T02:00', context('America/New_York', '-74.01', { isSolarTime: true }), '2024-11-03T02:00'],
+    // Daylight saving taken off a civil 02:00-02:59 that the zone skips.
+    ['an hour under daylight saving whose civil time is skipped', '2024-03-10T01:30', context('America/New_York', '-74.01', { isDST: true }), '2024-03-10T03:00'],
+  ])('finds %s at the nearest minute that exists', (_why, at, c, expected) => {
+    const e = eightCharAt(at, false)!;
+    const choice = { year: e.getYear(), month: e.getMonth(), day: e.getDay(), hour: e.getTime() };
+    expect(on(at.slice(0, 10), choice, c).map((m) => m.wallClock)).toEqual([expected]);
+  });
+});
+
 describe('every match of the reverse lookup, saved through the editor, reads back its pillars', () => {
   const now = new Date('2026-06-01T00:00:00Z');
   const two = (n: number) => String(n).padStart(2, '0');
@@ -133,10 +175,10 @@ describe('every match of the reverse lookup, saved through the editor, reads bac
     return `${year}-${two(month)}-${two(1 + next(28))}`;
   };
 
-  const sets = new Map<string, { why: string; choice: PillarChoice }>();
+  const sets = new Map<string, { why: string; choice: PillarChoice; at: string }>();
   const add = (why: string, text: string) => {
     const choice = pillarsAt(text);
-    if (!sets.has(joined(choice))) sets.set(joined(choice), { why: `${why} ${text}`, choice });
+    if (!sets.has(joined(choice))) sets.set(joined(choice), { why: `${why} ${text}`, choice, at: text });
   };
   add('立春 1984 at 23:18:39 on the late Zi hour:', '1984-02-04T23:18:39');
   // Births at any hour of the day.
@@ -166,20 +208,20 @@ describe('every match of the reverse lookup, saved through the editor, reads bac
     isDST: false,
     isSolarTime: false,
   });
-  // Each with the least share of the pillar sets that must still find a birth
-  // time: a correction moves the hours found (the middle of their two-hour
-  // branch, or a jie's minute) and drops those it moves out of their pillars.
-  const CONTEXTS: Array<[string, LookupContext, number]> = [
-    ['civil time in Shanghai', CIVIL, 1],
-    ['the late Zi hour counted in the next day', { ...CIVIL, lateZiSect: true }, 0.6],
-    ['daylight saving', { form: { ...CIVIL.form, isDST: true }, lateZiSect: false }, 0.4],
-    ['true solar time in Shanghai', { form: { ...CIVIL.form, isSolarTime: true }, lateZiSect: false }, 0.7],
-    ['true solar time in Chongqing', { form: { ...place('Asia/Shanghai', '106.55', '29.56'), isSolarTime: true }, lateZiSect: true }, 0.4],
-    // Two hours and more behind the zone's clock: every hour found leaves its
-    // branch, and nothing is offered rather than a time that saves other pillars.
-    ['true solar time in Urumqi', { form: { ...place('Asia/Shanghai', '87.6', '43.8'), isSolarTime: true }, lateZiSect: false }, 0],
-    ['civil time in New York', { form: place('America/New_York', '-74.01', '40.71'), lateZiSect: false }, 0.9],
-    ['true solar time in Buenos Aires', { form: { ...place('America/Argentina/Buenos_Aires', '-58.38', '-34.6'), isSolarTime: true }, lateZiSect: false }, 0.7],
+  // Every set is looked up on the clock the chart reads, so each one that
+  // exists in the setup's sect must be found, however far true solar time or
+  // daylight saving moves the civil clock from it.
+  const CONTEXTS: Array<[string, LookupContext]> = [
+    ['civil time in Shanghai', CIVIL],
+    ['the late Zi hour counted in the next day', { ...CIVIL, lateZiSect: true }],
+    ['daylight saving', { form: { ...CIVIL.form, isDST: true }, lateZiSect: false }],
+    ['true solar time in Shanghai', { form: { ...CIVIL.form, isSolarTime: true }, lateZiSect: false }],
+    ['true solar time in Chongqing', { form: { ...place('Asia/Shanghai', '106.55', '29.56'), isSolarTime: true }, lateZiSect: true }],
+    // Two hours and more behind the zone's clock: every hour found lies in
+    // another branch of the civil clock.
+    ['true solar time in Urumqi', { form: { ...place('Asia/Shanghai', '87.6', '43.8'), isSolarTime: true }, lateZiSect: false }],
+    ['civil time in New York', { form: place('America/New_York', '-74.01', '40.71'), lateZiSect: false }],
+    ['true solar time in Buenos Aires', { form: { ...place('America/Argentina/Buenos_Aires', '-58.38', '-34.6'), isSolarTime: true }, lateZiSect: false }],
   ];
 
   // The record the editor saves from a chosen match (pillars left to the
@@ -204,19 +246,28 @@ describe('every match of the reverse lookup, saved through the editor, reads bac
     return applyChartSettings(record, { lateZiSect: context.lateZiSect, forceSouthHemisphere: false }).bazi;
   };
 
-  it.each(CONTEXTS)('with %s', (_name, context, share) => {
+  it.each(CONTEXTS)('with %s', (_name, context) => {
     const wrong: string[] = [];
-    let found = 0;
-    for (const { why, choice } of sets.values()) {
+    const lost: string[] = [];
+    let exist = 0;
+    for (const { why, choice, at } of sets.values()) {
       const matches = pillarMatches(choice, context, now);
-      if (matches.length > 0) found++;
+      // A set made in the same-day sect exists in the next-day sect unless its
+      // hour is the late Zi hour, whose stem that sect gives the next day.
+      const e = eightCharAt(at, context.lateZiSect)!;
+      if (e.getYear() + e.getMonth() + e.getDay() + e.getTime() === joined(choice)) {
+        exist++;
+        if (matches.length === 0) lost.push(`${why}: ${joined(choice)}`);
+      }
       for (const match of matches) {
         const read = readBack(match.wallClock, context);
         if (read !== joined(choice)) wrong.push(`${why}: ${joined(choice)} offered at ${match.wallClock} reads ${read}`);
       }
     }
     expect(wrong).toEqual([]);
-    expect(found).toBeGreaterThanOrEqual(Math.floor(share * sets.size));
+    expect(lost).toEqual([]);
+    // In the same-day sect every set exists, being made there.
+    expect(exist).toBeGreaterThanOrEqual(context.lateZiSect ? sets.size / 2 : sets.size);
   });
 
   it('offers a match on a jie instant at the first whole minute after it', () => {

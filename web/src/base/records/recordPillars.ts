@@ -1,8 +1,8 @@
 // The four-pillar side of the record editor: which pillars may stand together,
 // the pillars of a wall clock, and the birth times that carry a choice of four.
-import { Lunar, Solar, applyChartSettings, fromBaZi, parseWallClock, shiftWallClock } from '../../engine/calendar';
+import { Lunar, Solar, applyChartSettings, chartWallClock, eightCharAt, fromBaZi, parseWallClock } from '../../engine/calendar';
 import { BRANCHES, STEMS } from '../../engine/ganzhi';
-import { birthTimeOfForm, toBaziChartRecord, type BirthTimeForm, type StoredBirthTime } from './chartRecord';
+import { birthTimeOfForm, toBaziChartRecord, type BirthTimeForm, type ChartRecord, type StoredBirthTime } from './chartRecord';
 
 export interface PillarChoice {
   year: string;
@@ -105,6 +105,12 @@ export interface LookupContext {
   lateZiSect: boolean;
 }
 
+/** The record the editor saves at this wall clock with the lookup's settings; null when it cannot be saved. */
+function savedRecord(wallClock: string, context: LookupContext): ChartRecord | null {
+  const birth = birthTimeOfForm({ ...context.form, birthLocal: wallClock }, context.stored);
+  return birth.ok ? toBaziChartRecord({ ...birth.value, bazi: '', isUnknownTime: false }) : null;
+}
+
 /**
  * The four pillars (eight characters) that a record saved from the editor at
  * this wall clock reads back: the birth instants as the save builds them,
@@ -112,22 +118,122 @@ export interface LookupContext {
  * pillars. Null when such a record cannot be saved or charted.
  */
 export function savedRecordPillars(wallClock: string, context: LookupContext): string | null {
-  const birth = birthTimeOfForm({ ...context.form, birthLocal: wallClock }, context.stored);
-  if (!birth.ok) return null;
-  const record = toBaziChartRecord({ ...birth.value, bazi: '', isUnknownTime: false });
+  const record = savedRecord(wallClock, context);
+  if (record === null) return null;
   const { bazi } = applyChartSettings(record, { lateZiSect: context.lateZiSect, forceSouthHemisphere: false });
   return Array.from(bazi).length === 8 ? bazi : null;
 }
 
+// Wall clocks as whole minutes since 1970, read as if they were UTC, so that
+// the lookup can step and compare them.
+const MINUTE_MS = 60000;
+
+function minutesOf(wallClock: string): number | null {
+  const w = parseWallClock(wallClock);
+  return w === null ? null : Date.UTC(w.year, w.month - 1, w.day, w.hour, w.minute) / MINUTE_MS;
+}
+
+function clockOf(minutes: number): string {
+  return new Date(minutes * MINUTE_MS).toISOString().slice(0, 16);
+}
+
+/** The wall clock (minutes) that a record saved at a civil wall clock (minutes) is charted from, or null. */
+function chartMinutes(civil: number, context: LookupContext): number | null {
+  const record = savedRecord(clockOf(civil), context);
+  const chart = record === null ? '' : chartWallClock(record);
+  return chart === '' ? null : minutesOf(chart);
+}
+
+/** How far apart in minutes the chart clock and the civil clock of the lookup may lie at most. */
+const FARTHEST_CORRECTION = 26 * 60;
+
+/**
+ * A civil wall clock (minutes) whose saved record is charted at `target`, or
+ * null when none is found. The correction between the two (true solar time
+ * against the zone's clock, or the daylight-saving hour) changes little from
+ * one minute to the next, so each round moves the civil clock by what the
+ * last one missed. The first guess is the target itself; where the zone skips
+ * that wall clock, the correction is taken from a day earlier or later.
+ */
+function civilAt(target: number, context: LookupContext): number | null {
+  let civil = target;
+  let chart = chartMinutes(civil, context);
+  if (chart === null) {
+    const probe = [target - 1440, target + 1440].find((m) => chartMinutes(m, context) !== null);
+    if (probe === undefined) return null;
+    civil = target - (chartMinutes(probe, context)! - probe);
+    chart = chartMinutes(civil, context);
+  }
+  for (let round = 0; round < 4; round++) {
+    if (chart === null || Math.abs(chart - civil) > FARTHEST_CORRECTION) return null;
+    if (chart === target) return civil;
+    civil += target - chart;
+    chart = chartMinutes(civil, context);
+  }
+  return chart === target ? civil : null;
+}
+
+/**
+ * The civil wall clock to offer for a birth time found on the chart's clock:
+ * one whose saved record is charted at that time and reads the pillars looked
+ * up. When none is (a wall clock the zone skips or repeats, a minute the
+ * correction jumps over), the nearest minutes on the chart's clock that still
+ * carry the same pillars are tried, nearest first.
+ */
+function civilForChartTime(start: number, pillars: string, context: LookupContext): string | null {
+  const carries = (minutes: number): boolean => {
+    try {
+      const e = eightCharAt(clockOf(minutes), context.lateZiSect);
+      return e !== null && e.getYear() + e.getMonth() + e.getDay() + e.getTime() === pillars;
+    } catch {
+      return false;
+    }
+  };
+  const offered = (target: number): string | null => {
+    const civil = civilAt(target, context);
+    if (civil === null) return null;
+    const wallClock = clockOf(civil);
+    return savedRecordPillars(wallClock, context) === pillars ? wallClock : null;
+  };
+  const first = offered(start);
+  if (first !== null) return first;
+  // A set of pillars lasts two hours at most (a 子 hour in the next-day sect).
+  let [later, earlier] = [true, true];
+  for (let step = 1; step <= 120 && (later || earlier); step++) {
+    for (const [side, target] of [
+      [later, start + step],
+      [earlier, start - step],
+    ] as const) {
+      if (!side) continue;
+      if (!carries(target)) {
+        if (target > start) later = false;
+        else earlier = false;
+        continue;
+      }
+      const found = offered(target);
+      if (found !== null) return found;
+    }
+  }
+  return null;
+}
+
 /**
  * The birth times from 1801 to the current year that carry the four pillars;
- * none for an impossible choice. The search runs in the chart's late-Zi sect.
- * A time found inside a minute (the instant of a jie) is offered at the first
- * whole minute after it, since the editor keeps whole minutes, and a time is
- * offered only when the record saved from it reads the same four pillars.
+ * none for an impossible choice. The search runs on the clock the chart reads
+ * (true solar time, or the civil clock less the daylight-saving hour, as the
+ * form says) in the chart's late-Zi sect, and each time found is offered as
+ * the civil wall clock the editor saves, whose record is charted at that
+ * time. A time found inside a minute (the instant of a jie) is taken at the
+ * first whole minute after it, since the editor keeps whole minutes, and a
+ * time is offered only when the record saved from it reads the same four
+ * pillars.
  */
 export function pillarMatches(choice: PillarChoice, context: LookupContext, now: Date = new Date()): PillarMatch[] {
   if (!isCompleteChoice(choice) || pillarsOfText(choice.year + choice.month + choice.day + choice.hour) === null) return [];
+  // Settings the save refuses (the zone, the coordinates, a missing longitude)
+  // refuse every birth time alike.
+  const settings = birthTimeOfForm({ ...context.form, birthLocal: '2000-01-01T12:00' });
+  if (!settings.ok && settings.error !== 'birthInvalid') return [];
   const sect = context.lateZiSect ? 1 : 2;
   let found: Solar[];
   try {
@@ -138,12 +244,17 @@ export function pillarMatches(choice: PillarChoice, context: LookupContext, now:
   const pillars = choice.year + choice.month + choice.day + choice.hour;
   const matches: PillarMatch[] = [];
   for (const solar of found) {
-    if (solar.getYear() > now.getFullYear()) continue;
     const exact = `${solar.toYmd()}T${two(solar.getHour())}:${two(solar.getMinute())}`;
-    const wallClock = solar.getSecond() === 0 ? exact : shiftWallClock(exact, 1);
-    if (wallClock === null || savedRecordPillars(wallClock, context) !== pillars) continue;
-    const w = parseWallClock(wallClock);
-    if (w === null || w.year > now.getFullYear()) continue;
+    const chartTime = minutesOf(exact);
+    if (chartTime === null) continue;
+    const wallClock = civilForChartTime(solar.getSecond() === 0 ? chartTime : chartTime + 1, pillars, context);
+    if (wallClock === null) continue;
+    const year = Number(wallClock.slice(0, 4));
+    if (year < REVERSE_LOOKUP_FIRST_YEAR || year > now.getFullYear()) continue;
+    // The lunar date the chart shows beside these pillars: that of its own clock.
+    const record = savedRecord(wallClock, context);
+    const w = record === null ? null : parseWallClock(chartWallClock(record));
+    if (w === null) continue;
     let lunar: string;
     try {
       lunar = Lunar.fromSolar(Solar.fromYmdHms(w.year, w.month, w.day, w.hour, w.minute, 0)).toString();

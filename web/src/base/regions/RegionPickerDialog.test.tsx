@@ -401,12 +401,13 @@ describe('the dialog frame', () => {
       confirmButton().focus();
       fireEvent.keyDown(document.activeElement!, { key: 'Tab' });
       expect(document.activeElement).toBe(close);
-      fireEvent.keyDown(document.activeElement!, { key: 'Tab', shiftKey: true });
+      // Shift+Tab as WebKitGTK sends it: the key "Unidentified" on the Tab key.
+      fireEvent.keyDown(document.activeElement!, { key: 'Unidentified', code: 'Tab', keyCode: 9, shiftKey: true });
       expect(document.activeElement).toBe(confirmButton());
       expect(dialog.contains(document.activeElement)).toBe(true);
       fireEvent.keyDown(document.activeElement!, { key: 'Escape' });
       expect(closed).toBe(1);
-      expect(seen).toEqual(['Tab', 'Tab']);
+      expect(seen).toEqual(['Tab', 'Unidentified']);
     } finally {
       document.removeEventListener('keydown', other);
     }

@@ -5,7 +5,7 @@
 // dialog around them.
 import { useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'react';
 import { useTranslation } from 'react-i18next';
-import { focusableElements } from '../hooks/useDialogFocus';
+import { focusableElements, focusWithRing, isTabKey } from '../hooks/useDialogFocus';
 import { currentUiLocale } from '../i18n';
 import { LineIcon } from '../icons/LineIcon';
 import { ChinaRegionPane } from './ChinaRegionPane';
@@ -44,7 +44,7 @@ function usePickerKeys(dialogRef: RefObject<HTMLElement | null>, onClose: () => 
         closeRef.current();
         return;
       }
-      if (event.key !== 'Tab') return;
+      if (!isTabKey(event)) return;
       const items = focusableElements(root).filter((el) => !(el instanceof HTMLAnchorElement));
       if (items.length === 0) return;
       const first = items[0]!;
@@ -54,11 +54,11 @@ function usePickerKeys(dialogRef: RefObject<HTMLElement | null>, onClose: () => 
       if (event.shiftKey) {
         if (outside || active === first) {
           event.preventDefault();
-          last.focus();
+          focusWithRing(last);
         }
       } else if (outside || active === last) {
         event.preventDefault();
-        first.focus();
+        focusWithRing(first);
       }
     };
     document.addEventListener('keydown', onKey, true);
@@ -69,7 +69,8 @@ function usePickerKeys(dialogRef: RefObject<HTMLElement | null>, onClose: () => 
     const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     const frame = requestAnimationFrame(() => {
       const root = dialogRef.current;
-      if (root) focusableElements(root)[0]?.focus();
+      const first = root ? focusableElements(root)[0] : undefined;
+      if (first) focusWithRing(first);
     });
     return () => {
       cancelAnimationFrame(frame);

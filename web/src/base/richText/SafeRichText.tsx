@@ -1,4 +1,5 @@
-import type { ReactNode } from 'react';
+import { Fragment, type ReactNode } from 'react';
+import { withTextSymbols } from '../icons/textSymbols';
 import { parseRichTextBlocks, type RichTextBlock } from './parse';
 
 // Bold, inline code, italic and a link (its address without blanks, holding at
@@ -24,22 +25,27 @@ export function renderInlineMarks(text: string): ReactNode[] {
   const out: ReactNode[] = [];
   let last = 0;
   let key = 0;
+  // Plain runs carry the program's pictographs as its own glyphs.
+  const plain = (run: string) => {
+    const drawn = withTextSymbols(run);
+    return typeof drawn === 'string' ? drawn : <Fragment key={key++}>{drawn}</Fragment>;
+  };
   for (const match of text.matchAll(INLINE_MARK)) {
     const at = match.index;
-    if (at > last) out.push(text.slice(last, at));
-    if (match[1] !== undefined) out.push(<strong key={key++}>{match[1]}</strong>);
+    if (at > last) out.push(plain(text.slice(last, at)));
+    if (match[1] !== undefined) out.push(<strong key={key++}>{withTextSymbols(match[1])}</strong>);
     else if (match[2] !== undefined) out.push(<code key={key++}>{match[2]}</code>);
-    else if (match[3] !== undefined) out.push(<em key={key++}>{match[3]}</em>);
+    else if (match[3] !== undefined) out.push(<em key={key++}>{withTextSymbols(match[3])}</em>);
     else {
       out.push(
         <span key={key++} className="safe-rich-link" title={webAddress(match[5]!)}>
-          {match[4]}
+          {withTextSymbols(match[4]!)}
         </span>,
       );
     }
     last = at + match[0].length;
   }
-  if (last < text.length) out.push(text.slice(last));
+  if (last < text.length) out.push(plain(text.slice(last)));
   return out;
 }
 

@@ -2,7 +2,7 @@
 // in the chart, and an editor to write a reading for the natal chart or a
 // period, add what happened later, or delete it. The notes live on the server;
 // this panel keeps them only in its own state while it is open.
-import { useCallback, useEffect, useId, useMemo, useRef, useState, type FormEvent } from 'react';
+import { useId, useMemo, useRef, useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { localizeGanZhi, type Language } from '../../engine/bazi';
 import type { BaziChartRecord } from '../../engine/calendar';
@@ -11,7 +11,6 @@ import {
   DESKTOP_HOST_REQUIRED,
   createBaziPredictionNote,
   deleteBaziPredictionNote,
-  isSignedOutError,
   listBaziPredictionNotes,
   updateBaziPredictionNote,
   type BaziPredictionNoteData,
@@ -45,7 +44,9 @@ import {
   type PeriodChoice,
 } from './model';
 import { confirmAction, deleteLabel } from '../../base/dialogs/confirm';
-import { failureMessage } from '../../base/failures/failureMessage';
+import { sessionFailure, useFailureText } from '../../base/failures/sessionFailure';
+import { useMounted } from '../../base/hooks/useMounted';
+import { usePagedList } from '../../base/hooks/usePagedList';
 import './notes.css';
 
 export interface BaziPredictionNotesProps {
@@ -69,83 +70,49 @@ export function BaziPredictionNotes(props: BaziPredictionNotesProps) {
   const locale = currentUiLocale(i18n as never);
   const language = locale as Language;
   const { hasSession, fortuneContext } = props;
-  // Hosts may hand a new callback on every draw; the loads must not follow it.
-  const expired = useRef(props.onSessionExpired);
-  expired.current = props.onSessionExpired;
   const target = targetRecordId(props.record, props.recordSource);
   const isDefault = props.record.isDefault;
 
-  const [view, setView] = useState<ViewState>('loading');
-  const [notes, setNotes] = useState<BaziPredictionNoteData[]>([]);
-  const [hasMore, setHasMore] = useState(false);
-  const [cursor, setCursor] = useState<number | null>(null);
   // One run at a time for each action; the guards hold before the page draws
   // again, so two quick clicks never start the same work twice.
-  const moreAction = useBusyAction();
   const saveAction = useBusyAction();
   const deleteAction = useBusyAction();
-  const loadingMore = moreAction.busy;
   const saving = saveAction.busy;
   const deletingId = deleteAction.busy && deleteAction.marker !== '' ? Number(deleteAction.marker) : null;
   // The failure line, already in the window's language.
   const [error, setError] = useState<string | null>(null);
   const [loadError, setLoadError] = useState('');
-  const textRef = useRef(t);
-  textRef.current = t;
   const [filter, setFilter] = useState<NoteFilter>('current');
   const [draft, setDraft] = useState<NoteDraft | null>(null);
-  const [reload, setReload] = useState(0);
   const ids = useId();
+  const mounted = useMounted();
+  const failureText = useFailureText(props.onSessionExpired);
+  // A lost session goes to the host (which closes the panel) without a line here.
+  const show = (failure: unknown, key: string, put: (line: string) => void) => {
+    const line = failureText(failure, t(key));
+    if (sessionFailure(failure) !== 'signedOut') put(line);
+  };
+  const failed = (failure: unknown, key: string) => show(failure, key, setError);
 
-  // Bumped on every first-page load and when the panel goes away, so that
-  // answers for earlier inputs are dropped.
-  const generation = useRef(0);
-  const mounted = useRef(true);
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-      generation.current += 1;
-    };
-  }, []);
-
-  const failed = useCallback(
-    (failure: unknown, key: string) => {
-      if (isSignedOutError(failure)) expired.current();
-      else setError(failureMessage(failure, textRef.current(key)));
-    },
-    [],
-  );
-
-  const resetMore = moreAction.reset;
-  useEffect(() => {
-    if (!hasSession || target === null) return;
-    const mine = ++generation.current;
-    setView('loading');
-    setNotes([]);
-    setHasMore(false);
-    setCursor(null);
-    resetMore();
-    listBaziPredictionNotes({ baziId: target, limit: NOTE_PAGE_SIZE, locale })
-      .then(answered)
-      .then(
-        (page) => {
-          if (mine !== generation.current) return;
-          setNotes(page.items);
-          setHasMore(page.hasMore);
-          setCursor(page.lastId);
-          setView('ready');
-        },
-        (failure: unknown) => {
-          if (mine !== generation.current) return;
-          if (isSignedOutError(failure)) expired.current();
-          else {
-            setLoadError(failureMessage(failure, textRef.current('notesDesktop.loadFailed')));
-            setView('error');
-          }
-        },
-      );
-  }, [hasSession, target, locale, isDefault, reload, resetMore]);
+  const listed = useRef({ target, locale });
+  listed.current = { target, locale };
+  const page = async (lastId?: number) => {
+    const { target: baziId, locale: at } = listed.current;
+    const answer = answered(await listBaziPredictionNotes({ baziId: baziId ?? 0, lastId, limit: NOTE_PAGE_SIZE, locale: at }));
+    return { items: answer.items, hasMore: answer.hasMore, cursor: answer.lastId };
+  };
+  const list = usePagedList<BaziPredictionNoteData>({
+    inputs: JSON.stringify([target, locale, isDefault]),
+    first: hasSession && target !== null ? async () => ({ page: await page() }) : null,
+    more: (cursor) => page(cursor),
+    merge: mergeNotes,
+    onFailure: (failure, step) =>
+      step === 'first' ? show(failure, 'notesDesktop.loadFailed', setLoadError) : failed(failure, 'notesDesktop.loadMoreFailed'),
+  });
+  const notes = list.items;
+  const { hasMore, loadingMore } = list;
+  // A first page lost with the session waits for the host to close the panel.
+  const view: ViewState = list.loaded ? 'ready' : list.failed && sessionFailure(list.failure) !== 'signedOut' ? 'error' : 'loading';
 
   const today = localDate(new Date());
   const choices = useMemo(() => periodChoices(fortuneContext, today), [fortuneContext, today]);
@@ -153,22 +120,7 @@ export function BaziPredictionNotes(props: BaziPredictionNotesProps) {
   const path = (ganZhis: readonly string[]) =>
     ganZhis.length === 0 ? t('notesDesktop.scope.original') : ganZhis.map((g) => localizeGanZhi(g, language)).join(PATH_SEPARATOR);
 
-  const loadMore = () => {
-    if (moreAction.running() || cursor === null || target === null) return;
-    const mine = generation.current;
-    void moreAction.run(
-      async () => {
-        const page = answered(await listBaziPredictionNotes({ baziId: target, lastId: cursor, limit: NOTE_PAGE_SIZE, locale }));
-        if (mine !== generation.current) return;
-        setNotes((loaded) => mergeNotes(loaded, page.items));
-        setHasMore(page.hasMore);
-        setCursor(page.lastId);
-      },
-      (failure) => {
-        if (mine === generation.current) failed(failure, 'notesDesktop.loadMoreFailed');
-      },
-    );
-  };
+  const loadMore = () => void list.loadMore();
 
   const openNew = () => {
     setError(null);
@@ -202,7 +154,7 @@ export function BaziPredictionNotes(props: BaziPredictionNotesProps) {
             : createBaziPredictionNote(createInput(draft, target, fortuneContext), locale)),
         );
         if (!mounted.current) return;
-        setNotes((loaded) => withSavedNote(loaded, note));
+        list.edit((loaded) => withSavedNote(loaded, note));
         setDraft(null);
       },
       (failure) => {
@@ -219,7 +171,7 @@ export function BaziPredictionNotes(props: BaziPredictionNotesProps) {
       async () => {
         await deleteBaziPredictionNote(note.id, locale);
         if (!mounted.current) return;
-        setNotes((loaded) => loaded.filter((n) => n.id !== note.id));
+        list.edit((loaded) => loaded.filter((n) => n.id !== note.id));
         setDraft((d) => (d?.note?.id === note.id ? null : d));
       },
       (failure) => {
@@ -256,7 +208,7 @@ export function BaziPredictionNotes(props: BaziPredictionNotesProps) {
       <div className="prediction-notes-gate compact">
         <LineIcon name="cloud" size={24} />
         <h3>{loadError || t('notesDesktop.loadFailed')}</h3>
-        <button type="button" onClick={() => setReload((n) => n + 1)}>
+        <button type="button" onClick={() => void list.retry()}>
           {t('notesDesktop.retry')}
         </button>
       </div>

@@ -3,10 +3,11 @@
 // added to the kept state.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { LineIcon, SafeRichText, failureMessage, useMounted } from '../../base';
+import { sessionFailure } from '../../base/failures/sessionFailure';
+import { useBusyAction } from '../../base/hooks/useBusyAction';
 import {
   getDailyHexagramAnalysis,
   getDailyHexagramState,
-  matchesErrorCode,
   saveDailyHexagramState,
   type DesktopDailyHexagramState,
 } from '../../base/commands';
@@ -64,8 +65,9 @@ export function DailyHexagramView({ hasSession, onNotify, onSessionExpired }: Da
   const { tx, language } = useYijingText();
   const [hydrating, setHydrating] = useState(true);
   const [state, setState] = useState<DesktopDailyHexagramState | null>(null);
-  const [drawing, setDrawing] = useState(false);
-  const drawingRef = useRef(false);
+  // One draw at a time: a second click while the lines are being drawn does nothing.
+  const drawAction = useBusyAction();
+  const drawing = drawAction.busy;
   const requestedReadings = useRef(new Set<string>());
   const notify = useRef(onNotify);
   notify.current = onNotify;
@@ -119,37 +121,38 @@ export function DailyHexagramView({ hasSession, onNotify, onSessionExpired }: Da
         });
         if (mounted.current && stateRef.current?.dateKey === saved.dateKey) setState(saved);
       } catch (failure) {
-        if (mounted.current && matchesErrorCode(failure, 'AUTH_EXPIRED')) expire.current();
+        if (mounted.current && sessionFailure(failure) === 'signedOut') expire.current();
       }
     })();
   }, [hasSession, state, hexagram, language, mounted]);
 
   const draw = async () => {
-    if (drawingRef.current || stateRef.current) return;
-    drawingRef.current = true;
-    setDrawing(true);
-    const drawn = drawDailyLines();
-    await new Promise((resolve) => setTimeout(resolve, DRAW_PAUSE_MS));
-    const now = new Date();
-    const built: DesktopDailyHexagramState = {
-      accountAnalysis: null,
-      accountInterpretation: null,
-      accountLocale: null,
-      accountName: null,
-      dateKey: localDateKey(now),
-      lines: drawn,
-      startTime: now.toISOString(),
-      version: 1,
-    };
-    try {
-      setState(await saveDailyHexagramState(built));
-    } catch (failure) {
-      setState(built);
-      notify.current(failureMessage(failure, tx('yijing.daily.saveFailed'), { local: true }));
-    } finally {
-      drawingRef.current = false;
-      setDrawing(false);
-    }
+    if (drawAction.running() || stateRef.current) return;
+    // A draw whose save fails keeps the lines on screen and says so; nothing else can fail.
+    await drawAction.run(
+      async () => {
+        const drawn = drawDailyLines();
+        await new Promise((resolve) => setTimeout(resolve, DRAW_PAUSE_MS));
+        const now = new Date();
+        const built: DesktopDailyHexagramState = {
+          accountAnalysis: null,
+          accountInterpretation: null,
+          accountLocale: null,
+          accountName: null,
+          dateKey: localDateKey(now),
+          lines: drawn,
+          startTime: now.toISOString(),
+          version: 1,
+        };
+        try {
+          setState(await saveDailyHexagramState(built));
+        } catch (failure) {
+          setState(built);
+          notify.current(failureMessage(failure, tx('yijing.daily.saveFailed'), { local: true }));
+        }
+      },
+      () => undefined,
+    );
   };
 
   if (hydrating) {

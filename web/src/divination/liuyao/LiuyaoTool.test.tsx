@@ -389,7 +389,7 @@ describe('the cloud side', () => {
     await castSignedIn();
     fireEvent.click(screen.getByRole('button', { name: 'Save chart' }));
     await settle();
-    expect(screen.getByRole('alert').textContent).toMatch(/desktop app for connected report features\./);
+    expect(screen.getByRole('alert').textContent).toMatch(/available only in the desktop app/);
   });
 
   it('an expired session ends the session and says so', async () => {

@@ -3,6 +3,7 @@
 // pictures, never a cast.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { failureMessage } from '../../base';
+import { useBusyAction } from '../../base/hooks/useBusyAction';
 import { COIN_APPEARANCES, CoinGuideDialog, normalizeCoinCode, type CoinAppearance, type CoinCode } from '../../base/coins';
 import { getDesktopPreferences, setDesktopCoinCode } from '../shared';
 import { useLiuyaoText } from './text';
@@ -20,9 +21,9 @@ export interface CoinPreference {
 export function useCoinPreference(onNotify: (text: string) => void): CoinPreference {
   const { tx } = useLiuyaoText();
   const [code, setCode] = useState<CoinCode>('CLASSIC');
-  const [saving, setSaving] = useState(false);
   const [guideOpen, setGuideOpen] = useState(false);
-  const savingRef = useRef(false);
+  // One save at a time: a pick while one is on its way is ignored.
+  const saving = useBusyAction();
   const mounted = useRef(true);
   const notify = useRef({ onNotify, tx });
   notify.current = { onNotify, tx };
@@ -43,34 +44,30 @@ export function useCoinPreference(onNotify: (text: string) => void): CoinPrefere
 
   const change = useCallback(
     (next: CoinCode) => {
-      if (savingRef.current) return;
+      if (saving.running()) return;
       const previous = code;
       setCode(next);
-      savingRef.current = true;
-      setSaving(true);
-      setDesktopCoinCode(next)
-        .then((preferences) => {
+      void saving.run(
+        async () => {
+          const preferences = await setDesktopCoinCode(next);
           if (!mounted.current) return;
           setCode(normalizeCoinCode(preferences?.coinCode ?? next));
           notify.current.onNotify(notify.current.tx('workshop.coin.preferenceSaved'));
-        })
-        .catch((failure: unknown) => {
+        },
+        (failure) => {
           if (!mounted.current) return;
           setCode(previous);
           notify.current.onNotify(failureMessage(failure, notify.current.tx('workshop.coin.preferenceFailed'), { local: true }));
-        })
-        .finally(() => {
-          savingRef.current = false;
-          if (mounted.current) setSaving(false);
-        });
+        },
+      );
     },
-    [code],
+    [code, saving],
   );
 
   return {
     code,
     appearance: COIN_APPEARANCES[code],
-    saving,
+    saving: saving.busy,
     guideOpen,
     openGuide: () => setGuideOpen(true),
     closeGuide: () => setGuideOpen(false),

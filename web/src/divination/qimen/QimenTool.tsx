@@ -6,6 +6,7 @@
 import { Suspense, lazy, useCallback, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { LineIcon, failureMessage, useMounted, type WorkspaceProps } from '../../base';
+import { useBusyAction } from '../../base/hooks/useBusyAction';
 import { currentUiLocale } from '../../base/i18n';
 import type { RegionSelection } from '../../base/regions/RegionPickerDialog';
 import type { QimenPan } from '../../engine/divination/qimen/engine';
@@ -103,8 +104,9 @@ export function QimenTool({ hasSession, onNotify, onRequireAuth, onSessionExpire
   // Chart and cloud state.
   const [pan, setPan] = useState<QimenPan | null>(null);
   const [selectedGong, setSelectedGong] = useState<string | null>(null);
-  const [casting, setCasting] = useState(false);
-  const castingRef = useRef(false);
+  // One cast at a time; no save while a cast is still being worked out.
+  const castAction = useBusyAction();
+  const casting = castAction.busy;
   // Bumped whenever the chart's inputs change or another chart is opened: a
   // cast still loading the engine for the old inputs is then dropped.
   const chartGeneration = useRef(0);
@@ -153,7 +155,7 @@ export function QimenTool({ hasSession, onNotify, onRequireAuth, onSessionExpire
   };
 
   const onCast = async () => {
-    if (castingRef.current) return;
+    if (castAction.running()) return;
     const failure = qimenFormError({
       category,
       matter,
@@ -169,29 +171,27 @@ export function QimenTool({ hasSession, onNotify, onRequireAuth, onSessionExpire
     const moment = parseCastDateTime(dateTime);
     if (!moment) return;
     const generation = chartGeneration.current;
-    castingRef.current = true;
-    setCasting(true);
-    try {
-      const { calculateQimen } = await loadQimenEngine();
-      if (!mounted.current || generation !== chartGeneration.current) return;
-      const next = calculateQimen(qimenInput(moment, category, settings));
-      chartGeneration.current += 1;
-      setPan(next);
-      setRecord(null);
-      setSelectedGong(next.zhiFuGong);
-      setView('chart');
-      onNotify(tx('workshop.calculated'));
-    } catch {
-      if (mounted.current) onNotify(tx('qimen:result.calcFailed'));
-    } finally {
-      castingRef.current = false;
-      if (mounted.current) setCasting(false);
-    }
+    await castAction.run(
+      async () => {
+        const { calculateQimen } = await loadQimenEngine();
+        if (!mounted.current || generation !== chartGeneration.current) return;
+        const next = calculateQimen(qimenInput(moment, category, settings));
+        chartGeneration.current += 1;
+        setPan(next);
+        setRecord(null);
+        setSelectedGong(next.zhiFuGong);
+        setView('chart');
+        onNotify(tx('workshop.calculated'));
+      },
+      () => {
+        if (mounted.current) onNotify(tx('qimen:result.calcFailed'));
+      },
+    );
   };
 
   // No save while a cast is still being worked out.
   const onSave = () => {
-    if (!castingRef.current) void cloud.save();
+    if (!castAction.running()) void cloud.save();
   };
 
   // Settings.

@@ -4,8 +4,7 @@ import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { initI18n, type I18nStore } from '../../base/i18n';
 import { CloudPanel, openHistory, type CloudPanelProps } from './CloudPanel';
-import type { DivinationRecordBase, RecordList } from './useRecordList';
-import type { DivinationView, ReportGeneration } from './useReportGeneration';
+import type { DivinationRecordBase, DivinationView, RecordList, ReportGeneration } from './useRecordTool';
 
 let store: I18nStore;
 beforeAll(async () => {
@@ -23,7 +22,7 @@ const rec = (status: number): DivinationRecordBase => ({
 
 function list(over: Partial<RecordList<DivinationRecordBase>> = {}): RecordList<DivinationRecordBase> {
   return {
-    busyId: null, error: '', hasMore: false, lastId: null, load: vi.fn(async () => {}), loaded: false, loading: false,
+    busyId: null, error: '', hasMore: false, load: vi.fn(async () => {}), loaded: false, loading: false,
     records: [], remove: vi.fn(async () => {}), setError: vi.fn(), total: 0, upsert: vi.fn(), ...over,
   };
 }

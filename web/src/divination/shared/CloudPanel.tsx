@@ -7,8 +7,7 @@ import { CloudActionBar, CloudNotices, historyBusyId, ResultBadges } from './clo
 import { EmptyState } from './controls';
 import { HistoryList } from './history';
 import { ReportView } from './ReportView';
-import type { DivinationRecordBase, RecordList } from './useRecordList';
-import type { DivinationView, ReportGeneration } from './useReportGeneration';
+import type { DivinationRecordBase, DivinationView, RecordList, ReportGeneration } from './useRecordTool';
 import './divination.css';
 
 /** Opens the archive: a sign-in first when there is no session, else the list and its first page. */

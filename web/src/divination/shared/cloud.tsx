@@ -4,8 +4,8 @@ import { useTranslation } from 'react-i18next';
 import { LineIcon } from '../../base';
 import { formatDateTime } from './dates';
 import { divinationStatusLabel, statusTextKey } from './status';
-import type { DivinationRecordBase } from './useRecordList';
-import type { ReportBusy } from './useReportGeneration';
+import type { DivinationRecordBase } from './useRecordTool';
+import type { ReportBusy } from './useRecordTool';
 import './divination.css';
 
 /**

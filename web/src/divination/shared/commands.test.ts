@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { setCommandAdapter } from '../../base/commands';
 import { installFakeHost, type CommandCall, type CommandHandler } from '../../base/commands/testing';
+import { need } from '../../reports/recordTool/useRecordToolCore';
 import * as divination from './commands';
 
 let calls: CommandCall[] = [];
@@ -58,11 +59,11 @@ describe('divination command calls', () => {
     expect(calls.filter(([n]) => n === name)).toHaveLength(times);
   });
 
-  it('a record call outside the host yields nothing, and requireAnswer turns that into the given text', async () => {
+  it('a record call outside the host yields nothing, and the record core turns that into its failure', async () => {
     const answer = await divination.getMeihuaRecord(1, 'en');
     expect(answer).toBeUndefined();
-    expect(() => divination.requireAnswer(answer, 'use the desktop app')).toThrow('use the desktop app');
-    expect(divination.requireAnswer(0, 'x')).toBe(0);
+    expect(() => need(answer)).toThrow('DESKTOP_HOST_REQUIRED');
+    expect(need(0)).toBe(0);
   });
 
   it('the preference calls answer the defaults outside the host', async () => {

@@ -108,15 +108,3 @@ export function getDailyHexagramAnalysis(
 ): Promise<DailyHexagramAnalysisData | undefined> {
   return getDailyHexagramAnalysisRaw(locale, yinYangString);
 }
-
-/** Raised (as its text) by a record action that got no answer, i.e. ran outside the desktop host. */
-export class DesktopHostRequiredError extends Error {}
-
-/**
- * The answer of a record command, or a failure carrying `missingText` (the
- * localised "use the desktop app" line) when there was none.
- */
-export function requireAnswer<T>(answer: T | undefined | null, missingText: string): T {
-  if (answer === undefined || answer === null) throw new DesktopHostRequiredError(missingText);
-  return answer;
-}

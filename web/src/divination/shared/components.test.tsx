@@ -7,7 +7,7 @@ import { initI18n, type I18nStore } from '../../base/i18n';
 import { CloudActionBar, historyBusyId } from './cloud';
 import { CastButton, CategorySelect, MatterField } from './controls';
 import { HistoryEntryButton, HistoryList, type HistoryListProps } from './history';
-import type { DivinationRecordBase } from './useRecordList';
+import type { DivinationRecordBase } from './useRecordTool';
 
 let store: I18nStore;
 beforeAll(async () => {

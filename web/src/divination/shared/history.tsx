@@ -3,7 +3,7 @@
 import { useTranslation } from 'react-i18next';
 import { LineIcon } from '../../base';
 import { divinationStatusLabel, statusTextKey } from './status';
-import type { DivinationRecordBase } from './useRecordList';
+import type { DivinationRecordBase } from './useRecordTool';
 import './divination.css';
 
 export interface HistoryEntryButtonProps {

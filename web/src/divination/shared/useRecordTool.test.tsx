@@ -5,8 +5,7 @@ import { I18nextProvider } from 'react-i18next';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { initI18n, type I18nStore } from '../../base/i18n';
 import { deferred } from '../../base/commands/testing';
-import type { DivinationRecordBase } from './useRecordList';
-import { useRecordTool, type UseRecordToolOptions } from './useRecordTool';
+import { useRecordTool, type DivinationRecordBase, type UseRecordToolOptions } from './useRecordTool';
 
 type Rec = DivinationRecordBase;
 

@@ -1,31 +1,55 @@
-// The cloud side of a record tool (meihua, xiao liu ren, qimen): its archive,
-// its AI report, saving the cast on screen and opening a saved one. The tool
-// keeps its form and its cast; this keeps the record, the view and the busy
-// marker, and hands the history button and the result card their props.
-import { useRef, useState } from 'react';
+// The cloud side of a divination tool (liuyao, meihua, xiao liu ren, qimen):
+// its archive, its AI report, saving the cast on screen and opening a saved
+// one, on the record core every tool with reports shares. The tool keeps its
+// form and its cast; this keeps the view and hands the history button, the
+// archive and the result card their props, in the tool's own words.
+import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { useMounted } from '../../base';
-import { useBusyAction } from '../../base/hooks/useBusyAction';
-import type { RecordReportGenerationData } from './commands';
-import { requireAnswer } from './commands';
+import { printFailureMessage, usePrintShortcut } from '../../base';
+import { REPORT_POLL_INTERVAL_MS } from '../../reports/useReportPolling';
+import { need, useRecordToolCore } from '../../reports/recordTool/useRecordToolCore';
+import type { RecordLine } from '../../reports/recordTool/model';
+import type { DivinationDeleteResult, DivinationListPage, RecordReportGenerationData } from './commands';
 import type { CloudPanelProps } from './CloudPanel';
 import { openHistory } from './CloudPanel';
-import { useErrorText } from './errorText';
+import { GENERIC_CLOUD_TEXTS, type CloudTextKeys } from './cloudTexts';
 import type { HistoryEntryButtonProps } from './history';
-import type { CloudTextKeys } from './cloudTexts';
-import { textsOf, useRecordList, type DivinationRecordBase, type RecordList, type UseRecordListOptions } from './useRecordList';
-import { useReportGeneration, type DivinationView, type ReportGeneration } from './useReportGeneration';
+
+/** The fields of a tool's record that the shared pieces read. */
+export interface DivinationRecordBase {
+  id: number;
+  status: number;
+  matter: string;
+  estimatedEndTime?: string | null;
+  answerContent?: unknown;
+}
+
+export type DivinationView = 'chart' | 'history' | 'report';
+/** '' (idle), 'prepare', 'generate' or 'report-' followed by the record id being opened. */
+export type ReportBusy = '' | 'prepare' | 'generate' | `report-${number}`;
+/** What the one action in flight is doing. */
+type Marker = 'save' | `open-${number}` | Exclude<ReportBusy, ''> | `delete-${number}`;
+
+/** Every tool's report prints through the same view. */
+export const DIVINATION_REPORT_PRINT_VIEW = 'liuyao-report';
+
+/** The lines a tool's cloud side shows: its own, else the generic ones. */
+export function textsOf(options: { texts?: CloudTextKeys }): CloudTextKeys {
+  return options.texts ?? GENERIC_CLOUD_TEXTS;
+}
 
 /** The archive commands of one tool. */
 export interface RecordToolCommands<R extends DivinationRecordBase> {
-  listRecords: UseRecordListOptions<R>['listRecords'];
-  deleteRecord: UseRecordListOptions<R>['deleteRecord'];
+  listRecords: (query: { lastId?: number | null; limit: number; locale: string }) => Promise<DivinationListPage<R> | undefined>;
+  deleteRecord: (id: number, locale: string) => Promise<DivinationDeleteResult | undefined>;
   /** A whole record, as opening it from the archive reads it. */
   getRecord: (id: number, locale: string) => Promise<R | undefined>;
   /** A record with its report, as following and opening the report read it. */
   getReport: (id: number, locale: string) => Promise<R | undefined>;
   generateReport: (id: number, locale: string) => Promise<RecordReportGenerationData | undefined>;
 }
+
+export const RECORD_PAGE_SIZE = 20;
 
 export interface UseRecordToolOptions<R extends DivinationRecordBase> {
   commands: RecordToolCommands<R>;
@@ -53,18 +77,31 @@ export interface UseRecordToolOptions<R extends DivinationRecordBase> {
   quietOnceLeft?: boolean;
 }
 
+export interface RecordList<R extends DivinationRecordBase> {
+  busyId: number | null;
+  error: string;
+  hasMore: boolean;
+  /** The first page again, or (`append`) the next one. */
+  load: (append?: boolean) => Promise<void>;
+  loaded: boolean;
+  loading: boolean;
+  records: R[];
+  remove: (record: R) => Promise<void>;
+  setError: (text: string) => void;
+  total: number;
+  upsert: (record: R) => void;
+}
+
+export interface ReportGeneration<R extends DivinationRecordBase> {
+  busy: ReportBusy;
+  openReport: (record: R) => Promise<void>;
+  prepareGeneration: () => Promise<void>;
+  printReport: () => void;
+}
+
 type PanelProps<R extends DivinationRecordBase> = Pick<
   CloudPanelProps<R>,
-  | 'hasSession'
-  | 'list'
-  | 'onOpenRecord'
-  | 'onRequireAuth'
-  | 'onSave'
-  | 'record'
-  | 'report'
-  | 'setView'
-  | 'toolName'
-  | 'view'
+  'hasSession' | 'list' | 'onOpenRecord' | 'onRequireAuth' | 'onSave' | 'record' | 'report' | 'setView' | 'toolName' | 'view'
 >;
 
 export interface RecordTool<R extends DivinationRecordBase> {
@@ -85,129 +122,187 @@ export interface RecordTool<R extends DivinationRecordBase> {
   panel: PanelProps<R>;
 }
 
+const idAfter = (marker: string, prefix: string): number | null =>
+  marker.startsWith(prefix) ? Number(marker.slice(prefix.length)) : null;
+
 export function useRecordTool<R extends DivinationRecordBase>(options: UseRecordToolOptions<R>): RecordTool<R> {
   const { t } = useTranslation('desktop');
   const { commands, hasSession, locale, onNotify, onRequireAuth, toolName } = options;
-  const errorText = useErrorText(options.onSessionExpired);
-  const optionsRef = useRef(options);
-  optionsRef.current = options;
+  const texts = textsOf(options);
+  const line = (key: string, values: Record<string, unknown> = {}) => t(key, { tool: toolName, ...values });
+  const lines: Record<RecordLine, string | null> = {
+    listFailed: line(texts.historyFailed),
+    openFailed: line(texts.openFailed),
+    prepareFailed: t('workshop.cloud.prepareFailed'),
+    generateFailed: line(texts.generateFailed),
+    refreshFailed: t('workshop.cloud.refreshFailed'),
+    reportQueued: line(texts.reportQueued),
+    orderReady: line(texts.reportReady),
+    followReady: line(texts.reportReady),
+    deleted: line(texts.deleted),
+    deleteFailed: line(texts.deleteFailed),
+    deleteKept: t('workshop.cloud.deleteGenerating'),
+  };
 
-  const mounted = useMounted();
-  const heard = () => mounted.current || !optionsRef.current.quietOnceLeft;
-
-  const [record, setRecord] = useState<R | null>(null);
-  const [view, setView] = useState<DivinationView>('chart');
-  const action = useBusyAction();
-
-  const list = useRecordList<R>({
-    deleteRecord: commands.deleteRecord,
-    errorText,
+  const core = useRecordToolCore<R, Marker>({
     hasSession,
-    listRecords: commands.listRecords,
     locale,
-    onRequireAuth,
-    onRemoved: (removed) => setRecord((current) => (current?.id === removed.id ? null : current)),
+    commands: {
+      list: (cursor, at) => commands.listRecords({ lastId: cursor ?? undefined, limit: RECORD_PAGE_SIZE, locale: at }),
+      read: commands.getReport,
+      generate: commands.generateReport,
+      remove: async ([id], at) => need(await commands.deleteRecord(id!, at)).skipped,
+    },
     onNotify,
-    toolName,
-    texts: options.texts,
+    onSessionExpired: options.onSessionExpired,
+    say: (name) => lines[name],
+    follow: { firstMs: REPORT_POLL_INTERVAL_MS, intervalMs: REPORT_POLL_INTERVAL_MS, retryMs: REPORT_POLL_INTERVAL_MS },
+    isDone: (status) => status === 2,
+    listOnDemand: true,
+    touchedFirst: true,
   });
+  const { list, busy, mounted } = core;
+  const [view, setView] = useState<DivinationView>('chart');
+  // An answer after the tool is left is still told, unless the tool asks for quiet.
+  const heard = () => mounted.current || !options.quietOnceLeft;
 
   const persistCurrent = async (): Promise<R | null> => {
-    const o = optionsRef.current;
-    if (!o.readyToSave()) {
-      o.onNotify(t('workshop.cloud.castBeforeSave'));
+    if (!options.readyToSave()) {
+      onNotify(t('workshop.cloud.castBeforeSave'));
       return null;
     }
-    if (!o.hasSession) {
-      o.onRequireAuth();
+    if (!hasSession) {
+      onRequireAuth();
       return null;
     }
-    const saving = o.saveCurrent();
+    const saving = options.saveCurrent();
     if (!saving) return null;
-    const answer = requireAnswer(await saving, t('ziweiDesktop.desktopHostRequired'));
+    const answer = need(await saving);
     if (!heard()) return null;
-    setRecord(answer);
-    list.upsert(answer);
+    core.show(answer);
     return answer;
   };
 
-  const report = useReportGeneration<R>({
-    errorText,
-    fetchReport: commands.getReport,
-    generateReport: commands.generateReport,
-    hasSession,
-    locale,
-    onNotify,
-    onRequireAuth,
-    persistCurrent,
-    record,
-    setError: list.setError,
-    setRecord,
-    setView,
-    toolName,
-    texts: options.texts,
-    upsert: list.upsert,
-    view,
-  });
-
   const save = async () => {
-    if (report.busy !== '') return;
-    await action.run(
+    await busy.run(
       async () => {
-        list.setError('');
+        core.setError('');
         const saved = await persistCurrent();
-        if (saved) onNotify(t(textsOf(options).saved, { tool: toolName }));
+        if (saved) onNotify(line(texts.saved));
       },
       (failure) => {
-        if (heard()) list.setError(errorText(failure, t(textsOf(options).saveFailed, { tool: toolName })));
+        if (heard()) core.showFailure(failure, line(texts.saveFailed));
       },
       'save',
     );
   };
 
   const openRecord = async (target: R, wanted: 'chart' | 'report' = 'chart') => {
-    const o = optionsRef.current;
-    await action.run(
+    await busy.run(
       async () => {
-        list.setError('');
-        const answer = requireAnswer(
-          await o.commands.getRecord(target.id, o.locale),
-          t('ziweiDesktop.desktopHostRequired'),
-        );
+        core.setError('');
+        const answer = need(await commands.getRecord(target.id, locale));
         if (!mounted.current) return;
-        o.showRecord(answer);
-        setRecord(answer);
+        options.showRecord(answer);
+        core.show(answer);
         setView(wanted === 'report' && answer.status === 2 ? 'report' : 'chart');
-        list.upsert(answer);
       },
       (failure) => {
-        if (heard()) list.setError(errorText(failure, t(textsOf(options).openFailed, { tool: toolName })));
+        if (heard()) core.showFailure(failure, line(texts.openFailed));
       },
       `open-${target.id}`,
     );
   };
 
+  const openReport = async (target: R) => {
+    const live = core.era();
+    await busy.run(
+      async () => {
+        core.setError('');
+        const answer = need(await commands.getReport(target.id, locale));
+        if (!live()) return;
+        core.show(answer);
+        if (answer.status === 2) setView('report');
+        else core.setError(line(texts.reportNotReady));
+      },
+      (failure) => {
+        if (live()) core.showFailure(failure, line(texts.openFailed));
+      },
+      `report-${target.id}`,
+    );
+  };
+
+  const prepareGeneration = async () => {
+    if (busy.running()) return;
+    if (!hasSession) {
+      onRequireAuth();
+      return;
+    }
+    await core.order('prepare', {
+      target: async () => core.openNow() ?? (await persistCurrent()),
+      ordered: (target, answer) => ({ ...target, status: answer.status, estimatedEndTime: answer.estimatedEndTime }),
+      finished: () => setView('report'),
+    });
+  };
+
+  const printReport = usePrintShortcut(DIVINATION_REPORT_PRINT_VIEW, view === 'report', (failure) =>
+    onNotify(printFailureMessage(failure, t)),
+  );
+
+  const marker = busy.marker;
+  const recordList: RecordList<R> = {
+    busyId: idAfter(marker, 'delete-'),
+    error: core.error,
+    hasMore: list.hasMore,
+    load: async (append = false) => {
+      if (!hasSession) {
+        onRequireAuth();
+        return;
+      }
+      core.setError('');
+      await (append ? list.loadMore() : list.reload());
+    },
+    loaded: list.loaded,
+    loading: list.loading || list.loadingMore,
+    records: list.items,
+    remove: async (record) => {
+      // A record whose report is being written stays.
+      if (record.status === 1) return;
+      await core.remove([record.id], line(texts.deleteConfirm, { matter: record.matter }), `delete-${record.id}`);
+    },
+    setError: core.setError,
+    total: list.total ?? 0,
+    upsert: core.put,
+  };
+  const report: ReportGeneration<R> = {
+    busy: marker === 'prepare' || marker === 'generate' || marker.startsWith('report-') ? (marker as ReportBusy) : '',
+    openReport,
+    prepareGeneration,
+    printReport,
+  };
+  const record = core.open;
+
   return {
     record,
-    setRecord,
+    setRecord: core.setOpen,
     view,
     setView,
-    busy: action.marker,
-    list,
+    busy: marker === 'save' || marker.startsWith('open-') ? marker : '',
+    list: recordList,
     report,
     save,
     openRecord,
     historyEntry: {
       hasSession,
       loaded: list.loaded,
-      loading: list.loading,
-      onClick: () => openHistory(hasSession, onRequireAuth, setView, list.load),
+      loading: recordList.loading,
+      onClick: () => openHistory(hasSession, onRequireAuth, setView, recordList.load),
       toolName,
-      total: Math.max(list.total, list.records.length),
+      total: Math.max(recordList.total, list.items.length),
     },
     panel: {
       hasSession,
-      list,
+      list: recordList,
       onOpenRecord: (target) => void openRecord(target),
       onRequireAuth,
       onSave: () => void save(),

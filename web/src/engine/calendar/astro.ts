@@ -5,10 +5,11 @@
 // of the UTC+8 wall clock, and ⌊d + 0.5⌋ names its calendar day.
 //
 // Days before 1960 are taken from a low-precision formula plus a table of day
-// corrections, because the calendar then in force was not computed with modern
-// ephemerides; from 1960 on the fast approximations are used and refined with the
-// full series only where the day could change, or taken from the precise instants
-// where a year's table computes those anyway.
+// corrections (data/corrections.ts, written by tools/lunar-corrections/generate.mjs),
+// because the calendar then in force was not computed with modern ephemerides nor,
+// before 1929, on this clock; from 1960 on the fast approximations are used and
+// refined with the full series only where the day could change, or taken from the
+// precise instants where a year's table computes those anyway.
 
 import { EARTH_L } from './data/vsop87d-earth';
 import { EARTH_WAVE_STAGES } from './data/vsop87d-earth-waves';
@@ -563,7 +564,11 @@ function solarLongitudeTimeFast(w: number): number {
   return t;
 }
 
-function solarLongitudeTimeLow(w: number): number {
+/**
+ * The moment (UTC+8 day number) of the term of longitude w by the low-precision
+ * formula that, with the day corrections, gives the term days before 1960.
+ */
+export function termInstantLow(w: number): number {
   let t = (w - 4.895062166) / 628.3319653318;
   t -=
     (53 * t * t +
@@ -601,7 +606,7 @@ function termHigh(w: number): number {
 }
 
 /** Julian day from which the modern method gives term and new-moon days (1960-01-01). */
-const MODERN_FROM = 2436935;
+export const MODERN_FROM = 2436935;
 const TERM_TABLE_FROM = 2322147.76;
 const TERM_STEP = 365.2422 / 24;
 const MOON_TABLE_FROM = 1947168;
@@ -613,7 +618,7 @@ function dayCorrection(table: Readonly<Record<number, 1 | 2>>, index: number): n
 }
 
 /** The longitude (a multiple of π/12) of the term nearest Julian day jd. */
-function termLongitudeNear(jd: number): number {
+export function termLongitudeNear(jd: number): number {
   return Math.floor(((jd + 7 - 2451259) / 365.2422) * 24) * PI_12;
 }
 
@@ -624,7 +629,7 @@ export function termDay(d: number): number {
   if (jd >= MODERN_FROM) return Math.floor(termHigh(w) + 0.5);
   if (jd >= TERM_TABLE_FROM - 7) {
     const index = Math.floor((jd - TERM_TABLE_FROM + 7) / TERM_STEP);
-    return Math.floor(solarLongitudeTimeLow(w) + 0.5) + dayCorrection(TERM_CORRECTIONS, index);
+    return Math.floor(termInstantLow(w) + 0.5) + dayCorrection(TERM_CORRECTIONS, index);
   }
   throw new RangeError('solar terms before 1645 are not supported');
 }
@@ -774,7 +779,12 @@ function moonSunTimeFast(w: number): number {
   return t;
 }
 
-function moonSunTimeLow(w: number): number {
+/**
+ * The moment (UTC+8 day number) of the new moon of Moon-Sun difference w by the
+ * low-precision formula that, with the day corrections, gives the new-moon days
+ * before 1960.
+ */
+export function newMoonInstantLow(w: number): number {
   let t = (w + 1.08472) / 7771.37714500204;
   const t2 = t * t;
   t -=
@@ -802,19 +812,24 @@ export function newMoonInstant(w: number): number {
   return d - deltaTDays(d) + ONE_THIRD;
 }
 
+/** The Moon-Sun difference (a multiple of 2π) of the new moon nearest Julian day jd. */
+export function newMoonDifferenceNear(jd: number): number {
+  return Math.floor((jd + 14 - 2451551) / LUNATION) * PI2;
+}
+
 /** The calendar day (integer day number) of the new moon nearest day d. */
 export function newMoonDay(d: number): number {
   const jd = d + J2000;
-  const w = Math.floor((jd + 14 - 2451551) / LUNATION) * PI2;
+  const w = newMoonDifferenceNear(jd);
   if (jd >= MODERN_FROM) return Math.floor(newMoonHigh(w) + 0.5);
   if (jd >= MOON_TABLE_FROM - 14) {
     const index = Math.floor((jd - MOON_TABLE_FROM + 14) / LUNATION);
-    return Math.floor(moonSunTimeLow(w) + 0.5) + dayCorrection(MOON_CORRECTIONS, index);
+    return Math.floor(newMoonInstantLow(w) + 0.5) + dayCorrection(MOON_CORRECTIONS, index);
   }
   throw new RangeError('new moons before AD 619 are not supported');
 }
 
-/** Index into the term correction table of the term computed for day d (used by the generator check). */
+/** Index into the term correction table of the term computed for day d. */
 export function termCorrectionIndex(d: number): number {
   return Math.floor((d + J2000 - TERM_TABLE_FROM + 7) / TERM_STEP);
 }

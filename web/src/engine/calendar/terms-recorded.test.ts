@@ -1,10 +1,9 @@
 // The term and new-moon computations are tuned for speed; these checks hold them to
 // recorded outputs: for 1800-2050 those of the plain implementation they replaced,
 // for 2051-2200 those of the engine that first computed those years (checked
-// against an independent ephemeris and a published table by far-years.test.ts and
-// published-months.test.ts). Each span has the full instants of a sample of years
-// and digests over every year of the instants (bit for bit and to the second), the
-// term days and the lunar months.
+// against an independent ephemeris by far-years.test.ts). Each span has the full
+// instants of a sample of years and digests over every year of the instants (bit
+// for bit and to the second), the term days and the lunar months.
 //
 // The recorded instants were computed with every term of the solar series summed
 // one by one. The engine may sum the series another way, as long as no instant

@@ -20,11 +20,13 @@ import {
 } from '../../base/commands';
 import { DESKTOP_HOST_REQUIRED } from '../../base/commands/errors';
 import { LineIcon } from '../../base/icons/LineIcon';
+import { withTextSymbols } from '../../base/icons/textSymbols';
 import type { ChartRecord } from '../../base/records/chartRecord';
 import { ReportDocument } from '../../reports/ReportDocument';
 import { RecordToolFrame } from '../frame/RecordToolFrame';
 import { toolStatusLabel } from '../frame/model';
 import { useRecordTool, type RecordToolCommands } from '../frame/useRecordTool';
+import { pickerOptions, recordListState, useProfileChoice } from '../people';
 import type { RecordToolViewProps } from '../viewProps';
 import { ConsentDialog, GuideDialog } from './dialogs';
 import {
@@ -99,14 +101,17 @@ export function BiometricView(props: BiometricViewProps) {
   const { module } = props;
   const { t } = useTranslation(['desktop', 'biometric', 'common']);
   const [photos, setPhotos] = useState<ReadonlyMap<number, string>>(new Map());
-  const [linked, setLinked] = useState('');
   const [note, setNote] = useState('');
   const [consentOpen, setConsentOpen] = useState(false);
   const [guideOpen, setGuideOpen] = useState(false);
   const [photoLoading, setPhotoLoading] = useState<number | null>(null);
 
   const profiles = useMemo(() => linkableProfiles(props.records, props.recordSource), [props.records, props.recordSource]);
-  const profile = profiles.find((p) => p.id === linked) ?? null;
+  // No profile until the user links one; a link outlives redraws of the record list.
+  const [choice, setChoice] = useProfileChoice(recordListState(props), profiles, null);
+  const profile = choice.record;
+  const linked = profile?.id ?? '';
+  const options = pickerOptions(profiles, [profile]);
   const chosen = useRef({ profile, note });
   chosen.current = { profile, note };
 
@@ -146,6 +151,8 @@ export function BiometricView(props: BiometricViewProps) {
     [module],
   );
 
+  // The search finds the tool's name where a row shows it for a reading without a profile.
+  const searchText = useCallback((r: BiometricRecordData) => `${biometricSearchText(r, module)} ${t(`biometric:${module}.title`)}`, [module, t]);
   const tool = useRecordTool<BiometricRecordData, null>({
     tool: module,
     hasSession: props.hasSession,
@@ -156,7 +163,7 @@ export function BiometricView(props: BiometricViewProps) {
     build: () => ({ error: 'upload' }),
     dedupeKey: () => '',
     placeholder: (id, _input, createdAt) => placeholderRecord(id, createdAt),
-    searchText: (r) => biometricSearchText(r, module),
+    searchText,
     upload,
     onGenerate: (r) => (r.startTime ? r : { ...r, startTime: new Date().toISOString() }),
     onDeleted: (ids) =>
@@ -289,9 +296,13 @@ export function BiometricView(props: BiometricViewProps) {
         </header>
         <label className="lingji-field">
           <span>{t('biometric:bazi.selectButton')}</span>
-          <select className="biometric-profile-select" value={linked} onChange={(e) => setLinked(e.target.value)}>
+          <select
+            className="biometric-profile-select"
+            value={linked}
+            onChange={(e) => setChoice({ record: options.find((p) => p.id === e.target.value) ?? null, picked: true })}
+          >
             <option value="">{t('lingji.biometric.unlinked')}</option>
-            {profiles.map((p) => (
+            {options.map((p) => (
               <option key={p.id} value={p.id}>{`${p.name} · ${p.birthDate}`}</option>
             ))}
           </select>
@@ -333,7 +344,7 @@ export function BiometricView(props: BiometricViewProps) {
           <LineIcon name="check" size={14} />
           <span>{t('lingji.biometric.privacyTitle')}</span>
         </h3>
-        <p>{t('biometric:upload.privacy')}</p>
+        <p>{withTextSymbols(t('biometric:upload.privacy'))}</p>
       </section>
     </>
   );
@@ -390,7 +401,7 @@ export function BiometricView(props: BiometricViewProps) {
             <dd>{time(r.createdAt)}</dd>
           </div>
         </dl>
-        <p className="biometric-privacy-line">{t('biometric:upload.privacy')}</p>
+        <p className="biometric-privacy-line">{withTextSymbols(t('biometric:upload.privacy'))}</p>
       </div>
     );
   };
@@ -446,7 +457,7 @@ export function BiometricView(props: BiometricViewProps) {
       composeActions={composeActions}
       composeReady={tool.uploaded !== null}
       onNewReading={() => {
-        setLinked('');
+        setChoice({ record: null, picked: false });
         setNote('');
       }}
       sourceCard={sourceCard}

@@ -1,6 +1,6 @@
 // The rules of the palm and face tool that need no screen: status words,
 // the focus note as it is sent, the history window as the shell checks it,
-// the local filter of the history, the polling constants, the time texts
+// the local filter of the history, the poll cap, the time texts
 // and the photo refusals told in the tool's own words.
 import type { BiometricRecordData } from '../../base/commands';
 
@@ -8,12 +8,8 @@ export type BiometricModule = 'palmistry' | 'physiognomy';
 
 export const BIOMETRIC_PAGE_SIZE = 24;
 export const BIOMETRIC_NOTE_MAX_UNITS = 500;
-export const PROGRESS_FIRST_POLL_MS = 1200;
-export const PROGRESS_POLL_INTERVAL_MS = 4000;
 export const PROGRESS_MAX_POLLS = 90;
-export const PROGRESS_AT_START = 8;
 export const PROGRESS_BAR_MIN = 6;
-export const BIOMETRIC_PRINT_VIEW = 'biometric-report';
 export const PHOTO_RULES_TEXT = 'JPG · PNG · WebP · ≤ 8 MB';
 
 export type StatusWord = 'archived' | 'completed' | 'processing' | 'failed' | 'cancelled' | 'pending';

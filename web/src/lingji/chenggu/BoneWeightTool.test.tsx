@@ -169,13 +169,12 @@ describe('the profile mode', () => {
     expect(screen.getByRole('alert').textContent).toBe(t('lingji.chenggu.invalidProfile'));
   });
 
-  it('falls back to the handed-in record, then the first, when the list loses the chosen one', () => {
+  it('weighs the handed-in record, then the first, until the user chooses one', () => {
     const wang = record('r3', 'Wang');
     const { rerender } = show({ hasSession: true, records: [zhang, li, wang], recordSource: 'server', selectedRecord: li });
-    fireEvent.change(screen.getByLabelText(t('chenggu:selectArchive')), { target: { value: 'r3' } });
-    expect(heroLine()).toMatch(/^Wang/);
-    rerender({ records: [zhang, li] });
     expect(heroLine()).toMatch(/^Li/);
+    rerender({ records: [zhang, wang], selectedRecord: wang });
+    expect(heroLine()).toMatch(/^Wang/);
     rerender({ records: [zhang], selectedRecord: null });
     expect(heroLine()).toMatch(/^Zhang/);
   });

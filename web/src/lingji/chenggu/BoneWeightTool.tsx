@@ -1,7 +1,7 @@
 // The bone-weight tool: a signed-in user with chart records sees the weight of
 // the chosen record at once; anyone else types a birth date, time and gender
 // and presses the button. Nothing leaves the computer and nothing is stored.
-import { useEffect, useId, useMemo, useState } from 'react';
+import { useId, useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { DateField, LineIcon, type ChartRecord, type RecordSource } from '../../base';
 import {
@@ -13,6 +13,7 @@ import {
   type BoneWeightGender,
   type BoneWeightResult,
 } from './boneWeight';
+import { pickerOptions, recordListState, useProfileChoice } from '../people';
 import { BoneWeightResultView } from './BoneWeightResultView';
 import './chenggu.css';
 
@@ -38,15 +39,12 @@ function weighRecord(record: ChartRecord): BoneWeightResult | null {
 export function BoneWeightTool({ hasSession, onBack, records, recordSource, selectedRecord }: BoneWeightToolProps) {
   const { t } = useTranslation(['desktop', 'chenggu']);
 
-  const defaultId = selectedRecord?.id ?? records[0]?.id ?? '';
-  const [chosenId, setChosenId] = useState(defaultId);
-  const held = records.some((r) => r.id === chosenId);
-  // A reloaded list without the chosen record falls back to the default.
-  useEffect(() => {
-    if (!held) setChosenId(defaultId);
-  }, [held, defaultId]);
-  const selectedId = held ? chosenId : defaultId;
-  const current = records.find((r) => r.id === selectedId) ?? selectedRecord;
+  // Every listed record may be weighed. Until the user chooses, the tool weighs the selected
+  // record, else the first; a choice outlives redraws of the record list.
+  const fallback = selectedRecord ?? records[0] ?? null;
+  const [choice, setChoice] = useProfileChoice(recordListState({ hasSession, records, recordSource }), records, fallback);
+  const current = choice.record ?? fallback;
+  const options = pickerOptions(records, [current]);
   const profileMode = hasSession && current !== null;
 
   const profileResult = useMemo(() => (profileMode && current !== null ? weighRecord(current) : null), [profileMode, current]);
@@ -96,8 +94,11 @@ export function BoneWeightTool({ hasSession, onBack, records, recordSource, sele
             <>
               <label className="chenggu-field">
                 <span>{t('chenggu:selectArchive')}</span>
-                <select value={current.id} onChange={(e) => setChosenId(e.target.value)}>
-                  {records.map((r) => (
+                <select
+                  value={current.id}
+                  onChange={(e) => setChoice({ record: options.find((r) => r.id === e.target.value) ?? null, picked: true })}
+                >
+                  {options.map((r) => (
                     <option key={r.id} value={r.id}>
                       {r.name} · {r.birthDate}
                     </option>

@@ -281,6 +281,18 @@ function HistoryList<R extends LingjiRecord>(props: RecordToolFrameProps<R> & { 
   if (state.busy === 'history' && state.records.length === 0) {
     return <p className="lingji-history-empty">{t(keys.loadingHistory)}</p>;
   }
+  // A list that failed to load says so where it stands, with a retry; it never reads as empty.
+  if (state.listFailed && state.records.length === 0) {
+    return (
+      <div className="lingji-history-empty" data-state="failed">
+        <LineIcon name="history" size={22} />
+        <p>{t(keys.historyLoadFailed)}</p>
+        <button type="button" onClick={state.retryList}>
+          {t(keys.retry)}
+        </button>
+      </div>
+    );
+  }
   if (state.visible.length === 0) {
     return (
       <div className="lingji-history-empty">

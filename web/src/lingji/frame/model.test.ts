@@ -1,13 +1,12 @@
+import { sessionFailureText } from '../../base/failures/sessionFailure';
+import { mergeNewestFirst } from '../../base/hooks/pagedList';
 import { describe, expect, it } from 'vitest';
 import {
   EMPTY_FILTERS,
-  failureDisplay,
   fetchesOnOpen,
   filterRecords,
   generatedStatus,
   isFinalStatus,
-  mergePage,
-  mergeRecord,
   recordStage,
   statusFilters,
   statusLabel,
@@ -30,12 +29,12 @@ const local = (y: number, m: number, d: number, h: number, min: number, s = 0, m
 describe('the list of records', () => {
   it('puts a merged record in place of its id and keeps the highest id first', () => {
     const list = [rec(9), rec(5), rec(3)];
-    expect(mergeRecord(list, rec(5, 2)).map((r) => [r.id, r.status])).toEqual([[9, 0], [5, 2], [3, 0]]);
-    expect(mergeRecord(list, rec(12)).map((r) => r.id)).toEqual([12, 9, 5, 3]);
+    expect(mergeNewestFirst(list, [rec(5, 2)]).map((r) => [r.id, r.status])).toEqual([[9, 0], [5, 2], [3, 0]]);
+    expect(mergeNewestFirst(list, [rec(12)]).map((r) => r.id)).toEqual([12, 9, 5, 3]);
   });
 
   it('keeps one entry for an id that is on two pages, the later page winning', () => {
-    const merged = mergePage([rec(30), rec(20, 0)], [rec(20, 2), rec(10)]);
+    const merged = mergeNewestFirst([rec(30), rec(20, 0)], [rec(20, 2), rec(10)]);
     expect(merged.map((r) => [r.id, r.status])).toEqual([[30, 0], [20, 2], [10, 0]]);
   });
 });
@@ -112,7 +111,11 @@ describe('the failure rule', () => {
     ['起名历史返回了无法识别的结果', { kind: 'text', text: 'Fallback' }],
     ['invalid args `recordId`', { kind: 'text', text: 'Fallback' }],
   ])('%j shows %j', (failure, shown) => {
-    expect(failureDisplay(new Error(failure), 'Fallback')).toEqual(shown);
+    let expiries = 0;
+    const text = sessionFailureText(new Error(failure), 'Fallback', (key) => `<${key}>`, () => (expiries += 1));
+    const expected =
+      shown.kind === 'expired' ? '<record.sessionExpired>' : shown.kind === 'sessionChanged' ? '<record.sessionChanged>' : (shown as { text: string }).text;
+    expect([text, expiries]).toEqual([expected, shown.kind === 'expired' ? 1 : 0]);
   });
 });
 

@@ -1,13 +1,7 @@
-// The rules every Lingji record tool shares: the list of saved records (merged
-// by id, newest id first), its local filters, the status labels, the time
-// display, and how a failure turns into what the user reads.
-import { isSignedOutError, matchesErrorCode } from '../../base/commands/errors';
-import { failureMessage } from '../../base/failures/failureMessage';
+// The rules every Lingji record tool shares: the local filters of its saved
+// records, the status labels and the time display.
+import { formatInstant } from '../../base/dates/localDates';
 
-export const LINGJI_PAGE_SIZE = 30;
-export const REPORT_POLL_FIRST_DELAY_MS = 1200;
-export const REPORT_POLL_INTERVAL_MS = 4000;
-export const REPORT_POLL_RETRY_MS = 7000;
 /** The progress a photo reading shows the moment it starts. */
 export const PROGRESS_AT_START = 8;
 
@@ -101,23 +95,6 @@ export function isFinalStatus(tool: LingjiTool, status: number): boolean {
   return stage === 'finished' || stage === 'failed' || stage === 'cancelled';
 }
 
-function byIdDescending<R extends LingjiRecord>(a: R, b: R): number {
-  return b.id - a.id;
-}
-
-/** One record into the list: it replaces any entry of its id, and the list runs from the highest id down. */
-export function mergeRecord<R extends LingjiRecord>(list: readonly R[], record: R): R[] {
-  return [record, ...list.filter((r) => r.id !== record.id)].sort(byIdDescending);
-}
-
-/** A next page into the list: an item of the page replaces the loaded one of its id. */
-export function mergePage<R extends LingjiRecord>(list: readonly R[], page: readonly R[]): R[] {
-  const ids = new Set(page.map((r) => r.id));
-  const byId = new Map<number, R>();
-  for (const r of page) byId.set(r.id, r);
-  return [...list.filter((r) => !ids.has(r.id)), ...byId.values()].sort(byIdDescending);
-}
-
 export interface RecordFilters {
   search: string;
   status: StatusFilter;
@@ -178,42 +155,13 @@ export function fetchesOnOpen(tool: LingjiTool, record: LingjiRecord): boolean {
   return record.status !== STATUS_SAVED && record.status !== STATUS_FAILED;
 }
 
-export type FailureDisplay = { kind: 'expired' } | { kind: 'sessionChanged' } | { kind: 'text'; text: string };
-
-/**
- * What a failed action shows: an expired or missing session hands over to the
- * frame, a changed session asks for a retry, and any other failure is told by
- * the program's failure rule: the server's own message, else the action's
- * sentence with the failure's kind in the window's language.
- */
-export function failureDisplay(failure: unknown, fallback: string): FailureDisplay {
-  if (isSignedOutError(failure)) return { kind: 'expired' };
-  if (matchesErrorCode(failure, 'AUTH_SESSION_CHANGED')) return { kind: 'sessionChanged' };
-  return { kind: 'text', text: failureMessage(failure, fallback) };
-}
+const RECORD_TIME: Intl.DateTimeFormatOptions = { year: 'numeric', month: '2-digit', day: '2-digit', hour: '2-digit', minute: '2-digit' };
 
 /** A time as the window's language writes it, or the text's first 16 characters when it does not read. */
 export function timeText(text: string | null | undefined, locale: string): string {
   const value = text ?? '';
   const ms = Date.parse(value);
-  if (!Number.isFinite(ms)) return value.slice(0, 16).replace('T', ' ');
-  try {
-    return new Intl.DateTimeFormat(locale, {
-      year: 'numeric',
-      month: '2-digit',
-      day: '2-digit',
-      hour: '2-digit',
-      minute: '2-digit',
-    }).format(new Date(ms));
-  } catch {
-    return new Intl.DateTimeFormat('en', {
-      year: 'numeric',
-      month: '2-digit',
-      day: '2-digit',
-      hour: '2-digit',
-      minute: '2-digit',
-    }).format(new Date(ms));
-  }
+  return formatInstant(ms, locale, RECORD_TIME) ?? formatInstant(ms, 'en', RECORD_TIME) ?? value.slice(0, 16).replace('T', ' ');
 }
 
 /** The eight pillar characters of a text, white space removed, when they are four stem-branch pairs. */

@@ -202,6 +202,16 @@ describe('history and deletion', () => {
     expect(hook.result.current.hasMore).toBe(false);
   });
 
+  it('finds records by the status their rows show in the window’s language', async () => {
+    const items = [{ id: 9, status: 2, createdAt: 'x', name: 'A' }, { id: 8, status: 0, createdAt: 'x', name: 'B' }];
+    const { hook } = setup({}, { list: vi.fn(async () => page(items)) });
+    await settle();
+    act(() => hook.result.current.setFilters({ search: store.t(hook.result.current.keys.status('completed')).toUpperCase() }));
+    expect(hook.result.current.visible.map((r) => r.id)).toEqual([9]);
+    act(() => hook.result.current.setFilters({ search: 'b' }));
+    expect(hook.result.current.visible.map((r) => r.id)).toEqual([8]);
+  });
+
   it('deletes the confirmed selection, closing the open record among it; a generating row cannot be chosen', async () => {
     const items = [{ id: 9, status: 0, createdAt: 'x', name: 'A' }, { id: 8, status: 1, createdAt: 'x', name: 'B' }];
     const { hook, cmds, options } = setup({}, { list: vi.fn(async () => page(items)) });

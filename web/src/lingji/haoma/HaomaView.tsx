@@ -19,6 +19,7 @@ import { timeText } from '../frame/model';
 import { PillarStrip, SourceRequired } from '../frame/parts';
 import { useRecordTool, type RecordToolCommands } from '../frame/useRecordTool';
 import { HAOMA_MAX_NUMBERS, PHONE_MAX_LENGTH, trimWhiteSpace } from '../readingRules';
+import { offeredSelection, pickerOptions, recordListState, useProfileChoice } from '../people';
 import type { RecordToolViewProps } from '../viewProps';
 import { HaomaAnalysisView } from './HaomaAnalysisView';
 import {
@@ -49,14 +50,14 @@ export function HaomaView(props: RecordToolViewProps) {
         : [],
     [props.records, props.recordSource],
   );
-  const defaultId =
-    props.selectedRecord !== null && candidates.some((r) => r.id === props.selectedRecord!.id) ? props.selectedRecord.id : '';
-  const [chosen, setChosen] = useState<string>(defaultId);
+  // The default profile until the user chooses; a choice outlives redraws of the record list.
+  const defaultProfile = offeredSelection(candidates, props.selectedRecord);
+  const [choice, setChoice] = useProfileChoice(recordListState(props), candidates, defaultProfile);
   const [chips, setChips] = useState<string[]>([]);
   const [typed, setTyped] = useState('');
-  const profile = chosen === '' ? null : (candidates.find((r) => r.id === chosen) ?? null);
-  // A chosen profile that has left the candidates gives no person.
-  const person = chosen === '' ? undefined : profile === null ? null : haomaPersonFromRecord(profile);
+  const profile = choice.record;
+  const options = pickerOptions(candidates, [profile]);
+  const person = profile === null ? undefined : haomaPersonFromRecord(profile);
 
   const tool = useRecordTool<HaomaRecordData, HaomaSaveInput>({
     tool: 'haoma',
@@ -71,7 +72,7 @@ export function HaomaView(props: RecordToolViewProps) {
     searchText: haomaSearchText,
     onOpen: (record) => {
       setChips([...record.phoneNumbers]);
-      setChosen('');
+      setChoice({ record: null, picked: true });
       return haomaSaveSignature({ personInfo: { baziId: record.baziId }, phoneNumbers: record.phoneNumbers });
     },
   });
@@ -177,16 +178,16 @@ export function HaomaView(props: RecordToolViewProps) {
         <label className="lingji-field">
           <span>{t('haoma:profile')}</span>
           <select
-            value={chosen}
+            value={profile?.id ?? ''}
             disabled={candidates.length === 0}
             onChange={(e) => {
-              setChosen(e.target.value);
+              setChoice({ record: options.find((r) => r.id === e.target.value) ?? null, picked: true });
               tool.setFormError('');
               tool.forgetSave();
             }}
           >
             <option value="">{t('lingji.number.noProfile')}</option>
-            {candidates.map((r) => (
+            {options.map((r) => (
               <option key={r.id} value={r.id}>
                 {`${r.name} · ${r.birthDate}`}
               </option>
@@ -236,7 +237,7 @@ export function HaomaView(props: RecordToolViewProps) {
       onNewReading={() => {
         setChips([]);
         setTyped('');
-        setChosen(defaultId);
+        setChoice({ record: defaultProfile, picked: false });
       }}
       sourceCard={(r) => (
         <>

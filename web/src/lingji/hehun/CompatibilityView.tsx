@@ -1,6 +1,6 @@
 // The marriage-match tool: two chart records of the account as a pair, the
 // record saved for them, and the AI compatibility report with its score.
-import { useEffect, useMemo, useState } from 'react';
+import { useMemo } from 'react';
 import { useTranslation } from 'react-i18next';
 import {
   deleteHehunRecords,
@@ -13,13 +13,20 @@ import {
   type HehunSaveInput,
 } from '../../base/commands';
 import { LineIcon } from '../../base/icons/LineIcon';
-import type { ChartRecord } from '../../base/records/chartRecord';
 import { ReportDocument } from '../../reports/ReportDocument';
 import { RecordToolFrame, StatusBadge } from '../frame/RecordToolFrame';
 import { timeText } from '../frame/model';
 import { EmptyPerson, PersonCard, SourceRequired } from '../frame/parts';
 import { useRecordTool, type RecordToolCommands } from '../frame/useRecordTool';
-import { buildHehunPerson, defaultProfile, offeredProfiles, profileOption, reconcileChoice, type ProfileChoice } from '../people';
+import {
+  buildHehunPerson,
+  defaultProfile,
+  offeredProfiles,
+  pickerOptions,
+  profileOption,
+  recordListState,
+  useProfileChoice,
+} from '../people';
 import type { RecordToolViewProps } from '../viewProps';
 import { buildHehunInput, hehunDedupeKey, hehunPlaceholder, hehunSearchText, pillarPairs, scoreText } from './pair';
 
@@ -37,27 +44,13 @@ export function CompatibilityView(props: RecordToolViewProps) {
     () => offeredProfiles(props.records, props.recordSource, (r) => buildHehunPerson(r) !== null),
     [props.records, props.recordSource],
   );
-  const fallback = defaultProfile(offered, props.selectedRecord);
-  const [first, setFirst] = useState<ProfileChoice>({ record: fallback, picked: false });
-  const [second, setSecond] = useState<ProfileChoice>({ record: null, picked: false });
-
   // A redraw of the record list never drops what the user chose (see reconcileChoice);
   // the first side, until the user chooses, follows the default.
-  const ended = !props.hasSession || props.recordSource === 'empty';
-  const loading = props.recordSource === 'loading';
-  useEffect(() => {
-    const context = { records: props.records, offered, loading, ended };
-    setFirst((choice) => reconcileChoice(choice, { ...context, fallback }));
-    setSecond((choice) => reconcileChoice(choice, { ...context, fallback: null }));
-  }, [props.records, offered, loading, ended, fallback]);
-
-  // The pickers list what is offered and, after it, a chosen record the list no longer shows.
-  const options = useMemo(() => {
-    const kept = [first.record, second.record].filter(
-      (r, i, all): r is ChartRecord => r !== null && !offered.some((o) => o.id === r.id) && all.findIndex((o) => o?.id === r.id) === i,
-    );
-    return kept.length === 0 ? offered : [...offered, ...kept];
-  }, [offered, first.record, second.record]);
+  const list = recordListState(props);
+  const fallback = defaultProfile(offered, props.selectedRecord);
+  const [first, setFirst] = useProfileChoice(list, offered, fallback);
+  const [second, setSecond] = useProfileChoice(list, offered, null);
+  const options = pickerOptions(offered, [first.record, second.record]);
 
   const built = buildHehunInput(first.record, second.record);
 

@@ -1,6 +1,6 @@
 // The partnership tool: two to nine chart records of the account as one
 // team, the record saved for it, and the AI partnership report.
-import { useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import {
   deleteHehuoRecords,
@@ -13,13 +13,12 @@ import {
   type HehuoSaveInput,
 } from '../../base/commands';
 import { LineIcon } from '../../base/icons/LineIcon';
-import type { ChartRecord } from '../../base/records/chartRecord';
 import { ReportDocument } from '../../reports/ReportDocument';
 import { RecordToolFrame, StatusBadge } from '../frame/RecordToolFrame';
 import { timeText } from '../frame/model';
 import { EmptyPerson, PersonCard, PillarStrip, SourceRequired } from '../frame/parts';
 import { useRecordTool, type RecordToolCommands } from '../frame/useRecordTool';
-import { buildHehuoPerson, defaultProfile, offeredProfiles, profileOption } from '../people';
+import { buildHehuoPerson, defaultProfile, offeredProfiles, pickerOptions, profileOption, recordListState } from '../people';
 import type { RecordToolViewProps } from '../viewProps';
 import {
   addSlot,
@@ -27,10 +26,11 @@ import {
   chooseForSlot,
   HEHUO_MAX_PERSONS,
   HEHUO_MIN_PERSONS,
-  HEHUO_PARTNERSHIP_TYPE,
   hehuoDedupeKey,
   hehuoPlaceholder,
   hehuoSearchText,
+  initialSlots,
+  partnershipKind,
   partnerColor,
   reconcileSlots,
   removeSlot,
@@ -55,17 +55,21 @@ export function PartnershipView(props: RecordToolViewProps) {
     () => offeredProfiles(props.records, props.recordSource, (r) => buildHehuoPerson(r) !== null),
     [props.records, props.recordSource],
   );
-  const defaultId = defaultProfile(offered, props.selectedRecord)?.id ?? null;
-  const [slots, setSlots] = useState<TeamSlots>([defaultId, null]);
+  const fallback = defaultProfile(offered, props.selectedRecord);
+  const [slots, setSlots] = useState<TeamSlots>(() => initialSlots(fallback));
 
+  // A redraw of the record list never empties a slot the user filled (see reconcileSlots).
+  const { records, loading, ended } = recordListState(props);
   useEffect(() => {
-    setSlots((current) => reconcileSlots(current, new Set(offered.map((r) => r.id)), defaultId));
-  }, [offered, defaultId]);
+    setSlots((current) => reconcileSlots(current, { records, offered, loading, ended }, fallback));
+  }, [records, offered, loading, ended, fallback]);
 
-  const find = (id: string | null): ChartRecord | null => (id === null ? null : (offered.find((r) => r.id === id) ?? null));
-  const slotRecords = slots.map(find);
+  const slotRecords = slots.map((slot) => slot.record);
+  const options = pickerOptions(offered, slotRecords);
   const built = buildHehuoInput(slotRecords);
 
+  // The search finds the kind as the window names it, too.
+  const searchText = useCallback((r: HehuoRecordData) => hehuoSearchText(r, t), [t]);
   const tool = useRecordTool<HehuoRecordData, HehuoSaveInput>({
     tool: 'hehuo',
     hasSession: props.hasSession,
@@ -76,7 +80,7 @@ export function PartnershipView(props: RecordToolViewProps) {
     build: () => built,
     dedupeKey: hehuoDedupeKey,
     placeholder: hehuoPlaceholder,
-    searchText: hehuoSearchText,
+    searchText,
   });
 
   const changeSlots = (next: TeamSlots, error?: string) => {
@@ -87,7 +91,7 @@ export function PartnershipView(props: RecordToolViewProps) {
     tool.forgetSave();
   };
   const ready = slotRecords.filter((r) => r !== null && buildHehuoPerson(r) !== null).length;
-  const allFilled = slots.every((id) => id !== null);
+  const allFilled = slotRecords.every((r) => r !== null);
   const code = tool.formError !== '' ? tool.formError : allFilled && 'error' in built ? built.error : '';
   const time = (text: string) => timeText(text, tool.locale);
   const full = slots.length >= HEHUO_MAX_PERSONS;
@@ -130,8 +134,7 @@ export function PartnershipView(props: RecordToolViewProps) {
         </button>
       </div>
       <div className="lingji-team-grid">
-        {slots.map((id, i) => {
-          const record = find(id);
+        {slotRecords.map((record, i) => {
           const person = record === null ? null : buildHehuoPerson(record);
           return (
             <div key={i} className="lingji-team-card" data-ready={person !== null ? 'true' : undefined}>
@@ -156,16 +159,16 @@ export function PartnershipView(props: RecordToolViewProps) {
               </header>
               <select
                 aria-label={t('lingji.partnership.selectProfile')}
-                value={id ?? ''}
+                value={record?.id ?? ''}
                 disabled={offered.length === 0}
                 onChange={(e) => {
-                  const change = chooseForSlot(slots, i, e.target.value === '' ? null : e.target.value);
+                  const change = chooseForSlot(slots, i, options.find((r) => r.id === e.target.value) ?? null);
                   changeSlots(change.slots, change.error);
                 }}
               >
                 <option value="">{t('hehuo:notSelected')}</option>
-                {offered.map((r) => (
-                  <option key={r.id} value={r.id} disabled={slots.some((other, j) => j !== i && other === r.id)}>
+                {options.map((r) => (
+                  <option key={r.id} value={r.id} disabled={slotRecords.some((other, j) => j !== i && other?.id === r.id)}>
                     {profileOption(r)}
                   </option>
                 ))}
@@ -227,7 +230,7 @@ export function PartnershipView(props: RecordToolViewProps) {
       compose={compose}
       composeNotice={notice}
       composeReady={'input' in built}
-      onNewReading={() => setSlots([defaultId, null])}
+      onNewReading={() => setSlots(initialSlots(fallback))}
       sourceCard={(r) => {
         const score = roundedScore(r.matchScore);
         return (
@@ -238,8 +241,7 @@ export function PartnershipView(props: RecordToolViewProps) {
               </span>
               <StatusBadge status={r.status} text={(label) => t(tool.keys.status(label))} />
             </header>
-            {/* The one kind this program sends is stored in Chinese; the window names it in its own language. */}
-            <h3>{r.partnershipType === HEHUO_PARTNERSHIP_TYPE ? t('find:tools.hehuo') : r.partnershipType}</h3>
+            <h3>{partnershipKind(r, t)}</h3>
             <div className="lingji-team-compact">{r.persons.map((p, i) => partner(p, i, true))}</div>
             <dl className="lingji-summary-line">
               <div>

@@ -2,7 +2,7 @@
 // record saved for them, and what the history searches and shows of it.
 import type { HehuoPersonInfoInput, HehuoRecordData, HehuoSaveInput } from '../../base/commands';
 import type { ChartRecord } from '../../base/records/chartRecord';
-import { buildHehuoPerson } from '../people';
+import { buildHehuoPerson, reconcileChoice, type ChoiceContext, type ProfileChoice } from '../people';
 
 export const HEHUO_MIN_PERSONS = 2;
 export const HEHUO_MAX_PERSONS = 9;
@@ -39,9 +39,15 @@ export function hehuoDedupeKey(input: HehuoSaveInput): string {
   return JSON.stringify(input.persons.map((p) => [p.baziId ?? null, p.bazi, p.birthTime]));
 }
 
-export function hehuoSearchText(record: HehuoRecordData): string {
+/** The kind of partnership as the window names it: the one kind this program sends is stored in Chinese. */
+export function partnershipKind(record: Pick<HehuoRecordData, 'partnershipType'>, t: (key: string) => string): string {
+  return record.partnershipType === HEHUO_PARTNERSHIP_TYPE ? t('find:tools.hehuo') : record.partnershipType;
+}
+
+/** What the search matches: the people, the kind as stored and as shown, and the score. */
+export function hehuoSearchText(record: HehuoRecordData, t: (key: string) => string): string {
   const people = record.persons.map((p) => `${p.nickname} ${p.bazi}`).join(' ');
-  return [people, record.partnershipType, record.matchScore ?? ''].join(' ');
+  return [people, record.partnershipType, partnershipKind(record, t), record.matchScore ?? ''].join(' ');
 }
 
 export function hehuoPlaceholder(id: number, input: HehuoSaveInput, createdAt: string): HehuoRecordData {
@@ -63,30 +69,47 @@ export function hehuoPlaceholder(id: number, input: HehuoSaveInput, createdAt: s
   };
 }
 
-/** Slots hold record ids; a slot's record is looked up among those offered. */
-export type TeamSlots = readonly (string | null)[];
+/** One choice per slot: the record it holds and whether the user chose it. */
+export type TeamSlots = readonly ProfileChoice[];
+
+const EMPTY_SLOT: ProfileChoice = { record: null, picked: false };
+
+/** A new team: the default profile in the first slot, the second empty. */
+export function initialSlots(defaultProfile: ChartRecord | null): TeamSlots {
+  return [{ record: defaultProfile, picked: false }, EMPTY_SLOT];
+}
 
 export type SlotChange = { slots: TeamSlots; error?: 'duplicateProfile' };
 
-export function chooseForSlot(slots: TeamSlots, index: number, recordId: string | null): SlotChange {
-  if (recordId !== null && slots.some((id, i) => i !== index && id === recordId)) {
+export function chooseForSlot(slots: TeamSlots, index: number, record: ChartRecord | null): SlotChange {
+  if (record !== null && slots.some((slot, i) => i !== index && slot.record?.id === record.id)) {
     return { slots, error: 'duplicateProfile' };
   }
-  return { slots: slots.map((id, i) => (i === index ? recordId : id)) };
+  return { slots: slots.map((slot, i) => (i === index ? { record, picked: true } : slot)) };
 }
 
 export function addSlot(slots: TeamSlots): TeamSlots {
-  return slots.length >= HEHUO_MAX_PERSONS ? slots : [...slots, null];
+  return slots.length >= HEHUO_MAX_PERSONS ? slots : [...slots, EMPTY_SLOT];
 }
 
 export function removeSlot(slots: TeamSlots, index: number): TeamSlots {
   return slots.length <= HEHUO_MIN_PERSONS ? slots : slots.filter((_, i) => i !== index);
 }
 
-/** After the offered records change: a slot whose record left is emptied, and an empty first slot takes the default. */
-export function reconcileSlots(slots: TeamSlots, offeredIds: ReadonlySet<string>, defaultId: string | null): TeamSlots {
-  if (offeredIds.size === 0) return slots;
-  const kept = slots.map((id) => (id !== null && offeredIds.has(id) ? id : null));
-  if (kept[0] === null && defaultId !== null && !kept.includes(defaultId)) kept[0] = defaultId;
-  return kept;
+/**
+ * The slots after the record list changed, each by the pickers' one rule
+ * (reconcileChoice): a slot the user filled keeps its record until the record
+ * is gone; the first slot, until the user chooses, takes the default profile
+ * when no other slot holds it.
+ */
+export function reconcileSlots(
+  slots: TeamSlots,
+  list: Omit<ChoiceContext, 'fallback'>,
+  defaultProfile: ChartRecord | null,
+): TeamSlots {
+  const rest = slots.slice(1).map((slot) => reconcileChoice(slot, { ...list, fallback: null }));
+  const taken = defaultProfile !== null && rest.some((slot) => slot.record?.id === defaultProfile.id);
+  const first = slots[0] === undefined ? [] : [reconcileChoice(slots[0], { ...list, fallback: taken ? null : defaultProfile })];
+  const next = [...first, ...rest];
+  return next.every((slot, i) => slot === slots[i]) ? slots : next;
 }

@@ -1,7 +1,7 @@
 // The life k-line tool: a chart record of the account with its ten luck
 // periods, the reading saved for them, the AI report drawn as candles, and the
 // history of readings kept in the account.
-import { useMemo, useRef, useState } from 'react';
+import { useMemo, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
 import {
   deleteKlineRecords,
@@ -17,7 +17,7 @@ import { RecordToolFrame, StatusBadge } from '../frame/RecordToolFrame';
 import { timeText } from '../frame/model';
 import { SourceRequired } from '../frame/parts';
 import { useRecordTool, type RecordToolCommands } from '../frame/useRecordTool';
-import { offeredProfiles } from '../people';
+import { offeredProfiles, offeredSelection, pickerOptions, recordListState, useProfileChoice } from '../people';
 import type { RecordToolViewProps } from '../viewProps';
 import { buildKlineSaveInput, klinePlaceholder, klineSaveSignature, klineSearchText, mergeKlineReport } from './input';
 import { KlineReportView } from '../../reports/kline/KlineReportView';
@@ -47,11 +47,11 @@ export function KlineView(props: RecordToolViewProps) {
     () => offeredProfiles(props.records, props.recordSource, (r) => 'input' in buildKlineSaveInput(r)),
     [props.records, props.recordSource],
   );
-  const defaultId = props.selectedRecord !== null && offered.some((r) => r.id === props.selectedRecord!.id) ? props.selectedRecord.id : null;
-  const [picked, setPicked] = useState<string | null>(defaultId);
-  // An empty choice, or one no longer offered, falls back to the default profile.
-  const chosen = picked !== null && offered.some((r) => r.id === picked) ? picked : defaultId;
-  const profile = chosen === null ? null : (offered.find((r) => r.id === chosen) ?? null);
+  // The default profile until the user chooses one; a choice outlives redraws of the record list.
+  const defaultProfile = offeredSelection(offered, props.selectedRecord);
+  const [choice, setChoice] = useProfileChoice(recordListState(props), offered, defaultProfile);
+  const profile = choice.record;
+  const options = pickerOptions(offered, [profile]);
   const built = useMemo(() => (profile === null ? null : buildKlineSaveInput(profile)), [profile]);
   const input = built !== null && 'input' in built ? built.input : null;
 
@@ -97,17 +97,19 @@ export function KlineView(props: RecordToolViewProps) {
         <label className="lingji-field">
           <span>{t('kline:profile.selectProfile')}</span>
           <select
-            value={chosen ?? ''}
+            value={profile?.id ?? ''}
             disabled={offered.length === 0}
             onChange={(e) => {
-              setPicked(e.target.value === '' ? null : e.target.value);
+              // The empty entry gives way to the default profile at once, when there is one.
+              const record = options.find((r) => r.id === e.target.value) ?? null;
+              setChoice(record === null ? { record: defaultProfile, picked: false } : { record, picked: true });
               tool.setFormError('');
               tool.setError('');
               tool.forgetSave();
             }}
           >
             <option value="">{t('kline:emptyBazi')}</option>
-            {offered.map((r) => (
+            {options.map((r) => (
               <option key={r.id} value={r.id}>
                 {`${r.name} · ${r.isDefault ? t('lingji.romance.selfProfile') : t('lingji.romance.archiveProfile')}`}
               </option>
@@ -196,7 +198,7 @@ export function KlineView(props: RecordToolViewProps) {
       compose={compose}
       composeNotice={notice}
       composeReady={input !== null}
-      onNewReading={() => setPicked(defaultId)}
+      onNewReading={() => setChoice({ record: defaultProfile, picked: false })}
       sourceCard={(r) => (
         <>
           <header>

@@ -1,7 +1,7 @@
 // The naming tool: one to five candidate names for a person, a company or a
 // product, optionally with recommendations, saved as a record and analysed by
 // the AI, with each name's scores and the report.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import {
   deleteQimingRecords,
@@ -19,6 +19,7 @@ import { RecordToolFrame, StatusBadge } from '../frame/RecordToolFrame';
 import { timeText, type RecordFilters } from '../frame/model';
 import { PILLAR_KEYS } from '../frame/parts';
 import { useRecordTool, type RecordToolCommands } from '../frame/useRecordTool';
+import { pickerOptions, recordListState, useProfileChoice } from '../people';
 import type { RecordToolViewProps } from '../viewProps';
 import { NameScoreCard, NamingTagEditor } from './NamingParts';
 import {
@@ -54,17 +55,18 @@ function genderOfRecord(record: ChartRecord | null): 'male' | 'female' {
 export function NamingView(props: RecordToolViewProps) {
   const { t } = useTranslation(['desktop', 'qiming']);
   const [compose, setCompose] = useState<QimingCompose>(INITIAL_COMPOSE);
-  const [profileId, setProfileId] = useState<string | null>(props.selectedRecord?.id ?? null);
+  // Every listed record may be chosen; the first choice is the selected record, held like the
+  // user's own (the gender toggle was set from it), so it too outlives redraws of the record list.
+  const [choice, setChoice] = useProfileChoice(recordListState(props), props.records, props.selectedRecord, {
+    record: props.selectedRecord,
+    picked: true,
+  });
+  const profile = choice.record;
+  const options = pickerOptions(props.records, [profile]);
   const [gender, setGender] = useState<'male' | 'female'>(genderOfRecord(props.selectedRecord));
   const [typeFilter, setTypeFilter] = useState<QimingNamingType | 'all'>('all');
   const typeFilterRef = useRef(typeFilter);
   typeFilterRef.current = typeFilter;
-
-  // A profile that leaves the records gives way to the selected one.
-  const profile = props.records.find((r) => r.id === profileId) ?? null;
-  useEffect(() => {
-    if (profileId !== null && !props.records.some((r) => r.id === profileId)) setProfileId(props.selectedRecord?.id ?? null);
-  }, [props.records, props.selectedRecord, profileId]);
 
   const person = useMemo(
     () => (props.recordSource === 'server' && profile !== null ? buildQimingPersonInfo(profile, gender) : null),
@@ -95,6 +97,8 @@ export function NamingView(props: RecordToolViewProps) {
   );
   const accept = useCallback((r: QimingRecordData) => typeFilter === 'all' || r.namingType === typeFilter, [typeFilter]);
 
+  // The search finds the naming type as the rows show it.
+  const searchText = useCallback((r: QimingRecordData) => `${qimingSearchText(r)} ${t(`qiming:namingTypes.${r.namingType}`)}`, [t]);
   const tool = useRecordTool<QimingRecordData, QimingSaveInput>({
     tool: 'qiming',
     hasSession: props.hasSession,
@@ -105,7 +109,7 @@ export function NamingView(props: RecordToolViewProps) {
     build: () => buildQimingSaveInput(compose, person),
     dedupeKey: qimingDedupeKey,
     placeholder: qimingPlaceholder,
-    searchText: qimingSearchText,
+    searchText,
     serverFilterKey,
     accept,
   });
@@ -174,16 +178,16 @@ export function NamingView(props: RecordToolViewProps) {
             <label className="lingji-field">
               <span>{t('qiming:selectProfile')}</span>
               <select
-                value={profileId ?? ''}
+                value={profile?.id ?? ''}
                 onChange={(e) => {
-                  const id = e.target.value === '' ? null : e.target.value;
-                  setProfileId(id);
-                  setGender(genderOfRecord(props.records.find((r) => r.id === id) ?? null));
+                  const record = options.find((r) => r.id === e.target.value) ?? null;
+                  setChoice({ record, picked: true });
+                  setGender(genderOfRecord(record));
                   tool.setFormError('');
                 }}
               >
-                {profileId === null && <option value="">—</option>}
-                {props.records.map((r) => (
+                {profile === null && <option value="">—</option>}
+                {options.map((r) => (
                   <option key={r.id} value={r.id}>
                     {`${r.name} · ${r.birthDate}`}
                   </option>

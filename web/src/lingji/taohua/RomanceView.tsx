@@ -17,7 +17,7 @@ import { RecordToolFrame, StatusBadge } from '../frame/RecordToolFrame';
 import { timeText } from '../frame/model';
 import { PillarStrip, SourceRequired } from '../frame/parts';
 import { useRecordTool, type RecordToolCommands } from '../frame/useRecordTool';
-import { offeredProfiles } from '../people';
+import { offeredProfiles, offeredSelection, pickerOptions, recordListState, useProfileChoice } from '../people';
 import type { RecordToolViewProps } from '../viewProps';
 import {
   buildTaohuaInput,
@@ -44,10 +44,12 @@ export function RomanceView(props: RecordToolViewProps) {
     () => offeredProfiles(props.records, props.recordSource, (r) => 'input' in buildTaohuaInput(r, '')),
     [props.records, props.recordSource],
   );
-  const initialId = props.selectedRecord !== null && offered.some((r) => r.id === props.selectedRecord!.id) ? props.selectedRecord.id : null;
-  const [chosen, setChosen] = useState<string | null>(initialId);
+  // The selected record until the user chooses; a choice outlives redraws of the record list.
+  const initial = offeredSelection(offered, props.selectedRecord);
+  const [choice, setChoice] = useProfileChoice(recordListState(props), offered, initial);
   const [question, setQuestion] = useState('');
-  const profile = chosen === null ? null : (offered.find((r) => r.id === chosen) ?? null);
+  const profile = choice.record;
+  const options = pickerOptions(offered, [profile]);
   const built = useMemo(() => (profile === null ? null : buildTaohuaInput(profile, question)), [profile, question]);
   const input = built !== null && 'input' in built ? built.input : null;
 
@@ -90,17 +92,17 @@ export function RomanceView(props: RecordToolViewProps) {
         <label className="lingji-field">
           <span>{t('taohua:selectProfile')}</span>
           <select
-            value={chosen ?? ''}
+            value={profile?.id ?? ''}
             disabled={offered.length === 0}
             onChange={(e) => {
-              setChosen(e.target.value === '' ? null : e.target.value);
+              setChoice({ record: options.find((r) => r.id === e.target.value) ?? null, picked: true });
               tool.setFormError('');
               tool.setError('');
               tool.forgetSave();
             }}
           >
             <option value="">{t('taohua:notSelected')}</option>
-            {offered.map((r) => (
+            {options.map((r) => (
               <option key={r.id} value={r.id}>
                 {`${r.name} · ${r.isDefault ? t('lingji.romance.selfProfile') : t('lingji.romance.archiveProfile')}`}
               </option>
@@ -207,7 +209,7 @@ export function RomanceView(props: RecordToolViewProps) {
       composeNotice={notice}
       composeReady={input !== null}
       onNewReading={() => {
-        setChosen(initialId);
+        setChoice({ record: initial, picked: false });
         setQuestion('');
       }}
       sourceCard={(r) => (

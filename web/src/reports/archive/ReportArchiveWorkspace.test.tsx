@@ -199,11 +199,15 @@ describe('reports being written', () => {
   it('drops a poll answered after the workspace was left', async () => {
     const base = listHandlers();
     handlers.list_ziwei_reports = (args) => ({ ...(base.list_ziwei_reports!(args) as object), items: [{ ...chartItem(args.reportType as string), status: 1 }] });
-    let release: (value: unknown) => void = () => undefined;
-    handlers.get_ziwei_report_progress = () => new Promise((resolve) => (release = resolve));
+    const releases: ((value: unknown) => void)[] = [];
+    handlers.get_ziwei_report_progress = () => new Promise((resolve) => releases.push(resolve));
     const view = await show();
+    expect(releases).toHaveLength(4);
     view.unmount();
-    await act(async () => release({ status: 2, progressPercentage: 100 }));
+    // Every answer of the pass comes back after leaving: none of them starts another pass.
+    await act(async () => {
+      for (const release of releases) release({ status: 1, progressPercentage: 50 });
+    });
     await settle(ARCHIVE_POLL_INTERVAL_MS * 2);
     expect(callsNamed(calls, 'get_ziwei_report_progress')).toHaveLength(4);
   });

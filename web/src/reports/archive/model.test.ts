@@ -105,6 +105,14 @@ describe('first pages of every type', () => {
     expect([second.total, second.page, second.totalPages]).toEqual([0, 2, 2]);
   });
 
+  it('ends a type\'s paging when the server gives back the cursor it was sent', async () => {
+    handlers.list_kline_records = () => ({ items: [lingjiRecord('kline', 2)], lastId: 40, hasMore: true, limit: 30, total: 90 });
+    const cursors = new ArchiveCursors();
+    expect((await fetchArchivePage('kline', 1, 'en', cursors)).totalPages).toBe(2);
+    expect((await fetchArchivePage('kline', 2, 'en', cursors)).totalPages).toBe(2);
+    expect(cursors.get('kline', null)).toEqual({ lastId: 40, hasMore: false });
+  });
+
   it('fails a type outside the table, and a page without a desktop host', async () => {
     await expect(fetchArchivePage('meihua', 1, 'en', new ArchiveCursors())).rejects.toThrow('INVALID_REPORT_ARCHIVE_TYPE');
     setCommandAdapter(null);

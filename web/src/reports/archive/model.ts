@@ -38,6 +38,7 @@ import {
   type ReportSummaryData,
   type TaohuaRecordData,
 } from '../../base/commands';
+import { pagingGoesOn } from '../../base/hooks/pagedList';
 import { qimingDisplayNames, qimingSubjectLine } from '../naming';
 
 export type ArchiveFamily = 'bazi' | 'ziwei' | 'divination' | 'lingji';
@@ -361,6 +362,11 @@ const JOINED_LISTS: Record<string, (args: { lastId: number | null; limit: number
   physiognomy: (args) => listBiometricRecords({ ...args, module: 'physiognomy', status: '1,2,3' }),
 };
 
+/** Where a list goes on after answering a request sent with `sent`, by the rules every cursor list keeps. */
+function nextCursor(sent: number | null, answer: CursorPage<unknown>): StatusCursor {
+  return { lastId: answer.lastId, hasMore: pagingGoesOn(sent, { hasMore: answer.hasMore, cursor: answer.lastId }) };
+}
+
 function recordEntry(reportType: string, record: LingjiRecord | LiuyaoRecordData): ReportArchiveEntry {
   return reportType === 'najia_liuyao' ? liuyaoEntry(record as LiuyaoRecordData) : lingjiEntry(reportType, record as LingjiRecord);
 }
@@ -375,10 +381,10 @@ export async function fetchArchivePage(reportType: string, page: number, locale:
     const answers = await Promise.all(
       statuses.map(async (status) => {
         const lastId = page <= 1 ? null : (cursors.get(reportType, status)?.lastId ?? null);
-        return { status, answer: need(await perStatus({ lastId, limit, locale, status })) };
+        return { status, lastId, answer: need(await perStatus({ lastId, limit, locale, status })) };
       }),
     );
-    for (const { status, answer } of answers) cursors.set(reportType, status, { lastId: answer.lastId, hasMore: answer.hasMore });
+    for (const { status, lastId, answer } of answers) cursors.set(reportType, status, nextCursor(lastId, answer));
     const more = [1, 2].some((status) => cursors.get(reportType, status)?.hasMore === true);
     return {
       reportType,
@@ -394,14 +400,15 @@ export async function fetchArchivePage(reportType: string, page: number, locale:
     if (page <= 1) cursors.reset(reportType);
     const lastId = page <= 1 ? null : (cursors.get(reportType, null)?.lastId ?? null);
     const answer = need(await joined({ lastId, limit: 30, locale }));
-    cursors.set(reportType, null, { lastId: answer.lastId, hasMore: answer.hasMore });
+    const cursor = nextCursor(lastId, answer);
+    cursors.set(reportType, null, cursor);
     return {
       reportType,
       entries: answer.items.map((item) => recordEntry(reportType, item)),
       limit: answer.limit,
       page,
       total: page <= 1 ? answer.total : 0,
-      totalPages: answer.hasMore ? page + 1 : page,
+      totalPages: cursor.hasMore ? page + 1 : page,
     };
   }
   const info = isArchiveType(reportType) ? archiveTypeInfo(reportType) : null;

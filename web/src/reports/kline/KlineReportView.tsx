@@ -5,6 +5,7 @@ import { useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { SafeRichText } from '../../base';
 import { normalizeUiLocale } from '../../base/i18n';
+import { withTextSymbols } from '../../base/icons/textSymbols';
 import { ganzhiElement, isRising, klineColors } from './chart';
 import { KlineCandleChart, type KlineCandle } from './KlineCandleChart';
 import { parseKlineReport, type KlineHighlight, type KlinePeriod, type KlineYear } from './report';
@@ -204,7 +205,7 @@ export function KlineReportView({ content }: KlineReportViewProps) {
           {insightGroups.map(([key, icon, items]) => (
             <div key={key} className="kline-insight-group" data-kind={key}>
               <h4>
-                <span aria-hidden="true">{icon}</span> {t(`kline:${key}`)}
+                <span aria-hidden="true">{withTextSymbols(icon)}</span> {t(`kline:${key}`)}
               </h4>
               <ul>
                 {items.map((item, i) => (
@@ -230,7 +231,7 @@ function Highlight({ kind, icon, label, highlight }: { kind: 'peak' | 'trough'; 
   return (
     <article className="kline-card kline-highlight" data-kind={kind}>
       <span className="kline-highlight-icon" aria-hidden="true">
-        {icon}
+        {withTextSymbols(icon)}
       </span>
       <small>{label}</small>
       <h3>{highlight.dayun}</h3>

@@ -52,7 +52,6 @@ import {
   withEntryFirst,
   ziweiReportBaziId,
   ziweiReportBirthInfo,
-  ziweiReportErrorText,
   ziweiReportSlots,
   ZIWEI_REPORT_TYPES,
   type DayDivideSetting,
@@ -96,7 +95,7 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
   const baziId = ziweiReportBaziId(record);
   const slots = useMemo(() => ziweiReportSlots(chart, targetDate), [chart, targetDate]);
 
-  const { host: callbacks, notify, errorText, alive } = useReportPanelHost(props, t, ziweiReportErrorText);
+  const { host: callbacks, notify, errorText, alive } = useReportPanelHost(props, t);
 
   const [entries, setEntries] = useState<ReportSummaryData[]>([]);
   const [paging, setPaging] = useState<Record<string, Paging>>({});
@@ -284,7 +283,6 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
         onBack={reader.close}
         onPrintFailed={(failure) => notify(printFailureMessage(failure, t))}
         onSessionExpired={() => callbacks.current.onSessionExpired()}
-        errorRule={ziweiReportErrorText}
       />
     );
   }

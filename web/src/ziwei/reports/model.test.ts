@@ -11,7 +11,6 @@ import {
   withEntryFirst,
   ziweiReportBaziId,
   ziweiReportBirthInfo,
-  ziweiReportErrorText,
   ziweiReportSlots,
   type BirthInfoRecord,
 } from './model';
@@ -179,25 +178,5 @@ describe('texts', () => {
     ['not a date', 'en', ''],
   ])('the date %j in %s reads %j', (value, locale, text) => {
     expect(reportDateText(value, locale)).toBe(text);
-  });
-
-  describe('failures', () => {
-    const fallback = 'FALLBACK';
-    it.each([
-      ['AUTH_REQUIRED', '[record.sessionExpired]', 1],
-      ['AUTH_REQUIRED: no stored session', '[record.sessionExpired]', 1],
-      [new Error('AUTH_REQUIRED'), '[record.sessionExpired]', 1],
-      ['AUTH_EXPIRED', '[record.sessionExpired]', 1],
-      ['AUTH_SESSION_CHANGED', '[record.sessionChanged]', 0],
-      ['AUTH_REQUIRED_SOON', fallback, 0],
-      ['The service is busy.', 'The service is busy.', 0],
-      ['x'.repeat(241), fallback, 0],
-      [{}, fallback, 0],
-      ['', fallback, 0],
-    ])('%j shows %j', (failure, shown, expiries) => {
-      let expired = 0;
-      expect(ziweiReportErrorText(failure, fallback, t, () => (expired += 1))).toBe(shown);
-      expect(expired).toBe(expiries);
-    });
   });
 });

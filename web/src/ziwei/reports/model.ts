@@ -1,12 +1,10 @@
 // The ziwei reports without React: the four report slots of a chart, the bazi
 // id and birth data a report is ordered with, which report a slot shows, the
 // history, merging pages, polling targets and the texts of statuses, titles,
-// dates and failures.
+// dates.
 import { effectiveBirthWallTime, type BaziChartRecord } from '../../engine/calendar';
 import type { ReportSummaryData, ZiweiBirthInfoInput } from '../../base/commands';
-import { reportErrorText } from '../../reports';
 import { STATUS_COMPLETED, STATUS_FAILED, STATUS_GENERATING } from '../../reports/entries';
-import { matchesErrorCode } from '../../base/commands/errors';
 
 export const ZIWEI_REPORT_TYPES = [
   'ziwei_analysis',
@@ -194,15 +192,3 @@ export function reportSlotTitle(t: Translate, layer: ReportLayer, reportIndex: s
   return `${label} · ${reportIndex}`;
 }
 
-/**
- * What the panel shows for a failed command: the shared report rule, except
- * that a missing session is treated like an expired one (the host signs the
- * user out and the session text is shown), never shown as its code.
- */
-export function ziweiReportErrorText(failure: unknown, fallback: string, t: Translate, onSessionExpired: () => void): string {
-  if (matchesErrorCode(failure, 'AUTH_REQUIRED')) {
-    onSessionExpired();
-    return t('record.sessionExpired');
-  }
-  return reportErrorText(failure, fallback, t, onSessionExpired);
-}

@@ -3,28 +3,29 @@ import { renderHook } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { I18nextProvider } from 'react-i18next';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
-import { initI18n, type I18nStore } from '../../base/i18n';
-import { useErrorText } from './errorText';
+import { initI18n, type I18nStore } from '../i18n';
+import { sessionFailureText, useFailureText } from './sessionFailure';
 
 let store: I18nStore;
 beforeAll(async () => {
   store = initI18n({ storage: undefined, navigator: { language: 'en' } });
   await store.changeLanguage('en');
+  vi.spyOn(console, 'warn').mockImplementation(() => undefined);
 });
 
 function errorText(onSessionExpired = vi.fn()) {
   const wrapper = ({ children }: { children: ReactNode }) => <I18nextProvider i18n={store}>{children}</I18nextProvider>;
-  return renderHook(() => useErrorText(onSessionExpired), { wrapper }).result.current;
+  return renderHook(() => useFailureText(onSessionExpired), { wrapper }).result.current;
 }
 
 const EXPIRED = 'Your session expired. Sign in again; no user data is shown until then.';
 const CHANGED = 'Your sign-in session changed. Please retry the action.';
 
-describe('useErrorText', () => {
+describe('useFailureText', () => {
   it.each([
     ['a code by its kind', 'MEIHUA_RECORDS_NETWORK_ERROR', 'fallback (no connection to the server; check the network)'],
-    ['AUTH_REQUIRED as a lost session', 'AUTH_REQUIRED', EXPIRED],
     ['an Error by its message', new Error('server said no'), 'server said no'],
+    ['a server sentence', 'The service is busy.', 'The service is busy.'],
     ['240 characters', 'x'.repeat(240), 'x'.repeat(240)],
     ['241 characters', 'x'.repeat(241), 'fallback'],
     ['an empty text', '', 'fallback'],
@@ -36,13 +37,15 @@ describe('useErrorText', () => {
     ['AUTH_SESSION_CHANGED', 'AUTH_SESSION_CHANGED', CHANGED],
     ['AUTH_SESSION_CHANGED with a detail', 'AUTH_SESSION_CHANGED: store moved', CHANGED],
     ['a code that only starts like AUTH_SESSION_CHANGED', 'AUTH_SESSION_CHANGED_LATER', 'fallback'],
+    ['a code that only starts like AUTH_REQUIRED', 'AUTH_REQUIRED_SOON', 'fallback'],
   ])('shows %s', (_, error, expected) => {
     const onSessionExpired = vi.fn();
     expect(errorText(onSessionExpired)(error, 'fallback')).toBe(expected);
     expect(onSessionExpired).not.toHaveBeenCalled();
   });
 
-  it.each([['AUTH_EXPIRED'], ['AUTH_EXPIRED: token refused'], [new Error('AUTH_EXPIRED')]])(
+  // A missing session is as lost as an expired one: the server holds none for this user.
+  it.each([['AUTH_EXPIRED'], ['AUTH_EXPIRED: token refused'], [new Error('AUTH_EXPIRED')], ['AUTH_REQUIRED'], ['AUTH_REQUIRED: no stored session'], [new Error('AUTH_REQUIRED')]])(
     'ends the session on %s',
     (error) => {
       const onSessionExpired = vi.fn();
@@ -50,4 +53,22 @@ describe('useErrorText', () => {
       expect(onSessionExpired).toHaveBeenCalledTimes(1);
     },
   );
+
+  it('calls the latest sign-out it was given, with the same function', () => {
+    const wrapper = ({ children }: { children: ReactNode }) => <I18nextProvider i18n={store}>{children}</I18nextProvider>;
+    const first = vi.fn();
+    const second = vi.fn();
+    const hook = renderHook(({ expired }) => useFailureText(expired), { wrapper, initialProps: { expired: first } });
+    const before = hook.result.current;
+    hook.rerender({ expired: second });
+    expect(hook.result.current).toBe(before);
+    hook.result.current('AUTH_EXPIRED', 'fallback');
+    expect([first.mock.calls.length, second.mock.calls.length]).toEqual([0, 1]);
+  });
+
+  it('reads the session texts through the text function it is given', () => {
+    const t = (key: string) => `<${key}>`;
+    expect(sessionFailureText('AUTH_REQUIRED', 'f', t, () => undefined)).toBe('<record.sessionExpired>');
+    expect(sessionFailureText('AUTH_SESSION_CHANGED', 'f', t, () => undefined)).toBe('<record.sessionChanged>');
+  });
 });

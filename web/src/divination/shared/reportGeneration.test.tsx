@@ -1,13 +1,12 @@
 // @vitest-environment jsdom
 import { act, renderHook } from '@testing-library/react';
-import { useState, type ReactNode } from 'react';
+import type { ReactNode } from 'react';
 import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { commandErrorText, type RecordReportGenerationData } from '../../base/commands';
+import type { RecordReportGenerationData } from '../../base/commands';
 import { initI18n, type I18nStore } from '../../base/i18n';
 import { deferred } from '../../base/commands/testing';
-import type { DivinationRecordBase } from './useRecordList';
-import { useReportGeneration, type DivinationView } from './useReportGeneration';
+import { useRecordTool, type DivinationRecordBase } from './useRecordTool';
 
 type Rec = DivinationRecordBase;
 
@@ -38,48 +37,55 @@ interface Setup {
   hasSession?: boolean;
   fetchReport?: (id: number, locale: string) => Promise<Rec | undefined>;
   generateReport?: (id: number, locale: string) => Promise<RecordReportGenerationData | undefined>;
-  persistCurrent?: () => Promise<Rec | null | undefined>;
+  /** Saves the cast on screen; null when there is none to save. */
+  persistCurrent?: (() => Promise<Rec | undefined>) | null;
 }
 
+// The report side of a tool's record tool: ordering, following and opening its report.
 function setup(s: Setup = {}) {
   const spies = {
     fetchReport: vi.fn(s.fetchReport ?? (async (id: number) => rec(id, 2, 'report'))),
     generateReport: vi.fn(s.generateReport ?? (async (id: number) => generation(id, 1))),
-    persistCurrent: vi.fn(s.persistCurrent ?? (async () => rec(7, 0))),
-    errorText: vi.fn(commandErrorText),
+    persistCurrent: vi.fn(s.persistCurrent === null ? () => null : (s.persistCurrent ?? (async () => rec(7, 0)))),
     onNotify: vi.fn(),
     onRequireAuth: vi.fn(),
-    upsert: vi.fn(),
   };
   const wrapper = ({ children }: { children: ReactNode }) => <I18nextProvider i18n={store}>{children}</I18nextProvider>;
   const hook = renderHook(
-    ({ hasSession }: { hasSession: boolean }) => {
-      const [record, setRecord] = useState<Rec | null>(s.record ?? null);
-      const [view, setView] = useState<DivinationView>('chart');
-      const [error, setError] = useState('');
-      const generation = useReportGeneration<Rec>({
-        ...spies,
+    ({ hasSession }: { hasSession: boolean }) =>
+      useRecordTool<Rec>({
+        commands: {
+          listRecords: vi.fn(),
+          deleteRecord: vi.fn(),
+          getRecord: vi.fn(),
+          getReport: spies.fetchReport,
+          generateReport: spies.generateReport,
+        },
         hasSession,
         locale: 'en',
-        record,
-        setError,
-        setRecord,
-        setView,
+        onNotify: spies.onNotify,
+        onRequireAuth: spies.onRequireAuth,
+        onSessionExpired: vi.fn(),
         toolName: 'Qimen',
-        view,
-      });
-      return { ...generation, record, setRecord, view, error };
-    },
+        readyToSave: () => true,
+        saveCurrent: spies.persistCurrent,
+        showRecord: () => undefined,
+      }),
     { initialProps: { hasSession: s.hasSession ?? true }, wrapper },
   );
-  return { ...spies, hook, now: () => hook.result.current };
+  if (s.record) act(() => hook.result.current.setRecord(s.record!));
+  const now = () => {
+    const tool = hook.result.current;
+    return { ...tool.report, record: tool.record, setRecord: tool.setRecord, view: tool.view, error: tool.list.error, listed: tool.list.records };
+  };
+  return { ...spies, hook, now };
 }
 
 describe('report polling', () => {
   it('reads a generating record every 5 s, the first time 5 s after, until it is done', async () => {
     vi.useFakeTimers();
     const answers = [rec(4, 1), rec(4, 2, 'report')];
-    const { fetchReport, onNotify, upsert, now } = setup({
+    const { fetchReport, onNotify, now } = setup({
       record: rec(4, 1),
       fetchReport: async () => answers.shift(),
     });
@@ -91,7 +97,7 @@ describe('report polling', () => {
     await act(() => vi.advanceTimersByTimeAsync(5_000));
     expect(fetchReport).toHaveBeenCalledTimes(2);
     expect(now().record?.status).toBe(2);
-    expect(upsert).toHaveBeenLastCalledWith(rec(4, 2, 'report'));
+    expect(now().listed).toEqual([rec(4, 2, 'report')]);
     expect(onNotify).toHaveBeenCalledWith('The Qimen report is ready.');
     expect(now().view).toBe('chart');
     await act(() => vi.advanceTimersByTimeAsync(20_000));
@@ -124,13 +130,13 @@ describe('report polling', () => {
   it('stops when the session ends and drops the answer of a round already sent', async () => {
     vi.useFakeTimers();
     const answer = deferred<Rec>();
-    const { fetchReport, hook, now, upsert } = setup({ record: rec(4, 1), fetchReport: () => answer.promise });
+    const { fetchReport, hook, now } = setup({ record: rec(4, 1), fetchReport: () => answer.promise });
     await act(() => vi.advanceTimersByTimeAsync(5_000));
     expect(fetchReport).toHaveBeenCalledTimes(1);
     hook.rerender({ hasSession: false });
     await act(async () => answer.resolve(rec(4, 2)));
     expect(now().record?.status).toBe(1);
-    expect(upsert).not.toHaveBeenCalled();
+    expect(now().listed).toEqual([]);
     await act(() => vi.advanceTimersByTimeAsync(20_000));
     expect(fetchReport).toHaveBeenCalledTimes(1);
   });
@@ -160,19 +166,19 @@ describe('prepareGeneration', () => {
   });
 
   it('saves an unsaved cast first, then submits it and waits for the report', async () => {
-    const { now, persistCurrent, generateReport, onNotify, upsert } = setup();
+    const { now, persistCurrent, generateReport, onNotify } = setup();
     await act(() => now().prepareGeneration());
     expect(persistCurrent).toHaveBeenCalledTimes(1);
     expect(generateReport).toHaveBeenCalledWith(7, 'en');
     expect(now().record).toMatchObject({ id: 7, status: 1, estimatedEndTime: '2026-12-16T15:00:00Z' });
-    expect(upsert).toHaveBeenLastCalledWith(now().record);
+    expect(now().listed).toEqual([now().record]);
     expect(onNotify).toHaveBeenCalledWith('The Qimen report is queued and will update automatically.');
     expect(now().view).toBe('chart');
     expect(now().busy).toBe('');
   });
 
   it('submits nothing and shows no error when there is no cast to save', async () => {
-    const { now, generateReport } = setup({ persistCurrent: async () => undefined });
+    const { now, generateReport } = setup({ persistCurrent: null });
     await act(() => now().prepareGeneration());
     expect(generateReport).not.toHaveBeenCalled();
     expect(now().error).toBe('');
@@ -220,7 +226,7 @@ describe('prepareGeneration', () => {
     ['the save fails', { persistCurrent: () => Promise.reject(new Error('')) }, 'Could not prepare this report.'],
     ['the submission fails', { generateReport: () => Promise.reject('QIMEN_GENERATE_FAILED') }, 'Could not submit the Qimen report.'],
     ['the submission fails without text', { generateReport: () => Promise.reject({}) }, 'Could not submit the Qimen report.'],
-    ['the submission gets no answer', { generateReport: async () => undefined }, 'Use the desktop app for connected report features.'],
+    ['the submission gets no answer', { generateReport: async () => undefined }, 'Could not submit the Qimen report. (available only in the desktop app)'],
   ] as [string, Setup, string][])('shows the error when %s', async (_, s, expected) => {
     const { now } = setup(s);
     await act(() => now().prepareGeneration());
@@ -231,11 +237,11 @@ describe('prepareGeneration', () => {
 
 describe('openReport', () => {
   it('opens a finished report', async () => {
-    const { now, upsert } = setup();
+    const { now } = setup();
     await act(() => now().openReport(rec(5, 2)));
     expect(now().view).toBe('report');
     expect(now().record).toEqual(rec(5, 2, 'report'));
-    expect(upsert).toHaveBeenCalledWith(rec(5, 2, 'report'));
+    expect(now().listed).toEqual([rec(5, 2, 'report')]);
   });
 
   it('is busy with the record while it is read', async () => {
@@ -256,7 +262,7 @@ describe('openReport', () => {
   it.each([
     ['not ready yet', async (id: number) => rec(id, 1), 'The Qimen report is not ready yet.'],
     ['failing', () => Promise.reject(new Error('')), 'Could not open this Qimen record.'],
-    ['answered by nothing', async () => undefined, 'Use the desktop app for connected report features.'],
+    ['answered by nothing', async () => undefined, 'Could not open this Qimen record. (available only in the desktop app)'],
   ] as [string, Setup['fetchReport'], string][])('stays on the chart for a report %s', async (_, fetchReport, expected) => {
     const { now } = setup({ fetchReport });
     await act(() => now().openReport(rec(5, 2)));

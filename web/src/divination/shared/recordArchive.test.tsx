@@ -4,11 +4,10 @@ import { act, renderHook } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { commandErrorText } from '../../base/commands';
 import { initI18n, type I18nStore } from '../../base/i18n';
 import type { DivinationDeleteResult, DivinationListPage } from './commands';
 import { deferred } from '../../base/commands/testing';
-import { useRecordList, type DivinationRecordBase, type RecordListQuery } from './useRecordList';
+import { useRecordTool, type DivinationRecordBase, type RecordToolCommands } from './useRecordTool';
 
 type Rec = DivinationRecordBase & { note?: string };
 
@@ -37,62 +36,71 @@ const deleted = (ids: Partial<DivinationDeleteResult>): DivinationDeleteResult =
 });
 
 interface Setup {
-  listRecords?: (query: RecordListQuery) => Promise<DivinationListPage<Rec> | undefined>;
-  deleteRecord?: (id: number, locale: string) => Promise<DivinationDeleteResult | undefined>;
+  listRecords?: RecordToolCommands<Rec>['listRecords'];
+  deleteRecord?: RecordToolCommands<Rec>['deleteRecord'];
   hasSession?: boolean;
 }
 
+// The archive of a tool, as its record tool keeps it.
 function setup({ listRecords, deleteRecord, hasSession = true }: Setup = {}) {
-  const props = {
+  const commands = {
     listRecords: vi.fn(listRecords ?? (async () => page([]))),
     deleteRecord: vi.fn(deleteRecord ?? (async (id: number) => deleted({ deleted: [id] }))),
-    errorText: vi.fn(commandErrorText),
+    getRecord: vi.fn(),
+    getReport: vi.fn(),
+    generateReport: vi.fn(),
+  };
+  const props = {
+    commands,
     hasSession,
     locale: 'en',
     onRequireAuth: vi.fn(),
-    onRemoved: vi.fn(),
     onNotify: vi.fn(),
+    onSessionExpired: vi.fn(),
     toolName: 'Meihua',
+    readyToSave: () => true,
+    saveCurrent: () => null,
+    showRecord: () => undefined,
   };
   const wrapper = ({ children }: { children: ReactNode }) => <I18nextProvider i18n={store}>{children}</I18nextProvider>;
-  const hook = renderHook((p: typeof props) => useRecordList<Rec>(p), { initialProps: props, wrapper });
-  return { props, hook, list: () => hook.result.current };
+  const hook = renderHook((p: typeof props) => useRecordTool<Rec>(p), { initialProps: props, wrapper });
+  return { props, commands, hook, list: () => hook.result.current.list, tool: () => hook.result.current };
 }
 
-describe('useRecordList loading', () => {
+describe('the archive loading', () => {
   it('asks without a session for a sign-in and sends nothing', async () => {
-    const { props, list } = setup({ hasSession: false });
+    const { props, commands, list } = setup({ hasSession: false });
     await act(() => list().load());
     expect(props.onRequireAuth).toHaveBeenCalledTimes(1);
-    expect(props.listRecords).not.toHaveBeenCalled();
+    expect(commands.listRecords).not.toHaveBeenCalled();
   });
 
   it('reads a first page of 20, sorted by id, and counts at least its items', async () => {
-    const { props, list } = setup({ listRecords: async () => page([rec(3), rec(9), rec(5)], { total: 1, hasMore: true, lastId: 3 }) });
+    const { commands, list } = setup({ listRecords: async () => page([rec(3), rec(9), rec(5)], { total: 1, hasMore: true, lastId: 3 }) });
     await act(() => list().load());
-    expect(props.listRecords).toHaveBeenCalledWith({ lastId: undefined, limit: 20, locale: 'en' });
+    expect(commands.listRecords).toHaveBeenCalledWith({ lastId: undefined, limit: 20, locale: 'en' });
     expect(list().records.map((r) => r.id)).toEqual([9, 5, 3]);
-    expect(list()).toMatchObject({ total: 3, hasMore: true, lastId: 3, loaded: true, loading: false, error: '' });
+    expect(list()).toMatchObject({ total: 3, hasMore: true, loaded: true, loading: false, error: '' });
   });
 
   it('appends the next page by cursor, one row per id with the later content', async () => {
     const answers = [page([rec(9), rec(7)], { total: 4, hasMore: true, lastId: 7 }), page([rec(7, 2, 'new'), rec(2)], { total: 99 })];
-    const { props, list } = setup({ listRecords: async () => answers.shift() });
+    const { commands, list } = setup({ listRecords: async () => answers.shift() });
     await act(() => list().load());
     await act(() => list().load(true));
-    expect(props.listRecords).toHaveBeenLastCalledWith({ lastId: 7, limit: 20, locale: 'en' });
+    expect(commands.listRecords).toHaveBeenLastCalledWith({ lastId: 7, limit: 20, locale: 'en' });
     expect(list().records.map((r) => [r.id, r.note])).toEqual([
       [9, undefined],
       [7, 'new'],
       [2, undefined],
     ]);
-    expect(list()).toMatchObject({ total: 4, hasMore: false, lastId: 2 });
+    expect(list()).toMatchObject({ total: 4, hasMore: false });
   });
 
   it('does nothing when asked to append without a cursor', async () => {
-    const { props, list } = setup();
+    const { commands, list } = setup();
     await act(() => list().load(true));
-    expect(props.listRecords).not.toHaveBeenCalled();
+    expect(commands.listRecords).not.toHaveBeenCalled();
   });
 
   it('is loading while the page is on its way', async () => {
@@ -113,7 +121,7 @@ describe('useRecordList loading', () => {
   it.each([
     ['a failure', async () => Promise.reject('MEIHUA_RECORDS_NETWORK_ERROR'), 'Could not load the Meihua archive. (no connection to the server; check the network)'],
     ['a failure without text', async () => Promise.reject(new Error('')), 'Could not load the Meihua archive.'],
-    ['no answer', async () => undefined, 'Use the desktop app for connected report features.'],
+    ['no answer', async () => undefined, 'Could not load the Meihua archive. (available only in the desktop app)'],
   ])('shows %s on the error line', async (_, listRecords, expected) => {
     const { list } = setup({ listRecords });
     await act(() => list().load());
@@ -138,7 +146,7 @@ describe('useRecordList loading', () => {
         late = list().load();
       });
       hook.rerender({ ...props, ...change });
-      expect(list()).toMatchObject({ records: [], total: 0, loaded: false, loading: false, lastId: null });
+      expect(list()).toMatchObject({ records: [], total: 0, loaded: false, loading: false, hasMore: false });
       await act(async () => {
         answer.resolve(page([rec(50), rec(40)]));
         await late;
@@ -165,7 +173,7 @@ describe('useRecordList loading', () => {
   });
 });
 
-describe('useRecordList delete and upsert', () => {
+describe('the archive deleting and putting records', () => {
   async function loaded(items: Rec[], deleteRecord?: Setup['deleteRecord']) {
     const s = setup({ listRecords: async () => page(items), deleteRecord });
     await act(() => s.list().load());
@@ -174,46 +182,49 @@ describe('useRecordList delete and upsert', () => {
 
   it('asks first and deletes on yes', async () => {
     const confirm = answerConfirms(true);
-    const { props, list } = await loaded([rec(2), rec(1)]);
+    const { props, commands, list, tool } = await loaded([rec(2), rec(1)]);
+    act(() => tool().setRecord(rec(2)));
     await act(() => list().remove(list().records[0]!));
     expect(confirm).toHaveBeenCalledWith('Delete this Meihua record, “matter 2”?');
-    expect(props.deleteRecord).toHaveBeenCalledWith(2, 'en');
+    expect(commands.deleteRecord).toHaveBeenCalledWith(2, 'en');
     expect(list().records.map((r) => r.id)).toEqual([1]);
     expect(list().total).toBe(1);
-    expect(props.onRemoved).toHaveBeenCalledWith(rec(2));
+    // The record on screen was the one deleted: it is no longer linked.
+    expect(tool().record).toBeNull();
     expect(props.onNotify).toHaveBeenCalledWith('Meihua record deleted.');
   });
 
   it('sends nothing when the user says no', async () => {
     answerConfirms(false);
-    const { props, list } = await loaded([rec(2)]);
+    const { commands, list } = await loaded([rec(2)]);
     await act(() => list().remove(list().records[0]!));
-    expect(props.deleteRecord).not.toHaveBeenCalled();
+    expect(commands.deleteRecord).not.toHaveBeenCalled();
     expect(list().records).toHaveLength(1);
   });
 
   it('keeps a row the server skipped because its report is being written', async () => {
     answerConfirms(true);
-    const { props, list } = await loaded([rec(2)], async () => deleted({ skipped: [2] }));
+    const { list, tool } = await loaded([rec(2)], async () => deleted({ skipped: [2] }));
+    act(() => tool().setRecord(rec(2)));
     await act(() => list().remove(list().records[0]!));
     expect(list().records).toHaveLength(1);
     expect(list().error).toBe('A generating report cannot be deleted.');
-    expect(props.onRemoved).not.toHaveBeenCalled();
+    expect(tool().record).toEqual(rec(2));
     expect(list().busyId).toBeNull();
   });
 
   it('never deletes a record whose report is generating', async () => {
     const confirm = answerConfirms(true);
-    const { props, list } = await loaded([rec(2, 1)]);
+    const { commands, list } = await loaded([rec(2, 1)]);
     await act(() => list().remove(list().records[0]!));
     expect(confirm).not.toHaveBeenCalled();
-    expect(props.deleteRecord).not.toHaveBeenCalled();
+    expect(commands.deleteRecord).not.toHaveBeenCalled();
   });
 
   it('marks the row busy and starts no second delete while one runs', async () => {
     answerConfirms(true);
     const answer = deferred<DivinationDeleteResult>();
-    const { props, list } = await loaded([rec(2), rec(1)], () => answer.promise);
+    const { commands, list } = await loaded([rec(2), rec(1)], () => answer.promise);
     let running!: Promise<void>;
     await act(async () => {
       running = list().remove(list().records[0]!);
@@ -221,7 +232,7 @@ describe('useRecordList delete and upsert', () => {
     });
     expect(list().busyId).toBe(2);
     await act(() => list().remove(list().records[1]!));
-    expect(props.deleteRecord).toHaveBeenCalledTimes(1);
+    expect(commands.deleteRecord).toHaveBeenCalledTimes(1);
     await act(async () => {
       answer.resolve(deleted({ deleted: [2] }));
       await running;
@@ -232,7 +243,7 @@ describe('useRecordList delete and upsert', () => {
   it.each([
     ['a failure', async () => Promise.reject('MEIHUA_DELETE_FAILED'), 'Could not delete the Meihua record.'],
     ['a failure without text', async () => Promise.reject({}), 'Could not delete the Meihua record.'],
-    ['no answer', async () => undefined, 'Use the desktop app for connected report features.'],
+    ['no answer', async () => undefined, 'Could not delete the Meihua record. (available only in the desktop app)'],
   ])('keeps the row and shows %s', async (_, deleteRecord, expected) => {
     answerConfirms(true);
     const { list } = await loaded([rec(2)], deleteRecord);

@@ -1,0 +1,211 @@
+// The archive's list side: the family and type choices with their counts,
+// the search and status filters, the merged list (or its failure with a
+// retry, its loading line or its empty state) and the older pages.
+import { useTranslation } from 'react-i18next';
+import { LineIcon } from '../../base/icons/LineIcon';
+import { FAMILY_LABELS, useArchiveTexts } from './archiveTexts';
+import {
+  ARCHIVE_FAMILIES,
+  archiveEntryKey,
+  archiveTypeInfo,
+  archiveTypesOf,
+  isArchiveEntryCompleted,
+  isArchiveEntryGenerating,
+  shownIndex,
+  type ArchiveFamily,
+  type ReportArchiveEntry,
+} from './model';
+import type { ReportArchive } from './useReportArchive';
+
+const FAMILY_GLYPHS: Record<ArchiveFamily, string> = { bazi: '八', ziwei: '紫', lingji: '灵', divination: '卦' };
+const STATUS_CHOICES = [
+  ['all', 'reportArchive.statusAll'],
+  ['completed', 'reportArchive.statusCompleted'],
+  ['generating', 'reportArchive.statusGenerating'],
+] as const;
+
+export function ArchiveBrowser({ archive }: { archive: ReportArchive }) {
+  const { t } = useTranslation('desktop');
+  const { family, type, typeLabel } = archive;
+  const familyTypes = archiveTypesOf(family);
+  return (
+    <div className="report-archive-body">
+      <aside className="report-archive-sidebar">
+        <div className="report-archive-family" role="group" aria-label={t('reportArchive.family')}>
+          {(['all', ...ARCHIVE_FAMILIES] as const).map((key) => (
+            <button key={key} type="button" data-family={key} aria-pressed={family === key} onClick={() => archive.chooseFamily(key)}>
+              <span className="report-archive-family-glyph" aria-hidden="true">
+                {key === 'all' ? <LineIcon name="reports" size={15} /> : FAMILY_GLYPHS[key]}
+              </span>
+              <span>{t(FAMILY_LABELS[key])}</span>
+            </button>
+          ))}
+        </div>
+        <div className="report-archive-type-list">
+          <h2>{t('reportArchive.reportTypes')}</h2>
+          <button type="button" aria-pressed={type === 'all'} onClick={() => archive.setType('all')}>
+            <span>{t('reportArchive.allTypes')}</span>
+            <span className="report-archive-count">{archive.totalOf(familyTypes)}</span>
+          </button>
+          {familyTypes.map((rt) => (
+            <button
+              key={rt}
+              type="button"
+              data-layer={archiveTypeInfo(rt).layer}
+              data-report-type={rt}
+              aria-pressed={type === rt}
+              onClick={() => archive.setType(rt)}
+            >
+              <span>{typeLabel(rt)}</span>
+              <span className="report-archive-count">{archive.pageInfo[rt]?.total ?? 0}</span>
+            </button>
+          ))}
+        </div>
+      </aside>
+      <div className="report-archive-main">
+        <div className="report-archive-toolbar">
+          <label className="report-archive-search">
+            <LineIcon name="search" size={15} aria-hidden="true" />
+            <input
+              type="search"
+              value={archive.query}
+              placeholder={t('reportArchive.search')}
+              aria-label={t('reportArchive.search')}
+              onChange={(event) => archive.setQuery(event.target.value)}
+            />
+          </label>
+          <div className="report-archive-status" role="group" aria-label={t('reportArchive.status')}>
+            {STATUS_CHOICES.map(([value, key]) => (
+              <button key={value} type="button" data-status={value} aria-pressed={archive.status === value} onClick={() => archive.setStatus(value)}>
+                {t(key)}
+              </button>
+            ))}
+          </div>
+          <button type="button" className="report-archive-refresh" disabled={archive.loading} onClick={() => void archive.reload()}>
+            <LineIcon name="history" size={15} aria-hidden="true" />
+            <span>{t('reportArchive.refresh')}</span>
+          </button>
+        </div>
+        {archive.failedTypes.length > 0 && archive.error === '' ? (
+          <p className="report-archive-warning">
+            <LineIcon name="cloud" size={15} aria-hidden="true" />
+            <span>{t('reportArchive.partial', { count: archive.failedTypes.length })}</span>
+          </p>
+        ) : null}
+        <ArchiveList archive={archive} />
+        {archive.detailError !== '' ? <p className="report-archive-detail-error">{archive.detailError}</p> : null}
+        {archive.error === '' && !archive.loading ? (
+          <footer className="report-archive-pagination">
+            {archive.canLoadMore ? (
+              <button type="button" disabled={archive.loadingMore} onClick={() => void archive.loadMore()}>
+                {t(archive.loadingMore ? 'reportArchive.loadingMore' : 'reportArchive.loadMore')}
+              </button>
+            ) : (
+              <p>
+                <LineIcon name="check" size={14} aria-hidden="true" />
+                <span>{t('reportArchive.allLoaded')}</span>
+              </p>
+            )}
+          </footer>
+        ) : null}
+      </div>
+    </div>
+  );
+}
+
+function ArchiveList({ archive }: { archive: ReportArchive }) {
+  const { t } = useTranslation('desktop');
+  const { shown, filtersSet, type, family, typeLabel } = archive;
+  if (archive.error !== '') {
+    return (
+      <div className="report-archive-error">
+        <p>{archive.error}</p>
+        <button type="button" onClick={() => void archive.reload()}>
+          {t('reportArchive.retry')}
+        </button>
+      </div>
+    );
+  }
+  if (archive.loading) {
+    return (
+      <div className="report-archive-loading" aria-live="polite">
+        <span className="report-archive-dots" aria-hidden="true">
+          <i />
+          <i />
+          <i />
+        </span>
+        <span>{t('reportArchive.loading')}</span>
+      </div>
+    );
+  }
+  if (shown.length === 0) {
+    return (
+      <div className="report-archive-empty">
+        <LineIcon name="reports" size={26} aria-hidden="true" />
+        <h2>{t(filtersSet ? 'reportArchive.noMatches' : 'reportArchive.empty')}</h2>
+        <p>{t(filtersSet ? 'reportArchive.noMatchesDescription' : 'reportArchive.emptyDescription')}</p>
+      </div>
+    );
+  }
+  return (
+    <>
+      <div className="report-archive-result-heading">
+        <h2>{type !== 'all' ? typeLabel(type) : t(FAMILY_LABELS[family])}</h2>
+        <span>{t('reportArchive.loaded', { count: shown.length, total: archive.totalMetric })}</span>
+        {filtersSet ? (
+          <button type="button" onClick={archive.clearFilters}>
+            {t('reportArchive.clear')}
+          </button>
+        ) : null}
+      </div>
+      <ul className="report-archive-list">
+        {shown.map((entry) => (
+          <ArchiveRow key={archiveEntryKey(entry)} archive={archive} entry={entry} />
+        ))}
+      </ul>
+    </>
+  );
+}
+
+function ArchiveRow({ archive, entry }: { archive: ReportArchive; entry: ReportArchiveEntry }) {
+  const { t } = useTranslation('desktop');
+  const { timeText, subjectOf } = useArchiveTexts(archive.locale, archive.typeLabel);
+  const key = archiveEntryKey(entry);
+  const info = archiveTypeInfo(entry.reportType);
+  const completed = isArchiveEntryCompleted(entry);
+  const isGenerating = isArchiveEntryGenerating(entry);
+  const state = isGenerating ? 'generating' : completed ? 'completed' : 'failed';
+  const subject = subjectOf(entry, false);
+  const statusKey = isGenerating ? 'reportArchive.statusGenerating' : completed ? 'reportArchive.statusCompleted' : 'reportArchive.statusFailed';
+  return (
+    <li>
+      <article data-family={entry.family} data-layer={info.layer} data-report-type={entry.reportType} data-message-target={archive.isTarget(entry)}>
+        <button type="button" disabled={!completed || archive.opening !== ''} onClick={() => void archive.openEntry(entry)}>
+          <span className="report-archive-item-icon" aria-hidden="true">
+            {info.glyph}
+          </span>
+          <span className="report-archive-item-copy">
+            <strong>
+              {archive.typeLabel(entry.reportType)}
+              {shownIndex(entry.reportIndex) ? <em>{entry.reportIndex}</em> : null}
+            </strong>
+            <span className="report-archive-item-meta">
+              {subject} · {timeText(entry.createdAt)}
+            </span>
+            {entry.title !== null && entry.title !== subject ? <span className="report-archive-item-title">{entry.title}</span> : null}
+          </span>
+          <span className={`report-archive-item-status ${state}`}>
+            <span>{archive.opening === key ? t('reportArchive.opening') : t(statusKey)}</span>
+            {isGenerating ? (
+              <span className="report-archive-item-progress" aria-hidden="true">
+                <i style={{ width: `${Math.max(0, Math.min(100, archive.progress[key] ?? 12))}%` }} />
+              </span>
+            ) : completed ? (
+              <LineIcon name="arrow" size={14} aria-hidden="true" />
+            ) : null}
+          </span>
+        </button>
+      </article>
+    </li>
+  );
+}
