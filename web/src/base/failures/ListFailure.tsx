@@ -6,6 +6,7 @@
 import { useMemo } from 'react';
 import { useTranslation } from 'react-i18next';
 import { failureMessage } from './failureMessage';
+import { sessionFailure } from './sessionFailure';
 
 export interface ListFailureProps {
   /** The failed load's rejection (undefined when it gave no answer). */
@@ -26,11 +27,13 @@ export function ListFailure({ failure, sentence, onRetry, kept = false, retrying
   const language = i18n.resolvedLanguage ?? i18n.language;
   // Told once per failure and language: the raw failure goes to the console with it.
   const line = useMemo(() => failureMessage(failure, sentence, { locale: language }), [failure, sentence, language]);
+  // A lost session shows no user data: nothing is said to be kept.
+  const keptShown = kept && sessionFailure(failure) !== 'signedOut';
   return (
-    <div className={className ? `list-failure ${className}` : 'list-failure'} role="alert" data-state="failed" data-kept={kept ? 'true' : 'false'}>
+    <div className={className ? `list-failure ${className}` : 'list-failure'} role="alert" data-state="failed" data-kept={keptShown ? 'true' : 'false'}>
       <p>
         <span className="list-failure-line">{line}</span>
-        {kept ? <span className="list-failure-kept"> {t('failureRule.listKept')}</span> : null}
+        {keptShown ? <span className="list-failure-kept"> {t('failureRule.listKept')}</span> : null}
       </p>
       <button type="button" className="secondary-button list-failure-retry" disabled={retrying} onClick={onRetry}>
         {t('failureRule.retry')}
