@@ -351,7 +351,7 @@ describe('the international pane', () => {
   ])('tells %s by its kind, never the error text', async (_label, answer, said) => {
     handlers.list_region_countries = answer;
     await open('en', '');
-    expect(screen.getByRole('alert').querySelector('p')?.textContent).toBe(said);
+    expect(screen.getByRole('alert').querySelector('.list-failure-line')?.textContent).toBe(said);
     expect(screen.queryByText(/boom|REGION_|暂不可用/)).toBeNull();
   });
 
@@ -366,12 +366,12 @@ describe('the international pane', () => {
     handlers.list_region_cities = () => {
       throw 'REGION_NETWORK_ERROR';
     };
-    fireEvent.click(within(screen.getByRole('alert')).getByRole('button', { name: 'Try again' }));
+    fireEvent.click(within(screen.getByRole('alert')).getByRole('button', { name: 'Retry' }));
     await settle();
     expect(select('Country or region').value).toBe('JP');
     expect(screen.getByRole('alert')).not.toBeNull();
     handlers.list_region_cities = cities;
-    fireEvent.click(within(screen.getByRole('alert')).getByRole('button', { name: 'Try again' }));
+    fireEvent.click(within(screen.getByRole('alert')).getByRole('button', { name: 'Retry' }));
     await settle();
     expect(screen.queryByRole('alert')).toBeNull();
     expect(select('City').options.length).toBeGreaterThan(0);
