@@ -163,7 +163,7 @@ describe('the merged list', () => {
   it('a failed older page keeps the list and says so at its foot; the retry asks the failed types again', async () => {
     handlers.list_bazi_reports_by_type = (args) => {
       if (args.page === 2 && args.reportType === 'dayun_analysis') throw 'BAZI_REPORT_LIST_NETWORK_ERROR';
-      return { items: [chartItem(args.reportType as string, args.page as number)], limit: 30, page: args.page, total: 3, totalPages: 2 };
+      return { items: [chartItem(args.reportType as string)], limit: 30, page: args.page, total: 3, totalPages: 2 };
     };
     await show();
     await click(screen.getByRole('button', { name: d('reportArchive.loadMore') }));
