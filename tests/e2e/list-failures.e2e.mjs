@@ -168,6 +168,19 @@ describe('a failed list shows its failure in its place with a retry', () => {
       empty: '.bazi-reports-panel .ziwei-report-card',
     },
     {
+      name: 'prediction notes',
+      route: ['/v1/bazi/prediction-notes', 'GET'],
+      sentence: 'notesDesktop.loadFailed',
+      open: async (driver) => {
+        await click(driver, '.rail-button[data-target=workspace]');
+        await click(driver, '.metaphysics-system-switch button:nth-child(1)', { timeout: 20000 });
+        await click(driver, '.bazi-inspector-tabs [data-tab="reports"]', { timeout: 20000 });
+        await click(driver, '.bazi-inspector-tabs [data-tab="history"]');
+      },
+      list: '.bazi-inspector',
+      empty: '.bazi-inspector .prediction-notes-empty',
+    },
+    {
       name: 'ziwei reports',
       route: ['/v1/ziwei/getReportsByType', 'GET'],
       sentence: 'ziweiDesktop.reportLoadFailed',
