@@ -1,8 +1,9 @@
 // Every list of the program when the server fails it, in the real window
 // against the stand-in's fault switches: signed in as a new user (whose lists
-// are all empty, so an empty state would be the easy mistake), each list's
-// route answers 503 until cleared; the list shows, in its own place, the
-// feature's sentence with the failure's kind and a retry, never its empty
+// are all empty, so an empty state would be the easy mistake; one chart
+// record made in the editor serves the lists that belong to a record), each
+// list's route answers 503 until cleared; the list shows, in its own place,
+// the feature's sentence with the failure's kind and a retry, never its empty
 // state; once the route answers again, the retry brings the list back. The
 // sentences all go through one view and one rule, so one language is enough
 // for most lists: the inbox is checked in Chinese, the rest in English.
@@ -12,7 +13,7 @@ import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { openApp, root } from './harness.mjs';
 import { click, closeSignedOut, exists, screenshot, signInAsNewUser, standin, text, visible, waitGone } from './signin.mjs';
-import { openTool } from './lingji-steps.mjs';
+import { makeChartRecord, openTool } from './lingji-steps.mjs';
 import { langFamily, langScript, openDivinationTool, selectLanguage } from './steps.mjs';
 
 const FAILURE = '.list-failure[data-state="failed"][role="alert"]';
@@ -61,6 +62,8 @@ describe('a failed list shows its failure in its place with a retry', () => {
     app = await openApp();
     await selectLanguage(app.driver, 'zh-Hans', { matches: langScript });
     await signInAsNewUser(app.driver);
+    // A chart record of the user's own, for the lists that belong to one (its reports and notes).
+    await makeChartRecord(app.driver, { name: `Lists ${Date.now() % 100000}`, birthLocal: '1990-05-01T10:30' });
   });
   afterEach(clearFaults);
   after(async () => {
