@@ -11,11 +11,20 @@ export interface ActionFailureProps {
   className?: string;
 }
 
-export function ActionFailure({ text, className }: ActionFailureProps) {
-  const line = useRef<HTMLParagraphElement>(null);
+/**
+ * A ref for the element that shows `text`: it is brought into sight (within
+ * its scrolling areas) whenever a new text appears.
+ */
+export function useShownText<E extends HTMLElement>(text: string) {
+  const shown = useRef<E>(null);
   useEffect(() => {
-    if (text !== '') line.current?.scrollIntoView?.({ block: 'nearest' });
+    if (text !== '') shown.current?.scrollIntoView?.({ block: 'nearest' });
   }, [text]);
+  return shown;
+}
+
+export function ActionFailure({ text, className }: ActionFailureProps) {
+  const line = useShownText<HTMLParagraphElement>(text);
   if (text === '') return null;
   return (
     <p ref={line} className={className ? `action-failure ${className}` : 'action-failure'} role="alert">
