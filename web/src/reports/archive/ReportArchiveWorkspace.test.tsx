@@ -277,6 +277,17 @@ describe('reading a report', () => {
     expect(callsNamed(calls, 'print_webview')).toEqual([{ orientation: 'portrait' }]);
   });
 
+  it('a print that cannot start says why under the reader’s print button', async () => {
+    handlers.print_webview = () => Promise.reject('PRINT_UNAVAILABLE');
+    await show({ initialTarget: { id: idOf('dayun_analysis'), reportType: 'dayun_analysis', nonce: 3 } });
+    await click(screen.getByRole('button', { name: d('ziweiDesktop.printReport') }));
+    await settle(50);
+    const reader = document.querySelector('.report-archive-reading')!;
+    expect(within(reader as HTMLElement).getByRole('alert').textContent).toBe(
+      d('failureRule.compose', { action: d('canvas.printFailed'), detail: d('failureRule.kind.printUnavailable') }),
+    );
+  });
+
   it('a failed opening keeps the list and shows the detail error', async () => {
     handlers.get_liuyao_record = () => Promise.reject('LIUYAO_RECORD_LOAD_FAILED');
     await show();
