@@ -12,7 +12,7 @@
 // the smallest window, and the ziwei chart of a record made in the editor
 // shows its header whole with the board inside the window. One window; the
 // language is switched through the title bar's switcher, the screens through
-// the rail.
+// the rail. The record list's filter chips keep their labels on one line.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -42,6 +42,19 @@ const IN_SIGHT = `
   if (r.width === 0 || r.top < 0 || r.bottom > bottom + 1) return 'at ' + Math.round(r.top) + '–' + Math.round(r.bottom) + ', the view ends at ' + Math.round(bottom);
   const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
   return hit && el.contains(hit) ? '' : 'under ' + (hit ? hit.tagName.toLowerCase() + '.' + hit.className : 'nothing');`;
+
+// The elements `arguments[0]` finds whose text runs over more than one line:
+// a chip's label that wraps inside the chip's fixed height is drawn over its
+// border or cut.
+const WRAPPED = `
+  const wrapped = [];
+  for (const el of document.querySelectorAll(arguments[0])) {
+    const range = document.createRange();
+    range.selectNodeContents(el);
+    const lines = new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top)));
+    if (lines.size > 1) wrapped.push('"' + el.textContent.trim() + '" on ' + lines.size + ' lines');
+  }
+  return wrapped;`;
 
 async function assertInSight(driver, css, where) {
   try {
@@ -280,6 +293,10 @@ describe('layout in seven languages at 1366×768 and 1440×900', () => {
         for (const screen of SCREENS) {
           await showScreen(driver, screen);
           await assertNothingCut(driver, `${screen.name} in ${code} at ${at}`);
+          // The record list's filter chips, in the narrow sidebar, keep their labels on one line.
+          if (screen.name === 'bazi') {
+            assert.deepEqual(await driver.executeScript(WRAPPED, '.record-sidebar .filter-pill'), [], `the record filters in ${code} at ${at}`);
+          }
         }
         await openSignInDialog(driver);
         await assertNothingCut(driver, `the sign-in dialog in ${code} at ${at}`);

@@ -412,6 +412,7 @@ export function DesktopApp() {
                 onCreate={list.addRecord}
                 onSignIn={() => setAuthOpen(true)}
                 loadFailed={list.loadFailed}
+                loadFailure={list.loadFailure}
                 onRetry={list.retry}
               />
             ) : chartSystem === 'ziwei' ? (
@@ -445,6 +446,7 @@ export function DesktopApp() {
                     onToast={showToast}
                     onEdit={list.editRecord}
                     onDelete={() => void list.deleteRecord()}
+                    deleteError={list.deleteError}
                     hasSession={signedIn}
                     onRequireAuth={common.onRequireAuth}
                     onSessionExpired={expireSession}
