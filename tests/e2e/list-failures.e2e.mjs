@@ -14,7 +14,7 @@ import { resolve } from 'node:path';
 import { openApp, root } from './harness.mjs';
 import { click, closeSignedOut, exists, screenshot, signInAsNewUser, standin, text, visible, waitGone } from './signin.mjs';
 import { makeChartRecord, openTool } from './lingji-steps.mjs';
-import { langFamily, langScript, openDivinationTool, selectLanguage } from './steps.mjs';
+import { langFamily, langScript, openDivinationTool, selectLanguage, setField } from './steps.mjs';
 
 const FAILURE = '.list-failure[data-state="failed"][role="alert"]';
 
@@ -83,6 +83,19 @@ describe('a failed list shows its failure in its place with a retry', () => {
 
   // Each list: how to bring it up afresh once its route fails, and where it stands.
   const LISTS = [
+    {
+      // A search reads the list again: the failure stands above the records it still shows.
+      name: 'record list',
+      route: ['/v1/bazi/get_list', 'GET'],
+      sentence: 'record.loadFailedTitle',
+      open: async (driver) => {
+        await click(driver, '.rail-button[data-target=workspace]');
+        await setField(driver, '.record-sidebar .search-field input', 'Lists');
+      },
+      list: '.record-sidebar',
+      empty: '.record-sidebar .record-list-empty',
+      after: (driver) => setField(driver, '.record-sidebar .search-field input', ''),
+    },
     {
       name: 'feedback tickets',
       route: ['/v1/feedback', 'GET'],
@@ -207,6 +220,7 @@ describe('a failed list shows its failure in its place with a retry', () => {
       assert.doesNotMatch(line, /[\u3400-\u9fff]|\b[A-Z][A-Z0-9]*_[A-Z0-9_]+\b/u, `${entry.name}: ${line}`);
       assert.match(line, /\(server error 503\)$/, `${entry.name}: ${line}`);
       if (entry.sentence) assert.equal(line, composed('en', desktopText('en', entry.sentence)), entry.name);
+      await entry.after?.(driver);
     });
   }
 });
