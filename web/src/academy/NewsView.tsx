@@ -111,6 +111,7 @@ export function NewsView() {
                 <LoadFailure
                   failure={detail.failure}
                   sentence={detail.failure === undefined ? t('news:detail.loadError') : undefined}
+                  retryLabel={t('news:detail.retry')}
                   onRetry={() => void detail.retry()}
                 />
               ) : null}

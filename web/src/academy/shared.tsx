@@ -72,7 +72,19 @@ export function AcademyHeader({ eyebrow, title, hint }: { eyebrow: string; title
 }
 
 /** A failed academy load in the place of what it would have shown, with its kind and a retry. */
-export function LoadFailure({ failure, onRetry, kept = false, sentence }: { failure: unknown; onRetry: () => void; kept?: boolean; sentence?: string }) {
+export function LoadFailure({
+  failure,
+  onRetry,
+  kept = false,
+  sentence,
+  retryLabel,
+}: {
+  failure: unknown;
+  onRetry: () => void;
+  kept?: boolean;
+  sentence?: string;
+  retryLabel?: string;
+}) {
   const { t } = useAcademyTexts();
   return (
     <ListFailure
@@ -80,6 +92,7 @@ export function LoadFailure({ failure, onRetry, kept = false, sentence }: { fail
       failure={failure}
       sentence={sentence ?? t('academyDesktop.loadFailed')}
       kept={kept}
+      retryLabel={retryLabel ?? t('academyDesktop.retry')}
       onRetry={onRetry}
     />
   );

@@ -256,7 +256,7 @@ describe('notes', () => {
   ])('tells a failed list in %s by its own text, not %s, and offers to load again', async (language, failure) => {
     await store.changeLanguage(language);
     const failedText = store.t('desktop:almanac.notes.loadFailed');
-    const retryText = store.t('desktop:failureRule.retry');
+    const retryText = store.t('desktop:almanac.notes.retry');
     expect(failedText).not.toBe('almanac.notes.loadFailed');
     let fail = true;
     handler = async (name) => {

@@ -26,7 +26,7 @@ export function NotesCard({ hasSession, loading, failure, notes, onAdd, onOpen, 
   };
 
   const failed = failure ? (
-    <ListFailure className="notes-failed" failure={failure.reason} sentence={tx('almanac.notes.loadFailed')} kept={notes.length > 0} onRetry={onRetry} />
+    <ListFailure className="notes-failed" failure={failure.reason} sentence={tx('almanac.notes.loadFailed')} kept={notes.length > 0} retryLabel={tx('almanac.notes.retry')} onRetry={onRetry} />
   ) : null;
 
   let body;

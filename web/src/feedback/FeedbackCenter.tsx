@@ -126,6 +126,7 @@ function TicketsFailure({ center }: { center: FeedbackCenterState }) {
       sentence={t('feedbackDesktop.listFailed')}
       kept={tickets.items.length > 0}
       retrying={tickets.loading || tickets.loadingMore}
+      retryLabel={t('feedbackDesktop.retry')}
       onRetry={() => void tickets.retry()}
     />
   );

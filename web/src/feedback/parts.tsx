@@ -37,6 +37,7 @@ export function ConversationFailure({ center }: { center: FeedbackCenterState })
       sentence={t('feedbackDesktop.detailFailed')}
       kept={center.ticket !== null}
       retrying={detail.loading || detail.loadingMore}
+      retryLabel={t('feedbackDesktop.retry')}
       onRetry={() => void detail.retry()}
     />
   );

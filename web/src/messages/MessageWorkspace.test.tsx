@@ -121,12 +121,12 @@ describe('inbox paging and counts', () => {
     };
     handlers.get_notification_unread_counts = () => counts(4);
     const { p } = await show();
-    expect(screen.getByRole('alert').textContent).toBe(`${t('desktop:messages.loadFailed')} (server error 503)${t('desktop:failureRule.retry')}`);
+    expect(screen.getByRole('alert').textContent).toBe(`${t('desktop:messages.loadFailed')} (server error 503)${t('desktop:messages.retry')}`);
     expect(rows()).toEqual([]);
     expect(document.querySelector('.message-empty')).toBeNull();
     expect(p.onUnreadCountChange).not.toHaveBeenCalled();
     handlers.list_notifications = () => page([item(3)]);
-    fireEvent.click(screen.getByRole('button', { name: t('desktop:failureRule.retry') }));
+    fireEvent.click(screen.getByRole('button', { name: t('desktop:messages.retry') }));
     await settle();
     expect(rows()).toEqual(['Notice 3']);
     expect(screen.queryByRole('alert')).toBeNull();
@@ -162,7 +162,7 @@ describe('inbox paging and counts', () => {
     expect(document.querySelector('.message-list')!.compareDocumentPosition(failed) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
     expect(rows()).toEqual(['Notice 1', 'Notice 2']);
     handlers.list_notifications = () => page([item(3)]);
-    fireEvent.click(screen.getByRole('button', { name: t('desktop:failureRule.retry') }));
+    fireEvent.click(screen.getByRole('button', { name: t('desktop:messages.retry') }));
     await settle();
     expect(callsNamed(calls, 'list_notifications').at(-1)).toMatchObject({ query: { cursor: 'c1' } });
     expect(rows()).toEqual(['Notice 1', 'Notice 2', 'Notice 3']);

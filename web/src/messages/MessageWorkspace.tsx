@@ -93,6 +93,7 @@ export function MessageWorkspace(props: MessageWorkspaceProps) {
       sentence={t('messages.loadFailed')}
       kept={items.length > 0}
       retrying={loading || loadingMore}
+      retryLabel={t('messages.retry')}
       onRetry={() => void inbox.retry()}
     />
   ) : null;

@@ -18,11 +18,13 @@ export interface ListFailureProps {
   kept?: boolean;
   /** A retry is on its way. */
   retrying?: boolean;
+  /** The feature's own word for the retry; the failure rule's "Retry" by default. */
+  retryLabel?: string;
   /** The list's own class beside `list-failure`, for placing it. */
   className?: string;
 }
 
-export function ListFailure({ failure, sentence, onRetry, kept = false, retrying = false, className }: ListFailureProps) {
+export function ListFailure({ failure, sentence, onRetry, kept = false, retrying = false, retryLabel, className }: ListFailureProps) {
   const { t, i18n } = useTranslation('desktop');
   const language = i18n.resolvedLanguage ?? i18n.language;
   // Told once per failure and language: the raw failure goes to the console with it.
@@ -36,7 +38,7 @@ export function ListFailure({ failure, sentence, onRetry, kept = false, retrying
         {keptShown ? <span className="list-failure-kept"> {t('failureRule.listKept')}</span> : null}
       </p>
       <button type="button" className="secondary-button list-failure-retry" disabled={retrying} onClick={onRetry}>
-        {t('failureRule.retry')}
+        {retryLabel ?? t('failureRule.retry')}
       </button>
     </div>
   );

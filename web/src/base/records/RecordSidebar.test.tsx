@@ -132,7 +132,7 @@ describe('a failed load', () => {
     if (kept) expect(foot).toContain(t('record.count', { count: 1 }));
     expect(screen.getByRole('list').textContent).not.toContain(t('record.emptyLibrary'));
     if (kept) expect(screen.getByText('Ann')).toBeTruthy();
-    fireEvent.click(screen.getByRole('button', { name: t('failureRule.retry') }));
+    fireEvent.click(screen.getByRole('button', { name: t('record.retry') }));
     expect(retry).toHaveBeenCalledTimes(1);
   });
 
@@ -144,10 +144,9 @@ describe('a failed load', () => {
       </I18nextProvider>,
     );
     const alert = screen.getByRole('alert');
-    expect(alert.textContent).toBe(`${t('record.loadFailedTitle')} (server error 503)${t('failureRule.retry')}`);
-    expect(alert.textContent).not.toContain(t('record.loadFailedEmpty'));
+    expect(alert.textContent).toBe(`${t('record.loadFailedTitle')} (server error 503)${t('record.retry')}`);
     expect(screen.queryByText(t('record.createFirst'))).toBeNull();
-    fireEvent.click(screen.getByRole('button', { name: t('failureRule.retry') }));
+    fireEvent.click(screen.getByRole('button', { name: t('record.retry') }));
     expect(retry).toHaveBeenCalledTimes(1);
   });
 });

@@ -217,6 +217,7 @@ export function RecordSidebar({ list, hasSession, chartSystem, onChartSystemChan
           sentence={t('record.loadFailedTitle')}
           kept={list.records.length > 0}
           retrying={list.source === 'loading'}
+          retryLabel={t('record.retry')}
           onRetry={list.retry}
         />
       ) : null}
@@ -271,7 +272,7 @@ export function EmptyRecordPanel({ source, hasSession, onCreate, onSignIn, loadF
     return (
       <section className="record-empty-workspace">
         <LineIcon name="records" size={27} />
-        <ListFailure failure={loadFailure} sentence={t('record.loadFailedTitle')} onRetry={() => onRetry?.()} />
+        <ListFailure failure={loadFailure} sentence={t('record.loadFailedTitle')} retryLabel={t('record.retry')} onRetry={() => onRetry?.()} />
       </section>
     );
   }

@@ -366,12 +366,12 @@ describe('the international pane', () => {
     handlers.list_region_cities = () => {
       throw 'REGION_NETWORK_ERROR';
     };
-    fireEvent.click(within(screen.getByRole('alert')).getByRole('button', { name: 'Retry' }));
+    fireEvent.click(within(screen.getByRole('alert')).getByRole('button', { name: 'Try again' }));
     await settle();
     expect(select('Country or region').value).toBe('JP');
     expect(screen.getByRole('alert')).not.toBeNull();
     handlers.list_region_cities = cities;
-    fireEvent.click(within(screen.getByRole('alert')).getByRole('button', { name: 'Retry' }));
+    fireEvent.click(within(screen.getByRole('alert')).getByRole('button', { name: 'Try again' }));
     await settle();
     expect(screen.queryByRole('alert')).toBeNull();
     expect(select('City').options.length).toBeGreaterThan(0);

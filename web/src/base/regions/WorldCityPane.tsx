@@ -96,7 +96,7 @@ export function WorldCityPane({ world, fieldId }: { world: WorldCities; fieldId:
           {t('region.loading')}
         </p>
       ) : world.networkError ? (
-        <ListFailure className="region-failure" failure={world.failure} sentence={t('region.worldLoadFailed')} onRetry={world.retry} />
+        <ListFailure className="region-failure" failure={world.failure} sentence={t('region.worldLoadFailed')} retryLabel={t('region.retry')} onRetry={world.retry} />
       ) : country && selectedCity ? (
         <div className="region-preview" data-testid="region-preview">
           <strong>

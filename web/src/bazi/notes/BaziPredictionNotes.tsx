@@ -211,7 +211,7 @@ export function BaziPredictionNotes(props: BaziPredictionNotesProps) {
   if (view === 'loading') return <NotesLoading />;
   if (view === 'error') {
     return (
-      <ListFailure className="prediction-notes-failure" failure={list.failure} sentence={t('notesDesktop.loadFailed')} onRetry={() => void list.retry()} />
+      <ListFailure className="prediction-notes-failure" failure={list.failure} sentence={t('notesDesktop.loadFailed')} retryLabel={t('notesDesktop.retry')} onRetry={() => void list.retry()} />
     );
   }
 
@@ -394,6 +394,7 @@ export function BaziPredictionNotes(props: BaziPredictionNotesProps) {
           sentence={t('notesDesktop.loadMoreFailed')}
           kept
           retrying={loadingMore}
+          retryLabel={t('notesDesktop.retry')}
           onRetry={() => void list.retry()}
         />
       ) : hasMore && filter === 'all' ? (

@@ -282,11 +282,11 @@ export function BaziReportsPanel(props: BaziReportsPanelProps) {
         <p className="ziwei-panel-loading">{t('ziweiDesktop.loading')}</p>
       ) : listFailure !== null && listedKey !== listKey ? (
         // Nothing of this chart's list has been read: the failure takes its place, never "not generated".
-        <ListFailure className="ziwei-report-failure" failure={listFailure.reason} sentence={t('baziReports.loadFailed')} onRetry={() => void loadList(true)} />
+        <ListFailure className="ziwei-report-failure" failure={listFailure.reason} sentence={t('baziReports.loadFailed')} retryLabel={t('ziweiDesktop.retry')} onRetry={() => void loadList(true)} />
       ) : (
         <>
           {listFailure !== null ? (
-            <ListFailure className="ziwei-report-failure" failure={listFailure.reason} sentence={t('baziReports.loadFailed')} kept onRetry={() => void loadList(true)} />
+            <ListFailure className="ziwei-report-failure" failure={listFailure.reason} sentence={t('baziReports.loadFailed')} kept retryLabel={t('ziweiDesktop.retry')} onRetry={() => void loadList(true)} />
           ) : null}
           <div className="ziwei-report-cards" ref={cardsRef}>
             {cards.map((card) => (

@@ -324,6 +324,7 @@ function HistoryFailure<R extends LingjiRecord>({ state }: { state: RecordTool<R
       sentence={t(state.keys.historyLoadFailed)}
       kept={state.records.length > 0}
       retrying={state.busy === 'history' || state.busy === 'load-more'}
+      retryLabel={t(state.keys.retry)}
       onRetry={state.retryList}
     />
   );

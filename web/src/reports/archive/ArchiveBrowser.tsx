@@ -126,6 +126,7 @@ function ArchiveFailure({ archive }: { archive: ReportArchive }) {
       sentence={partial ? t('reportArchive.partial', { count: archive.failedTypes.length }) : t('reportArchive.loadFailed')}
       kept={!partial && archive.listedCount > 0}
       retrying={archive.loading || archive.loadingMore}
+      retryLabel={t('reportArchive.retry')}
       onRetry={() => void archive.retry()}
     />
   );

@@ -124,7 +124,7 @@ describe('the merged list', () => {
     await show();
     expect(types()).toHaveLength(18);
     expect(screen.getByRole('alert').textContent).toBe(
-      `${d('failureRule.compose', { action: d('reportArchive.partial', { count: 1 }), detail: d('failureRule.kind.network') })}${d('failureRule.retry')}`,
+      `${d('failureRule.compose', { action: d('reportArchive.partial', { count: 1 }), detail: d('failureRule.kind.network') })}${d('reportArchive.retry')}`,
     );
     calls.length = 0;
     await click(screen.getByRole('button', { name: d('reportArchive.loadMore') }));
@@ -140,10 +140,10 @@ describe('the merged list', () => {
   it('shows the failure with a retry in place of the list when every type fails, and signs out on an expired session', async () => {
     for (const name of Object.keys(handlers)) if (name.startsWith('list_')) handlers[name] = () => Promise.reject('LOAD_FAILED_SOMEWHERE');
     await show();
-    expect(screen.getByRole('alert').textContent).toBe(`${d('reportArchive.loadFailed')}${d('failureRule.retry')}`);
+    expect(screen.getByRole('alert').textContent).toBe(`${d('reportArchive.loadFailed')}${d('reportArchive.retry')}`);
     expect(document.querySelector('.report-archive-empty')).toBeNull();
     handlers.list_kline_records = () => Promise.reject('AUTH_EXPIRED');
-    await click(screen.getByRole('button', { name: d('failureRule.retry') }));
+    await click(screen.getByRole('button', { name: d('reportArchive.retry') }));
     expect(h.expiries).toBe(1);
   });
 
@@ -156,7 +156,7 @@ describe('the merged list', () => {
     expect(types()).toHaveLength(19);
     expect(document.querySelector('.report-archive-count')!.textContent).toBe(counted);
     expect(screen.getByRole('alert').textContent).toBe(
-      `${d('reportArchive.loadFailed')} (server error 503) ${d('failureRule.listKept')}${d('failureRule.retry')}`,
+      `${d('reportArchive.loadFailed')} (server error 503) ${d('failureRule.listKept')}${d('reportArchive.retry')}`,
     );
   });
 
@@ -172,7 +172,7 @@ describe('the merged list', () => {
     expect(document.querySelector('.report-archive-main')!.lastElementChild).toBe(failed);
     calls.length = 0;
     handlers.list_bazi_reports_by_type = (args) => ({ items: [], limit: 30, page: args.page, total: 3, totalPages: 2 });
-    await click(within(failed).getByRole('button', { name: d('failureRule.retry') }));
+    await click(within(failed).getByRole('button', { name: d('reportArchive.retry') }));
     expect(callsNamed(calls, 'list_bazi_reports_by_type').map((a: CommandArgs) => [a.reportType, a.page])).toEqual([['dayun_analysis', 2]]);
     expect(screen.queryByRole('alert')).toBeNull();
   });

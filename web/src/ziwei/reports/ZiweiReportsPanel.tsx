@@ -333,11 +333,11 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
         </p>
       ) : listFailure !== null && listedKey !== listKey ? (
         // Nothing of the list has been read: the failure takes its place, never "not generated".
-        <ListFailure className="ziwei-report-failure" failure={listFailure.reason} sentence={t('ziweiDesktop.reportLoadFailed')} onRetry={() => void loadList()} />
+        <ListFailure className="ziwei-report-failure" failure={listFailure.reason} sentence={t('ziweiDesktop.reportLoadFailed')} retryLabel={t('ziweiDesktop.retry')} onRetry={() => void loadList()} />
       ) : mode === 'reports' ? (
         <>
           {listFailure !== null ? (
-            <ListFailure className="ziwei-report-failure" failure={listFailure.reason} sentence={t('ziweiDesktop.reportLoadFailed')} kept onRetry={() => void loadList()} />
+            <ListFailure className="ziwei-report-failure" failure={listFailure.reason} sentence={t('ziweiDesktop.reportLoadFailed')} kept retryLabel={t('ziweiDesktop.retry')} onRetry={() => void loadList()} />
           ) : null}
           <div className="ziwei-report-cards">
             {slots.map((slot) => (
@@ -358,7 +358,7 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
       ) : (
         <>
           {listFailure !== null ? (
-            <ListFailure className="ziwei-report-failure" failure={listFailure.reason} sentence={t('ziweiDesktop.reportLoadFailed')} kept onRetry={() => void loadList()} />
+            <ListFailure className="ziwei-report-failure" failure={listFailure.reason} sentence={t('ziweiDesktop.reportLoadFailed')} kept retryLabel={t('ziweiDesktop.retry')} onRetry={() => void loadList()} />
           ) : null}
           <ReportHistoryList
             rows={history.map((entry) => {
@@ -383,6 +383,7 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
               sentence={t('ziweiDesktop.historyLoadMoreFailed')}
               kept
               retrying={moreLoading}
+              retryLabel={t('ziweiDesktop.retry')}
               onRetry={() => void loadMore()}
             />
           ) : canLoadMore ? (
