@@ -12,7 +12,8 @@
 // the smallest window, and the ziwei chart of a record made in the editor
 // shows its header whole with the board inside the window. One window; the
 // language is switched through the title bar's switcher, the screens through
-// the rail. The record list's filter chips keep their labels on one line.
+// the rail. The record list's filter chips keep their labels on one line in
+// the smallest window.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -293,10 +294,6 @@ describe('layout in seven languages at 1366×768 and 1440×900', () => {
         for (const screen of SCREENS) {
           await showScreen(driver, screen);
           await assertNothingCut(driver, `${screen.name} in ${code} at ${at}`);
-          // The record list's filter chips, in the narrow sidebar, keep their labels on one line.
-          if (screen.name === 'bazi') {
-            assert.deepEqual(await driver.executeScript(WRAPPED, '.record-sidebar .filter-pill'), [], `the record filters in ${code} at ${at}`);
-          }
         }
         await openSignInDialog(driver);
         await assertNothingCut(driver, `the sign-in dialog in ${code} at ${at}`);
@@ -306,6 +303,10 @@ describe('layout in seven languages at 1366×768 and 1440×900', () => {
       // In the smallest window each tool's main action is in sight without
       // scrolling, however far its cards and form wrap.
       await setSize(driver, SMALLEST);
+      // The record list's filter chips, in the sidebar at its narrowest, keep their labels on one line.
+      await showScreen(driver, SCREENS[0]);
+      assert.deepEqual(await driver.executeScript(WRAPPED, '.record-sidebar .filter-pill'), [], `the record filters in ${code} at 1080×720`);
+      await assertNothingCut(driver, `the record list in ${code} at 1080×720`);
       await click(driver, '.rail-button[data-target=divination]');
       for (const { tool, action } of DIVINATION_ACTIONS) {
         await click(driver, `.workshop-ribbon-button[data-tool=${tool}]`);
