@@ -452,6 +452,7 @@ export function DesktopApp() {
                 onCreate={list.addRecord}
                 onSignIn={() => setAuthOpen(true)}
                 loadFailed={list.loadFailed}
+                loadFailure={list.loadFailure}
                 onRetry={list.retry}
               />
             ) : chartSystem === 'ziwei' ? (
@@ -485,6 +486,7 @@ export function DesktopApp() {
                     onToast={showToast}
                     onEdit={list.editRecord}
                     onDelete={deleteSelected}
+                    deleteError={list.deleteError}
                     hasSession={signedIn}
                     onRequireAuth={common.onRequireAuth}
                     onSessionExpired={expireSession}

@@ -57,6 +57,9 @@ export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessi
   const [planner, setPlanner] = useState<PlannerRequest | null>(null);
   const [editor, setEditor] = useState<EditorTarget>(null);
   const [busy, setBusy] = useState(false);
+  // Why the open note's last save or delete failed, shown in its dialog; a new dialog starts without it.
+  const [noteError, setNoteError] = useState('');
+  useEffect(() => setNoteError(''), [editor]);
 
   const selectedKey = toDateKey(selected);
   const todayKey = toDateKey(new Date());
@@ -137,7 +140,7 @@ export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessi
   const hours = useMemo(() => hourAlmanacsOf(selectedDay), [selectedDay]);
   const hour = hours.find((h) => h.key === slot) ?? hours[0]!;
 
-  const { notes, loading, failed, reload, errorText } = useDayNotes({
+  const { notes, loading, failure, reload, errorText } = useDayNotes({
     date: selected,
     dateKey: selectedKey,
     hasSession,
@@ -160,6 +163,7 @@ export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessi
 
   const saveNote = async (input: CalendarNoteMutationInput) => {
     setBusy(true);
+    setNoteError('');
     try {
       await saveCalendarNote({ ...input }, language);
       setEditor(null);
@@ -168,7 +172,7 @@ export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessi
       else selectDate(noonDate(moment.getFullYear(), moment.getMonth(), moment.getDate()));
       onNotify(tx(input.uuid ? 'common:notes.editSuccess' : 'common:notes.createSuccess'));
     } catch (failure) {
-      onNotify(errorText(failure, 'common:notes.editFail'));
+      setNoteError(errorText(failure, 'common:notes.editFail'));
     } finally {
       setBusy(false);
     }
@@ -176,13 +180,14 @@ export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessi
 
   const deleteNote = async (note: CalendarNoteData) => {
     setBusy(true);
+    setNoteError('');
     try {
       await deleteCalendarNote(language, note.uuid);
       setEditor(null);
       await reload(false);
       onNotify(tx('common:notes.deleteSuccess'));
     } catch (failure) {
-      onNotify(errorText(failure, 'common:notes.deleteFail'));
+      setNoteError(errorText(failure, 'common:notes.deleteFail'));
     } finally {
       setBusy(false);
     }
@@ -440,7 +445,7 @@ export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessi
       <NotesCard
         hasSession={hasSession}
         loading={loading}
-        failed={failed}
+        failure={failure}
         notes={notes}
         onAdd={addNote}
         onOpen={(note) => setEditor({ kind: 'note', note })}
@@ -474,6 +479,7 @@ export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessi
           onDelete={(note) => void deleteNote(note)}
           onSave={(input) => void saveNote(input)}
           pending={busy}
+          error={noteError}
         />
       )}
     </div>

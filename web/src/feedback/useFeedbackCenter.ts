@@ -19,7 +19,7 @@ import {
   type FeedbackTicketData,
 } from '../base/commands';
 import { confirmAction, deleteLabel } from '../base/dialogs/confirm';
-import { useFailureText } from '../base/failures/sessionFailure';
+import { sessionFailure, useFailureText } from '../base/failures/sessionFailure';
 import { appendNew } from '../base/hooks/pagedList';
 import { useBusyAction } from '../base/hooks/useBusyAction';
 import { usePagedList } from '../base/hooks/usePagedList';
@@ -68,16 +68,21 @@ export function useFeedbackCenter({ initialFeedbackId, onNotify, onSessionExpire
   const initialId = toId(initialFeedbackId);
   const failureText = useFailureText(onSessionExpired);
   const errorText = (failure: unknown, fallbackKey: string) => failureText(failure, t(fallbackKey));
-  const errorRef = useRef(errorText);
-  errorRef.current = errorText;
   const hostRequired = () => new Error(t('feedbackDesktop.hostRequired'));
+  const expired = useRef(onSessionExpired);
+  expired.current = onSessionExpired;
+  // A list shows its own failed load with a retry; a lost session still signs out.
+  const signOutOnLostSession = (failure: unknown) => {
+    if (sessionFailure(failure) === 'signedOut') expired.current();
+  };
 
   const [statusFilter, setStatusFilter] = useState<StatusFilter>('all');
   const [searchDraft, setSearchDraft] = useState('');
   const [keyword, setKeyword] = useState('');
   const [selectedId, setSelectedId] = useState<number | null>(initialId);
   const [mode, setMode] = useState<'list' | 'create'>('list');
-  const [listError, setListError] = useState('');
+  // The failure of an action on the open ticket or the form (shown at their
+  // buttons); a failed load is the list's or the conversation's own.
   const [detailError, setDetailError] = useState('');
   const [preview, setPreview] = useState('');
   // One run at a time: sending (a ticket or a reply), deleting, and staging a screenshot.
@@ -103,7 +108,7 @@ export function useFeedbackCenter({ initialFeedbackId, onNotify, onSessionExpire
       if (!answer) throw hostRequired();
       return { items: answer.items, hasMore: answer.hasMore, cursor: answer.lastId ?? null };
     },
-    onFailure: (failure) => setListError(errorRef.current(failure, 'feedbackDesktop.listFailed')),
+    onFailure: signOutOnLostSession,
   });
 
   // Without a ticket to open, the first one listed opens.
@@ -128,7 +133,7 @@ export function useFeedbackCenter({ initialFeedbackId, onNotify, onSessionExpire
       if (!page) throw hostRequired();
       return { items: page.items, hasMore: page.hasMore, cursor: page.lastId ?? null };
     },
-    onFailure: (failure) => setDetailError(errorRef.current(failure, 'feedbackDesktop.detailFailed')),
+    onFailure: signOutOnLostSession,
   });
   const ticket = detail.detail ?? null;
 
@@ -293,7 +298,6 @@ export function useFeedbackCenter({ initialFeedbackId, onNotify, onSessionExpire
     t,
     locale,
     tickets,
-    listError: tickets.failed ? listError : '',
     statusFilter,
     setStatusFilter,
     searchDraft,

@@ -4,7 +4,7 @@
 // the panel has gone, so that late answers are dropped.
 import { useCallback, useRef } from 'react';
 import { useMounted } from '../base/hooks/useMounted';
-import { sessionFailureText } from '../base/failures/sessionFailure';
+import { sessionFailure, sessionFailureText } from '../base/failures/sessionFailure';
 
 export interface ReportPanelHostProps {
   onNotify: (text: string) => void;
@@ -24,6 +24,10 @@ export function useReportPanelHost<P extends ReportPanelHostProps>(props: P, t: 
       sessionFailureText(failure, t(fallbackKey), t, () => host.current.onSessionExpired()),
     [t],
   );
+  /** Tells the host of a lost session; a failed list shows its own failure. */
+  const signOutIfLost = useCallback((failure: unknown) => {
+    if (sessionFailure(failure) === 'signedOut') host.current.onSessionExpired();
+  }, []);
   const alive = useMounted();
-  return { host, notify, errorText, alive };
+  return { host, notify, errorText, signOutIfLost, alive };
 }

@@ -1,3 +1,4 @@
+import { formatLocalDate } from '../dates/localDates';
 import type { ChartRecord } from './chartRecord';
 
 export const RECORD_CATEGORIES = [
@@ -23,25 +24,59 @@ export function normalizeQuery(query: string): string {
   return lower(query.trim()).replace(/\s+/g, ' ');
 }
 
-// What a search looks through in a record, lower-cased once per record: a
-// keystroke then searches ten thousand records in about a millisecond.
-const searchTexts = new WeakMap<ChartRecord, string>();
+/** The text of a record that a search looks in. */
+export type RecordSearchText = (record: ChartRecord) => string;
 
-function searchText(record: ChartRecord): string {
-  let text = searchTexts.get(record);
-  if (text === undefined) {
-    text = lower(
-      [record.name, record.gender, record.relation, record.birthDate, record.birthPlace, record.lunarDate, ...record.tags].join(' '),
-    );
-    searchTexts.set(record, text);
-  }
-  return text;
+/** What any window shows of a record in its own words: the user's texts and the dates as stored. */
+function ownTexts(record: ChartRecord): string {
+  return [record.name, record.birthDate, record.birthPlace, record.lunarDate, ...record.tags].join(' ');
 }
 
-export function searchRecords(records: readonly ChartRecord[], query: string): ChartRecord[] {
+/**
+ * What a record's card shows, to search in: the user's own texts, and the
+ * gender, relation and status in the window's language (never the codes the
+ * record stores), with the birth date also as the card writes it.
+ */
+export function recordSearchText(record: ChartRecord, t: (key: string) => string, language: string): string {
+  const relation =
+    record.relation === 'self'
+      ? t('record.self')
+      : record.relation !== 'default' && (RECORD_CATEGORIES as readonly string[]).includes(record.relation)
+        ? t(`editor.category.${record.relation}`)
+        : '';
+  return [
+    ownTexts(record),
+    t(record.gender === '女' ? 'gender.female' : 'gender.male'),
+    relation,
+    t(`record.status.${record.status}`),
+    formatLocalDate(record.birthDate.slice(0, 10), language),
+  ].join(' ');
+}
+
+// The lower-cased search text of each record, kept for each way of reading
+// it (one per window language): a keystroke then searches ten thousand
+// records in about a millisecond instead of building every text again.
+const searchTexts = new WeakMap<RecordSearchText, WeakMap<ChartRecord, string>>();
+
+function searchText(record: ChartRecord, text: RecordSearchText): string {
+  let texts = searchTexts.get(text);
+  if (texts === undefined) {
+    texts = new WeakMap();
+    searchTexts.set(text, texts);
+  }
+  let found = texts.get(record);
+  if (found === undefined) {
+    found = lower(text(record));
+    texts.set(record, found);
+  }
+  return found;
+}
+
+/** Records whose text holds the query; `text` should be one function per language, for its cache to hold. */
+export function searchRecords(records: readonly ChartRecord[], query: string, text: RecordSearchText = ownTexts): ChartRecord[] {
   const needle = normalizeQuery(query);
   if (needle === '') return [...records];
-  return records.filter((record) => searchText(record).includes(needle));
+  return records.filter((record) => searchText(record, text).includes(needle));
 }
 
 export function filterRecordsByView(records: readonly ChartRecord[], view: RecordView, now: number): ChartRecord[] {
@@ -64,9 +99,10 @@ export function visibleRecords(
   query: string,
   view: RecordView,
   now: number,
+  text?: RecordSearchText,
 ): ChartRecord[] {
   const byCategory = category === 'default' ? records : records.filter((record) => record.category === category);
-  return filterRecordsByView(searchRecords(byCategory, query), view, now);
+  return filterRecordsByView(searchRecords(byCategory, query, text), view, now);
 }
 
 // Building an Intl formatter costs far more than using one, and a long record

@@ -13,7 +13,7 @@ import {
   type BaziRecordMutationInput,
 } from '../commands';
 import { defaultChartRecordFromProfile, toBaziChartRecord, type ChartRecord, type RecordSource } from './chartRecord';
-import { searchRecords, visibleRecords, type RecordCategory, type RecordView } from './recordFilters';
+import { recordSearchText, searchRecords, visibleRecords, type RecordCategory, type RecordView } from './recordFilters';
 import { confirmAction, deleteLabel, type ConfirmAction } from '../dialogs/confirm';
 import { failureMessage } from '../failures/failureMessage';
 
@@ -89,6 +89,11 @@ export function useRecordList(host: RecordListHost) {
   const [searchReplaced, setSearchReplaced] = useState(0);
   // The search the records held were loaded for.
   const heldQuery = useRef('');
+  const [loadFailure, setLoadFailure] = useState<unknown>(undefined);
+  // A first page has answered since the list was last emptied: the count is the server's, not a guess.
+  const [countKnown, setCountKnown] = useState(false);
+  // Why the last delete failed, told beside the delete button; '' when it did not.
+  const [deleteError, setDeleteError] = useState('');
 
   const generation = useRef(0);
   const hostRef = useRef(host);
@@ -118,6 +123,8 @@ export function useRecordList(host: RecordListHost) {
     setLoadFailed(false);
     setSearchReplaced(0);
     heldQuery.current = '';
+    setCountKnown(false);
+    setDeleteError('');
     hostRef.current.forgetInspection();
   }, []);
 
@@ -163,7 +170,8 @@ export function useRecordList(host: RecordListHost) {
         const items = Array.isArray(answer.items) ? answer.items.map((item) => toBaziChartRecord(item)) : [];
         const profile = profileResult?.ok ? profileResult.v : undefined;
         const own = profile ? defaultChartRecordFromProfile(profile, t('record.self')) : null;
-        const ownFirst = own !== null && !items.some((item) => item.isDefault) && searchRecords([own], typed).length > 0;
+        const shown = (record: ChartRecord) => recordSearchText(record, t, locale);
+        const ownFirst = own !== null && !items.some((item) => item.isDefault) && searchRecords([own], typed, shown).length > 0;
         const combined = ownFirst && own ? [own, ...items] : items;
         const total = whole(answer.total, 0);
         setPage(whole(answer.page, wanted));
@@ -177,6 +185,7 @@ export function useRecordList(host: RecordListHost) {
           else if (heldQuery.current.trim() === '') setSearchReplaced(pagedTo > 1 ? held : 0);
           heldQuery.current = typed;
         }
+        setCountKnown(true);
 
         if (combined.length === 0) {
           if (wanted === 1) {
@@ -218,7 +227,10 @@ export function useRecordList(host: RecordListHost) {
           // load says so and offers a retry instead of an empty, synced list.
           const settled = sourceBefore === 'loading' ? (live.current.hasRecords ? 'server' : 'empty') : sourceBefore;
           setSource(settled);
-          if (!changed) setLoadFailed(true);
+          if (!changed) {
+            setLoadFailed(true);
+            setLoadFailure(error);
+          }
         }
         if (!isQuiet || signedOut) {
           h.notify(
@@ -247,7 +259,15 @@ export function useRecordList(host: RecordListHost) {
   }, [host.hasSession, host.locale, query, category, loadRecords]);
 
   // The clock is read when the inputs change; its moving on is no reason to narrow again.
-  const visible = useMemo(() => visibleRecords(records, category, query, view, Date.now()), [records, category, query, view]);
+  // The search finds what a card shows, in the window's language (the host's
+  // texts change with the language alone).
+  // One reading of the records per language, so the search keeps their texts between keystrokes.
+  const { locale } = host;
+  const shownText = useMemo(() => (record: ChartRecord) => recordSearchText(record, hostRef.current.t, locale), [locale]);
+  const visible = useMemo(
+    () => visibleRecords(records, category, query, view, Date.now(), shownText),
+    [records, category, query, view, shownText],
+  );
   const selectedRecord = useMemo(
     () => records.find((r) => r.id === selection) ?? records[0] ?? null,
     [records, selection],
@@ -256,6 +276,7 @@ export function useRecordList(host: RecordListHost) {
 
   const select = useCallback((id: string) => {
     hostRef.current.forgetInspection();
+    setDeleteError('');
     setSelection(id);
   }, []);
 
@@ -347,13 +368,15 @@ export function useRecordList(host: RecordListHost) {
     if (!(await ask(h.t('record.deleteConfirm', { name: record.name }), { confirmLabel: deleteLabel(), danger: true }))) return;
     if (live.current.mutationPending) return;
     setMutationPending(true);
+    setDeleteError('');
     live.current = { ...live.current, mutationPending: true };
     try {
       await deleteBaziRecord(record.id, h.locale);
       h.forgetInspection();
       if (await loadRecords()) h.notify(h.t('record.deleted'));
     } catch (error) {
-      mutationFailed(error, 'record.deleteFailed');
+      // Said beside the delete button, which stays where the user pressed it.
+      setDeleteError(mutationFailed(error, 'record.deleteFailed', false));
     } finally {
       setMutationPending(false);
     }
@@ -380,6 +403,9 @@ export function useRecordList(host: RecordListHost) {
     canLoadMore,
     loadFailed,
     searchReplaced,
+    loadFailure,
+    countKnown,
+    deleteError,
     retry,
     setQuery,
     setCategory,

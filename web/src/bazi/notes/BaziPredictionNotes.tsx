@@ -47,6 +47,8 @@ import { confirmAction, deleteLabel } from '../../base/dialogs/confirm';
 import { sessionFailure, useFailureText } from '../../base/failures/sessionFailure';
 import { useMounted } from '../../base/hooks/useMounted';
 import { usePagedList } from '../../base/hooks/usePagedList';
+import { ActionFailure } from '../../base/failures/ActionFailure';
+import { ListFailure } from '../../base/failures/ListFailure';
 import './notes.css';
 
 export interface BaziPredictionNotesProps {
@@ -79,9 +81,10 @@ export function BaziPredictionNotes(props: BaziPredictionNotesProps) {
   const deleteAction = useBusyAction();
   const saving = saveAction.busy;
   const deletingId = deleteAction.busy && deleteAction.marker !== '' ? Number(deleteAction.marker) : null;
-  // The failure line, already in the window's language.
+  // The editor's failure line, already in the window's language.
   const [error, setError] = useState<string | null>(null);
-  const [loadError, setLoadError] = useState('');
+  // A refused delete, told on the note's card.
+  const [deleteError, setDeleteError] = useState<{ id: number; text: string } | null>(null);
   const [filter, setFilter] = useState<NoteFilter>('current');
   const [draft, setDraft] = useState<NoteDraft | null>(null);
   const ids = useId();
@@ -106,8 +109,10 @@ export function BaziPredictionNotes(props: BaziPredictionNotesProps) {
     first: hasSession && target !== null ? async () => ({ page: await page() }) : null,
     more: (cursor) => page(cursor),
     merge: mergeNotes,
-    onFailure: (failure, step) =>
-      step === 'first' ? show(failure, 'notesDesktop.loadFailed', setLoadError) : failed(failure, 'notesDesktop.loadMoreFailed'),
+    // The list shows its own failure with a retry; a lost session goes to the host.
+    onFailure: (failure) => {
+      if (sessionFailure(failure) === 'signedOut') props.onSessionExpired();
+    },
   });
   const notes = list.items;
   const { hasMore, loadingMore } = list;
@@ -167,6 +172,7 @@ export function BaziPredictionNotes(props: BaziPredictionNotesProps) {
     if (deleteAction.running()) return;
     if (!(await confirmAction(t('notesDesktop.deleteConfirm'), { confirmLabel: deleteLabel(), danger: true }))) return;
     if (!mounted.current || deleteAction.running()) return;
+    setDeleteError(null);
     void deleteAction.run(
       async () => {
         await deleteBaziPredictionNote(note.id, locale);
@@ -175,7 +181,7 @@ export function BaziPredictionNotes(props: BaziPredictionNotesProps) {
         setDraft((d) => (d?.note?.id === note.id ? null : d));
       },
       (failure) => {
-        if (mounted.current) failed(failure, 'notesDesktop.deleteFailed');
+        if (mounted.current) show(failure, 'notesDesktop.deleteFailed', (text) => setDeleteError({ id: note.id, text }));
       },
       String(note.id),
     );
@@ -205,13 +211,7 @@ export function BaziPredictionNotes(props: BaziPredictionNotesProps) {
   if (view === 'loading') return <NotesLoading />;
   if (view === 'error') {
     return (
-      <div className="prediction-notes-gate compact">
-        <LineIcon name="cloud" size={24} />
-        <h3>{loadError || t('notesDesktop.loadFailed')}</h3>
-        <button type="button" onClick={() => void list.retry()}>
-          {t('notesDesktop.retry')}
-        </button>
-      </div>
+      <ListFailure className="prediction-notes-failure" failure={list.failure} sentence={t('notesDesktop.loadFailed')} retryLabel={t('notesDesktop.retry')} onRetry={() => void list.retry()} />
     );
   }
 
@@ -344,11 +344,6 @@ export function BaziPredictionNotes(props: BaziPredictionNotesProps) {
           </button>
         ))}
       </div>
-      {error ? (
-        <p className="prediction-note-error list-error" role="alert">
-          {error}
-        </p>
-      ) : null}
       {shown.length > 0 ? (
         <ul className="prediction-notes-list">
           {shown.map((note) => {
@@ -377,6 +372,7 @@ export function BaziPredictionNotes(props: BaziPredictionNotesProps) {
                     {t(deleting ? 'notesDesktop.deleting' : 'notesDesktop.delete')}
                   </button>
                 </div>
+                <ActionFailure className="prediction-note-error" text={deleteError?.id === note.id ? deleteError.text : ''} />
               </li>
             );
           })}
@@ -391,7 +387,17 @@ export function BaziPredictionNotes(props: BaziPredictionNotesProps) {
           </button>
         </div>
       )}
-      {hasMore && filter === 'all' ? (
+      {list.failed && list.failedStep === 'more' ? (
+        <ListFailure
+          className="prediction-notes-failure"
+          failure={list.failure}
+          sentence={t('notesDesktop.loadMoreFailed')}
+          kept
+          retrying={loadingMore}
+          retryLabel={t('notesDesktop.retry')}
+          onRetry={() => void list.retry()}
+        />
+      ) : hasMore && filter === 'all' ? (
         <button type="button" className="prediction-notes-load-more" disabled={loadingMore} onClick={loadMore}>
           {t(loadingMore ? 'notesDesktop.loadingMore' : 'notesDesktop.loadMore')}
         </button>
