@@ -321,6 +321,12 @@ describe('mutations', () => {
     // The stored gender is not what an English window shows.
     act(() => hook.result.current.setQuery('女'));
     expect(hook.result.current.visible).toEqual([]);
+    // The texts searched are kept between keystrokes, but never past a change of language.
+    act(() => hook.result.current.setQuery('female'));
+    hook.rerender({ ...host, locale: 'es', t: (key) => ({ 'gender.female': 'Mujer', 'gender.male': 'Hombre' })[key] ?? key });
+    expect(hook.result.current.visible).toEqual([]);
+    act(() => hook.result.current.setQuery('mujer'));
+    expect(hook.result.current.visible.map((r) => r.id)).toEqual(['1']);
   });
 
   const NEW_RECORD: BaziRecordMutationInput = {
