@@ -18,6 +18,7 @@ import type { ChartRecord } from '../base/records/chartRecord';
 import { EmptyRecordPanel, RECORD_SEARCH_INPUT_ID, RecordSidebar, type ChartSystem } from '../base/records/RecordSidebar';
 import { useRecordList } from '../base/records/useRecordList';
 import { useChartSettings, useHemisphereFromRecord } from '../base/chartSettings';
+import { SessionProvider } from '../base/session/session';
 import { ErrorBoundary, WorkspaceFailure } from './ErrorBoundary';
 import { ModuleLanding } from './ModuleLanding';
 import { NavigationRail } from './NavigationRail';
@@ -313,12 +314,8 @@ export function DesktopApp() {
   }, []);
 
   // Working area -------------------------------------------------------------
-  const common = {
-    hasSession: signedIn,
-    onNotify: showToast,
-    onRequireAuth: () => setAuthOpen(true),
-    onSessionExpired: expireSession,
-  };
+  const requireSignIn = useCallback(() => setAuthOpen(true), []);
+  const common = { onNotify: showToast };
   const loadingBox = (key: string, className = 'module-loading') => <div className={className}>{t(key)}</div>;
 
   function workspaceContent(): ReactNode {
@@ -347,10 +344,7 @@ export function DesktopApp() {
         return (
           <ReportArchiveWorkspace
             key={archiveTarget?.nonce ?? 0}
-            hasSession={signedIn}
             initialTarget={archiveTarget}
-            onRequireAuth={common.onRequireAuth}
-            onSessionExpired={expireSession}
           />
         );
       case 'academy':
@@ -398,6 +392,7 @@ export function DesktopApp() {
   const loadingKey = navigationItem(target)?.loadingKey ?? 'nav.workspace';
 
   return (
+    <SessionProvider hasSession={signedIn} onExpired={expireSession} onSignInRequired={requireSignIn}>
     <div className="desktop-shell">
       <TitleBar platform={runtime.platform} onLanguageLoadFailed={languageLoadFailed} />
       <div className={gridClasses.join(' ')} style={gridStyle}>
@@ -445,9 +440,6 @@ export function DesktopApp() {
                     onToast={showToast}
                     onEdit={list.editRecord}
                     onDelete={() => void list.deleteRecord()}
-                    hasSession={signedIn}
-                    onRequireAuth={common.onRequireAuth}
-                    onSessionExpired={expireSession}
                     initialTab={baziReportRequest === null ? undefined : 'professional'}
                     initialInspectorTab={baziReportRequest === null ? undefined : 'reports'}
                     initialReportType={baziReportRequest?.reportType ?? null}
@@ -492,5 +484,6 @@ export function DesktopApp() {
         </Suspense>
       ) : null}
     </div>
+    </SessionProvider>
   );
 }

@@ -5,6 +5,7 @@ import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DEFAULT_BAZI_CHART_SETTINGS, type BaziChartSettings } from '../base/chartSettings';
 import { initI18n, type I18nStore } from '../base/i18n';
+import { TestSession } from '../base/session/testing';
 import { toBaziChartRecord, type ChartRecord } from '../base/records/chartRecord';
 import { installFakeHost, callsNamed, type CommandCall } from '../base/commands/testing';
 import { localizeGanZhi } from '../engine/bazi';
@@ -33,29 +34,28 @@ function Harness(props: { initial?: Partial<BaziChartSettings>; record?: ChartRe
   const [collapsed, setCollapsed] = useState(false);
   return (
     <I18nextProvider i18n={store as never}>
-      <BaziWorkspace
-        record={props.record ?? RECORD}
-        source="server"
-        pending={false}
-        settings={settings}
-        onSettings={(change) => {
-          changes.push(change);
-          setSettings((s) => ({ ...s, ...change }));
-        }}
-        collapsed={collapsed}
-        onCollapsed={setCollapsed}
-        width={width}
-        onWidth={(w, final) => {
-          widths.push([w, final]);
-          setWidth(w);
-        }}
-        onToast={(text) => toasts.push(text)}
-        onEdit={() => undefined}
-        onDelete={() => undefined}
-        hasSession={props.hasSession ?? false}
-        onRequireAuth={() => undefined}
-        onSessionExpired={() => undefined}
-      />
+      <TestSession hasSession={props.hasSession ?? false}>
+        <BaziWorkspace
+          record={props.record ?? RECORD}
+          source="server"
+          pending={false}
+          settings={settings}
+          onSettings={(change) => {
+            changes.push(change);
+            setSettings((s) => ({ ...s, ...change }));
+          }}
+          collapsed={collapsed}
+          onCollapsed={setCollapsed}
+          width={width}
+          onWidth={(w, final) => {
+            widths.push([w, final]);
+            setWidth(w);
+          }}
+          onToast={(text) => toasts.push(text)}
+          onEdit={() => undefined}
+          onDelete={() => undefined}
+        />
+      </TestSession>
     </I18nextProvider>
   );
 }
@@ -161,23 +161,22 @@ describe('the chart sheet', () => {
       const [settings, setSettings] = useState<BaziChartSettings>({ ...DEFAULT_BAZI_CHART_SETTINGS });
       return (
         <I18nextProvider i18n={store as never}>
-          <BaziWorkspace
-            record={late}
-            source="server"
-            pending={false}
-            settings={settings}
-            onSettings={(c) => setSettings((s) => ({ ...s, ...c }))}
-            collapsed={false}
-            onCollapsed={() => undefined}
-            width={326}
-            onWidth={() => undefined}
-            onToast={() => undefined}
-            onEdit={() => undefined}
-            onDelete={() => undefined}
-            hasSession={false}
-            onRequireAuth={() => undefined}
-            onSessionExpired={() => undefined}
-          />
+          <TestSession>
+            <BaziWorkspace
+              record={late}
+              source="server"
+              pending={false}
+              settings={settings}
+              onSettings={(c) => setSettings((s) => ({ ...s, ...c }))}
+              collapsed={false}
+              onCollapsed={() => undefined}
+              width={326}
+              onWidth={() => undefined}
+              onToast={() => undefined}
+              onEdit={() => undefined}
+              onDelete={() => undefined}
+            />
+          </TestSession>
         </I18nextProvider>
       );
     }

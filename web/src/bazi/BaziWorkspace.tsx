@@ -30,9 +30,6 @@ export interface BaziWorkspaceProps {
   onEdit: () => void;
   onDelete: () => void;
   onPainted?: (recordId: string) => void;
-  hasSession: boolean;
-  onRequireAuth: () => void;
-  onSessionExpired: () => void;
 }
 
 export function BaziWorkspace(props: BaziWorkspaceProps) {
@@ -88,10 +85,7 @@ export function BaziWorkspace(props: BaziWorkspaceProps) {
         language={language}
         onEdit={props.onEdit}
         recordSource={props.source}
-        hasSession={props.hasSession}
         onNotify={props.onToast}
-        onRequireAuth={props.onRequireAuth}
-        onSessionExpired={props.onSessionExpired}
       />
     </>
   );

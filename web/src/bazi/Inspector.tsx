@@ -63,10 +63,7 @@ export interface InspectorProps {
   language: Language;
   onEdit: () => void;
   recordSource: string;
-  hasSession: boolean;
   onNotify: (text: string) => void;
-  onRequireAuth: () => void;
-  onSessionExpired: () => void;
 }
 
 type DictionaryState = { language: string; state: 'loading' | 'ready' | 'error' };
@@ -193,10 +190,7 @@ export function Inspector(props: InspectorProps) {
                 <BaziPredictionNotes
                   record={shown}
                   recordSource={props.recordSource}
-                  hasSession={props.hasSession}
                   fortuneContext={props.context && props.context.recordId === props.record.id ? props.context : null}
-                  onRequireAuth={props.onRequireAuth}
-                  onSessionExpired={props.onSessionExpired}
                 />
               </Suspense>
             ) : (
@@ -205,11 +199,8 @@ export function Inspector(props: InspectorProps) {
                   record={shown}
                   recordSource={props.recordSource}
                   initialReportType={props.initialReportType}
-                  hasSession={props.hasSession}
                   fortuneContext={props.context && props.context.recordId === props.record.id ? props.context : null}
                   onNotify={props.onNotify}
-                  onRequireAuth={props.onRequireAuth}
-                  onSessionExpired={props.onSessionExpired}
                 />
               </Suspense>
             )}

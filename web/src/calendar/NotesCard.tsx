@@ -1,11 +1,11 @@
 // The notes of the selected day, at the foot of the almanac workspace.
 
 import { LineIcon } from '../base';
+import { useSession } from '../base/session/session';
 import { noteScoreColor, type CalendarNoteData } from './notes';
 import { formatDate, useAlmanacText } from './text';
 
 export interface NotesCardProps {
-  hasSession: boolean;
   loading: boolean;
   /** The day's list could not be loaded. */
   /** Why the notes could not be loaded, in the window's language; '' when they were. */
@@ -13,12 +13,12 @@ export interface NotesCardProps {
   notes: CalendarNoteData[];
   onAdd: () => void;
   onOpen: (note: CalendarNoteData) => void;
-  onRequireAuth: () => void;
   onRetry: () => void;
 }
 
-export function NotesCard({ hasSession, loading, failed, notes, onAdd, onOpen, onRequireAuth, onRetry }: NotesCardProps) {
+export function NotesCard({ loading, failed, notes, onAdd, onOpen, onRetry }: NotesCardProps) {
   const { tx, language } = useAlmanacText();
+  const { hasSession, requireSignIn } = useSession();
 
   const time = (text: string): string => {
     const date = new Date(text);
@@ -32,7 +32,7 @@ export function NotesCard({ hasSession, loading, failed, notes, onAdd, onOpen, o
         <LineIcon name="cloud" size={24} />
         <h3>{tx('almanac.notes.signInTitle')}</h3>
         <p className="muted">{tx('almanac.notes.signInDescription')}</p>
-        <button type="button" className="primary-button" onClick={onRequireAuth}>
+        <button type="button" className="primary-button" onClick={requireSignIn}>
           {tx('auth.form.signIn')}
         </button>
       </div>

@@ -63,10 +63,10 @@ const discard = (handle: number) => {
   );
 };
 
-export function useFeedbackCenter({ initialFeedbackId, onNotify, onSessionExpired }: FeedbackCenterProps) {
+export function useFeedbackCenter({ initialFeedbackId, onNotify }: FeedbackCenterProps) {
   const { t, locale } = useFeedbackTexts();
   const initialId = toId(initialFeedbackId);
-  const failureText = useFailureText(onSessionExpired);
+  const failureText = useFailureText();
   const errorText = (failure: unknown, fallbackKey: string) => failureText(failure, t(fallbackKey));
   const errorRef = useRef(errorText);
   errorRef.current = errorText;

@@ -14,13 +14,14 @@ import {
 import { useFailureText } from '../base/failures/sessionFailure';
 import { useBusyAction } from '../base/hooks/useBusyAction';
 import { usePagedList } from '../base/hooks/usePagedList';
+import { useSession } from '../base/session/session';
 import type { MessageWorkspaceProps } from '../base/workspaceProps';
 import { afterAllRead, afterOneRead, countsOf, mergeNotifications, PAGE_SIZE, unreadOf, ZERO_COUNTS, type CategoryFilter, type UnreadCounts } from './model';
 
 type Text = (key: string, options?: Record<string, unknown>) => string;
 
 export function useInbox(props: MessageWorkspaceProps, t: Text, locale: string) {
-  const { hasSession } = props;
+  const { hasSession } = useSession();
   const [category, setCategory] = useState<CategoryFilter>('all');
   const [counts, setCounts] = useState<UnreadCounts>(ZERO_COUNTS);
   const [unreadOnly, setUnreadOnly] = useState(false);
@@ -31,7 +32,7 @@ export function useInbox(props: MessageWorkspaceProps, t: Text, locale: string) 
   const marks = useRef(new Set<string>());
   const handlers = useRef(props);
   handlers.current = props;
-  const failureText = useFailureText(props.onSessionExpired);
+  const failureText = useFailureText();
   const errorText = useCallback((failure: unknown, fallbackKey: string) => failureText(failure, t(fallbackKey)), [failureText, t]);
   const errorRef = useRef(errorText);
   errorRef.current = errorText;

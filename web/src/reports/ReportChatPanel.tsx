@@ -15,14 +15,13 @@ import { LineIcon } from '../base/icons/LineIcon';
 import { SafeRichText } from '../base/richText/SafeRichText';
 import { useBusyAction } from '../base/hooks/useBusyAction';
 import { useMounted } from '../base/hooks/useMounted';
-import { sessionFailureText } from '../base/failures/sessionFailure';
+import { useFailureText } from '../base/failures/sessionFailure';
 import './reportChat.css';
 
 export interface ReportChatPanelProps {
   refId: number;
   refType: string;
   title: string;
-  onSessionExpired: () => void;
 }
 
 /** The field takes no more than the command accepts. */
@@ -30,7 +29,7 @@ export const MAX_QUESTION_UNITS = 1000;
 
 const SUGGESTIONS = ['ziweiDesktop.chatQuestion1', 'ziweiDesktop.chatQuestion2', 'ziweiDesktop.chatQuestion3'] as const;
 
-export function ReportChatPanel({ refId, refType, title, onSessionExpired }: ReportChatPanelProps) {
+export function ReportChatPanel({ refId, refType, title }: ReportChatPanelProps) {
   const { t, i18n } = useTranslation('desktop');
   const [session, setSession] = useState<ReportChatSessionData | null>(null);
   const [messages, setMessages] = useState<ReportChatMessageData[]>([]);
@@ -57,10 +56,8 @@ export function ReportChatPanel({ refId, refType, title, onSessionExpired }: Rep
     setError('');
   }, [reportKey]);
 
-  const expiredRef = useRef(onSessionExpired);
-  expiredRef.current = onSessionExpired;
-  const errorText = (failure: unknown, fallbackKey: string) =>
-    sessionFailureText(failure, t(fallbackKey), t, () => expiredRef.current());
+  const failureText = useFailureText();
+  const errorText = (failure: unknown, fallbackKey: string) => failureText(failure, t(fallbackKey));
 
   /**
    * Runs one command of the panel unless another is running; `work` and the

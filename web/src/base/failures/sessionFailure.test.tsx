@@ -4,6 +4,7 @@ import type { ReactNode } from 'react';
 import { I18nextProvider } from 'react-i18next';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { initI18n, type I18nStore } from '../i18n';
+import { TestSession } from '../session/testing';
 import { sessionFailureText, useFailureText } from './sessionFailure';
 
 let store: I18nStore;
@@ -13,9 +14,15 @@ beforeAll(async () => {
   vi.spyOn(console, 'warn').mockImplementation(() => undefined);
 });
 
-function errorText(onSessionExpired = vi.fn()) {
-  const wrapper = ({ children }: { children: ReactNode }) => <I18nextProvider i18n={store}>{children}</I18nextProvider>;
-  return renderHook(() => useFailureText(onSessionExpired), { wrapper }).result.current;
+function errorText(expireSession = vi.fn()) {
+  const wrapper = ({ children }: { children: ReactNode }) => (
+    <I18nextProvider i18n={store}>
+      <TestSession hasSession expireSession={expireSession}>
+        {children}
+      </TestSession>
+    </I18nextProvider>
+  );
+  return renderHook(() => useFailureText(), { wrapper }).result.current;
 }
 
 const EXPIRED = 'Your session expired. Sign in again; no user data is shown until then.';
@@ -39,28 +46,36 @@ describe('useFailureText', () => {
     ['a code that only starts like AUTH_SESSION_CHANGED', 'AUTH_SESSION_CHANGED_LATER', 'fallback'],
     ['a code that only starts like AUTH_REQUIRED', 'AUTH_REQUIRED_SOON', 'fallback'],
   ])('shows %s', (_, error, expected) => {
-    const onSessionExpired = vi.fn();
-    expect(errorText(onSessionExpired)(error, 'fallback')).toBe(expected);
-    expect(onSessionExpired).not.toHaveBeenCalled();
+    const expireSession = vi.fn();
+    expect(errorText(expireSession)(error, 'fallback')).toBe(expected);
+    expect(expireSession).not.toHaveBeenCalled();
   });
 
   // A missing session is as lost as an expired one: the server holds none for this user.
   it.each([['AUTH_EXPIRED'], ['AUTH_EXPIRED: token refused'], [new Error('AUTH_EXPIRED')], ['AUTH_REQUIRED'], ['AUTH_REQUIRED: no stored session'], [new Error('AUTH_REQUIRED')]])(
     'ends the session on %s',
     (error) => {
-      const onSessionExpired = vi.fn();
-      expect(errorText(onSessionExpired)(error, 'fallback')).toBe(EXPIRED);
-      expect(onSessionExpired).toHaveBeenCalledTimes(1);
+      const expireSession = vi.fn();
+      expect(errorText(expireSession)(error, 'fallback')).toBe(EXPIRED);
+      expect(expireSession).toHaveBeenCalledTimes(1);
     },
   );
 
-  it('calls the latest sign-out it was given, with the same function', () => {
-    const wrapper = ({ children }: { children: ReactNode }) => <I18nextProvider i18n={store}>{children}</I18nextProvider>;
+  it('calls the sign-out the frame gives last, with the same function', () => {
     const first = vi.fn();
     const second = vi.fn();
-    const hook = renderHook(({ expired }) => useFailureText(expired), { wrapper, initialProps: { expired: first } });
+    let expired = first;
+    const wrapper = ({ children }: { children: ReactNode }) => (
+      <I18nextProvider i18n={store}>
+        <TestSession hasSession expireSession={expired}>
+          {children}
+        </TestSession>
+      </I18nextProvider>
+    );
+    const hook = renderHook(() => useFailureText(), { wrapper });
     const before = hook.result.current;
-    hook.rerender({ expired: second });
+    expired = second;
+    hook.rerender();
     expect(hook.result.current).toBe(before);
     hook.result.current('AUTH_EXPIRED', 'fallback');
     expect([first.mock.calls.length, second.mock.calls.length]).toEqual([0, 1]);

@@ -4,9 +4,10 @@
 // under the command asks for the action again; any other failure is told by
 // the one failure rule (the server's own message, else the feature's sentence
 // with the failure's kind).
-import { useCallback, useRef } from 'react';
+import { useCallback } from 'react';
 import { useTranslation } from 'react-i18next';
 import { isSignedOutError, matchesErrorCode } from '../commands/errors';
+import { useSession } from '../session/session';
 import { failureMessage } from './failureMessage';
 
 /** The line of a failed command: `fallback` is the feature's sentence in the window's language. */
@@ -43,16 +44,15 @@ export function sessionFailureText(
 }
 
 /**
- * The failure line of a view, in the window's language. The function keeps
- * its identity while the language stays; it calls the latest
- * `onSessionExpired` it was given.
+ * The failure line of a view, in the window's language; a signed-out failure
+ * ends the session the frame provides. The function keeps its identity while
+ * the language stays.
  */
-export function useFailureText(onSessionExpired: () => void): FailureTextFn {
+export function useFailureText(): FailureTextFn {
   const { t } = useTranslation('desktop');
-  const expired = useRef(onSessionExpired);
-  expired.current = onSessionExpired;
+  const { expireSession } = useSession();
   return useCallback<FailureTextFn>(
-    (failure, fallback) => sessionFailureText(failure, fallback, (key) => t(key), () => expired.current()),
-    [t],
+    (failure, fallback) => sessionFailureText(failure, fallback, (key) => t(key), expireSession),
+    [t, expireSession],
   );
 }

@@ -47,15 +47,13 @@ import { confirmAction, deleteLabel } from '../../base/dialogs/confirm';
 import { sessionFailure, useFailureText } from '../../base/failures/sessionFailure';
 import { useMounted } from '../../base/hooks/useMounted';
 import { usePagedList } from '../../base/hooks/usePagedList';
+import { useSession } from '../../base/session/session';
 import './notes.css';
 
 export interface BaziPredictionNotesProps {
   record: Pick<BaziChartRecord, 'isDefault' | 'serverId'>;
   recordSource: string;
-  hasSession: boolean;
   fortuneContext?: FortuneContext | null;
-  onRequireAuth: () => void;
-  onSessionExpired: () => void;
 }
 
 type ViewState = 'loading' | 'ready' | 'error';
@@ -69,7 +67,8 @@ export function BaziPredictionNotes(props: BaziPredictionNotesProps) {
   const { t, i18n } = useTranslation('desktop');
   const locale = currentUiLocale(i18n as never);
   const language = locale as Language;
-  const { hasSession, fortuneContext } = props;
+  const { fortuneContext } = props;
+  const { hasSession, requireSignIn } = useSession();
   const target = targetRecordId(props.record, props.recordSource);
   const isDefault = props.record.isDefault;
 
@@ -86,7 +85,7 @@ export function BaziPredictionNotes(props: BaziPredictionNotesProps) {
   const [draft, setDraft] = useState<NoteDraft | null>(null);
   const ids = useId();
   const mounted = useMounted();
-  const failureText = useFailureText(props.onSessionExpired);
+  const failureText = useFailureText();
   // A lost session goes to the host (which closes the panel) without a line here.
   const show = (failure: unknown, key: string, put: (line: string) => void) => {
     const line = failureText(failure, t(key));
@@ -187,7 +186,7 @@ export function BaziPredictionNotes(props: BaziPredictionNotesProps) {
         <LineIcon name="records" size={28} />
         <h3>{t('notesDesktop.signInTitle')}</h3>
         <p>{t('notesDesktop.signInDetail')}</p>
-        <button type="button" onClick={props.onRequireAuth}>
+        <button type="button" onClick={requireSignIn}>
           {t('notesDesktop.signIn')}
         </button>
       </div>

@@ -155,7 +155,7 @@ export function MeihuaMiniLines({ binary }: { binary: string }) {
   );
 }
 
-export function MeihuaTool({ hasSession, onNotify, onRequireAuth, onSessionExpired }: WorkspaceProps) {
+export function MeihuaTool({ onNotify }: WorkspaceProps) {
   const { t, i18n } = useTranslation(['desktop', 'meihua', 'liuyao', 'common']);
   const language = i18n.language;
   const toolName = t('workshop.tool.meihua.title');
@@ -194,11 +194,8 @@ export function MeihuaTool({ hasSession, onNotify, onRequireAuth, onSessionExpir
       getReport: getMeihuaRecord,
       listRecords: listMeihuaRecords,
     },
-    hasSession,
     locale: language,
     onNotify,
-    onRequireAuth,
-    onSessionExpired,
     toolName,
     readyToSave: () => reading !== null && category !== '',
     saveCurrent: () => {

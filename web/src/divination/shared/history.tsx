@@ -2,12 +2,12 @@
 // list that replaces its chart while open.
 import { useTranslation } from 'react-i18next';
 import { LineIcon } from '../../base';
+import { useSession } from '../../base/session/session';
 import { divinationStatusLabel, statusTextKey } from './status';
 import type { DivinationRecordBase } from './useRecordTool';
 import './divination.css';
 
 export interface HistoryEntryButtonProps {
-  hasSession: boolean;
   loaded: boolean;
   loading: boolean;
   onClick: () => void;
@@ -15,8 +15,9 @@ export interface HistoryEntryButtonProps {
   total: number;
 }
 
-export function HistoryEntryButton({ hasSession, loaded, loading, onClick, toolName, total }: HistoryEntryButtonProps) {
+export function HistoryEntryButton({ loaded, loading, onClick, toolName, total }: HistoryEntryButtonProps) {
   const { t } = useTranslation('desktop');
+  const { hasSession } = useSession();
   const status = !hasSession
     ? t('workshop.cloud.signInSync')
     : loading

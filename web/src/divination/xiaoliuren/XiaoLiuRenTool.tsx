@@ -102,7 +102,7 @@ function lunarLine(date: Date, hourUnit: string): string | null {
   return [lunar.yearGanZhi, lunar.monthInChinese, lunar.dayInChinese, `${lunar.timeZhi}${hourUnit}`].join(' · ');
 }
 
-export function XiaoLiuRenTool({ hasSession, onNotify, onRequireAuth, onSessionExpired }: WorkspaceProps) {
+export function XiaoLiuRenTool({ onNotify }: WorkspaceProps) {
   const { t, i18n } = useTranslation(['desktop', 'xiaoliuren']);
   const language = i18n.language;
   const toolName = t('workshop.tool.xiaoliuren.title');
@@ -125,11 +125,8 @@ export function XiaoLiuRenTool({ hasSession, onNotify, onRequireAuth, onSessionE
       getReport: getXiaoLiuRenRecord,
       listRecords: listXiaoLiuRenRecords,
     },
-    hasSession,
     locale: language,
     onNotify,
-    onRequireAuth,
-    onSessionExpired,
     toolName,
     readyToSave: () => cast !== null && category !== '',
     saveCurrent: () => {

@@ -7,6 +7,7 @@ import { useTranslation } from 'react-i18next';
 import { DateField } from '../../base/dates/DateField';
 import { LineIcon } from '../../base/icons/LineIcon';
 import { printFailureMessage, usePrintShortcut } from '../../base/print/printView';
+import { useSession } from '../../base/session/session';
 import {
   recordStage,
   statusFilters,
@@ -22,9 +23,7 @@ import './lingjiFrame.css';
 
 export interface RecordToolFrameProps<R extends LingjiRecord> {
   state: RecordTool<R>;
-  hasSession: boolean;
   onBack: () => void;
-  onRequireAuth: () => void;
   onNotify: (text: string) => void;
   /** The tool's mark: a character, or an icon. */
   glyph: ReactNode;
@@ -72,7 +71,8 @@ export function StatusBadge({ status, text, tool }: { status: number; text: (lab
 }
 
 export function RecordToolFrame<R extends LingjiRecord>(props: RecordToolFrameProps<R>) {
-  const { state, hasSession } = props;
+  const { state } = props;
+  const { hasSession, requireSignIn } = useSession();
   const { keys } = state;
   const { t } = useTranslation('desktop');
   const open = state.openRecord;
@@ -111,7 +111,7 @@ export function RecordToolFrame<R extends LingjiRecord>(props: RecordToolFramePr
           </span>
           <h2>{t(keys.signInTitle)}</h2>
           <p>{t(keys.signInDescription)}</p>
-          <button type="button" className="primary" onClick={props.onRequireAuth}>
+          <button type="button" className="primary" onClick={requireSignIn}>
             {t('lingji.signIn')}
           </button>
         </div>

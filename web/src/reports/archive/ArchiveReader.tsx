@@ -18,10 +18,9 @@ export interface ArchiveReaderProps {
   time: string;
   onBack: () => void;
   onPrint: () => void;
-  onSessionExpired: () => void;
 }
 
-export function ArchiveReader({ opened, subject, typeLabel, time, onBack, onPrint, onSessionExpired }: ArchiveReaderProps) {
+export function ArchiveReader({ opened, subject, typeLabel, time, onBack, onPrint }: ArchiveReaderProps) {
   const { t } = useTranslation('desktop');
   const { entry, content } = opened;
   const info = archiveTypeInfo(entry.reportType);
@@ -66,7 +65,6 @@ export function ArchiveReader({ opened, subject, typeLabel, time, onBack, onPrin
               refId={entry.id}
               refType={entry.reportType}
               title={`${subject} · ${typeLabel}`}
-              onSessionExpired={onSessionExpired}
             />
           ) : null}
         </div>

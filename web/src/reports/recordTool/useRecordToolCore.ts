@@ -16,6 +16,7 @@ import { mergeNewestFirst } from '../../base/hooks/pagedList';
 import { useBusyAction, type BusyAction } from '../../base/hooks/useBusyAction';
 import { useMounted } from '../../base/hooks/useMounted';
 import { usePagedList, type PagedList } from '../../base/hooks/usePagedList';
+import { useSession } from '../../base/session/session';
 import { useFollowReport, type FollowRules } from './useFollowReport';
 import { isWriting, type RecordLine, type ReportRecord } from './model';
 
@@ -38,12 +39,11 @@ export interface RecordToolCoreCommands<R> {
   remove: (ids: number[], locale: string) => Promise<readonly number[] | undefined>;
 }
 
+/** The session (whether the list loads, and the sign-out of an expired one) comes from the frame. */
 export interface RecordToolCoreOptions<R extends ReportRecord> {
-  hasSession: boolean;
   locale: string;
   commands: RecordToolCoreCommands<R>;
   onNotify: (text: string) => void;
-  onSessionExpired: () => void;
   /** The family's wording of a line; null where it says nothing. */
   say: (line: RecordLine) => string | null;
   follow: FollowRules<R>;
@@ -105,11 +105,12 @@ export function need<T>(answer: T | undefined | null): T {
 }
 
 export function useRecordToolCore<R extends ReportRecord, M extends string>(options: RecordToolCoreOptions<R>): RecordToolCore<R, M> {
-  const { hasSession, locale } = options;
+  const { locale } = options;
+  const { hasSession, expireSession } = useSession();
   const latest = useRef(options);
   latest.current = options;
   const say = useCallback((line: RecordLine) => latest.current.say(line) ?? '', []);
-  const failureLine = useFailureText(options.onSessionExpired);
+  const failureLine = useFailureText();
   const [error, setError] = useState('');
   const busy = useBusyAction<M>();
   const mounted = useMounted();
@@ -195,7 +196,7 @@ export function useRecordToolCore<R extends ReportRecord, M extends string>(opti
     setOpen,
     setProgress,
     isDone: (status) => latest.current.isDone(status),
-    onSignedOut: () => latest.current.onSessionExpired(),
+    onSignedOut: expireSession,
     onFailed: (failure) => {
       const line = latest.current.say('refreshFailed');
       if (line !== null) showFailure(failure, line);
