@@ -9,7 +9,7 @@ import { currentUiLocale } from '../base/i18n';
 import type { ChartRecord, RecordSource } from '../base/records/chartRecord';
 import type { Inspection } from './chartModel';
 import { ChartView, type ChartTab } from './ChartView';
-import { Inspector, type InspectorTab } from './Inspector';
+import { Inspector, type InspectorTab } from './inspector/Inspector';
 import type { FortuneContext } from './navigatorModel';
 import './bazi.css';
 
