@@ -3,6 +3,7 @@ import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { initI18n, type I18nStore } from '../i18n';
+import { TestSession } from '../session/testing';
 import { toBaziChartRecord } from './chartRecord';
 import { EmptyRecordPanel, RECORD_CARD_RUN, RecordSidebar } from './RecordSidebar';
 import type { RecordList } from './useRecordList';
@@ -40,7 +41,9 @@ function fakeList(overrides: Partial<RecordList> = {}): RecordList {
 function show(list: RecordList, hasSession: boolean) {
   render(
     <I18nextProvider i18n={store}>
-      <RecordSidebar list={list} hasSession={hasSession} chartSystem="bazi" onChartSystemChange={vi.fn()} />
+      <TestSession hasSession={hasSession}>
+        <RecordSidebar list={list} chartSystem="bazi" onChartSystemChange={vi.fn()} />
+      </TestSession>
     </I18nextProvider>,
   );
 }
@@ -85,12 +88,13 @@ describe('a long list', () => {
     const select = vi.fn();
     const view = (selected: number) => (
       <I18nextProvider i18n={store}>
-        <RecordSidebar
-          list={fakeList({ records, visible: records, selectedRecord: records[selected]!, source: 'server', select })}
-          hasSession
-          chartSystem="bazi"
-          onChartSystemChange={vi.fn()}
-        />
+        <TestSession hasSession>
+          <RecordSidebar
+            list={fakeList({ records, visible: records, selectedRecord: records[selected]!, source: 'server', select })}
+            chartSystem="bazi"
+            onChartSystemChange={vi.fn()}
+          />
+        </TestSession>
       </I18nextProvider>
     );
     const pressed = () => [...document.querySelectorAll('.record-card[aria-pressed=true] strong')].map((e) => e.textContent);
@@ -126,7 +130,9 @@ describe('a failed load', () => {
     const retry = vi.fn();
     render(
       <I18nextProvider i18n={store}>
-        <EmptyRecordPanel source="empty" hasSession onCreate={vi.fn()} onSignIn={vi.fn()} loadFailed onRetry={retry} />
+        <TestSession hasSession>
+          <EmptyRecordPanel source="empty" onCreate={vi.fn()} loadFailed onRetry={retry} />
+        </TestSession>
       </I18nextProvider>,
     );
     expect(screen.getByRole('heading').textContent).toBe(t('record.loadFailedTitle'));
@@ -144,7 +150,9 @@ describe('EmptyRecordPanel', () => {
   ] as const)('source %s, session %s shows %s', (source, hasSession, heading, buttons) => {
     render(
       <I18nextProvider i18n={store}>
-        <EmptyRecordPanel source={source} hasSession={hasSession} onCreate={vi.fn()} onSignIn={vi.fn()} />
+        <TestSession hasSession={hasSession}>
+          <EmptyRecordPanel source={source} onCreate={vi.fn()} />
+        </TestSession>
       </I18nextProvider>,
     );
     expect(screen.getByRole('heading').textContent).toBe(t(heading));

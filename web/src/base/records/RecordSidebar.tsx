@@ -3,6 +3,7 @@ import { useTranslation } from 'react-i18next';
 import { formatLocalDate } from '../dates/localDates';
 import { LineIcon } from '../icons/LineIcon';
 import { currentUiLocale } from '../i18n';
+import { useSession } from '../session/session';
 import { shortcutLabel } from '../shortcuts';
 import type { ChartRecord } from './chartRecord';
 import { RECORD_CATEGORIES, RECORD_VIEWS, relativeTimeLabel, type RecordCategory } from './recordFilters';
@@ -117,13 +118,13 @@ function RecordCards({ records, selectedId, onSelect }: { records: readonly Char
 
 export interface RecordSidebarProps {
   list: RecordList;
-  hasSession: boolean;
   chartSystem: ChartSystem;
   onChartSystemChange: (system: ChartSystem) => void;
 }
 
-export function RecordSidebar({ list, hasSession, chartSystem, onChartSystemChange }: RecordSidebarProps) {
+export function RecordSidebar({ list, chartSystem, onChartSystemChange }: RecordSidebarProps) {
   const { t } = useTranslation('desktop');
+  const { hasSession } = useSession();
   const blankQuery = list.query.trim() === '';
   const sourceText = list.loadFailed
     ? t('record.loadFailedTitle')
@@ -260,16 +261,15 @@ function RecordLoadFailure({ kept, onRetry }: { kept: boolean; onRetry: () => vo
 
 export interface EmptyRecordPanelProps {
   source: RecordList['source'];
-  hasSession: boolean;
   onCreate: () => void;
-  onSignIn: () => void;
   /** The list could not be loaded: no "no records yet", but the failure and a retry. */
   loadFailed?: boolean;
   onRetry?: () => void;
 }
 
-export function EmptyRecordPanel({ source, hasSession, onCreate, onSignIn, loadFailed, onRetry }: EmptyRecordPanelProps) {
+export function EmptyRecordPanel({ source, onCreate, loadFailed, onRetry }: EmptyRecordPanelProps) {
   const { t } = useTranslation('desktop');
+  const { hasSession, requireSignIn } = useSession();
   if (loadFailed && hasSession && source !== 'loading') {
     return (
       <section className="record-empty-workspace" role="alert">
@@ -298,7 +298,7 @@ export function EmptyRecordPanel({ source, hasSession, onCreate, onSignIn, loadF
         </button>
       ) : null}
       {!loading && !hasSession ? (
-        <button type="button" className="primary-button" onClick={onSignIn}>
+        <button type="button" className="primary-button" onClick={requireSignIn}>
           <LineIcon name="user" size={15} />
           {t('record.signIn')}
         </button>
