@@ -13,12 +13,12 @@ import './divination.css';
 /** Opens the archive: a sign-in first when there is no session, else the list and its first page. */
 export function openHistory(
   hasSession: boolean,
-  onRequireAuth: () => void,
+  requireSignIn: () => void,
   setView: (view: DivinationView) => void,
   load: (append?: boolean) => Promise<void>,
 ): void {
   if (!hasSession) {
-    onRequireAuth();
+    requireSignIn();
     return;
   }
   setView('history');

@@ -106,7 +106,7 @@ export function need<T>(answer: T | undefined | null): T {
 
 export function useRecordToolCore<R extends ReportRecord, M extends string>(options: RecordToolCoreOptions<R>): RecordToolCore<R, M> {
   const { locale } = options;
-  const { hasSession, expireSession } = useSession();
+  const { hasSession } = useSession();
   const latest = useRef(options);
   latest.current = options;
   const say = useCallback((line: RecordLine) => latest.current.say(line) ?? '', []);
@@ -196,7 +196,6 @@ export function useRecordToolCore<R extends ReportRecord, M extends string>(opti
     setOpen,
     setProgress,
     isDone: (status) => latest.current.isDone(status),
-    onSignedOut: expireSession,
     onFailed: (failure) => {
       const line = latest.current.say('refreshFailed');
       if (line !== null) showFailure(failure, line);
