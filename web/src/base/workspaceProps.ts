@@ -67,8 +67,14 @@ export interface RecordEditorDialogProps {
   mode: 'create' | 'edit';
   record?: ChartRecord;
   onClose: () => void;
-  /** True once saved; otherwise what went wrong, in the window's language. */
+  /**
+   * Saves the record: true once saved; otherwise what went wrong, in the
+   * window's language, for the editor's own line (false: nothing to say).
+   */
   onSave: (input: BaziRecordMutationInput) => Promise<boolean | string>;
-  /** The chart's late-Zi setting, which the four-pillar lookup charts its matches with. */
+  /**
+   * The chart's late-Zi setting: the four-pillar lookup offers only birth times
+   * whose saved record the chart reads with the chosen pillars.
+   */
   lateZiSect?: boolean;
 }
