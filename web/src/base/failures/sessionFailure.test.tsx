@@ -1,10 +1,8 @@
 // @vitest-environment jsdom
 import { renderHook } from '@testing-library/react';
-import type { ReactNode } from 'react';
-import { I18nextProvider } from 'react-i18next';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { initI18n, type I18nStore } from '../i18n';
-import { TestSession } from '../session/testing';
+import { sessionWrapper } from '../session/testing';
 import { sessionFailureText, useFailureText } from './sessionFailure';
 
 let store: I18nStore;
@@ -15,14 +13,7 @@ beforeAll(async () => {
 });
 
 function errorText(expireSession = vi.fn()) {
-  const wrapper = ({ children }: { children: ReactNode }) => (
-    <I18nextProvider i18n={store}>
-      <TestSession hasSession expireSession={expireSession}>
-        {children}
-      </TestSession>
-    </I18nextProvider>
-  );
-  return renderHook(() => useFailureText(), { wrapper }).result.current;
+  return renderHook(() => useFailureText(), { wrapper: sessionWrapper({ i18n: store, hasSession: true, expireSession }) }).result.current;
 }
 
 const EXPIRED = 'Your session expired. Sign in again; no user data is shown until then.';
@@ -64,17 +55,10 @@ describe('useFailureText', () => {
   it('calls the sign-out the frame gives last, with the same function', () => {
     const first = vi.fn();
     const second = vi.fn();
-    let expired = first;
-    const wrapper = ({ children }: { children: ReactNode }) => (
-      <I18nextProvider i18n={store}>
-        <TestSession hasSession expireSession={expired}>
-          {children}
-        </TestSession>
-      </I18nextProvider>
-    );
-    const hook = renderHook(() => useFailureText(), { wrapper });
+    const session = { i18n: store, hasSession: true, expireSession: first };
+    const hook = renderHook(() => useFailureText(), { wrapper: sessionWrapper(session) });
     const before = hook.result.current;
-    expired = second;
+    session.expireSession = second;
     hook.rerender();
     expect(hook.result.current).toBe(before);
     hook.result.current('AUTH_EXPIRED', 'fallback');

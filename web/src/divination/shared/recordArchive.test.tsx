@@ -1,11 +1,9 @@
 // @vitest-environment jsdom
 import { answerConfirms } from '../../base/dialogs/testing';
 import { act, renderHook } from '@testing-library/react';
-import type { ReactNode } from 'react';
-import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { initI18n, type I18nStore } from '../../base/i18n';
-import { TestSession } from '../../base/session/testing';
+import { sessionWrapper } from '../../base/session/testing';
 import type { DivinationDeleteResult, DivinationListPage } from './commands';
 import { deferred } from '../../base/commands/testing';
 import { useRecordTool, type DivinationRecordBase, type RecordToolCommands } from './useRecordTool';
@@ -60,13 +58,8 @@ function setup({ listRecords, deleteRecord, hasSession = true }: Setup = {}) {
     saveCurrent: () => null,
     showRecord: () => undefined,
   };
-  const session = { hasSession, requireSignIn: vi.fn() };
-  const wrapper = ({ children }: { children: ReactNode }) => (
-    <I18nextProvider i18n={store}>
-      <TestSession {...session}>{children}</TestSession>
-    </I18nextProvider>
-  );
-  const hook = renderHook((p: typeof props) => useRecordTool<Rec>(p), { initialProps: props, wrapper });
+  const session = { i18n: store, hasSession, requireSignIn: vi.fn() };
+  const hook = renderHook((p: typeof props) => useRecordTool<Rec>(p), { initialProps: props, wrapper: sessionWrapper(session) });
   return { props, session, commands, hook, list: () => hook.result.current.list, tool: () => hook.result.current };
 }
 

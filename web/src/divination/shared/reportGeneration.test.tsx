@@ -1,11 +1,9 @@
 // @vitest-environment jsdom
 import { act, renderHook } from '@testing-library/react';
-import type { ReactNode } from 'react';
-import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { RecordReportGenerationData } from '../../base/commands';
 import { initI18n, type I18nStore } from '../../base/i18n';
-import { TestSession } from '../../base/session/testing';
+import { sessionWrapper } from '../../base/session/testing';
 import { deferred } from '../../base/commands/testing';
 import { useRecordTool, type DivinationRecordBase } from './useRecordTool';
 
@@ -51,14 +49,8 @@ function setup(s: Setup = {}) {
     onNotify: vi.fn(),
     requireSignIn: vi.fn(),
   };
-  const session = { hasSession: s.hasSession ?? true };
-  const wrapper = ({ children }: { children: ReactNode }) => (
-    <I18nextProvider i18n={store}>
-      <TestSession hasSession={session.hasSession} requireSignIn={spies.requireSignIn}>
-        {children}
-      </TestSession>
-    </I18nextProvider>
-  );
+  const session = { i18n: store, hasSession: s.hasSession ?? true, requireSignIn: spies.requireSignIn };
+  const wrapper = sessionWrapper(session);
   const hook = renderHook(
     () =>
       useRecordTool<Rec>({

@@ -1,10 +1,8 @@
 // @vitest-environment jsdom
 import { act, renderHook } from '@testing-library/react';
-import type { ReactNode } from 'react';
-import { I18nextProvider } from 'react-i18next';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { initI18n, type I18nStore } from '../../base/i18n';
-import { TestSession } from '../../base/session/testing';
+import { sessionWrapper } from '../../base/session/testing';
 import { deferred } from '../../base/commands/testing';
 import { useRecordTool, type DivinationRecordBase, type UseRecordToolOptions } from './useRecordTool';
 
@@ -29,13 +27,12 @@ function setup(s: Setup = {}) {
     saveCurrent: vi.fn(s.saveCurrent ?? (() => Promise.resolve(rec(7)))),
     showRecord: vi.fn(s.showRecord ?? (() => undefined)),
   };
-  const wrapper = ({ children }: { children: ReactNode }) => (
-    <I18nextProvider i18n={store}>
-      <TestSession hasSession={s.hasSession ?? true} expireSession={spies.expireSession} requireSignIn={spies.requireSignIn}>
-        {children}
-      </TestSession>
-    </I18nextProvider>
-  );
+  const wrapper = sessionWrapper({
+    i18n: store,
+    hasSession: s.hasSession ?? true,
+    expireSession: spies.expireSession,
+    requireSignIn: spies.requireSignIn,
+  });
   const hook = renderHook(
     () =>
       useRecordTool<Rec>({

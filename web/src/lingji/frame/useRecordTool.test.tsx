@@ -1,10 +1,8 @@
 // @vitest-environment jsdom
 import { act, cleanup, renderHook } from '@testing-library/react';
-import type { ReactNode } from 'react';
-import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { initI18n, type I18nStore } from '../../base/i18n';
-import { TestSession } from '../../base/session/testing';
+import { sessionWrapper } from '../../base/session/testing';
 import { useRecordTool, type RecordToolCommands, type RecordToolOptions } from './useRecordTool';
 import type { LingjiRecord } from './model';
 
@@ -48,13 +46,7 @@ function setup(over: Partial<RecordToolOptions<Rec, { name: string }>> = {}, com
     ...over,
   };
   const expireSession = vi.fn();
-  const wrapper = ({ children }: { children: ReactNode }) => (
-    <I18nextProvider i18n={store}>
-      <TestSession hasSession expireSession={expireSession}>
-        {children}
-      </TestSession>
-    </I18nextProvider>
-  );
+  const wrapper = sessionWrapper({ i18n: store, hasSession: true, expireSession });
   const hook = renderHook(() => useRecordTool<Rec, { name: string }>(options), { wrapper });
   return { hook, cmds, options, expireSession, input };
 }

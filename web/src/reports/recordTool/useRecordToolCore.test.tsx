@@ -1,11 +1,9 @@
 // @vitest-environment jsdom
 import { act, renderHook } from '@testing-library/react';
-import type { ReactNode } from 'react';
-import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { deferred } from '../../base/commands/testing';
 import { initI18n, type I18nStore } from '../../base/i18n';
-import { TestSession } from '../../base/session/testing';
+import { sessionWrapper } from '../../base/session/testing';
 import type { RecordLine } from './model';
 import { useRecordToolCore, type RecordToolCoreOptions } from './useRecordToolCore';
 
@@ -53,13 +51,7 @@ function setup(over: Partial<RecordToolCoreOptions<Rec>> = {}, commands: Partial
     ...over,
   };
   const expireSession = vi.fn();
-  const wrapper = ({ children }: { children: ReactNode }) => (
-    <I18nextProvider i18n={store}>
-      <TestSession hasSession expireSession={expireSession}>
-        {children}
-      </TestSession>
-    </I18nextProvider>
-  );
+  const wrapper = sessionWrapper({ i18n: store, hasSession: true, expireSession });
   const hook = renderHook((o: RecordToolCoreOptions<Rec>) => useRecordToolCore<Rec, 'delete' | 'prepare' | 'generate'>(o), {
     initialProps: options,
     wrapper,
