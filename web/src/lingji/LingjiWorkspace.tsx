@@ -151,7 +151,7 @@ export function LingjiWorkspace(props: LingjiWorkspaceProps) {
           ) : (
             <div className="lingji-grid">
               {passing.map((tool) => (
-                <ToolCard key={tool.id} tool={tool} hasSession={hasSession} text={text} onOpen={() => open(tool)} />
+                <ToolCard key={tool.id} tool={tool} locked={tool.requiresAuth && !hasSession} text={text} onOpen={() => open(tool)} />
               ))}
             </div>
           )}
@@ -173,10 +173,11 @@ function RailButton(props: { verb: string; label: string; count: number; current
   );
 }
 
-function ToolCard(props: { tool: LingjiToolEntry; hasSession: boolean; text: (key: string) => string; onOpen: () => void }) {
+/** A tool of the catalogue; `locked` while it needs an account and there is no session. */
+function ToolCard(props: { tool: LingjiToolEntry; locked: boolean; text: (key: string) => string; onOpen: () => void }) {
   const { tool, text } = props;
   const planned = !isConnected(tool);
-  const status = planned ? 'planned' : tool.requiresAuth && !props.hasSession ? 'locked' : 'ready';
+  const status = planned ? 'planned' : props.locked ? 'locked' : 'ready';
   const classes = ['lingji-card'];
   if (tool.featured) classes.push('featured');
   return (
