@@ -20,7 +20,7 @@ import {
   InnerLoadMore,
   LibraryColumn,
   ReaderEmpty,
-  RetryButton,
+  LoadFailure,
   twoDigits,
   useAcademyTexts,
   useCategories,
@@ -106,7 +106,6 @@ export function CoursesView() {
           row={(c) => ({ id: c.id, title: c.title, secondary: categoryOf(c), cover: c.coverImage })}
           loadingText={t('academy:common.loading')}
           emptyText={t('academy:courses.empty')}
-          retryLabel={t('academyDesktop.retry')}
           loadMoreLabel={t('academy:library.allBooks.loadMore')}
         />
         <div className="academy-reader">
@@ -143,7 +142,7 @@ export function CoursesView() {
               prompt={t('academyDesktop.selectCourse')}
               hint={t('academyDesktop.courseHint')}
             >
-              {detail.failed ? <RetryButton failure={detail.failure} label={t('academyDesktop.retry')} onRetry={detail.retry} /> : null}
+              {detail.failed ? <LoadFailure failure={detail.failure} onRetry={() => void detail.retry()} /> : null}
             </ReaderEmpty>
           )}
         </div>

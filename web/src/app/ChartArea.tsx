@@ -33,7 +33,12 @@ export function ChartArea({ list, chart, chartSystem, onChartSystemChange, baziR
     <>
       <RecordSidebar list={list} chartSystem={chartSystem} onChartSystemChange={onChartSystemChange} />
       {!selected ? (
-        <EmptyRecordPanel source={list.source} onCreate={list.addRecord} loadFailed={list.loadFailed} onRetry={list.retry} />
+        <EmptyRecordPanel
+          source={list.source}
+          onCreate={list.addRecord} loadFailed={list.loadFailed}
+          loadFailure={list.loadFailure}
+          onRetry={list.retry}
+        />
       ) : chartSystem === 'ziwei' ? (
         <ErrorBoundary key={selected.id} fallback={failure}>
           <Suspense fallback={loading('ziweiDesktop.title')}>
@@ -59,6 +64,7 @@ export function ChartArea({ list, chart, chartSystem, onChartSystemChange, baziR
               onToast={onNotify}
               onEdit={list.editRecord}
               onDelete={() => void list.deleteRecord()}
+              deleteError={list.deleteError}
               initialTab={baziReportRequest === null ? undefined : 'professional'}
               initialInspectorTab={baziReportRequest === null ? undefined : 'reports'}
               initialReportType={baziReportRequest?.reportType ?? null}

@@ -248,6 +248,25 @@ describe('profile form', () => {
     expect(input('Nickname').value).toBe('Bo');
   });
 
+  it('brings a failed save’s banner into sight from the button at the foot of the form', async () => {
+    handlers.update_account_profile = () => {
+      throw '账户资料保存暂不可用（503）';
+    };
+    await mount();
+    // The page has no layout here: the test records what is asked to come into sight.
+    const seen = vi.fn();
+    Object.defineProperty(Element.prototype, 'scrollIntoView', { value: seen, configurable: true, writable: true });
+    try {
+      type('Nickname', 'Bo');
+      fireEvent.click(button('Save profile'));
+      await advance();
+      expect(banner()).toContain('(server error 503)');
+      expect(seen.mock.contexts).toContain(document.querySelector('.account-banner'));
+    } finally {
+      delete (Element.prototype as { scrollIntoView?: unknown }).scrollIntoView;
+    }
+  });
+
   it('clears daylight saving when true solar time is ticked, and resets the draft', async () => {
     handlers.get_account_profile = () => ({ ...PROFILE, isDST: true });
     await mount();

@@ -18,6 +18,7 @@ import {
   updateAccountProfile,
 } from '../base/commands';
 import { useBusyAction } from '../base/hooks/useBusyAction';
+import { useShownText } from '../base/failures/ActionFailure';
 import { useFailureText } from '../base/failures/sessionFailure';
 import { useSession } from '../base/session/session';
 import { currentUiLocale } from '../base/i18n';
@@ -68,6 +69,8 @@ export function AccountWorkspace({
   const [{ profile, draft, avatarDataUrl }, dispatchAccount] = useReducer(accountReducer, NO_ACCOUNT);
   const [bindingForm, dispatchBinding] = useReducer(bindingReducer, CLOSED_BINDING);
   const [error, setError] = useState('');
+  // A failed save is told in the banner at the page's head, brought into sight from the button below.
+  const banner = useShownText<HTMLDivElement>(error);
   const [loading, setLoading] = useState(false);
   // The last profile load failed: the page says so and offers a retry instead of "loading".
   const [loadFailed, setLoadFailed] = useState(false);
@@ -439,7 +442,7 @@ export function AccountWorkspace({
         </aside>
         <div className="account-content">
           {error ? (
-            <div className="account-banner" role="alert">
+            <div ref={banner} className="account-banner" role="alert">
               <span className="account-banner-mark" aria-hidden="true">
                 !
               </span>

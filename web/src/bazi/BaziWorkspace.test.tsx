@@ -28,7 +28,7 @@ const RECORD = toBaziChartRecord({
   birthLocation: 'Shanghai',
 });
 
-function Harness(props: { initial?: Partial<BaziChartSettings>; record?: ChartRecord; hasSession?: boolean }) {
+function Harness(props: { initial?: Partial<BaziChartSettings>; record?: ChartRecord; hasSession?: boolean; deleteError?: string }) {
   const [settings, setSettings] = useState<BaziChartSettings>({ ...DEFAULT_BAZI_CHART_SETTINGS, ...props.initial });
   const [width, setWidth] = useState(326);
   const [collapsed, setCollapsed] = useState(false);
@@ -54,6 +54,7 @@ function Harness(props: { initial?: Partial<BaziChartSettings>; record?: ChartRe
           onToast={(text) => toasts.push(text)}
           onEdit={() => undefined}
           onDelete={() => undefined}
+          deleteError={props.deleteError}
         />
       </TestSession>
     </I18nextProvider>
@@ -72,6 +73,16 @@ beforeEach(async () => {
 afterEach(() => {
   cleanup();
   vi.useRealTimers();
+});
+
+describe('a failed delete', () => {
+  it('is told under the chart’s buttons, where the delete was pressed', async () => {
+    render(<Harness deleteError="Could not delete the record. (server error 503)" />);
+    await act(async () => {});
+    const said = screen.getByRole('alert');
+    expect(said.textContent).toBe('Could not delete the record. (server error 503)');
+    expect(said.previousElementSibling).toBe(document.querySelector('.bazi-chart-header'));
+  });
 });
 
 const table = () => screen.getByRole('table');

@@ -29,6 +29,8 @@ export interface BaziWorkspaceProps {
   onToast: (text: string) => void;
   onEdit: () => void;
   onDelete: () => void;
+  /** Why the record's last delete failed; '' when it did not. */
+  deleteError?: string;
   onPainted?: (recordId: string) => void;
 }
 
@@ -63,6 +65,7 @@ export function BaziWorkspace(props: BaziWorkspaceProps) {
           onToast={props.onToast}
           onEdit={props.onEdit}
           onDelete={props.onDelete}
+          deleteError={props.deleteError ?? ''}
           onOpenParameters={openParameters}
           onFortuneContext={setContext}
           onPainted={props.onPainted}

@@ -27,6 +27,7 @@ import {
   shownRecord,
   type Inspection,
 } from './chartModel';
+import { ActionFailure } from '../base/failures/ActionFailure';
 import { FortuneNavigator } from './FortuneNavigator';
 import {
   chooseLevel,
@@ -58,6 +59,8 @@ export interface ChartViewProps {
   onToast: (text: string) => void;
   onEdit: () => void;
   onDelete: () => void;
+  /** Why the record's last delete failed, told under the chart's buttons; '' when it did not. */
+  deleteError: string;
   onOpenParameters: () => void;
   onFortuneContext: (context: FortuneContext | null) => void;
   /** Called once the chart of a record has been drawn (for timing). */
@@ -267,6 +270,7 @@ export function ChartView(props: ChartViewProps) {
           ) : null}
         </div>
       </header>
+      <ActionFailure className="bazi-delete-error" text={props.deleteError} />
       <div className="bazi-tabs" role="tablist" onKeyDown={onTabListKeyDown}>
         {(['basic', 'professional'] as const).map((id) => (
           <button key={id} type="button" role="tab" className="bazi-tab" data-tab={id} aria-selected={tab === id} tabIndex={tabIndexOf(tab === id)} onClick={() => changeTab(id)}>

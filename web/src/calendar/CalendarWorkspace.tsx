@@ -59,6 +59,9 @@ export function CalendarWorkspace({ onNotify }: WorkspaceProps) {
   const [planner, setPlanner] = useState<PlannerRequest | null>(null);
   const [editor, setEditor] = useState<EditorTarget>(null);
   const [busy, setBusy] = useState(false);
+  // Why the open note's last save or delete failed, shown in its dialog; a new dialog starts without it.
+  const [noteError, setNoteError] = useState('');
+  useEffect(() => setNoteError(''), [editor]);
 
   const selectedKey = toDateKey(selected);
   const todayKey = toDateKey(new Date());
@@ -139,7 +142,7 @@ export function CalendarWorkspace({ onNotify }: WorkspaceProps) {
   const hours = useMemo(() => hourAlmanacsOf(selectedDay), [selectedDay]);
   const hour = hours.find((h) => h.key === slot) ?? hours[0]!;
 
-  const { notes, loading, failed, reload, errorText } = useDayNotes({
+  const { notes, loading, failure, reload, errorText } = useDayNotes({
     date: selected,
     dateKey: selectedKey,
     language,
@@ -160,6 +163,7 @@ export function CalendarWorkspace({ onNotify }: WorkspaceProps) {
 
   const saveNote = async (input: CalendarNoteMutationInput) => {
     setBusy(true);
+    setNoteError('');
     try {
       await saveCalendarNote({ ...input }, language);
       setEditor(null);
@@ -168,7 +172,7 @@ export function CalendarWorkspace({ onNotify }: WorkspaceProps) {
       else selectDate(noonDate(moment.getFullYear(), moment.getMonth(), moment.getDate()));
       onNotify(tx(input.uuid ? 'common:notes.editSuccess' : 'common:notes.createSuccess'));
     } catch (failure) {
-      onNotify(errorText(failure, 'common:notes.editFail'));
+      setNoteError(errorText(failure, 'common:notes.editFail'));
     } finally {
       setBusy(false);
     }
@@ -176,13 +180,14 @@ export function CalendarWorkspace({ onNotify }: WorkspaceProps) {
 
   const deleteNote = async (note: CalendarNoteData) => {
     setBusy(true);
+    setNoteError('');
     try {
       await deleteCalendarNote(language, note.uuid);
       setEditor(null);
       await reload(false);
       onNotify(tx('common:notes.deleteSuccess'));
     } catch (failure) {
-      onNotify(errorText(failure, 'common:notes.deleteFail'));
+      setNoteError(errorText(failure, 'common:notes.deleteFail'));
     } finally {
       setBusy(false);
     }
@@ -439,7 +444,7 @@ export function CalendarWorkspace({ onNotify }: WorkspaceProps) {
 
       <NotesCard
         loading={loading}
-        failed={failed}
+        failure={failure}
         notes={notes}
         onAdd={addNote}
         onOpen={(note) => setEditor({ kind: 'note', note })}
@@ -472,6 +477,7 @@ export function CalendarWorkspace({ onNotify }: WorkspaceProps) {
           onDelete={(note) => void deleteNote(note)}
           onSave={(input) => void saveNote(input)}
           pending={busy}
+          error={noteError}
         />
       )}
     </div>

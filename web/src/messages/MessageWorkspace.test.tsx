@@ -122,11 +122,11 @@ describe('inbox paging and counts', () => {
 
   it('a failing first load shows the failure and a retry where the inbox is, never an empty inbox', async () => {
     handlers.list_notifications = () => {
-      throw 'NOTIFICATIONS_LOAD_FAILED';
+      throw '通知列表暂不可用（503）';
     };
     handlers.get_notification_unread_counts = () => counts(4);
     const { p } = await show();
-    expect(screen.getByRole('alert').textContent).toContain(t('desktop:messages.loadFailed'));
+    expect(screen.getByRole('alert').textContent).toBe(`${t('desktop:messages.loadFailed')} (server error 503)${t('desktop:messages.retry')}`);
     expect(rows()).toEqual([]);
     expect(document.querySelector('.message-empty')).toBeNull();
     expect(p.onUnreadCountChange).not.toHaveBeenCalled();
@@ -146,11 +146,31 @@ describe('inbox paging and counts', () => {
     handlers.get_notification_unread_counts = () => counts(9);
     fireEvent.click(screen.getByRole('button', { name: t('desktop:messages.refresh') }));
     await settle();
-    expect(screen.getByRole('alert').textContent).toContain(t('desktop:messages.loadFailed'));
+    expect(screen.getByRole('alert').textContent).toContain(
+      `${t('desktop:messages.loadFailed')} (${t('desktop:failureRule.kind.network')}) ${t('desktop:failureRule.listKept')}`,
+    );
     expect(rows()).toEqual(['Notice 1', 'Notice 2']);
     expect(document.querySelector('.message-total strong')?.textContent).toBe('1');
     expect(p.onUnreadCountChange).toHaveBeenLastCalledWith(1);
     expect(badges()).toEqual(['1', '1', null, null, null]);
+  });
+
+  it('a failing further page keeps the items and says so at the foot of the inbox, with its retry', async () => {
+    await show();
+    handlers.list_notifications = () => {
+      throw '通知列表暂不可用（502）';
+    };
+    fireEvent.click(screen.getByRole('button', { name: t('desktop:messages.loadMore') }));
+    await settle();
+    const failed = screen.getByRole('alert');
+    expect(failed.textContent).toContain('(server error 502)');
+    expect(document.querySelector('.message-list')!.compareDocumentPosition(failed) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+    expect(rows()).toEqual(['Notice 1', 'Notice 2']);
+    handlers.list_notifications = () => page([item(3)]);
+    fireEvent.click(screen.getByRole('button', { name: t('desktop:messages.retry') }));
+    await settle();
+    expect(callsNamed(calls, 'list_notifications').at(-1)).toMatchObject({ query: { cursor: 'c1' } });
+    expect(rows()).toEqual(['Notice 1', 'Notice 2', 'Notice 3']);
   });
 
   it('finds an untitled notice by the name of its category as the window shows it', async () => {

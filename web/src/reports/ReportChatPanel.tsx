@@ -15,7 +15,10 @@ import { LineIcon } from '../base/icons/LineIcon';
 import { SafeRichText } from '../base/richText/SafeRichText';
 import { useBusyAction } from '../base/hooks/useBusyAction';
 import { useMounted } from '../base/hooks/useMounted';
-import { useFailureText } from '../base/failures/sessionFailure';
+import { DESKTOP_HOST_REQUIRED } from '../base/commands/errors';
+import { ActionFailure } from '../base/failures/ActionFailure';
+import { ListFailure } from '../base/failures/ListFailure';
+import { useEndLostSession, useFailureText } from '../base/failures/sessionFailure';
 import './reportChat.css';
 
 export interface ReportChatPanelProps {
@@ -35,6 +38,9 @@ export function ReportChatPanel({ refId, refType, title }: ReportChatPanelProps)
   const [messages, setMessages] = useState<ReportChatMessageData[]>([]);
   const [question, setQuestion] = useState('');
   const [error, setError] = useState('');
+  // Why the conversation could not be read: it shows in the messages' place
+  // with a retry, never as a chat without messages.
+  const [listFailure, setListFailure] = useState<{ reason: unknown } | null>(null);
 
   // Answers are applied only while the report they were asked for is still
   // the one on show, and never after the panel went away. Every change of
@@ -54,9 +60,11 @@ export function ReportChatPanel({ refId, refType, title }: ReportChatPanelProps)
     setMessages([]);
     setQuestion('');
     setError('');
+    setListFailure(null);
   }, [reportKey]);
 
   const failureText = useFailureText();
+  const endLostSession = useEndLostSession();
   const errorText = (failure: unknown, fallbackKey: string) => failureText(failure, t(fallbackKey));
 
   /**
@@ -87,9 +95,26 @@ export function ReportChatPanel({ refId, refType, title }: ReportChatPanelProps)
         return;
       }
       setSession(opened.session);
-      const listed = await listReportChatMessages(opened.session.id, locale());
-      if (live()) setMessages(listed?.items ?? []);
+      await listMessages(opened.session.id, live);
     }, 'ziweiDesktop.chatLoadFailed');
+
+  /** The conversation so far; a failure stays with the messages, the chat stays open. */
+  const listMessages = async (sessionId: number, live: () => boolean) => {
+    setListFailure(null);
+    try {
+      const listed = await listReportChatMessages(sessionId, locale());
+      if (!live()) return;
+      if (listed === undefined) throw new Error(DESKTOP_HOST_REQUIRED);
+      setMessages(listed.items);
+    } catch (reason) {
+      if (!live()) return;
+      endLostSession(reason);
+      setListFailure({ reason });
+    }
+  };
+  const retryList = () => {
+    if (session !== null) void runCommand((live) => listMessages(session.id, live), 'ziweiDesktop.chatLoadFailed');
+  };
 
   const send = async () => {
     const content = question.trim();
@@ -135,7 +160,17 @@ export function ReportChatPanel({ refId, refType, title }: ReportChatPanelProps)
       ) : (
         <>
           <div className="ziwei-chat-messages" aria-live="polite">
-            {messages.length === 0 ? (
+            {listFailure !== null ? (
+              <ListFailure
+                className="ziwei-chat-failure"
+                failure={listFailure.reason}
+                sentence={t('ziweiDesktop.chatLoadFailed')}
+                kept={messages.length > 0}
+                retrying={busy}
+                onRetry={retryList}
+              />
+            ) : null}
+            {listFailure !== null && messages.length === 0 ? null : messages.length === 0 ? (
               <div className="ziwei-chat-suggestions">
                 {SUGGESTIONS.map((key) => (
                   <button key={key} type="button" onClick={() => setQuestion(t(key))}>
@@ -167,7 +202,7 @@ export function ReportChatPanel({ refId, refType, title }: ReportChatPanelProps)
           </div>
         </>
       )}
-      {error !== '' ? <p className="ziwei-inline-error">{error}</p> : null}
+      <ActionFailure className="ziwei-inline-error" text={error} />
     </section>
   );
 }

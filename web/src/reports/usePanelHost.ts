@@ -4,7 +4,7 @@
 // failure rule. `alive` is false once the panel has gone, so that late
 // answers are dropped.
 import { useCallback, useRef } from 'react';
-import { useFailureText } from '../base/failures/sessionFailure';
+import { useEndLostSession, useFailureText } from '../base/failures/sessionFailure';
 import { useMounted } from '../base/hooks/useMounted';
 import { useSession } from '../base/session/session';
 
@@ -22,6 +22,8 @@ export function useReportPanelHost<P extends ReportPanelHostProps>(props: P, t: 
   const failureText = useFailureText();
   /** The failure's text, or the text of `fallbackKey`; an expired session also ends it in the frame. */
   const errorText = useCallback((failure: unknown, fallbackKey: string) => failureText(failure, t(fallbackKey)), [failureText, t]);
+  /** Ends a lost session in the frame; a failed list shows its own failure. */
+  const signOutIfLost = useEndLostSession();
   const alive = useMounted();
-  return { host, hasSession, requireSignIn, notify, errorText, alive };
+  return { host, hasSession, requireSignIn, notify, errorText, signOutIfLost, alive };
 }

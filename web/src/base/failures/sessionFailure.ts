@@ -56,3 +56,20 @@ export function useFailureText(): FailureTextFn {
     [t, expireSession],
   );
 }
+
+/**
+ * For a failure a view shows in its own place (a list's failed load): a
+ * signed-out failure still ends the session the frame provides. Returns
+ * whether it did. The function keeps its identity.
+ */
+export function useEndLostSession(): (failure: unknown) => boolean {
+  const { expireSession } = useSession();
+  return useCallback(
+    (failure: unknown) => {
+      if (sessionFailure(failure) !== 'signedOut') return false;
+      expireSession();
+      return true;
+    },
+    [expireSession],
+  );
+}

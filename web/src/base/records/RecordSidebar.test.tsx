@@ -68,7 +68,7 @@ describe('RecordSidebar', () => {
 
   it('draws cards, the count and the load-more button', () => {
     const record = toBaziChartRecord({ id: 1, name: 'Ann', gender: 'female', bazi: '甲子乙丑丙寅丁卯', tags: ['a', 'b', 'c'], birthTime: '2000-01-01T00:00:00Z', isDefault: true });
-    const list = fakeList({ records: [record], visible: [record], selectedRecord: record, source: 'server', count: 21, canLoadMore: true, loadingMore: true });
+    const list = fakeList({ records: [record], visible: [record], selectedRecord: record, source: 'server', count: 21, countKnown: true, canLoadMore: true, loadingMore: true });
     show(list, true);
     const card = document.querySelector('.record-card')!;
     expect(card.getAttribute('aria-pressed')).toBe('true');
@@ -114,12 +114,26 @@ describe('a failed load', () => {
     ['has no records to keep', [], false],
   ])('%s: says the load failed, never that the list is synced or empty, and retries', (_, records, kept) => {
     const retry = vi.fn();
-    const list = fakeList({ records, visible: records, count: records.length, source: kept ? 'server' : 'empty', loadFailed: true, retry });
+    const list = fakeList({
+      records,
+      visible: records,
+      count: records.length,
+      countKnown: kept,
+      source: kept ? 'server' : 'empty',
+      loadFailed: true,
+      loadFailure: '档案读取暂不可用（503）',
+      retry,
+    });
     show(list, true);
     const alert = screen.getByRole('alert');
-    expect(alert.textContent).toContain(t('record.loadFailedTitle'));
-    expect(alert.textContent!.includes(t('record.loadFailedKept'))).toBe(kept);
-    expect(document.querySelector('.sidebar-foot')!.textContent).not.toContain(t('record.serverData'));
+    // The kind of failure is named: a server error is no matter of the connection.
+    expect(alert.querySelector('.list-failure-line')!.textContent).toBe(`${t('record.loadFailedTitle')} (server error 503)`);
+    expect(alert.textContent!.includes(t('failureRule.listKept'))).toBe(kept);
+    const foot = document.querySelector('.sidebar-foot')!.textContent;
+    expect(foot).not.toContain(t('record.serverData'));
+    // The count is the last one the server told, or none: never "0 records" for a list not read.
+    expect(foot!.includes(t('record.count', { count: 0 }))).toBe(false);
+    if (kept) expect(foot).toContain(t('record.count', { count: 1 }));
     expect(screen.getByRole('list').textContent).not.toContain(t('record.emptyLibrary'));
     if (kept) expect(screen.getByText('Ann')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: t('record.retry') }));
@@ -131,11 +145,12 @@ describe('a failed load', () => {
     render(
       <I18nextProvider i18n={store}>
         <TestSession hasSession>
-          <EmptyRecordPanel source="empty" onCreate={vi.fn()} loadFailed onRetry={retry} />
+          <EmptyRecordPanel source="empty" onCreate={vi.fn()} loadFailed loadFailure="档案读取暂不可用（503）" onRetry={retry} />
         </TestSession>
       </I18nextProvider>,
     );
-    expect(screen.getByRole('heading').textContent).toBe(t('record.loadFailedTitle'));
+    const alert = screen.getByRole('alert');
+    expect(alert.textContent).toBe(`${t('record.loadFailedTitle')} (server error 503)${t('record.retry')}`);
     expect(screen.queryByText(t('record.createFirst'))).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: t('record.retry') }));
     expect(retry).toHaveBeenCalledTimes(1);

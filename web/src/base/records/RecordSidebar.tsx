@@ -1,6 +1,7 @@
 import { memo, useMemo } from 'react';
 import { useTranslation } from 'react-i18next';
 import { formatLocalDate } from '../dates/localDates';
+import { ListFailure } from '../failures/ListFailure';
 import { LineIcon } from '../icons/LineIcon';
 import { currentUiLocale } from '../i18n';
 import { useSession } from '../session/session';
@@ -210,7 +211,17 @@ export function RecordSidebar({ list, chartSystem, onChartSystemChange }: Record
         </label>
       </div>
 
-      {list.loadFailed ? <RecordLoadFailure kept={list.records.length > 0} onRetry={list.retry} /> : null}
+      {list.loadFailed ? (
+        <ListFailure
+          className="record-load-failed"
+          failure={list.loadFailure}
+          sentence={t('record.loadFailedTitle')}
+          kept={list.records.length > 0}
+          retrying={list.source === 'loading'}
+          retryLabel={t('record.retry')}
+          onRetry={list.retry}
+        />
+      ) : null}
 
       <div className="record-list" role="list">
         <RecordCards records={list.visible} selectedId={list.selectedRecord?.id ?? null} onSelect={list.select} />
@@ -233,7 +244,8 @@ export function RecordSidebar({ list, chartSystem, onChartSystemChange }: Record
       ) : null}
 
       <footer className="sidebar-foot">
-        <span>{t('record.count', { count: list.count })}</span>
+        {/* The count as the server last told it; none before it has. */}
+        <span>{list.countKnown ? t('record.count', { count: list.count }) : null}</span>
         <span className="sidebar-source">
           <i className={list.loadFailed ? 'source-failed' : `source-${list.source}`} aria-hidden="true" />
           {sourceText}
@@ -243,42 +255,24 @@ export function RecordSidebar({ list, chartSystem, onChartSystemChange }: Record
   );
 }
 
-/** A failed load of the list: what failed, whether the list still shows the last records, and a retry. */
-function RecordLoadFailure({ kept, onRetry }: { kept: boolean; onRetry: () => void }) {
-  const { t } = useTranslation('desktop');
-  return (
-    <div className="record-load-failed" role="alert">
-      <p>
-        <strong>{t('record.loadFailedTitle')}</strong>
-        {kept ? ` ${t('record.loadFailedKept')}` : null}
-      </p>
-      <button type="button" className="secondary-button" onClick={onRetry}>
-        {t('record.retry')}
-      </button>
-    </div>
-  );
-}
-
 export interface EmptyRecordPanelProps {
   source: RecordList['source'];
   onCreate: () => void;
   /** The list could not be loaded: no "no records yet", but the failure and a retry. */
   loadFailed?: boolean;
+  /** Why it could not be loaded. */
+  loadFailure?: unknown;
   onRetry?: () => void;
 }
 
-export function EmptyRecordPanel({ source, onCreate, loadFailed, onRetry }: EmptyRecordPanelProps) {
+export function EmptyRecordPanel({ source, onCreate, loadFailed, loadFailure, onRetry }: EmptyRecordPanelProps) {
   const { t } = useTranslation('desktop');
   const { hasSession, requireSignIn } = useSession();
   if (loadFailed && hasSession && source !== 'loading') {
     return (
-      <section className="record-empty-workspace" role="alert">
+      <section className="record-empty-workspace">
         <LineIcon name="records" size={27} />
-        <h2>{t('record.loadFailedTitle')}</h2>
-        <p>{t('record.loadFailedEmpty')}</p>
-        <button type="button" className="primary-button" onClick={onRetry}>
-          {t('record.retry')}
-        </button>
+        <ListFailure failure={loadFailure} sentence={t('record.loadFailedTitle')} retryLabel={t('record.retry')} onRetry={() => onRetry?.()} />
       </section>
     );
   }

@@ -208,13 +208,15 @@ describe('failures', () => {
     expect(hook.result.current.loadFailed).toBe(false);
   });
 
-  it('a first load that fails leaves an empty list that is not called synced', async () => {
+  it('a first load that fails leaves an empty list that is not called synced, with no count and the failure', async () => {
     const { hook } = await startSignedIn();
     await answer('get_account_profile', {});
     await fail('list_bazi_records', 'RECORDS_NETWORK_ERROR');
     expect(hook.result.current.records).toEqual([]);
     expect(hook.result.current.source).toBe('empty');
     expect(hook.result.current.loadFailed).toBe(true);
+    expect(hook.result.current.loadFailure).toBe('RECORDS_NETWORK_ERROR');
+    expect(hook.result.current.countKnown).toBe(false);
   });
 
   it('a session change keeps the records and does not stay in "loading"', async () => {
@@ -293,6 +295,34 @@ describe('mutations', () => {
     expect(host.notify).toHaveBeenCalledWith('record.deleted');
     expect(hook.result.current.selectedRecord?.id).toBe('1');
     expect(hook.result.current.mutationPending).toBe(false);
+  });
+
+  it('tells a failed delete beside the delete button, not in a passing notice, until another record is chosen', async () => {
+    const { hook, host } = await loaded();
+    act(() => hook.result.current.select('2'));
+    await act(async () => {
+      void hook.result.current.deleteRecord();
+    });
+    await fail('delete_bazi_record', '档案删除暂不可用（503）');
+    expect(hook.result.current.deleteError).toBe('record.deleteFailed');
+    expect(host.notify).not.toHaveBeenCalledWith('record.deleteFailed');
+    expect(hook.result.current.records.map((r) => r.id)).toContain('2');
+    act(() => hook.result.current.select('1'));
+    expect(hook.result.current.deleteError).toBe('');
+  });
+
+  it('finds a record by what its card shows in the window’s language, not by the codes it stores', async () => {
+    const host = makeHost({ t: (key) => ({ 'gender.female': 'Female', 'gender.male': 'Male', 'editor.category.family': 'Family' })[key] ?? key });
+    const { hook } = await startSignedIn(host);
+    await answer('get_account_profile', {});
+    await answer('list_bazi_records', page([item(1, { gender: 'female', category: 'family' }), item(2, { gender: 'male' })]));
+    act(() => hook.result.current.setQuery('female'));
+    expect(hook.result.current.visible.map((r) => r.id)).toEqual(['1']);
+    act(() => hook.result.current.setQuery('family'));
+    expect(hook.result.current.visible.map((r) => r.id)).toEqual(['1']);
+    // The stored gender is not what an English window shows.
+    act(() => hook.result.current.setQuery('女'));
+    expect(hook.result.current.visible).toEqual([]);
   });
 
   const NEW_RECORD: BaziRecordMutationInput = {

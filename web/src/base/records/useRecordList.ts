@@ -13,7 +13,7 @@ import {
   type BaziRecordMutationInput,
 } from '../commands';
 import { defaultChartRecordFromProfile, toBaziChartRecord, type ChartRecord, type RecordSource } from './chartRecord';
-import { searchRecords, visibleRecords, type RecordCategory, type RecordView } from './recordFilters';
+import { recordSearchText, searchRecords, visibleRecords, type RecordCategory, type RecordView } from './recordFilters';
 import { confirmAction, deleteLabel, type ConfirmAction } from '../dialogs/confirm';
 import { failureMessage } from '../failures/failureMessage';
 import { sessionFailure, useFailureText } from '../failures/sessionFailure';
@@ -87,6 +87,11 @@ export function useRecordList(host: RecordListHost) {
   const { run: runMutation, running: mutationRunning } = mutation;
   // The last load of the first page failed: what was shown stays, with a retry.
   const [loadFailed, setLoadFailed] = useState(false);
+  const [loadFailure, setLoadFailure] = useState<unknown>(undefined);
+  // A first page has answered since the list was last emptied: the count is the server's, not a guess.
+  const [countKnown, setCountKnown] = useState(false);
+  // Why the last delete failed, told beside the delete button; '' when it did not.
+  const [deleteError, setDeleteError] = useState('');
 
   const generation = useRef(0);
   const hostRef = useRef(host);
@@ -104,6 +109,8 @@ export function useRecordList(host: RecordListHost) {
     setLoadingMore(false);
     setSelection(null);
     setLoadFailed(false);
+    setCountKnown(false);
+    setDeleteError('');
     hostRef.current.forgetInspection();
   }, []);
 
@@ -149,13 +156,15 @@ export function useRecordList(host: RecordListHost) {
         const items = Array.isArray(answer.items) ? answer.items.map((item) => toBaziChartRecord(item)) : [];
         const profile = profileResult?.ok ? profileResult.v : undefined;
         const own = profile ? defaultChartRecordFromProfile(profile, t('record.self')) : null;
-        const ownFirst = own !== null && !items.some((item) => item.isDefault) && searchRecords([own], typed).length > 0;
+        const shown = (record: ChartRecord) => recordSearchText(record, t, locale);
+        const ownFirst = own !== null && !items.some((item) => item.isDefault) && searchRecords([own], typed, shown).length > 0;
         const combined = ownFirst && own ? [own, ...items] : items;
         const total = whole(answer.total, 0);
         setPage(whole(answer.page, wanted));
         setTotalPages(whole(answer.totalPages, 1));
         setSource('server');
         if (!append) setLoadFailed(false);
+        setCountKnown(true);
 
         if (combined.length === 0) {
           if (wanted === 1) {
@@ -200,7 +209,10 @@ export function useRecordList(host: RecordListHost) {
           // load says so and offers a retry instead of an empty, synced list.
           const settled = sourceBefore === 'loading' ? (live.current.hasRecords ? 'server' : 'empty') : sourceBefore;
           setSource(settled);
-          if (kind !== 'sessionChanged') setLoadFailed(true);
+          if (kind !== 'sessionChanged') {
+            setLoadFailed(true);
+            setLoadFailure(error);
+          }
         }
         if (!isQuiet) h.notify(said);
       }
@@ -228,7 +240,13 @@ export function useRecordList(host: RecordListHost) {
   }, [hasSession, host.locale, query, category, loadRecords]);
 
   // The clock is read when the inputs change; its moving on is no reason to narrow again.
-  const visible = useMemo(() => visibleRecords(records, category, query, view, Date.now()), [records, category, query, view]);
+  // The search finds what a card shows, in the window's language (the host's
+  // texts change with the language alone).
+  const { locale } = host;
+  const visible = useMemo(
+    () => visibleRecords(records, category, query, view, Date.now(), (record) => recordSearchText(record, hostRef.current.t, locale)),
+    [records, category, query, view, locale],
+  );
   const selectedRecord = useMemo(
     () => records.find((r) => r.id === selection) ?? records[0] ?? null,
     [records, selection],
@@ -237,6 +255,7 @@ export function useRecordList(host: RecordListHost) {
 
   const select = useCallback((id: string) => {
     hostRef.current.forgetInspection();
+    setDeleteError('');
     setSelection(id);
   }, []);
 
@@ -327,6 +346,7 @@ export function useRecordList(host: RecordListHost) {
     }
     const ask = h.confirm ?? confirmAction;
     if (!(await ask(h.t('record.deleteConfirm', { name: record.name }), { confirmLabel: deleteLabel(), danger: true }))) return;
+    setDeleteError('');
     await runMutation(
       async () => {
         await deleteBaziRecord(record.id, h.locale);
@@ -334,7 +354,10 @@ export function useRecordList(host: RecordListHost) {
         if (await loadRecords()) h.notify(h.t('record.deleted'));
       },
       (error) => {
-        mutationFailed(error, 'record.deleteFailed');
+        // Said beside the delete button, which stays where the user pressed it
+        // (an ended session empties the list and the frame says so).
+        const said = mutationFailed(error, 'record.deleteFailed', false);
+        if (sessionFailure(error) !== 'signedOut') setDeleteError(said);
       },
     );
   }, [loadRecords, mutationFailed, mutationRunning, runMutation, selectedRecord]);
@@ -359,6 +382,9 @@ export function useRecordList(host: RecordListHost) {
     mutationPending,
     canLoadMore,
     loadFailed,
+    loadFailure,
+    countKnown,
+    deleteError,
     retry,
     setQuery,
     setCategory,

@@ -175,12 +175,13 @@ describe('loading', () => {
   });
 
   it.each([
-    ['a server failure', () => Promise.reject(new Error('PREDICTION_NOTES_LOAD_FAILED'))],
-    ['no answer outside the desktop shell', () => undefined],
-  ])('%s shows the load-failure gate, whose retry loads again', async (_, failing) => {
+    ['a server failure', () => Promise.reject(new Error('断事笔记列表暂不可用（503）')), 'Could not load prediction notes (server error 503)'],
+    ['no answer outside the desktop shell', () => undefined, 'Could not load prediction notes (available only in the desktop app)'],
+  ])('%s shows the failure in the list’s place with its kind, whose retry loads again', async (_, failing, said) => {
     handlers.list_bazi_prediction_notes = failing;
     await show();
-    expect(document.querySelector('.prediction-notes-gate.compact')?.textContent).toContain('Could not load prediction notes');
+    expect(screen.getByRole('alert').querySelector('.list-failure-line')?.textContent).toBe(said);
+    expect(document.querySelector('.prediction-notes-empty')).toBeNull();
     handlers.list_bazi_prediction_notes = () => page([note(1)]);
     await click(button('Retry'));
     expect(listCalls()).toHaveLength(2);
@@ -287,14 +288,21 @@ describe('the list', () => {
     expect(cardIds()).toEqual([9, 8]);
   });
 
-  it('shows a failed further page above the list and keeps the loaded notes', async () => {
+  it('shows a failed further page at the list’s foot, keeps the loaded notes, and retries that page', async () => {
     handlers.list_bazi_prediction_notes = (args) => (args.lastId === undefined ? page([note(9)], true) : Promise.reject(new Error('PREDICTION_NOTES_NETWORK_ERROR')));
     await show();
     await click(button('All notes'));
     await click(button('Load more'));
-    expect(screen.getByRole('alert').textContent).toBe('Could not load more notes. Try again. (no connection to the server; check the network)');
+    const failed = screen.getByRole('alert');
+    expect(failed.textContent).toBe(
+      'Could not load more notes. Try again. (no connection to the server; check the network) The list still shows what was loaded before.Retry',
+    );
+    expect(document.querySelector('.prediction-notes-list')!.compareDocumentPosition(failed) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
     expect(cardIds()).toEqual([9]);
-    expect(button('Load more')).toBeTruthy();
+    handlers.list_bazi_prediction_notes = () => page([note(8)]);
+    await click(within(failed).getByRole('button', { name: 'Retry' }));
+    expect(listCalls().at(-1)).toMatchObject({ lastId: 9 });
+    expect(cardIds()).toEqual([9, 8]);
   });
 });
 
@@ -504,7 +512,8 @@ describe('deleting', () => {
     handlers.list_bazi_prediction_notes = () => page([note(1)]);
     await show();
     await click(within(cardOf(1)).getByRole('button', { name: 'Delete' }));
-    expect(document.querySelector('.prediction-note-error.list-error')!.textContent).toBe('Could not delete the note. Try again.');
+    // Said on the note's card, beside the button that failed.
+    expect(within(cardOf(1)).getByRole('alert').textContent).toBe('Could not delete the note. Try again.');
     expect(cardIds()).toEqual([1]);
     expect(within(cardOf(1)).getByRole('button', { name: 'Delete' })).toBeTruthy();
   });

@@ -6,6 +6,8 @@
 // `NoteEditor` the editor.
 import { useTranslation } from 'react-i18next';
 import { LineIcon } from '../../base';
+import { ActionFailure } from '../../base/failures/ActionFailure';
+import { ListFailure } from '../../base/failures/ListFailure';
 import { dateRangeText, noteGanZhis } from './model';
 import { NoteEditor } from './NoteEditor';
 import { usePredictionNotes, type PredictionNotesInputs } from './usePredictionNotes';
@@ -16,7 +18,7 @@ export type BaziPredictionNotesProps = PredictionNotesInputs;
 export function BaziPredictionNotes(props: BaziPredictionNotesProps) {
   const { t } = useTranslation('desktop');
   const notes = usePredictionNotes(props);
-  const { hasSession, requireSignIn, target, view, loadError, draft, filter, setFilter, shown, error, deletingId, path } = notes;
+  const { hasSession, requireSignIn, target, view, draft, filter, setFilter, shown, deletingId, deleteError, path } = notes;
   const { openNew, openEdit, remove, hasMore, loadingMore, loadMore } = notes;
 
   if (!hasSession) {
@@ -43,13 +45,13 @@ export function BaziPredictionNotes(props: BaziPredictionNotesProps) {
   if (view === 'loading') return <NotesLoading />;
   if (view === 'error') {
     return (
-      <div className="prediction-notes-gate compact">
-        <LineIcon name="cloud" size={24} />
-        <h3>{loadError || t('notesDesktop.loadFailed')}</h3>
-        <button type="button" onClick={notes.retry}>
-          {t('notesDesktop.retry')}
-        </button>
-      </div>
+      <ListFailure
+        className="prediction-notes-failure"
+        failure={notes.failure}
+        sentence={t('notesDesktop.loadFailed')}
+        retryLabel={t('notesDesktop.retry')}
+        onRetry={notes.retry}
+      />
     );
   }
 
@@ -74,11 +76,6 @@ export function BaziPredictionNotes(props: BaziPredictionNotesProps) {
           </button>
         ))}
       </div>
-      {error ? (
-        <p className="prediction-note-error list-error" role="alert">
-          {error}
-        </p>
-      ) : null}
       {shown.length > 0 ? (
         <ul className="prediction-notes-list">
           {shown.map((note) => {
@@ -107,6 +104,7 @@ export function BaziPredictionNotes(props: BaziPredictionNotesProps) {
                     {t(deleting ? 'notesDesktop.deleting' : 'notesDesktop.delete')}
                   </button>
                 </div>
+                <ActionFailure className="prediction-note-error" text={deleteError?.id === note.id ? deleteError.text : ''} />
               </li>
             );
           })}
@@ -121,7 +119,17 @@ export function BaziPredictionNotes(props: BaziPredictionNotesProps) {
           </button>
         </div>
       )}
-      {hasMore && filter === 'all' ? (
+      {notes.failedStep === 'more' ? (
+        <ListFailure
+          className="prediction-notes-failure"
+          failure={notes.failure}
+          sentence={t('notesDesktop.loadMoreFailed')}
+          kept
+          retrying={loadingMore}
+          retryLabel={t('notesDesktop.retry')}
+          onRetry={notes.retry}
+        />
+      ) : hasMore && filter === 'all' ? (
         <button type="button" className="prediction-notes-load-more" disabled={loadingMore} onClick={loadMore}>
           {t(loadingMore ? 'notesDesktop.loadingMore' : 'notesDesktop.loadMore')}
         </button>

@@ -16,7 +16,7 @@ import {
   type BaziPredictionNoteData,
 } from '../../base/commands';
 import { confirmAction, deleteLabel } from '../../base/dialogs/confirm';
-import { sessionFailure, useFailureText } from '../../base/failures/sessionFailure';
+import { sessionFailure, useEndLostSession, useFailureText } from '../../base/failures/sessionFailure';
 import { useBusyAction } from '../../base/hooks/useBusyAction';
 import { useMounted } from '../../base/hooks/useMounted';
 import { usePagedList } from '../../base/hooks/usePagedList';
@@ -61,6 +61,7 @@ export function usePredictionNotes(inputs: PredictionNotesInputs) {
   const language = locale as Language;
   const { fortuneContext } = inputs;
   const { hasSession, requireSignIn } = useSession();
+  const endLostSession = useEndLostSession();
   const target = targetRecordId(inputs.record, inputs.recordSource);
   const isDefault = inputs.record.isDefault;
 
@@ -70,9 +71,10 @@ export function usePredictionNotes(inputs: PredictionNotesInputs) {
   const deleteAction = useBusyAction();
   const saving = saveAction.busy;
   const deletingId = deleteAction.busy && deleteAction.marker !== '' ? Number(deleteAction.marker) : null;
-  // The failure line, already in the window's language.
+  // The editor's failure line, already in the window's language.
   const [error, setError] = useState<string | null>(null);
-  const [loadError, setLoadError] = useState('');
+  // A refused delete, told on the note's card.
+  const [deleteError, setDeleteError] = useState<{ id: number; text: string } | null>(null);
   const [filter, setFilter] = useState<NoteFilter>('current');
   const [draft, setDraft] = useState<NoteDraft | null>(null);
   const mounted = useMounted();
@@ -96,8 +98,8 @@ export function usePredictionNotes(inputs: PredictionNotesInputs) {
     first: hasSession && target !== null ? async () => ({ page: await page() }) : null,
     more: (cursor) => page(cursor),
     merge: mergeNotes,
-    onFailure: (failure, step) =>
-      step === 'first' ? show(failure, 'notesDesktop.loadFailed', setLoadError) : failed(failure, 'notesDesktop.loadMoreFailed'),
+    // The list shows its own failure with a retry; a lost session goes to the frame.
+    onFailure: endLostSession,
   });
   const notes = list.items;
   const { hasMore, loadingMore } = list;
@@ -157,6 +159,7 @@ export function usePredictionNotes(inputs: PredictionNotesInputs) {
     if (deleteAction.running()) return;
     if (!(await confirmAction(t('notesDesktop.deleteConfirm'), { confirmLabel: deleteLabel(), danger: true }))) return;
     if (!mounted.current || deleteAction.running()) return;
+    setDeleteError(null);
     void deleteAction.run(
       async () => {
         await deleteBaziPredictionNote(note.id, locale);
@@ -165,7 +168,7 @@ export function usePredictionNotes(inputs: PredictionNotesInputs) {
         setDraft((d) => (d?.note?.id === note.id ? null : d));
       },
       (failure) => {
-        if (mounted.current) failed(failure, 'notesDesktop.deleteFailed');
+        if (mounted.current) show(failure, 'notesDesktop.deleteFailed', (text) => setDeleteError({ id: note.id, text }));
       },
       String(note.id),
     );
@@ -179,7 +182,9 @@ export function usePredictionNotes(inputs: PredictionNotesInputs) {
     target,
     fortuneContext,
     view,
-    loadError,
+    /** The failed load, its step ('first' or 'more') and what it said. */
+    failure: list.failure,
+    failedStep: list.failed ? list.failedStep : null,
     retry: () => void list.retry(),
     shown,
     hasMore,
@@ -198,6 +203,7 @@ export function usePredictionNotes(inputs: PredictionNotesInputs) {
     error,
     saving,
     deletingId,
+    deleteError,
     save,
     remove,
   };

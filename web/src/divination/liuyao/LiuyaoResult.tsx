@@ -6,6 +6,7 @@ import type { LiuyaoCast } from '../../engine/divination';
 import { divinationStatusLabel, formatDateTime, statusTextKey } from '../shared';
 import { LiuyaoChartView } from './LiuyaoChartView';
 import type { LiuyaoToolState } from './useLiuyaoTool';
+import { ActionFailure } from '../../base/failures/ActionFailure';
 
 export interface LiuyaoResultProps {
   tool: LiuyaoToolState;
@@ -64,11 +65,7 @@ export function LiuyaoResult({ tool, cast, instant }: LiuyaoResultProps) {
           );
         })}
       </div>
-      {cloud.list.error !== '' && (
-        <p className="liuyao-error" role="alert">
-          {cloud.list.error}
-        </p>
-      )}
+      <ActionFailure className="liuyao-error" text={cloud.list.error} />
       {record?.status === 1 && (
         <div className="liuyao-progress" role="status">
           <strong>{tx('workshop.cloud.generating')}</strong>

@@ -10,6 +10,7 @@ import { LiuyaoHistory } from './LiuyaoHistory';
 import { LiuyaoReportView } from './LiuyaoReportView';
 import { LiuyaoResult } from './LiuyaoResult';
 import { useLiuyaoTool, type LiuyaoToolProps } from './useLiuyaoTool';
+import { ActionFailure } from '../../base/failures/ActionFailure';
 import './liuyao.css';
 
 export type { LiuyaoToolProps } from './useLiuyaoTool';
@@ -41,11 +42,7 @@ export function LiuyaoTool(props: LiuyaoToolProps) {
     result = (
       <section className="liuyao-result">
         <EmptyState />
-        {cloud.list.error !== '' && (
-          <p className="liuyao-error" role="alert">
-            {cloud.list.error}
-          </p>
-        )}
+        <ActionFailure className="liuyao-error" text={cloud.list.error} />
       </section>
     );
   }

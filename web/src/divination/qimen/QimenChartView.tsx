@@ -196,7 +196,7 @@ const PalaceCell = memo(function PalaceCell({
         </span>
       </span>
       <span className="qimen-cell-core">
-        <span className="qimen-cell-heaven" style={{ color: ganZhiColour(heaven) }}>
+        <span className="qimen-cell-heaven" style={{ color: ganZhiColour(heaven, 'large') }}>
           {text.ganZhi(heaven)}
         </span>
         <span className="qimen-cell-star">{text.gridTerm(pan.jiuXing[gong] ?? '')}</span>

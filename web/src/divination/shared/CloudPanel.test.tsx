@@ -23,7 +23,8 @@ const rec = (status: number): DivinationRecordBase => ({
 
 function list(over: Partial<RecordList<DivinationRecordBase>> = {}): RecordList<DivinationRecordBase> {
   return {
-    busyId: null, error: '', hasMore: false, load: vi.fn(async () => {}), loaded: false, loading: false,
+    busyId: null, error: '', failed: false, failure: undefined, failedStep: null, failedSentence: 'Could not load the Meihua archive.',
+    retry: vi.fn(async () => {}), deleteLine: null, hasMore: false, load: vi.fn(async () => {}), loaded: false, loading: false,
     records: [], remove: vi.fn(async () => {}), setError: vi.fn(), total: 0, upsert: vi.fn(), ...over,
   };
 }

@@ -67,6 +67,8 @@ export function CloudPanel<R extends DivinationRecordBase>(props: CloudPanelProp
       <HistoryList
         busyId={historyBusyId(list.busyId, props.toolBusy, report.busy)}
         error={list.error}
+        loadFailure={list.failed ? { failure: list.failure, step: list.failedStep, sentence: list.failedSentence } : null}
+        deleteLine={list.deleteLine}
         getSubtitle={props.getSubtitle}
         getSymbol={props.getSymbol}
         getTitle={props.getTitle}
@@ -75,7 +77,7 @@ export function CloudPanel<R extends DivinationRecordBase>(props: CloudPanelProp
         loading={list.loading}
         onBack={back}
         onLoadMore={() => void list.load(true)}
-        onRetry={() => void list.load()}
+        onRetry={() => void list.retry()}
         onOpen={props.onOpenRecord}
         onOpenReport={(r) => void report.openReport(r)}
         onRemove={(r) => void list.remove(r)}

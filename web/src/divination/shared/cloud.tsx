@@ -7,6 +7,7 @@ import { formatDateTime } from './dates';
 import { divinationStatusLabel, statusTextKey } from './status';
 import type { DivinationRecordBase } from './useRecordTool';
 import type { ReportBusy } from './useRecordTool';
+import { ActionFailure } from '../../base/failures/ActionFailure';
 import './divination.css';
 
 /**
@@ -50,11 +51,7 @@ export function CloudNotices({ error, record }: { error: string; record: Divinat
   const { t, i18n } = useTranslation('desktop');
   return (
     <>
-      {error ? (
-        <p className="workshop-error" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <ActionFailure className="workshop-error" text={error} />
       {record?.status === 1 ? (
         <div className="workshop-progress" role="status">
           <span className="workshop-progress-pulse" aria-hidden="true" />

@@ -78,6 +78,9 @@ function list(overrides: Partial<HistoryListProps<DivinationRecordBase>> = {}) {
   const props: HistoryListProps<DivinationRecordBase> = {
     busyId: null,
     error: '',
+    loadFailure: null,
+    deleteLine: null,
+    onRetry: vi.fn(),
     getSubtitle: (r) => `subtitle ${r.id}`,
     getSymbol: () => '梅',
     getTitle: (r) => `title ${r.id}`,
@@ -130,6 +133,33 @@ describe('HistoryList', () => {
     expect(opens.map((b) => b.disabled)).toEqual([true, false]);
     const deletes = screen.getAllByRole('button', { name: 'Delete record' }) as HTMLButtonElement[];
     expect(deletes.every((b) => b.disabled)).toBe(true);
+  });
+
+  const failure = (step: 'first' | 'more') => ({ failure: '梅花记录列表暂不可用（503）', step, sentence: 'Could not load the Meihua archive.' });
+
+  it('shows a failed first load in the list’s place with its kind and a retry, never as an empty archive', () => {
+    const props = list({ loaded: false, loadFailure: failure('first') });
+    expect(screen.queryByText('No Meihua cloud records yet')).toBeNull();
+    const shown = screen.getByRole('alert');
+    expect(shown.textContent).toBe('Could not load the Meihua archive. (server error 503)Retry');
+    fireEvent.click(within(shown).getByRole('button', { name: 'Retry' }));
+    expect(props.onRetry).toHaveBeenCalledTimes(1);
+  });
+
+  it('keeps the rows of a failed further page and says so at the foot, in place of Load more', () => {
+    list({ records: [rec(3, 0), rec(2, 0)], total: 5, hasMore: true, loadFailure: failure('more') });
+    expect(document.querySelectorAll('.workshop-history-row')).toHaveLength(2);
+    expect(screen.queryByRole('button', { name: 'Load more' })).toBeNull();
+    const shown = screen.getByRole('alert');
+    expect(shown.textContent).toContain('(server error 503) The list still shows what was loaded before.');
+    expect(document.querySelector('.workshop-history')!.lastElementChild).toBe(shown);
+  });
+
+  it('says a failed delete under the row it was for', () => {
+    list({ records: [rec(3, 0), rec(2, 0)], total: 2, deleteLine: { ids: [2], text: 'Could not delete the Meihua record.' } });
+    const rows = document.querySelectorAll('.workshop-history-row');
+    expect(within(rows[1] as HTMLElement).getByRole('alert').textContent).toBe('Could not delete the Meihua record.');
+    expect(within(rows[0] as HTMLElement).queryByRole('alert')).toBeNull();
   });
 
   it('offers no report button without onOpenReport', () => {

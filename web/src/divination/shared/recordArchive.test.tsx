@@ -2,6 +2,7 @@
 import { answerConfirms } from '../../base/dialogs/testing';
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { failureMessage } from '../../base/failures/failureMessage';
 import { initI18n, type I18nStore } from '../../base/i18n';
 import { sessionWrapper } from '../../base/session/testing';
 import type { DivinationDeleteResult, DivinationListPage } from './commands';
@@ -118,10 +119,12 @@ describe('the archive loading', () => {
     ['a failure', async () => Promise.reject('MEIHUA_RECORDS_NETWORK_ERROR'), 'Could not load the Meihua archive. (no connection to the server; check the network)'],
     ['a failure without text', async () => Promise.reject(new Error('')), 'Could not load the Meihua archive.'],
     ['no answer', async () => undefined, 'Could not load the Meihua archive. (available only in the desktop app)'],
-  ])('shows %s on the error line', async (_, listRecords, expected) => {
+  ])('keeps %s for the list to show, off the error line of the actions', async (_, listRecords, expected) => {
     const { list } = setup({ listRecords });
     await act(() => list().load());
-    expect(list().error).toBe(expected);
+    expect(list().failed).toBe(true);
+    expect(failureMessage(list().failure, list().failedSentence, { quiet: true })).toBe(expected);
+    expect(list().error).toBe('');
     expect(list().loading).toBe(false);
   });
 
@@ -205,7 +208,8 @@ describe('the archive deleting and putting records', () => {
     act(() => tool().setRecord(rec(2)));
     await act(() => list().remove(list().records[0]!));
     expect(list().records).toHaveLength(1);
-    expect(list().error).toBe('A generating report cannot be deleted.');
+    expect(list().deleteLine).toEqual({ ids: [2], text: 'A generating report cannot be deleted.' });
+    expect(list().error).toBe('');
     expect(tool().record).toEqual(rec(2));
     expect(list().busyId).toBeNull();
   });
@@ -246,7 +250,8 @@ describe('the archive deleting and putting records', () => {
     const { list } = await loaded([rec(2)], deleteRecord);
     await act(() => list().remove(list().records[0]!));
     expect(list().records).toHaveLength(1);
-    expect(list().error).toBe(expected);
+    expect(list().deleteLine).toEqual({ ids: [2], text: expected });
+    expect(list().error).toBe('');
     expect(list().busyId).toBeNull();
   });
 

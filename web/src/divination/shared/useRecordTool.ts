@@ -78,7 +78,19 @@ export interface UseRecordToolOptions<R extends DivinationRecordBase> {
 
 export interface RecordList<R extends DivinationRecordBase> {
   busyId: number | null;
+  /** The failure line of the tool's record actions (save, open, report). */
   error: string;
+  /** The last load of the archive failed; what it listed stays. */
+  failed: boolean;
+  /** Why, and which load: the first page or a further one. */
+  failure: unknown;
+  failedStep: 'first' | 'more' | null;
+  /** The tool's sentence for a failed load. */
+  failedSentence: string;
+  /** The load that failed, again. */
+  retry: () => Promise<void>;
+  /** What the last deletion could not do, and the records it was for: shown at their rows. */
+  deleteLine: { ids: readonly number[]; text: string } | null;
   hasMore: boolean;
   /** The first page again, or (`append`) the next one. */
   load: (append?: boolean) => Promise<void>;
@@ -251,6 +263,12 @@ export function useRecordTool<R extends DivinationRecordBase>(options: UseRecord
   const recordList: RecordList<R> = {
     busyId: idAfter(marker, 'delete-'),
     error: core.error,
+    failed: list.failed,
+    failure: list.failure,
+    failedStep: list.failedStep,
+    failedSentence: core.listSentence,
+    retry: list.retry,
+    deleteLine: core.deleteLine,
     hasMore: list.hasMore,
     load: async (append = false) => {
       if (!hasSession) {

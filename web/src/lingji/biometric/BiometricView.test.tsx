@@ -212,8 +212,10 @@ describe('the palm and face tool', () => {
       throw failure;
     };
     await uploadPhoto(q);
-    const error = q('.lingji-error')?.textContent ?? '';
+    // Said under the pick button that started it, announced; the foot of the form says nothing.
+    const error = q('.biometric-photo-card .biometric-picker + [role=alert]')?.textContent ?? '';
     expect(error).toContain(shown());
+    expect(q('.lingji-compose > .lingji-error')).toBeNull();
     expect(error).not.toMatch(/[\u4e00-\u9fff]|_/u);
     expect(q('.biometric-badge')?.textContent).toBe('#11');
     expect(q<HTMLImageElement>('.biometric-photo-card .biometric-photo')?.getAttribute('src')).toBe(PNG);

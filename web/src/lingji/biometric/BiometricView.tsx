@@ -19,6 +19,7 @@ import {
   type BiometricUploadInput,
 } from '../../base/commands';
 import { DESKTOP_HOST_REQUIRED } from '../../base/commands/errors';
+import { ActionFailure } from '../../base/failures/ActionFailure';
 import { LineIcon } from '../../base/icons/LineIcon';
 import { withTextSymbols } from '../../base/icons/textSymbols';
 import type { ChartRecord } from '../../base/records/chartRecord';
@@ -284,6 +285,7 @@ export function BiometricView(props: BiometricViewProps) {
           </button>
           <small>{PHOTO_RULES_TEXT}</small>
         </div>
+        <ActionFailure className="lingji-error biometric-upload-error" text={tool.uploadError} />
       </section>
       <section className="lingji-card-section">
         <header>

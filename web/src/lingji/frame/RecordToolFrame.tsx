@@ -5,6 +5,8 @@
 import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { DateField } from '../../base/dates/DateField';
+import { ActionFailure } from '../../base/failures/ActionFailure';
+import { ListFailure } from '../../base/failures/ListFailure';
 import { LineIcon } from '../../base/icons/LineIcon';
 import { printFailureMessage, usePrintShortcut } from '../../base/print/printView';
 import { useSession } from '../../base/session/session';
@@ -194,8 +196,11 @@ export function RecordToolFrame<R extends LingjiRecord>(props: RecordToolFramePr
               </button>
             </div>
           )}
+          <ActionFailure className="lingji-error lingji-delete-error" text={state.deleteError} />
+          {state.listFailed && state.records.length > 0 && state.listFailedStep === 'first' ? <HistoryFailure state={state} /> : null}
           <HistoryList {...props} statusText={statusText} />
-          {state.hasMore && (
+          {state.listFailed && state.records.length > 0 && state.listFailedStep === 'more' ? <HistoryFailure state={state} /> : null}
+          {state.hasMore && !(state.listFailed && state.listFailedStep === 'more') && (
             <button type="button" className="lingji-load-more" disabled={busy !== ''} onClick={state.loadMore}>
               {busy === 'load-more' ? t(keys.loadingMore) : t(keys.loadMore)}
             </button>
@@ -206,11 +211,7 @@ export function RecordToolFrame<R extends LingjiRecord>(props: RecordToolFramePr
             <div className="lingji-compose">
               {props.compose}
               {props.composeNotice}
-              {state.error !== '' && (
-                <p className="lingji-error" role="alert">
-                  {state.error}
-                </p>
-              )}
+              <ActionFailure className="lingji-error" text={state.error} />
               <div className="lingji-compose-actions">
                 {props.composeActions ?? (
                   <>
@@ -259,11 +260,7 @@ export function RecordToolFrame<R extends LingjiRecord>(props: RecordToolFramePr
                   </div>
                 </header>
                 <AnalysisBody {...props} record={open} />
-                {state.error !== '' && (
-                  <p className="lingji-error" role="alert">
-                    {state.error}
-                  </p>
-                )}
+                <ActionFailure className="lingji-error" text={state.error} />
               </section>
             </div>
           )}
@@ -282,17 +279,7 @@ function HistoryList<R extends LingjiRecord>(props: RecordToolFrameProps<R> & { 
     return <p className="lingji-history-empty">{t(keys.loadingHistory)}</p>;
   }
   // A list that failed to load says so where it stands, with a retry; it never reads as empty.
-  if (state.listFailed && state.records.length === 0) {
-    return (
-      <div className="lingji-history-empty" data-state="failed">
-        <LineIcon name="history" size={22} />
-        <p>{t(keys.historyLoadFailed)}</p>
-        <button type="button" onClick={state.retryList}>
-          {t(keys.retry)}
-        </button>
-      </div>
-    );
-  }
+  if (state.listFailed && state.records.length === 0) return <HistoryFailure state={state} />;
   if (state.visible.length === 0) {
     return (
       <div className="lingji-history-empty">
@@ -324,6 +311,22 @@ function HistoryList<R extends LingjiRecord>(props: RecordToolFrameProps<R> & { 
         </li>
       ))}
     </ul>
+  );
+}
+
+/** The history's failed load, in the list's place or (with records kept) where the failed page would be. */
+function HistoryFailure<R extends LingjiRecord>({ state }: { state: RecordTool<R> }) {
+  const { t } = useTranslation('desktop');
+  return (
+    <ListFailure
+      className="lingji-history-failure"
+      failure={state.listFailure}
+      sentence={t(state.keys.historyLoadFailed)}
+      kept={state.records.length > 0}
+      retrying={state.busy === 'history' || state.busy === 'load-more'}
+      retryLabel={t(state.keys.retry)}
+      onRetry={state.retryList}
+    />
   );
 }
 

@@ -72,8 +72,15 @@ export interface RecordTool<R extends LingjiRecord> {
   hasMore: boolean;
   /** The last load of the list failed; what it listed stays. */
   listFailed: boolean;
+  /** Why it failed, and which load: the first page, or a further one. */
+  listFailure: unknown;
+  listFailedStep: 'first' | 'more' | null;
   /** The load of the list that failed, again. */
   retryList: () => void;
+  /** The failure of the last deletion (or the records it kept), shown at the delete button. */
+  deleteError: string;
+  /** The failure of a photo tool's upload, shown at its pick button. */
+  uploadError: string;
   busy: BusyMarker | '';
   openRecord: R | null;
   error: string;

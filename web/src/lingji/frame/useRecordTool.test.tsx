@@ -188,9 +188,9 @@ describe('history and deletion', () => {
     await settle();
     await act(async () => hook.result.current.loadMore());
     await settle();
-    expect(hook.result.current.error).toBe(
-      `${store.t('lingji.compatibility.historyLoadFailed')} (no connection to the server; check the network)`,
-    );
+    expect(hook.result.current.listFailed).toBe(true);
+    expect(hook.result.current.listFailedStep).toBe('more');
+    expect(hook.result.current.error).toBe('');
     await act(async () => hook.result.current.loadMore());
     await settle();
     expect(list.mock.calls.map((c) => c[0].lastId)).toEqual([null, 8, 8]);

@@ -93,6 +93,7 @@ export function useRecordTool<R extends LingjiRecord, I>(options: RecordToolOpti
     confirm: options.confirm ?? systemConfirm,
   });
   const { list, busy, setOpen, setError, showFailure, setProgress } = core;
+  const [uploadError, setUploadError] = useState('');
 
   const [uploaded, setUploadedState] = useState<R | null>(null);
   const uploadedRef = useRef<R | null>(null);
@@ -109,6 +110,7 @@ export function useRecordTool<R extends LingjiRecord, I>(options: RecordToolOpti
   // from its upload pane, and signing out forgets what was open and saved.
   useEffect(() => {
     setSelection(new Set());
+    setUploadError('');
     if (photo) {
       setOpen(null);
       setUploaded(null);
@@ -171,13 +173,14 @@ export function useRecordTool<R extends LingjiRecord, I>(options: RecordToolOpti
       void busy.run(
         async () => {
           setError('');
+          setUploadError('');
           const record = await send(locale);
           if (record === null || !live()) return;
           setUploaded(record);
           core.put(record);
         },
         (failure) => {
-          if (live()) showFailure(failure, t(keys.uploadFailed));
+          if (live()) setUploadError(core.failureText(failure, t(keys.uploadFailed)));
         },
         'upload',
       );
@@ -265,6 +268,7 @@ export function useRecordTool<R extends LingjiRecord, I>(options: RecordToolOpti
     setProgress(0);
     saveMemory.current = null;
     setError('');
+    setUploadError('');
     setFormError('');
   };
   const runAside = (marker: BusyMarker, work: () => Promise<void>) => {
@@ -291,7 +295,11 @@ export function useRecordTool<R extends LingjiRecord, I>(options: RecordToolOpti
     loaded: list.loaded,
     hasMore: list.hasMore,
     listFailed: list.failed,
+    listFailure: list.failure,
+    listFailedStep: list.failedStep,
     retryList: () => void list.retry(),
+    deleteError: core.deleteLine?.text ?? '',
+    uploadError,
     busy: busy.marker !== '' ? busy.marker : listBusy,
     openRecord: core.open,
     error: core.error,
@@ -311,7 +319,10 @@ export function useRecordTool<R extends LingjiRecord, I>(options: RecordToolOpti
     reload: () => void list.reload(),
     upload,
     uploaded,
-    clearUploaded: () => setUploaded(null),
+    clearUploaded: () => {
+      setUploaded(null);
+      setUploadError('');
+    },
     progress: core.progress,
     update,
     runAside,

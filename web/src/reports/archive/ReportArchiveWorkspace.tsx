@@ -4,10 +4,11 @@
 // followed until done; a completed one opens in a reader with its family's
 // renderer, printing and, for chart and liuyao reports, the follow-up chat.
 // The state and commands live in `useReportArchive`; this draws them.
+import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { I18nStore } from '../../base/i18n';
 import { LineIcon } from '../../base/icons/LineIcon';
-import { usePrintShortcut } from '../../base/print/printView';
+import { printFailureMessage, usePrintShortcut } from '../../base/print/printView';
 import { useSession } from '../../base/session/session';
 import type { ReportArchiveWorkspaceProps } from '../../base/workspaceProps';
 import { ARCHIVE_POLL_INTERVAL_MS } from '../useReportPolling';
@@ -29,7 +30,10 @@ export function ReportArchiveWorkspace({ initialTarget }: ReportArchiveWorkspace
   const archive = useReportArchive({ initialTarget });
   const { timeText, subjectOf } = useArchiveTexts(archive.locale, archive.typeLabel);
   const opened = archive.openReport;
-  const print = usePrintShortcut(ARCHIVE_PRINT_VIEW, opened !== null, () => archive.setDetailError(t('canvas.printFailed')));
+  // A print that does not start says why under the reader's print button.
+  const [printError, setPrintError] = useState('');
+  const print = usePrintShortcut(ARCHIVE_PRINT_VIEW, opened !== null, (failure) => setPrintError(printFailureMessage(failure, t)));
+  useEffect(() => setPrintError(''), [opened]);
 
   if (opened !== null) {
     return (
@@ -39,7 +43,11 @@ export function ReportArchiveWorkspace({ initialTarget }: ReportArchiveWorkspace
         typeLabel={archive.typeLabel(opened.entry.reportType)}
         time={timeText(opened.entry.createdAt)}
         onBack={archive.closeReport}
-        onPrint={print}
+        onPrint={() => {
+          setPrintError('');
+          print();
+        }}
+        printError={printError}
       />
     );
   }

@@ -3,7 +3,7 @@
 // written followed until done, and the report opened in the reader.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { matchesErrorCode } from '../../base/commands/errors';
+import { DESKTOP_HOST_REQUIRED, matchesErrorCode } from '../../base/commands/errors';
 import { useFailureText } from '../../base/failures/sessionFailure';
 import { useBusyAction } from '../../base/hooks/useBusyAction';
 import { normalizeUiLocale } from '../../base/i18n';
@@ -44,6 +44,11 @@ async function settle(type: string, run: () => Promise<ArchivePage>): Promise<Pa
   }
 }
 
+/** A failure as the failure rule reads it: no answer at all is the desktop host missing. */
+function failureReason(failure: unknown): unknown {
+  return failure instanceof NoDesktopHostError ? new Error(DESKTOP_HOST_REQUIRED) : failure;
+}
+
 function failuresOf(results: readonly PageResult[]) {
   return results.filter((r): r is { type: string; failure: unknown } => 'failure' in r);
 }
@@ -67,7 +72,9 @@ export function useReportArchive({ initialTarget }: ReportArchiveOptions) {
   const [query, setQuery] = useState('');
   const [loading, setLoading] = useState(false);
   const [failedTypes, setFailedTypes] = useState<string[]>([]);
-  const [error, setError] = useState('');
+  // Why the last load of the list (its first pages, or older ones) failed, for
+  // every type or some; null when it did not. What was listed stays.
+  const [listFailure, setListFailure] = useState<{ reason: unknown; step: 'first' | 'more' } | null>(null);
   const [progress, setProgress] = useState<Record<string, number>>({});
   const [openReport, setOpenReport] = useState<OpenedArchiveReport | null>(null);
   const [detailError, setDetailError] = useState('');
@@ -92,10 +99,22 @@ export function useReportArchive({ initialTarget }: ReportArchiveOptions) {
     [failureText, t],
   );
 
-  const recordPages = useCallback((pages: readonly ArchivePage[], replace: boolean) => {
-    setEntries((old) => mergeArchiveEntries(old, pages.flatMap((page) => page.entries), replace));
+  /**
+   * Takes the pages in; `replace` starts the list afresh, except for the types
+   * in `kept` (which failed to answer): they keep what was listed and counted.
+   */
+  const recordPages = useCallback((pages: readonly ArchivePage[], replace: boolean, kept: ReadonlySet<string> = new Set()) => {
+    setEntries((old) =>
+      mergeArchiveEntries(
+        replace ? old.filter((entry) => kept.has(entry.reportType)) : old,
+        pages.flatMap((page) => page.entries),
+        false,
+      ),
+    );
     setPageInfo((old) => {
-      const next: Record<string, PageInfo> = replace ? {} : { ...old };
+      const next: Record<string, PageInfo> = replace
+        ? Object.fromEntries(Object.entries(old).filter(([reportType]) => kept.has(reportType)))
+        : { ...old };
       for (const page of pages) {
         const known = old[page.reportType];
         next[page.reportType] = {
@@ -128,13 +147,12 @@ export function useReportArchive({ initialTarget }: ReportArchiveOptions) {
     if (!hasSession) {
       setEntries([]);
       setPageInfo({});
-      setError('');
+      setListFailure(null);
       setFailedTypes([]);
       setLoading(false);
       return;
     }
     setLoading(true);
-    setError('');
     const results = await Promise.all(
       reportArchiveTypes.map((row) => settle(row.reportType, () => fetchArchivePage(row.reportType, 1, locale, cursors.current))),
     );
@@ -142,12 +160,12 @@ export function useReportArchive({ initialTarget }: ReportArchiveOptions) {
     const failures = failuresOf(results);
     if (!signedOut(failures)) {
       setFailedTypes(failures.map((r) => r.type));
+      setListFailure(failures.length > 0 ? { reason: failureReason(failures[0]?.failure), step: 'first' } : null);
       const pages = results.flatMap((r) => ('page' in r ? [r.page] : []));
-      if (pages.length === 0) setError(archiveErrorText(failures[0]?.failure, 'reportArchive.loadFailed'));
-      else recordPages(pages, true);
+      if (pages.length > 0) recordPages(pages, true, new Set(failures.map((r) => r.type)));
     }
     setLoading(false);
-  }, [archiveErrorText, hasSession, locale, recordPages, resetMore, resetOpening, signedOut]);
+  }, [hasSession, locale, recordPages, resetMore, resetOpening, signedOut]);
 
   useEffect(() => {
     void fullLoad();
@@ -177,18 +195,18 @@ export function useReportArchive({ initialTarget }: ReportArchiveOptions) {
   const totalOf = (types: readonly string[]) => types.reduce((sum, rt) => sum + (pageInfo[rt]?.total ?? 0), 0);
 
   // Older pages -------------------------------------------------------------
-  const moreCandidates = typesInView.filter((rt) => {
-    if (failedTypes.includes(rt)) return false;
+  const hasOlder = (rt: string) => {
     const info = pageInfo[rt];
     return info === undefined || info.page < info.totalPages;
-  });
-  const loadMore = async () => {
-    if (moreCandidates.length === 0) return;
-    const asked = moreCandidates;
+  };
+  const moreCandidates = typesInView.filter((rt) => !failedTypes.includes(rt) && hasOlder(rt));
+  /** Older pages of the types in view; `again` also asks the types whose older page failed. */
+  const loadMore = async (again = false) => {
+    const asked = again ? typesInView.filter((rt) => hasOlder(rt)) : moreCandidates;
+    if (asked.length === 0) return;
     const mine = generation.current;
     await more.run(
       async () => {
-        setError('');
         const results = await Promise.all(
           asked.map((rt) => settle(rt, () => fetchArchivePage(rt, (pageInfo[rt]?.page ?? 0) + 1, locale, cursors.current))),
         );
@@ -196,11 +214,15 @@ export function useReportArchive({ initialTarget }: ReportArchiveOptions) {
         const failures = failuresOf(results);
         if (signedOut(failures)) return;
         recordPages(results.flatMap((r) => ('page' in r ? [r.page] : [])), false);
-        if (failures.length > 0) setFailedTypes((old) => [...new Set([...old, ...failures.map((r) => r.type)])]);
+        const answered = new Set(results.flatMap((r) => ('page' in r ? [r.type] : [])));
+        setFailedTypes((old) => [...new Set([...old.filter((rt) => !answered.has(rt)), ...failures.map((r) => r.type)])]);
+        setListFailure((old) => (failures.length > 0 ? { reason: failureReason(failures[0]?.failure), step: 'more' } : again ? null : old));
       },
       () => undefined,
     );
   };
+  /** The load that failed, again: the first pages afresh, or the older pages that failed. */
+  const retry = () => (listFailure?.step === 'more' ? loadMore(true) : fullLoad());
 
   // Progress of reports being written ----------------------------------------
   const generating = useMemo(() => entries.filter(isArchiveEntryGenerating), [entries]);
@@ -277,8 +299,13 @@ export function useReportArchive({ initialTarget }: ReportArchiveOptions) {
     clearFilters,
     filtersSet: query.trim() !== '' || status !== 'all',
     loading,
-    error,
+    listFailure,
+    retry,
     failedTypes,
+    /** Every type failed: nothing of this load could be read. */
+    failedAll: failedTypes.length >= reportArchiveTypes.length,
+    /** How many entries are held, whatever the filters show. */
+    listedCount: entries.length,
     shown,
     pageInfo,
     totalOf,
@@ -289,7 +316,7 @@ export function useReportArchive({ initialTarget }: ReportArchiveOptions) {
     progress,
     canLoadMore: moreCandidates.length > 0,
     loadingMore: more.busy,
-    loadMore,
+    loadMore: () => loadMore(),
     reload: fullLoad,
     /** The key of the entry being opened; '' when none. */
     opening: opening.marker,

@@ -72,8 +72,29 @@ describe('the record core', () => {
     expect(core().list.items.map((r) => r.id)).toEqual([2]);
     expect(core().list.total).toBe(1);
     expect(core().open).toBeNull();
-    expect(core().error).toBe('kept while written');
+    expect(core().deleteLine).toEqual({ ids: [2], text: 'kept while written' });
+    expect(core().error).toBe('');
     expect(options.onNotify).toHaveBeenCalledWith('deleted');
+  });
+
+  it('tells a failed delete at the delete, not on the error line, and a failed list in the list', async () => {
+    const { core } = setup({}, { list: vi.fn().mockRejectedValueOnce('LIST_NETWORK_ERROR'), remove: vi.fn().mockRejectedValue('X_DELETE_NETWORK_ERROR') });
+    await act(async () => {});
+    expect(core().list.failed).toBe(true);
+    expect(core().listSentence).toBe('list failed');
+    expect(core().error).toBe('');
+    await act(async () => {
+      await core().remove([3], 'Delete?', 'delete');
+    });
+    expect(core().deleteLine).toEqual({ ids: [3], text: 'delete failed (no connection to the server; check the network)' });
+    expect(core().error).toBe('');
+  });
+
+  it('signs out when the list finds the session gone', async () => {
+    const { core, expireSession } = setup({}, { list: vi.fn().mockRejectedValueOnce('AUTH_EXPIRED') });
+    await act(async () => {});
+    expect(core().list.failed).toBe(true);
+    expect(expireSession).toHaveBeenCalledTimes(1);
   });
 
   it('drops an order answered after the language changed', async () => {
