@@ -304,11 +304,24 @@ describe('mutations', () => {
       void hook.result.current.deleteRecord();
     });
     await fail('delete_bazi_record', '档案删除暂不可用（503）');
-    expect(hook.result.current.deleteError).toBe('record.deleteFailed');
-    expect(host.notify).not.toHaveBeenCalledWith('record.deleteFailed');
+    expect(hook.result.current.deleteError).toBe('record.deleteFailed (server error 503)');
+    expect(host.notify).not.toHaveBeenCalledWith(expect.stringContaining('record.deleteFailed'));
     expect(hook.result.current.records.map((r) => r.id)).toContain('2');
     act(() => hook.result.current.select('1'));
     expect(hook.result.current.deleteError).toBe('');
+  });
+
+  it('a delete that finds the session gone ends it through the frame and lets the records go, with no line at the button', async () => {
+    const { hook, host } = await loaded();
+    act(() => hook.result.current.select('2'));
+    await act(async () => {
+      void hook.result.current.deleteRecord();
+    });
+    await fail('delete_bazi_record', 'AUTH_EXPIRED');
+    expect(host.expireSession).toHaveBeenCalledTimes(1);
+    expect(hook.result.current.records).toEqual([]);
+    expect(hook.result.current.deleteError).toBe('');
+    expect(hook.result.current.mutationPending).toBe(false);
   });
 
   it('finds a record by what its card shows in the window’s language, not by the codes it stores', async () => {
