@@ -3,7 +3,7 @@ import { renderHook } from '@testing-library/react';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { initI18n, type I18nStore } from '../i18n';
 import { sessionWrapper } from '../session/testing';
-import { sessionFailureText, useFailureText } from './sessionFailure';
+import { sessionFailureText, useEndLostSession, useFailureText } from './sessionFailure';
 
 let store: I18nStore;
 beforeAll(async () => {
@@ -69,5 +69,21 @@ describe('useFailureText', () => {
     const t = (key: string) => `<${key}>`;
     expect(sessionFailureText('AUTH_REQUIRED', 'f', t, () => undefined)).toBe('<record.sessionExpired>');
     expect(sessionFailureText('AUTH_SESSION_CHANGED', 'f', t, () => undefined)).toBe('<record.sessionChanged>');
+  });
+});
+
+describe('useEndLostSession', () => {
+  // A list shows its own failure; only a lost session goes on to the frame.
+  it.each([
+    ['AUTH_EXPIRED', true],
+    [new Error('AUTH_REQUIRED'), true],
+    ['AUTH_SESSION_CHANGED', false],
+    ['LIST_NETWORK_ERROR', false],
+    [undefined, false],
+  ])('on %s ends the session: %s', (failure, ends) => {
+    const expireSession = vi.fn();
+    const end = renderHook(() => useEndLostSession(), { wrapper: sessionWrapper({ hasSession: true, expireSession }) }).result.current;
+    expect(end(failure)).toBe(ends);
+    expect(expireSession).toHaveBeenCalledTimes(ends ? 1 : 0);
   });
 });

@@ -24,17 +24,17 @@ export function sessionFailure(failure: unknown): SessionFailure {
 
 /**
  * The line a failure shows. A signed-out failure also calls
- * `onSessionExpired`. `t` gives the text of a desktop key.
+ * `expireSession`. `t` gives the text of a desktop key.
  */
 export function sessionFailureText(
   failure: unknown,
   fallback: string,
   t: (key: string) => string,
-  onSessionExpired: () => void,
+  expireSession: () => void,
 ): string {
   switch (sessionFailure(failure)) {
     case 'signedOut':
-      onSessionExpired();
+      expireSession();
       return t('record.sessionExpired');
     case 'sessionChanged':
       return t('record.sessionChanged');
