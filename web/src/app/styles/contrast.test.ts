@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
 import { ELEMENT_TEXT_COLOURS } from '../../base/styles/elementColours';
-import { ganZhiColour } from '../../divination/qimen/chartText';
+import { MARKER_COLOURS, TONE_COLOURS, ganZhiColour } from '../../divination/qimen/chartText';
 
 const sourceRoot = fileURLToPath(new URL('../../', import.meta.url));
 const shell = readFileSync(join(sourceRoot, 'base/styles/shell.css'), 'utf8');
@@ -192,6 +192,25 @@ describe('contrast of small text', () => {
     for (const character of ['甲', '丁', '戊', '庚', '壬', '子', '午']) {
       expect(Object.values(ELEMENT_TEXT_COLOURS)).toContain(ganZhiColour(character));
     }
+  });
+
+  // The tone badges sit on a 14% tint of their own ink; the markers and the
+  // duty words on the cells.
+  it('writes the qimen chart’s markers and tone badges in inks of 4.5:1', () => {
+    const sheet = readFileSync(join(sourceRoot, 'divination/qimen/qimen.css'), 'utf8').replace(/\/\*[\s\S]*?\*\//g, '');
+    const accent = /--qimen-accent:\s*var\(--tool-accent,\s*(#[0-9a-fA-F]{6})\)/.exec(sheet)?.[1] ?? '#000000';
+    const badgeTint = Number(/\.qimen-tone-badge\s*\{[^}]*color-mix\(in srgb, var\(--tone\) (\d+)%/.exec(sheet)?.[1]);
+    expect(badgeTint).toBeGreaterThan(0);
+    const cells = ['#ffffff', token('paper'), token('paper-deep'), mixed(accent, 0.07, '#ffffff')];
+    const problems: string[] = [];
+    for (const [name, ink] of [...Object.entries(TONE_COLOURS), ...Object.entries(MARKER_COLOURS)]) {
+      const papers = name in TONE_COLOURS ? cells.map((paper) => mixed(ink, badgeTint / 100, paper)) : cells;
+      for (const paper of papers) {
+        const ratio = contrast(ink, paper);
+        if (ratio < 4.5) problems.push(`${name} ${ink} on ${paper}: ${ratio.toFixed(2)}`);
+      }
+    }
+    expect(problems).toEqual([]);
   });
 
   // One palette: a chart or tool that colours by element takes the shared
