@@ -223,6 +223,10 @@ describe('contrast of small text', () => {
       return keys.some((names) => [...text.matchAll(new RegExp(`['"]?(?:${names})['"]?\\s*:\\s*['"]#[0-9a-fA-F]{6}['"]`, 'g'))].length >= 3);
     });
     expect(own.map((file) => file.slice(sourceRoot.length))).toEqual([]);
+    const sheets = styleSheets(sourceRoot).filter((file) =>
+      /\[data-element="(?:wood|fire|earth|metal|water|mu|huo|tu|jin|shui)"\][^{]*\{[^}]*#[0-9a-fA-F]{3,6}/.test(readFileSync(file, 'utf8')),
+    );
+    expect(sheets.map((file) => file.slice(sourceRoot.length))).toEqual([]);
   });
 });
 
