@@ -11,6 +11,9 @@ import { installFakeHost, callsNamed, type CommandCall } from '../base/commands/
 import { localizeGanZhi } from '../engine/bazi';
 import { BaziWorkspace } from './BaziWorkspace';
 
+const exportElementToPng = vi.hoisted(() => vi.fn());
+vi.mock('../base/export/imageExport', () => ({ exportElementToPng }));
+
 let store: I18nStore;
 let toasts: string[];
 let widths: [number, boolean][];
@@ -82,6 +85,24 @@ describe('a failed delete', () => {
     const said = screen.getByRole('alert');
     expect(said.textContent).toBe('Could not delete the record. (server error 503)');
     expect(said.previousElementSibling).toBe(document.querySelector('.bazi-chart-header'));
+  });
+});
+
+describe('the chart export', () => {
+  it('tells a failed export under the chart’s buttons, and a later saved one clears it', async () => {
+    exportElementToPng.mockReset();
+    exportElementToPng.mockRejectedValueOnce('PNG_EXPORT_WRITE_FAILED');
+    exportElementToPng.mockResolvedValueOnce({ bytesWritten: 10, cancelled: false, fileName: 'Lin.png' });
+    render(<Harness />);
+    const button = () => screen.getByRole('button', { name: 'Export image' });
+    await act(async () => fireEvent.click(button()));
+    const said = await screen.findByRole('alert');
+    expect(said.textContent).toBe('Could not export the image. Try again. (the file could not be written on this computer)');
+    expect(said.previousElementSibling?.classList.contains('bazi-chart-header')).toBe(true);
+    expect(toasts).toEqual([]);
+    await act(async () => fireEvent.click(button()));
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(toasts).toHaveLength(1);
   });
 });
 
