@@ -5,6 +5,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { setCommandAdapter } from '../base/commands/bridge';
 import { callsNamed, deferred, installFakeHost, type CommandCall, type CommandHandler } from '../base/commands/testing';
 import { initI18n, type I18nStore } from '../base/i18n';
+import { TestSession } from '../base/session/testing';
 import { AcademyWorkspace } from './AcademyWorkspace';
 
 let store: I18nStore;
@@ -106,11 +107,12 @@ afterEach(() => {
   setCommandAdapter(null);
 });
 
-const session = { hasSession: false, onRequireAuth: vi.fn(), onNotify: vi.fn(), onSessionExpired: vi.fn() };
-async function show(props: Partial<typeof session> = {}) {
+async function show() {
   const view = render(
     <I18nextProvider i18n={store}>
-      <AcademyWorkspace {...session} {...props} />
+      <TestSession>
+        <AcademyWorkspace />
+      </TestSession>
     </I18nextProvider>,
   );
   await act(async () => {});
@@ -363,12 +365,15 @@ describe('the courses view', () => {
   });
 
   it('asks a signed-out user to sign in for a lesson that is not open, and plays it signed in', async () => {
-    const onRequireAuth = vi.fn();
-    const view = render(
+    const requireSignIn = vi.fn();
+    const draw = (hasSession: boolean) => (
       <I18nextProvider i18n={store}>
-        <AcademyWorkspace {...session} onRequireAuth={onRequireAuth} />
-      </I18nextProvider>,
+        <TestSession hasSession={hasSession} requireSignIn={requireSignIn}>
+          <AcademyWorkspace />
+        </TestSession>
+      </I18nextProvider>
     );
+    const view = render(draw(false));
     await settle();
     await openTab(t('academy:navigation.courses'));
     fireEvent.click(screen.getByRole('button', { name: /Lesson title 2/ }));
@@ -377,13 +382,9 @@ describe('the courses view', () => {
     const prompt = view.container.querySelector('.academy-video-signin')!;
     expect(prompt.textContent).toContain(t('academyDesktop.signInToWatch'));
     fireEvent.click(within(prompt as HTMLElement).getByRole('button'));
-    expect(onRequireAuth).toHaveBeenCalledTimes(1);
+    expect(requireSignIn).toHaveBeenCalledTimes(1);
 
-    view.rerender(
-      <I18nextProvider i18n={store}>
-        <AcademyWorkspace {...session} hasSession onRequireAuth={onRequireAuth} />
-      </I18nextProvider>,
-    );
+    view.rerender(draw(true));
     await settle();
     expect(callsNamed(calls, 'get_academy_video_source')).toEqual([{ lessonId: 72, locale: 'en', preview: false }]);
     expect(view.container.querySelector('.academy-video-signin')).toBeNull();

@@ -9,7 +9,7 @@ import { currentUiLocale } from '../base/i18n';
 import type { ChartRecord, RecordSource } from '../base/records/chartRecord';
 import type { Inspection } from './chartModel';
 import { ChartView, type ChartTab } from './ChartView';
-import { Inspector, type InspectorTab } from './Inspector';
+import { Inspector, type InspectorTab } from './inspector/Inspector';
 import type { FortuneContext } from './navigatorModel';
 import './bazi.css';
 
@@ -32,9 +32,6 @@ export interface BaziWorkspaceProps {
   /** Why the record's last delete failed; '' when it did not. */
   deleteError?: string;
   onPainted?: (recordId: string) => void;
-  hasSession: boolean;
-  onRequireAuth: () => void;
-  onSessionExpired: () => void;
 }
 
 export function BaziWorkspace(props: BaziWorkspaceProps) {
@@ -91,10 +88,7 @@ export function BaziWorkspace(props: BaziWorkspaceProps) {
         language={language}
         onEdit={props.onEdit}
         recordSource={props.source}
-        hasSession={props.hasSession}
         onNotify={props.onToast}
-        onRequireAuth={props.onRequireAuth}
-        onSessionExpired={props.onSessionExpired}
       />
     </>
   );

@@ -82,6 +82,9 @@ export function ChartView(props: ChartViewProps) {
   const [pivot, setPivot] = useState(natal.pillars[2]?.stem ?? '');
   const [exporting, setExporting] = useState(false);
   const [printing, setPrinting] = useState(false);
+  // A failed export is told under the buttons that started it, until the
+  // next export or another record.
+  const [exportError, setExportError] = useState('');
   const [selection, setSelection] = useState<FortuneSelection | null>(null);
   const [expanded, setExpanded] = useState(false);
   const surface = useRef<HTMLDivElement>(null);
@@ -96,6 +99,7 @@ export function ChartView(props: ChartViewProps) {
     setOffset(0);
     setSlot(initialHourSlot(natal.birthDate));
     setPivot(natal.pillars[2]?.stem ?? '');
+    setExportError('');
   }, [identity, natal]);
 
   const clearInspection = useCallback(() => onInspection(null), [onInspection]);
@@ -204,6 +208,7 @@ export function ChartView(props: ChartViewProps) {
   const exportPng = async () => {
     if (exporting || !surface.current) return;
     setExporting(true);
+    setExportError('');
     try {
       const { exportElementToPng } = await loadImageExport();
       const answer = await exportElementToPng(surface.current, `${PRODUCT_NAME}-${natal.name}-${tab}.png`, {
@@ -211,7 +216,7 @@ export function ChartView(props: ChartViewProps) {
       });
       if (!answer.cancelled) onToast(t('canvas.exportSaved', { file: answer.fileName ?? t('canvas.export') }));
     } catch (failure) {
-      onToast(failureMessage(failure, t('canvas.exportFailed'), { local: true }));
+      setExportError(failureMessage(failure, t('canvas.exportFailed'), { local: true }));
     } finally {
       setExporting(false);
     }
@@ -270,7 +275,8 @@ export function ChartView(props: ChartViewProps) {
           ) : null}
         </div>
       </header>
-      <ActionFailure className="bazi-delete-error" text={props.deleteError} />
+      <ActionFailure className="bazi-action-error bazi-delete-error" text={props.deleteError} />
+      <ActionFailure className="bazi-action-error bazi-export-error" text={exportError} />
       <div className="bazi-tabs" role="tablist" onKeyDown={onTabListKeyDown}>
         {(['basic', 'professional'] as const).map((id) => (
           <button key={id} type="button" role="tab" className="bazi-tab" data-tab={id} aria-selected={tab === id} tabIndex={tabIndexOf(tab === id)} onClick={() => changeTab(id)}>

@@ -4,6 +4,7 @@ import { I18nextProvider } from 'react-i18next';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setCommandAdapter, type CommandArgs } from '../base/commands';
 import { initI18n, type I18nStore } from '../base/i18n';
+import { TestSession } from '../base/session/testing';
 import { CalendarWorkspace } from './CalendarWorkspace';
 
 let store: I18nStore;
@@ -31,13 +32,16 @@ beforeEach(async () => {
 afterEach(cleanup);
 
 function show(hasSession = false) {
-  const props = { hasSession, onNotify: vi.fn(), onRequireAuth: vi.fn(), onSessionExpired: vi.fn() };
+  const props = { onNotify: vi.fn() };
+  const session = { hasSession, requireSignIn: vi.fn(), expireSession: vi.fn() };
   const view = render(
     <I18nextProvider i18n={store}>
-      <CalendarWorkspace {...props} />
+      <TestSession {...session}>
+        <CalendarWorkspace {...props} />
+      </TestSession>
     </I18nextProvider>,
   );
-  return { ...props, view };
+  return { ...props, ...session, view };
 }
 
 const cell = (key: string) => document.querySelector<HTMLButtonElement>(`[data-date="${key}"]`)!;
@@ -66,7 +70,7 @@ describe('CalendarWorkspace', () => {
   });
 
   it('opens on today with the day almanac and moves the selection', async () => {
-    const { onRequireAuth } = show();
+    const { requireSignIn } = show();
     await waitFor(() => expect(calls.map((c) => c.name)).toContain('get_desktop_almanac_state'));
     expect(calls.filter((c) => c.name === 'list_calendar_notes')).toEqual([]);
     expect(screen.getByRole('button', { name: 'Today' })).toHaveProperty('disabled', true);
@@ -82,7 +86,7 @@ describe('CalendarWorkspace', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Next month' }));
     expect(dateField().dataset.value).toBe('2000-02-02');
     fireEvent.click(screen.getByRole('button', { name: 'Sign in / Register' }));
-    expect(onRequireAuth).toHaveBeenCalled();
+    expect(requireSignIn).toHaveBeenCalled();
   });
 
   it('is one Tab stop; arrows, Home, End and Page keys move the selected day and focus with it', () => {

@@ -10,6 +10,7 @@ import {
   type HourSlotKey,
 } from '../engine/almanac';
 import { DateField, LineIcon, failureMessage, type WorkspaceProps } from '../base';
+import { useSession } from '../base/session/session';
 import {
   EMPTY_ALMANAC_STATE,
   deleteCalendarNote,
@@ -47,8 +48,9 @@ type EditorTarget = { kind: 'new' } | { kind: 'note'; note: CalendarNoteData } |
 const monthStart = (date: Date): Date => noonDate(date.getFullYear(), date.getMonth(), 1);
 const WEEK_OF_7_JANUARY_2024 = Array.from({ length: 7 }, (_, i) => noonDate(2024, 0, 7 + i));
 
-export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessionExpired }: WorkspaceProps) {
+export function CalendarWorkspace({ onNotify }: WorkspaceProps) {
   const { tx, language } = useAlmanacText();
+  const { hasSession, requireSignIn } = useSession();
   const [mode, setMode] = useState<CalendarMode>('ganzhi');
   const [selected, setSelected] = useState<Date>(() => new Date());
   const [visibleMonth, setVisibleMonth] = useState<Date>(() => monthStart(new Date()));
@@ -143,10 +145,8 @@ export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessi
   const { notes, loading, failure, reload, errorText } = useDayNotes({
     date: selected,
     dateKey: selectedKey,
-    hasSession,
     language,
     onNotify,
-    onSessionExpired,
     tx,
   });
 
@@ -154,7 +154,7 @@ export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessi
 
   const addNote = () => {
     if (!hasSession) {
-      onRequireAuth();
+      requireSignIn();
       onNotify(tx('common:notes.editTipMessage'));
       return;
     }
@@ -443,13 +443,11 @@ export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessi
       </section>
 
       <NotesCard
-        hasSession={hasSession}
         loading={loading}
         failure={failure}
         notes={notes}
         onAdd={addNote}
         onOpen={(note) => setEditor({ kind: 'note', note })}
-        onRequireAuth={onRequireAuth}
         onRetry={() => void reload(true)}
       />
 

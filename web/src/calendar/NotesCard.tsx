@@ -2,23 +2,23 @@
 
 import { LineIcon } from '../base';
 import { ListFailure } from '../base/failures/ListFailure';
+import { useSession } from '../base/session/session';
 import { noteScoreColor, type CalendarNoteData } from './notes';
 import { formatDate, useAlmanacText } from './text';
 
 export interface NotesCardProps {
-  hasSession: boolean;
   loading: boolean;
   /** Why the day's notes could not be loaded; null when they were. */
   failure: { reason: unknown } | null;
   notes: CalendarNoteData[];
   onAdd: () => void;
   onOpen: (note: CalendarNoteData) => void;
-  onRequireAuth: () => void;
   onRetry: () => void;
 }
 
-export function NotesCard({ hasSession, loading, failure, notes, onAdd, onOpen, onRequireAuth, onRetry }: NotesCardProps) {
+export function NotesCard({ loading, failure, notes, onAdd, onOpen, onRetry }: NotesCardProps) {
   const { tx, language } = useAlmanacText();
+  const { hasSession, requireSignIn } = useSession();
 
   const time = (text: string): string => {
     const date = new Date(text);
@@ -36,7 +36,7 @@ export function NotesCard({ hasSession, loading, failure, notes, onAdd, onOpen, 
         <LineIcon name="cloud" size={24} />
         <h3>{tx('almanac.notes.signInTitle')}</h3>
         <p className="muted">{tx('almanac.notes.signInDescription')}</p>
-        <button type="button" className="primary-button" onClick={onRequireAuth}>
+        <button type="button" className="primary-button" onClick={requireSignIn}>
           {tx('auth.form.signIn')}
         </button>
       </div>

@@ -5,20 +5,20 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { listCalendarNotes } from '../base/commands';
 import { useFailureText } from '../base/failures/sessionFailure';
+import { useSession } from '../base/session/session';
 import { noteDayRange, type CalendarNoteData } from './notes';
 import type { TextFn } from './text';
 
 export interface DayNotesOptions {
   date: Date;
   dateKey: string;
-  hasSession: boolean;
   language: string;
   onNotify: (text: string) => void;
-  onSessionExpired: () => void;
   tx: TextFn;
 }
 
-export function useDayNotes({ date, dateKey, hasSession, language, onNotify, onSessionExpired, tx }: DayNotesOptions) {
+export function useDayNotes({ date, dateKey, language, onNotify, tx }: DayNotesOptions) {
+  const { hasSession } = useSession();
   const [notes, setNotes] = useState<CalendarNoteData[]>([]);
   const [loading, setLoading] = useState(false);
   // Why the latest load failed (null when it did not): the card says so and
@@ -29,7 +29,7 @@ export function useDayNotes({ date, dateKey, hasSession, language, onNotify, onS
   const counter = useRef(0);
   const latest = useRef({ date, dateKey, hasSession, language, onNotify });
   latest.current = { date, dateKey, hasSession, language, onNotify };
-  const failureText = useFailureText(onSessionExpired);
+  const failureText = useFailureText();
   const errorText = useCallback((failure: unknown, fallbackKey: string) => failureText(failure, tx(fallbackKey)), [failureText, tx]);
 
   const load = useCallback(

@@ -5,6 +5,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { setCommandAdapter } from '../base/commands/bridge';
 import { callsNamed, installFakeHost, type CommandCall, type CommandHandler } from '../base/commands/testing';
 import { initI18n, type I18nStore } from '../base/i18n';
+import { TestSession } from '../base/session/testing';
 import { answerConfirms } from '../base/dialogs/testing';
 import { FeedbackCenter } from './FeedbackCenter';
 import { isEmailShape, ticketDraftProblem } from './rules';
@@ -68,14 +69,17 @@ afterEach(() => {
 
 const settle = () => act(async () => {});
 async function show(initialFeedbackId: number | null = null) {
-  const props = { initialFeedbackId, onNotify: vi.fn(), onSessionExpired: vi.fn() };
+  const props = { initialFeedbackId, onNotify: vi.fn() };
+  const expireSession = vi.fn();
   render(
     <I18nextProvider i18n={store}>
-      <FeedbackCenter {...props} />
+      <TestSession hasSession expireSession={expireSession}>
+        <FeedbackCenter {...props} />
+      </TestSession>
     </I18nextProvider>,
   );
   await settle();
-  return props;
+  return { ...props, expireSession };
 }
 const detail = () => document.querySelector('.feedback-detail') as HTMLElement;
 const openForm = async () => {
@@ -350,7 +354,7 @@ describe('the ticket list and the conversation', () => {
     await settle();
     expect(screen.getAllByRole('alert')[0]?.querySelector('.list-failure-line')?.textContent).toBe(t('desktop:record.sessionExpired'));
     expect(screen.getAllByRole('alert')[0]?.textContent).not.toContain(t('desktop:failureRule.listKept'));
-    expect(props.onSessionExpired).toHaveBeenCalledTimes(1);
+    expect(props.expireSession).toHaveBeenCalledTimes(1);
     expect(document.querySelectorAll('.feedback-ticket')).toHaveLength(2);
   });
 });

@@ -3,7 +3,7 @@
 // ticket's form, the reply with its screenshots, and deleting a ticket that is
 // still pending. Opening or refreshing reads the open ticket again, so what it
 // offers follows its status as the server has it now.
-import { useCallback, useEffect, useRef, useState, type FormEvent } from 'react';
+import { useCallback, useEffect, useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import {
   createFeedback,
@@ -19,7 +19,7 @@ import {
   type FeedbackTicketData,
 } from '../base/commands';
 import { confirmAction, deleteLabel } from '../base/dialogs/confirm';
-import { sessionFailure, useFailureText } from '../base/failures/sessionFailure';
+import { useEndLostSession, useFailureText } from '../base/failures/sessionFailure';
 import { appendNew } from '../base/hooks/pagedList';
 import { useBusyAction } from '../base/hooks/useBusyAction';
 import { usePagedList } from '../base/hooks/usePagedList';
@@ -63,18 +63,14 @@ const discard = (handle: number) => {
   );
 };
 
-export function useFeedbackCenter({ initialFeedbackId, onNotify, onSessionExpired }: FeedbackCenterProps) {
+export function useFeedbackCenter({ initialFeedbackId, onNotify }: FeedbackCenterProps) {
   const { t, locale } = useFeedbackTexts();
   const initialId = toId(initialFeedbackId);
-  const failureText = useFailureText(onSessionExpired);
+  const failureText = useFailureText();
   const errorText = (failure: unknown, fallbackKey: string) => failureText(failure, t(fallbackKey));
   const hostRequired = () => new Error(t('feedbackDesktop.hostRequired'));
-  const expired = useRef(onSessionExpired);
-  expired.current = onSessionExpired;
   // A list shows its own failed load with a retry; a lost session still signs out.
-  const signOutOnLostSession = (failure: unknown) => {
-    if (sessionFailure(failure) === 'signedOut') expired.current();
-  };
+  const signOutOnLostSession = useEndLostSession();
 
   const [statusFilter, setStatusFilter] = useState<StatusFilter>('all');
   const [searchDraft, setSearchDraft] = useState('');

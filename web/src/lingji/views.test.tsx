@@ -7,6 +7,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { callsNamed, installFakeHost, type CommandCall } from '../base/commands/testing';
 import { answerConfirms, stopAnsweringConfirms } from '../base/dialogs/testing';
 import { initI18n, type I18nStore } from '../base/i18n';
+import { TestSession } from '../base/session/testing';
 import { toBaziChartRecord, type ChartRecord } from '../base/records/chartRecord';
 import { eightCharAt } from '../engine/calendar';
 import { BiometricView } from './biometric/BiometricView';
@@ -67,23 +68,24 @@ const records = [person('1', '1990-05-06T08:30', 'Ann'), person('2', '1992-11-20
 
 async function show(View: (p: RecordToolViewProps) => React.ReactNode) {
   const props: RecordToolViewProps = {
-    hasSession: true,
     onBack: vi.fn(),
     onNotify: vi.fn(),
-    onRequireAuth: vi.fn(),
-    onSessionExpired: vi.fn(),
     records,
     recordSource: 'server',
     selectedRecord: records[0]!,
   };
+  let hasSession = true;
   const draw = (p: RecordToolViewProps) => (
     <I18nextProvider i18n={store}>
-      <View {...p} />
+      <TestSession hasSession={hasSession}>
+        <View {...p} />
+      </TestSession>
     </I18nextProvider>
   );
   const view = render(draw(props));
   await act(async () => {});
-  const redraw = async (changes: Partial<RecordToolViewProps>) => {
+  const redraw = async ({ hasSession: signedIn, ...changes }: Partial<RecordToolViewProps> & { hasSession?: boolean }) => {
+    if (signedIn !== undefined) hasSession = signedIn;
     Object.assign(props, changes);
     view.rerender(draw({ ...props }));
     await act(async () => {});

@@ -5,6 +5,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { setCommandAdapter } from '../base/commands/bridge';
 import { callsNamed, deferred, installFakeHost, type CommandCall, type CommandHandler } from '../base/commands/testing';
 import { initI18n, type I18nStore } from '../base/i18n';
+import { TestSession } from '../base/session/testing';
 import { MessageWorkspace } from './MessageWorkspace';
 
 let store: I18nStore;
@@ -52,20 +53,24 @@ afterEach(() => {
   setCommandAdapter(null);
 });
 
+// The workspace's props, and the session it is drawn in.
 const props = () => ({
   hasSession: true,
+  requireSignIn: vi.fn(),
+  expireSession: vi.fn(),
   onNotify: vi.fn(),
   onOpenReport: vi.fn(),
   onOpenFeedback: vi.fn(),
-  onRequireAuth: vi.fn(),
-  onSessionExpired: vi.fn(),
   onUnreadCountChange: vi.fn(),
 });
 const settle = () => act(async () => {});
 async function show(p = props()) {
+  const { hasSession, requireSignIn, expireSession, ...workspace } = p;
   const view = render(
     <I18nextProvider i18n={store}>
-      <MessageWorkspace {...p} />
+      <TestSession hasSession={hasSession} requireSignIn={requireSignIn} expireSession={expireSession}>
+        <MessageWorkspace {...workspace} />
+      </TestSession>
     </I18nextProvider>,
   );
   await settle();
@@ -184,7 +189,7 @@ describe('inbox paging and counts', () => {
     };
     const { p } = await show();
     expect(screen.getByRole('alert').textContent).toContain(t(shown));
-    expect(p.onSessionExpired).toHaveBeenCalledTimes(failure === 'AUTH_EXPIRED' ? 1 : 0);
+    expect(p.expireSession).toHaveBeenCalledTimes(failure === 'AUTH_EXPIRED' ? 1 : 0);
   });
 
   it('signed out shows the sign-in card and asks nothing', async () => {
@@ -192,7 +197,7 @@ describe('inbox paging and counts', () => {
     await show(p);
     expect(calls).toEqual([]);
     fireEvent.click(screen.getByRole('button', { name: t('desktop:auth.form.signIn') }));
-    expect(p.onRequireAuth).toHaveBeenCalled();
+    expect(p.requireSignIn).toHaveBeenCalled();
   });
 });
 

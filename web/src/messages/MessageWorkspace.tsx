@@ -12,6 +12,7 @@ import { normalizeUiLocale } from '../base/i18n';
 import { ActionFailure } from '../base/failures/ActionFailure';
 import { ListFailure } from '../base/failures/ListFailure';
 import { LineIcon } from '../base/icons/LineIcon';
+import { useSession } from '../base/session/session';
 import type { MessageWorkspaceProps } from '../base/workspaceProps';
 import { badgeText, filterNotifications, reportLinkOf, unreadOf, type CategoryFilter } from './model';
 import { useInbox } from './useInbox';
@@ -27,7 +28,8 @@ const CATEGORY_ICON: Record<NotificationCategory, string> = {
 
 
 export function MessageWorkspace(props: MessageWorkspaceProps) {
-  const { hasSession, onRequireAuth, onOpenReport, onOpenFeedback } = props;
+  const { onOpenReport, onOpenFeedback } = props;
+  const { hasSession, requireSignIn } = useSession();
   const { t: translate, i18n } = useTranslation(['desktop', 'message']);
   const t = useCallback((key: string, options?: Record<string, unknown>) => String(translate(key, options ?? {})), [translate]);
   const locale = normalizeUiLocale(i18n.resolvedLanguage ?? i18n.language);
@@ -54,7 +56,7 @@ export function MessageWorkspace(props: MessageWorkspaceProps) {
           <span className="message-eyebrow">{t('message:navigation.tabLabel')}</span>
           <h1>{t('messages.signInTitle')}</h1>
           <p>{t('messages.signInDescription')}</p>
-          <button type="button" className="primary-button" onClick={onRequireAuth}>
+          <button type="button" className="primary-button" onClick={requireSignIn}>
             {t('auth.form.signIn')}
           </button>
         </div>

@@ -11,16 +11,17 @@ import {
   type NotificationItemData,
   type NotificationUnreadCountsData,
 } from '../base/commands';
-import { sessionFailure, useFailureText } from '../base/failures/sessionFailure';
+import { useEndLostSession, useFailureText } from '../base/failures/sessionFailure';
 import { useBusyAction } from '../base/hooks/useBusyAction';
 import { usePagedList } from '../base/hooks/usePagedList';
+import { useSession } from '../base/session/session';
 import type { MessageWorkspaceProps } from '../base/workspaceProps';
 import { afterAllRead, afterOneRead, countsOf, mergeNotifications, PAGE_SIZE, unreadOf, ZERO_COUNTS, type CategoryFilter, type UnreadCounts } from './model';
 
 type Text = (key: string, options?: Record<string, unknown>) => string;
 
 export function useInbox(props: MessageWorkspaceProps, t: Text, locale: string) {
-  const { hasSession } = props;
+  const { hasSession } = useSession();
   const [category, setCategory] = useState<CategoryFilter>('all');
   const [counts, setCounts] = useState<UnreadCounts>(ZERO_COUNTS);
   const [unreadOnly, setUnreadOnly] = useState(false);
@@ -30,7 +31,8 @@ export function useInbox(props: MessageWorkspaceProps, t: Text, locale: string) 
   const marks = useRef(new Set<string>());
   const handlers = useRef(props);
   handlers.current = props;
-  const failureText = useFailureText(props.onSessionExpired);
+  const failureText = useFailureText();
+  const endLostSession = useEndLostSession();
   const errorText = useCallback((failure: unknown, fallbackKey: string) => failureText(failure, t(fallbackKey)), [failureText, t]);
   // Moves on with every load of the first page: a read mark answered after one is dropped.
   const era = useRef(0);
@@ -70,9 +72,7 @@ export function useInbox(props: MessageWorkspaceProps, t: Text, locale: string) 
     merge: mergeNotifications,
     autoSelect: true,
     // The inbox shows its failure in its own place; a lost session signs out.
-    onFailure: (failure) => {
-      if (sessionFailure(failure) === 'signedOut') handlers.current.onSessionExpired();
-    },
+    onFailure: endLostSession,
   });
   const { detail: freshCounts, reload } = inbox;
 

@@ -5,6 +5,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { setCommandAdapter } from '../base/commands';
 import { callsNamed, installFakeHost, type CommandCall, type CommandHandler } from '../base/commands/testing';
 import { initI18n, type I18nStore } from '../base/i18n';
+import { TestSession } from '../base/session/testing';
 import { ReportChatPanel, type ReportChatPanelProps } from './ReportChatPanel';
 
 let store: I18nStore;
@@ -44,21 +45,25 @@ const baseProps: ReportChatPanelProps = {
   refId: 7,
   refType: 'bazi_analysis',
   title: 'Ann · Personal structure',
-  onSessionExpired: () => {
-    expired += 1;
-  },
+};
+const expire = () => {
+  expired += 1;
 };
 
 function show(props: Partial<ReportChatPanelProps> = {}) {
   const view = render(
     <I18nextProvider i18n={store}>
-      <ReportChatPanel {...baseProps} {...props} />
+      <TestSession hasSession expireSession={expire}>
+        <ReportChatPanel {...baseProps} {...props} />
+      </TestSession>
     </I18nextProvider>,
   );
   const rerender = (next: Partial<ReportChatPanelProps>) =>
     view.rerender(
       <I18nextProvider i18n={store}>
-        <ReportChatPanel {...baseProps} {...next} />
+        <TestSession hasSession expireSession={expire}>
+          <ReportChatPanel {...baseProps} {...next} />
+        </TestSession>
       </I18nextProvider>,
     );
   return { ...view, rerender };

@@ -18,14 +18,13 @@ import { useMounted } from '../base/hooks/useMounted';
 import { DESKTOP_HOST_REQUIRED } from '../base/commands/errors';
 import { ActionFailure } from '../base/failures/ActionFailure';
 import { ListFailure } from '../base/failures/ListFailure';
-import { sessionFailure, sessionFailureText } from '../base/failures/sessionFailure';
+import { useEndLostSession, useFailureText } from '../base/failures/sessionFailure';
 import './reportChat.css';
 
 export interface ReportChatPanelProps {
   refId: number;
   refType: string;
   title: string;
-  onSessionExpired: () => void;
 }
 
 /** The field takes no more than the command accepts. */
@@ -33,7 +32,7 @@ export const MAX_QUESTION_UNITS = 1000;
 
 const SUGGESTIONS = ['ziweiDesktop.chatQuestion1', 'ziweiDesktop.chatQuestion2', 'ziweiDesktop.chatQuestion3'] as const;
 
-export function ReportChatPanel({ refId, refType, title, onSessionExpired }: ReportChatPanelProps) {
+export function ReportChatPanel({ refId, refType, title }: ReportChatPanelProps) {
   const { t, i18n } = useTranslation('desktop');
   const [session, setSession] = useState<ReportChatSessionData | null>(null);
   const [messages, setMessages] = useState<ReportChatMessageData[]>([]);
@@ -64,10 +63,9 @@ export function ReportChatPanel({ refId, refType, title, onSessionExpired }: Rep
     setListFailure(null);
   }, [reportKey]);
 
-  const expiredRef = useRef(onSessionExpired);
-  expiredRef.current = onSessionExpired;
-  const errorText = (failure: unknown, fallbackKey: string) =>
-    sessionFailureText(failure, t(fallbackKey), t, () => expiredRef.current());
+  const failureText = useFailureText();
+  const endLostSession = useEndLostSession();
+  const errorText = (failure: unknown, fallbackKey: string) => failureText(failure, t(fallbackKey));
 
   /**
    * Runs one command of the panel unless another is running; `work` and the
@@ -110,7 +108,7 @@ export function ReportChatPanel({ refId, refType, title, onSessionExpired }: Rep
       setMessages(listed.items);
     } catch (reason) {
       if (!live()) return;
-      if (sessionFailure(reason) === 'signedOut') expiredRef.current();
+      endLostSession(reason);
       setListFailure({ reason });
     }
   };

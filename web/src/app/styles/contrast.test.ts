@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
 import { ELEMENT_TEXT_COLOURS } from '../../base/styles/elementColours';
-import { ganZhiColour } from '../../divination/qimen/chartText';
+import { MARKER_COLOURS, TONE_COLOURS, ganZhiColour } from '../../divination/qimen/chartText';
 
 const sourceRoot = fileURLToPath(new URL('../../', import.meta.url));
 const shell = readFileSync(join(sourceRoot, 'base/styles/shell.css'), 'utf8');
@@ -194,6 +194,25 @@ describe('contrast of small text', () => {
     }
   });
 
+  // The tone badges sit on a 14% tint of their own ink; the markers and the
+  // duty words on the cells.
+  it('writes the qimen chart’s markers and tone badges in inks of 4.5:1', () => {
+    const sheet = readFileSync(join(sourceRoot, 'divination/qimen/qimen.css'), 'utf8').replace(/\/\*[\s\S]*?\*\//g, '');
+    const accent = /--qimen-accent:\s*var\(--tool-accent,\s*(#[0-9a-fA-F]{6})\)/.exec(sheet)?.[1] ?? '#000000';
+    const badgeTint = Number(/\.qimen-tone-badge\s*\{[^}]*color-mix\(in srgb, var\(--tone\) (\d+)%/.exec(sheet)?.[1]);
+    expect(badgeTint).toBeGreaterThan(0);
+    const cells = ['#ffffff', token('paper'), token('paper-deep'), mixed(accent, 0.07, '#ffffff')];
+    const problems: string[] = [];
+    for (const [name, ink] of [...Object.entries(TONE_COLOURS), ...Object.entries(MARKER_COLOURS)]) {
+      const papers = name in TONE_COLOURS ? cells.map((paper) => mixed(ink, badgeTint / 100, paper)) : cells;
+      for (const paper of papers) {
+        const ratio = contrast(ink, paper);
+        if (ratio < 4.5) problems.push(`${name} ${ink} on ${paper}: ${ratio.toFixed(2)}`);
+      }
+    }
+    expect(problems).toEqual([]);
+  });
+
   // One palette: a chart or tool that colours by element takes the shared
   // colours, never a set of its own that this test does not see.
   it('keeps the five elements’ colours in one place', () => {
@@ -204,6 +223,10 @@ describe('contrast of small text', () => {
       return keys.some((names) => [...text.matchAll(new RegExp(`['"]?(?:${names})['"]?\\s*:\\s*['"]#[0-9a-fA-F]{6}['"]`, 'g'))].length >= 3);
     });
     expect(own.map((file) => file.slice(sourceRoot.length))).toEqual([]);
+    const sheets = styleSheets(sourceRoot).filter((file) =>
+      /\[data-element="(?:wood|fire|earth|metal|water|mu|huo|tu|jin|shui)"\][^{]*\{[^}]*#[0-9a-fA-F]{3,6}/.test(readFileSync(file, 'utf8')),
+    );
+    expect(sheets.map((file) => file.slice(sourceRoot.length))).toEqual([]);
   });
 });
 

@@ -3,6 +3,7 @@ import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/re
 import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { initI18n, type I18nStore } from '../i18n';
+import { TestSession } from '../session/testing';
 import { toBaziChartRecord, type ChartRecord } from './chartRecord';
 import { FIRST_CARDS_DRAWN, RECORD_CARD_RUN, SHORT_LIST } from './RecordCards';
 import { EmptyRecordPanel, RecordSidebar } from './RecordSidebar';
@@ -42,7 +43,9 @@ function fakeList(overrides: Partial<RecordList> = {}): RecordList {
 function show(list: RecordList, hasSession: boolean) {
   render(
     <I18nextProvider i18n={store}>
-      <RecordSidebar list={list} hasSession={hasSession} chartSystem="bazi" onChartSystemChange={vi.fn()} />
+      <TestSession hasSession={hasSession}>
+        <RecordSidebar list={list} chartSystem="bazi" onChartSystemChange={vi.fn()} />
+      </TestSession>
     </I18nextProvider>,
   );
 }
@@ -97,12 +100,13 @@ describe('a long list', () => {
   function view(records: ChartRecord[], visible: ChartRecord[], selected: ChartRecord | null = records[0] ?? null) {
     return (
       <I18nextProvider i18n={store}>
-        <RecordSidebar
-          list={fakeList({ records, visible, selectedRecord: selected, source: 'server' })}
-          hasSession
-          chartSystem="bazi"
-          onChartSystemChange={vi.fn()}
-        />
+        <TestSession hasSession>
+          <RecordSidebar
+            list={fakeList({ records, visible, selectedRecord: selected, source: 'server' })}
+            chartSystem="bazi"
+            onChartSystemChange={vi.fn()}
+          />
+        </TestSession>
       </I18nextProvider>
     );
   }
@@ -200,7 +204,9 @@ describe('a failed load', () => {
     const retry = vi.fn();
     render(
       <I18nextProvider i18n={store}>
-        <EmptyRecordPanel source="empty" hasSession onCreate={vi.fn()} onSignIn={vi.fn()} loadFailed loadFailure="档案读取暂不可用（503）" onRetry={retry} />
+        <TestSession hasSession>
+          <EmptyRecordPanel source="empty" onCreate={vi.fn()} loadFailed loadFailure="档案读取暂不可用（503）" onRetry={retry} />
+        </TestSession>
       </I18nextProvider>,
     );
     const alert = screen.getByRole('alert');
@@ -219,7 +225,9 @@ describe('EmptyRecordPanel', () => {
   ] as const)('source %s, session %s shows %s', (source, hasSession, heading, buttons) => {
     render(
       <I18nextProvider i18n={store}>
-        <EmptyRecordPanel source={source} hasSession={hasSession} onCreate={vi.fn()} onSignIn={vi.fn()} />
+        <TestSession hasSession={hasSession}>
+          <EmptyRecordPanel source={source} onCreate={vi.fn()} />
+        </TestSession>
       </I18nextProvider>,
     );
     expect(screen.getByRole('heading').textContent).toBe(t(heading));

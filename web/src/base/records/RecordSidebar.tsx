@@ -1,6 +1,7 @@
 import { useTranslation } from 'react-i18next';
 import { ListFailure } from '../failures/ListFailure';
 import { LineIcon } from '../icons/LineIcon';
+import { useSession } from '../session/session';
 import { shortcutLabel } from '../shortcuts';
 import { RecordCards } from './RecordCards';
 import { RECORD_CATEGORIES, RECORD_VIEWS, type RecordCategory } from './recordFilters';
@@ -12,13 +13,13 @@ export const RECORD_SEARCH_INPUT_ID = 'record-search-input';
 
 export interface RecordSidebarProps {
   list: RecordList;
-  hasSession: boolean;
   chartSystem: ChartSystem;
   onChartSystemChange: (system: ChartSystem) => void;
 }
 
-export function RecordSidebar({ list, hasSession, chartSystem, onChartSystemChange }: RecordSidebarProps) {
+export function RecordSidebar({ list, chartSystem, onChartSystemChange }: RecordSidebarProps) {
   const { t } = useTranslation('desktop');
+  const { hasSession } = useSession();
   const blankQuery = list.query.trim() === '';
   const sourceText = list.loadFailed
     ? t('record.loadFailedTitle')
@@ -154,9 +155,7 @@ export function RecordSidebar({ list, hasSession, chartSystem, onChartSystemChan
 
 export interface EmptyRecordPanelProps {
   source: RecordList['source'];
-  hasSession: boolean;
   onCreate: () => void;
-  onSignIn: () => void;
   /** The list could not be loaded: no "no records yet", but the failure and a retry. */
   loadFailed?: boolean;
   /** Why it could not be loaded. */
@@ -164,8 +163,9 @@ export interface EmptyRecordPanelProps {
   onRetry?: () => void;
 }
 
-export function EmptyRecordPanel({ source, hasSession, onCreate, onSignIn, loadFailed, loadFailure, onRetry }: EmptyRecordPanelProps) {
+export function EmptyRecordPanel({ source, onCreate, loadFailed, loadFailure, onRetry }: EmptyRecordPanelProps) {
   const { t } = useTranslation('desktop');
+  const { hasSession, requireSignIn } = useSession();
   if (loadFailed && hasSession && source !== 'loading') {
     return (
       <section className="record-empty-workspace">
@@ -190,7 +190,7 @@ export function EmptyRecordPanel({ source, hasSession, onCreate, onSignIn, loadF
         </button>
       ) : null}
       {!loading && !hasSession ? (
-        <button type="button" className="primary-button" onClick={onSignIn}>
+        <button type="button" className="primary-button" onClick={requireSignIn}>
           <LineIcon name="user" size={15} />
           {t('record.signIn')}
         </button>

@@ -21,3 +21,16 @@ export const ELEMENT_TEXT_COLOURS: Readonly<Record<string, string>> = {
   火: '#CD1514',
   金: '#7F6205',
 };
+
+export type ElementName = 'wood' | 'fire' | 'earth' | 'metal' | 'water';
+
+const CHARACTER_OF: Readonly<Record<ElementName, ElementCharacter>> = { wood: '木', fire: '火', earth: '土', metal: '金', water: '水' };
+
+/**
+ * The custom properties a style sheet draws an element-coloured piece with:
+ * `--element` the bright hue (rims, tints), `--element-ink` its text ink.
+ */
+export function elementStyle(element: ElementName): Record<'--element' | '--element-ink', string> {
+  const character = CHARACTER_OF[element];
+  return { '--element': ELEMENT_COLOURS[character]!, '--element-ink': ELEMENT_TEXT_COLOURS[character]! };
+}

@@ -1,11 +1,13 @@
 // @vitest-environment jsdom
 import { answerConfirms } from '../../base/dialogs/testing';
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import type { ReactNode } from 'react';
 import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setCommandAdapter, type BaziPredictionNoteData, type BaziPredictionNotePage } from '../../base/commands';
 import { callsNamed, deferred, installFakeHost, type CommandCall, type CommandHandler } from '../../base/commands/testing';
 import { initI18n, type I18nStore } from '../../base/i18n';
+import { TestSession } from '../../base/session/testing';
 import { DEFAULT_BAZI_CHART_SETTINGS } from '../../base/chartSettings';
 import { toBaziChartRecord } from '../../base/records/chartRecord';
 import { BaziWorkspace } from '../BaziWorkspace';
@@ -58,23 +60,28 @@ const CONTEXT: FortuneContext = {
 };
 const SAVED = { isDefault: false, serverId: 42 };
 
-function panel(props: Partial<BaziPredictionNotesProps> = {}) {
+type Shown = Partial<BaziPredictionNotesProps> & { hasSession?: boolean };
+
+/** Counts the session's steps into `signIns` and `expired`. */
+function Session({ hasSession = true, children }: { hasSession?: boolean; children: ReactNode }) {
+  return (
+    <TestSession hasSession={hasSession} requireSignIn={() => (signIns += 1)} expireSession={() => (expired += 1)}>
+      {children}
+    </TestSession>
+  );
+}
+
+function panel({ hasSession = true, ...props }: Shown = {}) {
   return (
     <I18nextProvider i18n={store as never}>
-      <BaziPredictionNotes
-        record={SAVED}
-        recordSource="server"
-        hasSession
-        fortuneContext={null}
-        onRequireAuth={() => (signIns += 1)}
-        onSessionExpired={() => (expired += 1)}
-        {...props}
-      />
+      <Session hasSession={hasSession}>
+        <BaziPredictionNotes record={SAVED} recordSource="server" fortuneContext={null} {...props} />
+      </Session>
     </I18nextProvider>
   );
 }
 
-async function show(props: Partial<BaziPredictionNotesProps> = {}) {
+async function show(props: Shown = {}) {
   const view = render(panel(props));
   await settle();
   return view;
@@ -535,24 +542,23 @@ describe('in the inspector', () => {
     });
     render(
       <I18nextProvider i18n={store as never}>
-        <BaziWorkspace
-          record={chartRecord}
-          source="server"
-          pending={false}
-          settings={DEFAULT_BAZI_CHART_SETTINGS}
-          onSettings={() => undefined}
-          collapsed={false}
-          onCollapsed={() => undefined}
-          width={326}
-          onWidth={() => undefined}
-          initialInspectorTab="history"
-          onToast={() => undefined}
-          onEdit={() => undefined}
-          onDelete={() => undefined}
-          hasSession
-          onRequireAuth={() => (signIns += 1)}
-          onSessionExpired={() => (expired += 1)}
-        />
+        <Session>
+          <BaziWorkspace
+            record={chartRecord}
+            source="server"
+            pending={false}
+            settings={DEFAULT_BAZI_CHART_SETTINGS}
+            onSettings={() => undefined}
+            collapsed={false}
+            onCollapsed={() => undefined}
+            width={326}
+            onWidth={() => undefined}
+            initialInspectorTab="history"
+            onToast={() => undefined}
+            onEdit={() => undefined}
+            onDelete={() => undefined}
+          />
+        </Session>
       </I18nextProvider>,
     );
     await screen.findByText('Prediction notes', {}, { timeout: 10000 });

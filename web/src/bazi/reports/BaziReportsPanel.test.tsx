@@ -1,6 +1,5 @@
 // @vitest-environment jsdom
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
-import { I18nextProvider } from 'react-i18next';
 import { describe, expect, it, vi } from 'vitest';
 import { chartRecord as record, reportEntry as entry, reportPanelHarness } from '../../reports/testing';
 import { setCommandAdapter } from '../../base/commands';
@@ -45,34 +44,25 @@ const h = reportPanelHarness({
 });
 const { calls, handlers, toasts } = h;
 
-function panel(over: Partial<BaziReportsPanelProps> = {}): BaziReportsPanelProps {
-  return {
+type Shown = Partial<BaziReportsPanelProps> & { hasSession?: boolean };
+
+function panel({ hasSession = true, ...over }: Shown = {}) {
+  const props: BaziReportsPanelProps = {
     fortuneContext: CONTEXT,
-    hasSession: true,
     ...h.host,
     record: record(),
     recordSource: 'server',
     ...over,
   };
+  return h.framed(<BaziReportsPanel {...props} />, hasSession);
 }
 
-async function show(over: Partial<BaziReportsPanelProps> = {}) {
+async function show(over: Shown = {}) {
   let view!: ReturnType<typeof render>;
   await act(async () => {
-    view = render(
-      <I18nextProvider i18n={h.store}>
-        <BaziReportsPanel {...panel(over)} />
-      </I18nextProvider>,
-    );
+    view = render(panel(over));
   });
-  const rerender = async (next: Partial<BaziReportsPanelProps>) =>
-    act(async () =>
-      view.rerender(
-        <I18nextProvider i18n={h.store}>
-          <BaziReportsPanel {...panel(next)} />
-        </I18nextProvider>,
-      ),
-    );
+  const rerender = async (next: Shown) => act(async () => view.rerender(panel(next)));
   return { ...view, rerender };
 }
 
@@ -103,7 +93,7 @@ describe('gates', () => {
     ['a saved chart without a server id', { record: record({ serverId: null }) }, 'Save this Bazi chart first', false],
     ['a chart of unknown hour', { record: record({ isUnknownTime: true }) }, 'Chart details are incomplete', true],
   ])('%s shows its gate and no cards', async (_name, over, title, lists) => {
-    const { container } = await show(over as Partial<BaziReportsPanelProps>);
+    const { container } = await show(over as Shown);
     expect(container.querySelector('.ziwei-report-gate strong')?.textContent).toBe(title);
     expect(container.querySelectorAll('article')).toHaveLength(0);
     expect(callsNamed(calls, 'list_bazi_reports')).toHaveLength(lists ? 1 : 0);

@@ -59,7 +59,6 @@ import './reportsPanel.css';
 
 export interface BaziReportsPanelProps extends ReportPanelHostProps {
   fortuneContext: FortuneContext | null;
-  hasSession: boolean;
   initialReportType?: string | null;
   record: BaziChartRecord;
   recordSource: string;
@@ -75,11 +74,11 @@ const tint = (layer: keyof typeof LAYER_TINTS) => reportTintStyle(LAYER_TINTS[la
 
 export function BaziReportsPanel(props: BaziReportsPanelProps) {
   const { t, i18n } = useTranslation('desktop');
-  const { record, recordSource, hasSession, fortuneContext, initialReportType } = props;
+  const { record, recordSource, fortuneContext, initialReportType } = props;
   const locale = normalizeUiLocale(i18n.language);
   const baziId = resolveReportBaziId(record, recordSource);
 
-  const { host: callbacks, notify, errorText, signOutIfLost, alive } = useReportPanelHost(props, t);
+  const { hasSession, requireSignIn, notify, errorText, signOutIfLost, alive } = useReportPanelHost(props, t);
 
   const context = fortuneContext && fortuneContext.recordId === record.id ? fortuneContext : null;
   const snapshot = useMemo(() => buildReportSnapshot(record, context), [record, context]);
@@ -164,7 +163,7 @@ export function BaziReportsPanel(props: BaziReportsPanelProps) {
   // Ordering -----------------------------------------------------------------
   const order = async (card: BaziReportCard) => {
     if (!hasSession) {
-      callbacks.current.onRequireAuth();
+      requireSignIn();
       notify(t('baziReports.signInTitle'));
       return;
     }
@@ -243,7 +242,6 @@ export function BaziReportsPanel(props: BaziReportsPanelProps) {
         chatTitle={`${record.name}${SEP}${card ? cardLabel(card) : t('baziReports.title')}`}
         onBack={reader.close}
         onPrintFailed={(failure) => notify(printFailureMessage(failure, t))}
-        onSessionExpired={() => callbacks.current.onSessionExpired()}
       />
     );
   }
@@ -273,7 +271,7 @@ export function BaziReportsPanel(props: BaziReportsPanelProps) {
           <strong>{t(gate.title)}</strong>
           <p>{t(gate.text)}</p>
           {gate.signIn ? (
-            <button type="button" className="ziwei-report-action" onClick={() => callbacks.current.onRequireAuth()}>
+            <button type="button" className="ziwei-report-action" onClick={requireSignIn}>
               {t('auth.form.signIn')}
             </button>
           ) : null}

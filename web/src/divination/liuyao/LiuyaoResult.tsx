@@ -1,6 +1,7 @@
 // The liuyao result card while a cast is shown: the najia chart, the trigrams
 // and moving lines, the texts, the report's progress and the cloud actions.
 import { LineIcon } from '../../base';
+import { useSession } from '../../base/session/session';
 import type { LiuyaoCast } from '../../engine/divination';
 import { divinationStatusLabel, formatDateTime, statusTextKey } from '../shared';
 import { LiuyaoChartView } from './LiuyaoChartView';
@@ -11,11 +12,10 @@ export interface LiuyaoResultProps {
   tool: LiuyaoToolState;
   cast: LiuyaoCast;
   instant: Date;
-  hasSession: boolean;
-  onRequireAuth: () => void;
 }
 
-export function LiuyaoResult({ tool, cast, instant, hasSession, onRequireAuth }: LiuyaoResultProps) {
+export function LiuyaoResult({ tool, cast, instant }: LiuyaoResultProps) {
+  const { hasSession, requireSignIn } = useSession();
   const { tx, language, cloud, busy } = tool;
   const { record } = cloud;
   const statusLabel = record ? divinationStatusLabel(record.status) : null;
@@ -82,7 +82,7 @@ export function LiuyaoResult({ tool, cast, instant, hasSession, onRequireAuth }:
           {tx('workshop.cloud.history')}
         </button>
         {!hasSession && (
-          <button type="button" className="liuyao-secondary" data-action="sign-in" onClick={onRequireAuth}>
+          <button type="button" className="liuyao-secondary" data-action="sign-in" onClick={requireSignIn}>
             {tx('workshop.cloud.signInSave')}
           </button>
         )}

@@ -25,7 +25,7 @@ export function LiuyaoTool(props: LiuyaoToolProps) {
   if (view === 'history') {
     result = <LiuyaoHistory tool={tool} />;
   } else if (view === 'report' && record?.status === 2 && cast !== null) {
-    result = <LiuyaoReportView tool={tool} record={record} cast={cast} onSessionExpired={props.onSessionExpired} />;
+    result = <LiuyaoReportView tool={tool} record={record} cast={cast} />;
   } else if (reveal.revealing) {
     result = (
       <CastCeremony
@@ -36,13 +36,7 @@ export function LiuyaoTool(props: LiuyaoToolProps) {
     );
   } else if (cast && chartInstant) {
     result = (
-      <LiuyaoResult
-        tool={tool}
-        cast={cast}
-        instant={chartInstant}
-        hasSession={props.hasSession}
-        onRequireAuth={props.onRequireAuth}
-      />
+      <LiuyaoResult tool={tool} cast={cast} instant={chartInstant} />
     );
   } else {
     result = (

@@ -64,7 +64,11 @@ export const QIMEN_BRANCH_ELEMENTS: Readonly<Record<string, ElementCode>> = {
   亥: 'shui',
 };
 
-export const TONE_COLOURS: Readonly<Record<Tone, string>> = { ji: '#3e8a68', xiong: '#b9544b', ping: '#7b8491' };
+// Inks for the chart's small words (the tone badges, the void and horse
+// markers, the duty star and door): dark enough to read at 12px on the white
+// and tinted cells and on a badge's own tint.
+export const TONE_COLOURS: Readonly<Record<Tone, string>> = { ji: '#306a50', xiong: '#98453d', ping: '#535961' };
+export const MARKER_COLOURS = { void: '#6f5688', horse: '#8c5123', duty: '#7d5a06' } as const;
 
 const ELEMENT_CHARACTERS: Readonly<Record<ElementCode, string>> = { mu: '木', huo: '火', tu: '土', jin: '金', shui: '水' };
 

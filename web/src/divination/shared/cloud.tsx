@@ -2,6 +2,7 @@
 // badges, the report progress strip, the error line and the action bar.
 import { useTranslation } from 'react-i18next';
 import { LineIcon } from '../../base';
+import { useSession } from '../../base/session/session';
 import { formatDateTime } from './dates';
 import { divinationStatusLabel, statusTextKey } from './status';
 import type { DivinationRecordBase } from './useRecordTool';
@@ -69,7 +70,6 @@ export function CloudNotices({ error, record }: { error: string; record: Divinat
 }
 
 export interface CloudActionBarProps {
-  hasSession: boolean;
   record: DivinationRecordBase | null;
   toolName: string;
   /** The tool is casting, saving or opening a record. */
@@ -77,26 +77,24 @@ export interface CloudActionBarProps {
   saving: boolean;
   reportBusy: ReportBusy;
   onHistory: () => void;
-  onRequireAuth: () => void;
   onSave: () => void;
   onGenerate: () => void;
   onReadReport: () => void;
 }
 
 export function CloudActionBar({
-  hasSession,
   record,
   toolName,
   toolBusy,
   saving,
   reportBusy,
   onHistory,
-  onRequireAuth,
   onSave,
   onGenerate,
   onReadReport,
 }: CloudActionBarProps) {
   const { t } = useTranslation('desktop');
+  const { hasSession, requireSignIn } = useSession();
   const label = record ? divinationStatusLabel(record.status) : null;
   const blocked = toolBusy || reportBusy !== '';
   return (
@@ -106,7 +104,7 @@ export function CloudActionBar({
         {t('workshop.cloud.historyTitleGeneric', { tool: toolName })}
       </button>
       {!hasSession ? (
-        <button type="button" className="workshop-primary-button" onClick={onRequireAuth}>
+        <button type="button" className="workshop-primary-button" onClick={requireSignIn}>
           <LineIcon name="user" size={16} />
           {t('workshop.cloud.signInSave')}
         </button>

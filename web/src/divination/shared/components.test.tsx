@@ -4,6 +4,7 @@ import { useState, type ReactElement } from 'react';
 import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { initI18n, type I18nStore } from '../../base/i18n';
+import { TestSession } from '../../base/session/testing';
 import { CloudActionBar, historyBusyId } from './cloud';
 import { CastButton, CategorySelect, MatterField } from './controls';
 import { HistoryEntryButton, HistoryList, type HistoryListProps } from './history';
@@ -16,7 +17,12 @@ beforeAll(async () => {
 });
 afterEach(cleanup);
 
-const draw = (ui: ReactElement) => render(<I18nextProvider i18n={store}>{ui}</I18nextProvider>);
+const draw = (ui: ReactElement, hasSession = true) =>
+  render(
+    <I18nextProvider i18n={store}>
+      <TestSession hasSession={hasSession}>{ui}</TestSession>
+    </I18nextProvider>,
+  );
 
 describe('MatterField', () => {
   function Field() {
@@ -58,8 +64,8 @@ describe('HistoryEntryButton', () => {
     [{ hasSession: true, loading: true, loaded: true }, 'Syncing cloud records…'],
     [{ hasSession: true, loading: false, loaded: true }, '4 loaded'],
     [{ hasSession: true, loading: false, loaded: false }, 'Open to load cloud records'],
-  ])('%j shows %s', (state, line) => {
-    draw(<HistoryEntryButton {...state} total={4} toolName="Meihua" onClick={vi.fn()} />);
+  ])('%j shows %s', ({ hasSession, ...state }, line) => {
+    draw(<HistoryEntryButton {...state} total={4} toolName="Meihua" onClick={vi.fn()} />, hasSession);
     const button = screen.getByRole('button');
     expect(button.querySelector('strong')?.textContent).toBe('Meihua archive');
     expect(button.querySelector('small')?.textContent).toBe(line);
@@ -176,18 +182,17 @@ describe('result card parts', () => {
   const bar = (record: DivinationRecordBase | null, hasSession = true) =>
     draw(
       <CloudActionBar
-        hasSession={hasSession}
         record={record}
         toolName="Qimen"
         toolBusy={false}
         saving={false}
         reportBusy=""
         onHistory={vi.fn()}
-        onRequireAuth={vi.fn()}
         onSave={vi.fn()}
         onGenerate={vi.fn()}
         onReadReport={vi.fn()}
       />,
+      hasSession,
     );
 
   it.each([

@@ -4,12 +4,12 @@ import { useTranslation } from 'react-i18next';
 import { LineIcon } from '../../base';
 import { ActionFailure } from '../../base/failures/ActionFailure';
 import { ListFailure } from '../../base/failures/ListFailure';
+import { useSession } from '../../base/session/session';
 import { divinationStatusLabel, statusTextKey } from './status';
 import type { DivinationRecordBase } from './useRecordTool';
 import './divination.css';
 
 export interface HistoryEntryButtonProps {
-  hasSession: boolean;
   loaded: boolean;
   loading: boolean;
   onClick: () => void;
@@ -17,8 +17,9 @@ export interface HistoryEntryButtonProps {
   total: number;
 }
 
-export function HistoryEntryButton({ hasSession, loaded, loading, onClick, toolName, total }: HistoryEntryButtonProps) {
+export function HistoryEntryButton({ loaded, loading, onClick, toolName, total }: HistoryEntryButtonProps) {
   const { t } = useTranslation('desktop');
+  const { hasSession } = useSession();
   const status = !hasSession
     ? t('workshop.cloud.signInSync')
     : loading

@@ -9,6 +9,7 @@ import { ActionFailure } from '../../base/failures/ActionFailure';
 import { ListFailure } from '../../base/failures/ListFailure';
 import { LineIcon } from '../../base/icons/LineIcon';
 import { printFailureMessage, usePrintShortcut } from '../../base/print/printView';
+import { useSession } from '../../base/session/session';
 import {
   recordStage,
   statusFilters,
@@ -24,9 +25,7 @@ import './lingjiFrame.css';
 
 export interface RecordToolFrameProps<R extends LingjiRecord> {
   state: RecordTool<R>;
-  hasSession: boolean;
   onBack: () => void;
-  onRequireAuth: () => void;
   onNotify: (text: string) => void;
   /** The tool's mark: a character, or an icon. */
   glyph: ReactNode;
@@ -74,7 +73,8 @@ export function StatusBadge({ status, text, tool }: { status: number; text: (lab
 }
 
 export function RecordToolFrame<R extends LingjiRecord>(props: RecordToolFrameProps<R>) {
-  const { state, hasSession } = props;
+  const { state } = props;
+  const { hasSession, requireSignIn } = useSession();
   const { keys } = state;
   const { t } = useTranslation('desktop');
   const open = state.openRecord;
@@ -113,7 +113,7 @@ export function RecordToolFrame<R extends LingjiRecord>(props: RecordToolFramePr
           </span>
           <h2>{t(keys.signInTitle)}</h2>
           <p>{t(keys.signInDescription)}</p>
-          <button type="button" className="primary" onClick={props.onRequireAuth}>
+          <button type="button" className="primary" onClick={requireSignIn}>
             {t('lingji.signIn')}
           </button>
         </div>

@@ -19,12 +19,10 @@ export interface RecordToolCommands<R, I> {
 
 export type BuiltInput<I> = { input: I } | { error: string };
 
+/** The session (and asking for a sign-in without one) comes from the frame. */
 export interface RecordToolOptions<R extends LingjiRecord, I> {
   tool: LingjiTool;
-  hasSession: boolean;
   onNotify: (text: string) => void;
-  onRequireAuth: () => void;
-  onSessionExpired: () => void;
   commands: RecordToolCommands<R, I>;
   /** The compose pane's input, or the code of the first rule it breaks. */
   build: () => BuiltInput<I>;

@@ -8,6 +8,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { failureText } from '../../base/commands/errors';
 import { normalizeUiLocale } from '../../base/i18n/languages';
+import { useSession } from '../../base/session/session';
 import type { RecordLine } from '../../reports/recordTool/model';
 import { need, useRecordToolCore } from '../../reports/recordTool/useRecordToolCore';
 import { LINGJI_POLL_FIRST_MS, LINGJI_POLL_INTERVAL_MS, LINGJI_POLL_RETRY_MS } from '../../reports/useReportPolling';
@@ -33,7 +34,10 @@ import type { BusyMarker, RecordTool, RecordToolOptions } from './recordToolType
 export type * from './recordToolTypes';
 
 export function useRecordTool<R extends LingjiRecord, I>(options: RecordToolOptions<R, I>): RecordTool<R> {
-  const { tool, hasSession } = options;
+  const { tool } = options;
+  const { hasSession, requireSignIn } = useSession();
+  const session = useRef({ hasSession, requireSignIn });
+  session.current = { hasSession, requireSignIn };
   const { t, i18n } = useTranslation('desktop');
   const locale = normalizeUiLocale(i18n.language);
   const keys = useMemo(() => frameKeys(tool), [tool]);
@@ -61,7 +65,6 @@ export function useRecordTool<R extends LingjiRecord, I>(options: RecordToolOpti
   };
 
   const core = useRecordToolCore<R, BusyMarker>({
-    hasSession,
     locale,
     commands: {
       list: (cursor, at) => latest.current.commands.list({ lastId: cursor, locale: at, filters: filtersRef.current }),
@@ -73,7 +76,6 @@ export function useRecordTool<R extends LingjiRecord, I>(options: RecordToolOpti
       },
     },
     onNotify: options.onNotify,
-    onSessionExpired: options.onSessionExpired,
     say: (name) => lines[name],
     follow: {
       firstMs: LINGJI_POLL_FIRST_MS,
@@ -145,8 +147,8 @@ export function useRecordTool<R extends LingjiRecord, I>(options: RecordToolOpti
 
   /** Runs an action that needs a session; without one it asks to sign in. */
   const signedIn = (action: () => void) => () => {
-    if (latest.current.hasSession) action();
-    else latest.current.onRequireAuth();
+    if (session.current.hasSession) action();
+    else session.current.requireSignIn();
   };
 
   const save = signedIn(() => {

@@ -21,10 +21,9 @@ export interface ArchiveReaderProps {
   onPrint: () => void;
   /** Why the last print did not start; '' when it did. */
   printError: string;
-  onSessionExpired: () => void;
 }
 
-export function ArchiveReader({ opened, subject, typeLabel, time, onBack, onPrint, printError, onSessionExpired }: ArchiveReaderProps) {
+export function ArchiveReader({ opened, subject, typeLabel, time, onBack, onPrint, printError }: ArchiveReaderProps) {
   const { t } = useTranslation('desktop');
   const { entry, content } = opened;
   const info = archiveTypeInfo(entry.reportType);
@@ -70,7 +69,6 @@ export function ArchiveReader({ opened, subject, typeLabel, time, onBack, onPrin
               refId={entry.id}
               refType={entry.reportType}
               title={`${subject} · ${typeLabel}`}
-              onSessionExpired={onSessionExpired}
             />
           ) : null}
         </div>

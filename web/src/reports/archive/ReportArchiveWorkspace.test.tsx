@@ -1,6 +1,5 @@
 // @vitest-environment jsdom
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
-import { I18nextProvider } from 'react-i18next';
 import { describe, expect, it, vi } from 'vitest';
 import type { CommandArgs } from '../../base/commands/bridge';
 import { callsNamed } from '../../base/commands/testing';
@@ -27,18 +26,10 @@ const { calls, handlers } = h;
 
 const d = (key: string, options: Record<string, unknown> = {}) => h.store.t(key, { ns: 'desktop', ...options });
 
-function workspace(props: Partial<ReportArchiveWorkspaceProps> = {}) {
-  return (
-    <I18nextProvider i18n={h.store as never}>
-      <ReportArchiveWorkspace
-        hasSession
-        initialTarget={null}
-        onRequireAuth={h.host.onRequireAuth}
-        onSessionExpired={h.host.onSessionExpired}
-        {...props}
-      />
-    </I18nextProvider>
-  );
+type Shown = Partial<ReportArchiveWorkspaceProps> & { hasSession?: boolean };
+
+function workspace({ hasSession = true, ...props }: Shown = {}) {
+  return h.framed(<ReportArchiveWorkspace initialTarget={null} {...props} />, hasSession);
 }
 
 async function settle(ms = 0) {
@@ -47,7 +38,7 @@ async function settle(ms = 0) {
   });
 }
 
-async function show(props: Partial<ReportArchiveWorkspaceProps> = {}) {
+async function show(props: Shown = {}) {
   const view = render(workspace(props));
   await settle();
   return view;

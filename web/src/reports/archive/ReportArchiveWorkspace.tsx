@@ -9,6 +9,7 @@ import { useTranslation } from 'react-i18next';
 import type { I18nStore } from '../../base/i18n';
 import { LineIcon } from '../../base/icons/LineIcon';
 import { printFailureMessage, usePrintShortcut } from '../../base/print/printView';
+import { useSession } from '../../base/session/session';
 import type { ReportArchiveWorkspaceProps } from '../../base/workspaceProps';
 import { ARCHIVE_POLL_INTERVAL_MS } from '../useReportPolling';
 import { registerZiweiNamespace } from '../ziweiResources';
@@ -21,11 +22,12 @@ import './reportArchive.css';
 export { ARCHIVE_POLL_INTERVAL_MS };
 export const ARCHIVE_PRINT_VIEW = 'archive-report';
 
-export function ReportArchiveWorkspace({ hasSession, initialTarget, onRequireAuth, onSessionExpired }: ReportArchiveWorkspaceProps) {
+export function ReportArchiveWorkspace({ initialTarget }: ReportArchiveWorkspaceProps) {
   const { t, i18n } = useTranslation('desktop');
+  const { hasSession, requireSignIn } = useSession();
   // The ziwei layer labels come from the ziwei texts; registering twice does nothing.
   registerZiweiNamespace(i18n as unknown as I18nStore);
-  const archive = useReportArchive({ hasSession, initialTarget, onSessionExpired });
+  const archive = useReportArchive({ initialTarget });
   const { timeText, subjectOf } = useArchiveTexts(archive.locale, archive.typeLabel);
   const opened = archive.openReport;
   // A print that does not start says why under the reader's print button.
@@ -46,7 +48,6 @@ export function ReportArchiveWorkspace({ hasSession, initialTarget, onRequireAut
           print();
         }}
         printError={printError}
-        onSessionExpired={onSessionExpired}
       />
     );
   }
@@ -91,7 +92,7 @@ export function ReportArchiveWorkspace({ hasSession, initialTarget, onRequireAut
           <LineIcon name="cloud" size={26} aria-hidden="true" />
           <h2>{t('reportArchive.signInTitle')}</h2>
           <p>{t('reportArchive.signInDescription')}</p>
-          <button type="button" onClick={onRequireAuth}>
+          <button type="button" onClick={requireSignIn}>
             {t('auth.form.signIn')}
           </button>
         </div>

@@ -4,9 +4,10 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { DESKTOP_HOST_REQUIRED, matchesErrorCode } from '../../base/commands/errors';
-import { sessionFailureText } from '../../base/failures/sessionFailure';
+import { useFailureText } from '../../base/failures/sessionFailure';
 import { useBusyAction } from '../../base/hooks/useBusyAction';
 import { normalizeUiLocale } from '../../base/i18n';
+import { useSession } from '../../base/session/session';
 import type { ReportArchiveWorkspaceProps } from '../../base/workspaceProps';
 import { ARCHIVE_POLL_INTERVAL_MS, useReportPolling } from '../useReportPolling';
 import {
@@ -53,13 +54,13 @@ function failuresOf(results: readonly PageResult[]) {
 }
 
 export interface ReportArchiveOptions {
-  hasSession: boolean;
   initialTarget: ReportArchiveWorkspaceProps['initialTarget'];
-  onSessionExpired: () => void;
 }
 
-export function useReportArchive({ hasSession, initialTarget, onSessionExpired }: ReportArchiveOptions) {
+export function useReportArchive({ initialTarget }: ReportArchiveOptions) {
   const { t, i18n } = useTranslation('desktop');
+  const { hasSession } = useSession();
+  const failureText = useFailureText();
   const locale = normalizeUiLocale(i18n.language);
 
   const targetType = initialTarget && isArchiveType(initialTarget.reportType) ? initialTarget.reportType : null;
@@ -87,17 +88,15 @@ export function useReportArchive({ hasSession, initialTarget, onSessionExpired }
   const generation = useRef(0);
   const cursors = useRef(new ArchiveCursors());
   const openedNonce = useRef<number | null>(null);
-  const expiredRef = useRef(onSessionExpired);
-  expiredRef.current = onSessionExpired;
 
   const typeLabel = useCallback((reportType: string) => t(archiveTypeInfo(reportType).labelKey), [t]);
 
   const archiveErrorText = useCallback(
     (failure: unknown, fallbackKey: string): string => {
       if (failure instanceof NoDesktopHostError) return t('ziweiDesktop.desktopHostRequired');
-      return sessionFailureText(failure, t(fallbackKey), t, () => expiredRef.current());
+      return failureText(failure, t(fallbackKey));
     },
-    [t],
+    [failureText, t],
   );
 
   /**

@@ -11,11 +11,12 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { DESKTOP_HOST_REQUIRED } from '../../base/commands/errors';
 import type { RecordReportGenerationData } from '../../base/commands';
 import { confirmAction, deleteLabel, type ConfirmAction } from '../../base/dialogs/confirm';
-import { sessionFailure, useFailureText } from '../../base/failures/sessionFailure';
+import { useEndLostSession, useFailureText } from '../../base/failures/sessionFailure';
 import { mergeNewestFirst } from '../../base/hooks/pagedList';
 import { useBusyAction, type BusyAction } from '../../base/hooks/useBusyAction';
 import { useMounted } from '../../base/hooks/useMounted';
 import { usePagedList, type PagedList } from '../../base/hooks/usePagedList';
+import { useSession } from '../../base/session/session';
 import { useFollowReport, type FollowRules } from './useFollowReport';
 import { isWriting, type RecordLine, type ReportRecord } from './model';
 
@@ -38,12 +39,11 @@ export interface RecordToolCoreCommands<R> {
   remove: (ids: number[], locale: string) => Promise<readonly number[] | undefined>;
 }
 
+/** The session (whether the list loads, and the sign-out of an expired one) comes from the frame. */
 export interface RecordToolCoreOptions<R extends ReportRecord> {
-  hasSession: boolean;
   locale: string;
   commands: RecordToolCoreCommands<R>;
   onNotify: (text: string) => void;
-  onSessionExpired: () => void;
   /** The family's wording of a line; null where it says nothing. */
   say: (line: RecordLine) => string | null;
   follow: FollowRules<R>;
@@ -118,11 +118,13 @@ export function need<T>(answer: T | undefined | null): T {
 }
 
 export function useRecordToolCore<R extends ReportRecord, M extends string>(options: RecordToolCoreOptions<R>): RecordToolCore<R, M> {
-  const { hasSession, locale } = options;
+  const { locale } = options;
+  const { hasSession } = useSession();
   const latest = useRef(options);
   latest.current = options;
   const say = useCallback((line: RecordLine) => latest.current.say(line) ?? '', []);
-  const failureLine = useFailureText(options.onSessionExpired);
+  const failureLine = useFailureText();
+  const endLostSession = useEndLostSession();
   const [error, setError] = useState('');
   const [deleteLine, setDeleteLine] = useState<DeleteLine | null>(null);
   const busy = useBusyAction<M>();
@@ -166,9 +168,7 @@ export function useRecordToolCore<R extends ReportRecord, M extends string>(opti
     merge: mergeNewestFirst,
     onDemand: options.listOnDemand,
     // The list shows its own failure with a retry (`list.failed`); a lost session still signs out.
-    onFailure: (failure) => {
-      if (sessionFailure(failure) === 'signedOut') latest.current.onSessionExpired();
-    },
+    onFailure: endLostSession,
   });
 
   const [open, setOpenState] = useState<R | null>(null);
@@ -211,7 +211,6 @@ export function useRecordToolCore<R extends ReportRecord, M extends string>(opti
     setOpen,
     setProgress,
     isDone: (status) => latest.current.isDone(status),
-    onSignedOut: () => latest.current.onSessionExpired(),
     onFailed: (failure) => {
       const line = latest.current.say('refreshFailed');
       if (line !== null) showFailure(failure, line);

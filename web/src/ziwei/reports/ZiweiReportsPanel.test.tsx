@@ -1,7 +1,6 @@
 // @vitest-environment jsdom
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { useLayoutEffect } from 'react';
-import { I18nextProvider } from 'react-i18next';
 import { describe, expect, it, vi } from 'vitest';
 import type { BaziChartRecord } from '../../engine/calendar';
 import { chartRecord, reportPanelHarness } from '../../reports/testing';
@@ -50,20 +49,20 @@ const h = reportPanelHarness({
 });
 const { calls, handlers, toasts } = h;
 
-function panel(props: Partial<ZiweiReportsPanelProps> = {}) {
-  return (
-    <I18nextProvider i18n={h.store as never}>
-      <ZiweiReportsPanel
-        chart={CHART}
-        dayDivide="forward"
-        hasSession
-        mode="reports"
-        {...h.host}
-        record={record()}
-        targetDate="2025-03-10"
-        {...props}
-      />
-    </I18nextProvider>
+type Shown = Partial<ZiweiReportsPanelProps> & { hasSession?: boolean };
+
+function panel({ hasSession = true, ...props }: Shown = {}) {
+  return h.framed(
+    <ZiweiReportsPanel
+      chart={CHART}
+      dayDivide="forward"
+      mode="reports"
+      {...h.host}
+      record={record()}
+      targetDate="2025-03-10"
+      {...props}
+    />,
+    hasSession,
   );
 }
 
@@ -73,7 +72,7 @@ async function settle(ms = 0) {
   });
 }
 
-async function show(props: Partial<ZiweiReportsPanelProps> = {}) {
+async function show(props: Shown = {}) {
   const view = render(panel(props));
   await settle();
   return view;

@@ -68,7 +68,6 @@ import './ziweiReports.css';
 export interface ZiweiReportsPanelProps extends ReportPanelHostProps {
   chart: SlotChart;
   dayDivide: DayDivideSetting;
-  hasSession: boolean;
   mode: 'reports' | 'history';
   record: BaziChartRecord;
   targetDate: string;
@@ -91,12 +90,12 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
   const { t, i18n } = useTranslation('desktop');
   // The cards and statuses read the ziwei texts; registering twice does nothing.
   registerZiweiNamespace(i18n as unknown as I18nStore);
-  const { record, hasSession, mode, chart, targetDate, dayDivide } = props;
+  const { record, mode, chart, targetDate, dayDivide } = props;
   const locale = normalizeUiLocale(i18n.language);
   const baziId = ziweiReportBaziId(record);
   const slots = useMemo(() => ziweiReportSlots(chart, targetDate), [chart, targetDate]);
 
-  const { host: callbacks, notify, errorText, signOutIfLost, alive } = useReportPanelHost(props, t);
+  const { hasSession, requireSignIn, notify, errorText, signOutIfLost, alive } = useReportPanelHost(props, t);
 
   const [entries, setEntries] = useState<ReportSummaryData[]>([]);
   const [paging, setPaging] = useState<Record<string, Paging>>({});
@@ -229,7 +228,7 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
   // Ordering -----------------------------------------------------------------
   const ask = (slot: ZiweiReportSlot) => {
     if (!hasSession) {
-      callbacks.current.onRequireAuth();
+      requireSignIn();
       notify(t('ziweiDesktop.signInForReports'));
       return;
     }
@@ -295,7 +294,6 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
         chatTitle={`${heading}${SEP}${t(LAYER_LABEL_KEYS[layerOfType(openReport.reportType)])}`}
         onBack={reader.close}
         onPrintFailed={(failure) => notify(printFailureMessage(failure, t))}
-        onSessionExpired={() => callbacks.current.onSessionExpired()}
       />
     );
   }
@@ -317,7 +315,7 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
           <LineIcon name="cloud" size={25} aria-hidden="true" />
           <strong>{t('ziweiDesktop.signInForReports')}</strong>
           <p>{t('ziweiDesktop.signInForReportsDesc')}</p>
-          <button type="button" className="ziwei-report-action" onClick={() => callbacks.current.onRequireAuth()}>
+          <button type="button" className="ziwei-report-action" onClick={requireSignIn}>
             {t('auth.form.signIn')}
           </button>
         </div>
