@@ -64,8 +64,12 @@ for (const size of SIZES) {
        const list = document.querySelector('.record-list');
        // The cards shown: a list changed a moment ago may still hold the cards
        // of the one before, hidden from everyone, until they are taken out.
-       const shownCards = () => [...list.querySelectorAll('.record-card-item')].filter((c) => !c.closest('[aria-hidden="true"]'));
-       const listed = () => shownCards().length;
+       // Read through the list's shown containers only: walking the hidden
+       // cards too (ten thousand after a keystroke at that size) would put the
+       // benchmark's own reading into the frames it times.
+       const shownBoxes = () => [...list.children].filter((box) => box.getAttribute('aria-hidden') !== 'true');
+       const shownCards = () => shownBoxes().flatMap((box) => [...box.querySelectorAll('.record-card-item')]);
+       const listed = () => shownBoxes().reduce((n, box) => n + box.querySelectorAll('.record-card-item').length, 0);
        const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
        const more = () => document.querySelector('.record-load-more:not([disabled])');
        const grown = (before) => new Promise((resolve) => {
@@ -95,9 +99,11 @@ for (const size of SIZES) {
        };
        const cardNames = (n) => {
          const names = [];
-         for (const card of list.querySelectorAll('.record-card-item')) {
-           if (names.length >= n) break;
-           if (!card.closest('[aria-hidden="true"]')) names.push(card.querySelector('.record-card-title strong').textContent);
+         for (const box of shownBoxes()) {
+           for (const card of box.querySelectorAll('.record-card-item')) {
+             if (names.length >= n) return names;
+             names.push(card.querySelector('.record-card-title strong').textContent);
+           }
          }
          return names;
        };
