@@ -1,11 +1,11 @@
 // @vitest-environment jsdom
-import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen} from '@testing-library/react';
 import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { initI18n, type I18nStore } from '../i18n';
 import { TestSession } from '../session/testing';
 import { toBaziChartRecord, type ChartRecord } from './chartRecord';
-import { FIRST_CARDS_DRAWN, RECORD_CARD_RUN, SHORT_LIST } from './RecordCards';
+import { CARD_GAP, CARD_HEIGHT_GUESS, CARDS_BEYOND_VIEW, VIEW_HEIGHT_GUESS } from './RecordCards';
 import { EmptyRecordPanel, RecordSidebar } from './RecordSidebar';
 import type { RecordList } from './useRecordList';
 
@@ -110,61 +110,67 @@ describe('a long list', () => {
       </I18nextProvider>
     );
   }
-  // The names on the cards the list shows (not those of runs hidden until redrawn).
-  const shownNames = () =>
-    [...document.querySelectorAll('.record-card-runs:not(.leftover) .record-card strong')].map((e) => e.textContent);
-  const drawnInFull = () => document.querySelectorAll('.record-card-runs.leftover').length === 0;
+  // The cards in the page, in the order of the page, with their places in the list.
+  const inPage = () =>
+    [...document.querySelectorAll('.record-card-item')].map((item) => ({
+      name: item.querySelector('.record-card strong')!.textContent,
+      at: Number(item.getAttribute('aria-posinset')),
+      of: Number(item.getAttribute('aria-setsize')),
+    }));
+  const names = () => inPage().map((card) => card.name);
+  // jsdom lays nothing out: the list's height is the guess, every card is as tall as the guess.
+  const PITCH = CARD_HEIGHT_GUESS + CARD_GAP;
+  const IN_VIEW = Math.ceil(VIEW_HEIGHT_GUESS / PITCH) + CARDS_BEYOND_VIEW;
+  const scrollTo = (top: number) => {
+    const list = screen.getByRole('list');
+    Object.defineProperty(list, 'scrollTop', { value: top, configurable: true, writable: true });
+    fireEvent.scroll(list);
+  };
 
-  it('draws what fills the list at once and the rest frame by frame, every card in order', async () => {
-    const records = many(4 * RECORD_CARD_RUN + 7);
+  it('has only the cards in view in the page, each telling its place in the whole list', () => {
+    const records = many(10_000);
     render(view(records, records));
-    expect(shownNames()).toEqual(records.slice(0, FIRST_CARDS_DRAWN).map((r) => r.name));
-    await waitFor(() => expect(shownNames()).toEqual(records.map((r) => r.name)));
+    expect(inPage()).toEqual(records.slice(0, IN_VIEW).map((r, i) => ({ name: r.name, at: i + 1, of: 10_000 })));
+    // The list's box is as tall as every card, so the scroll bar stands for the whole list.
+    expect((document.querySelector('.record-card-window') as HTMLElement).style.height).toBe(`${10_000 * PITCH - CARD_GAP}px`);
+    expect(screen.getAllByRole('listitem')).toHaveLength(IN_VIEW);
   });
 
-  it('draws a further page in the frame it arrives, and moves the selection between runs', async () => {
-    const records = many(2 * RECORD_CARD_RUN + 7);
-    const first = records.slice(0, 2 * RECORD_CARD_RUN - 13);
-    const { rerender } = render(view(first, first, first[RECORD_CARD_RUN + 3]!));
-    await waitFor(() => expect(shownNames()).toHaveLength(first.length));
-    rerender(view(records, records, records[RECORD_CARD_RUN + 3]!));
-    expect(shownNames()).toEqual(records.map((r) => r.name));
+  it('draws the cards scrolled to, and keeps the focused card in the page wherever the list is scrolled', () => {
+    const records = many(10_000);
+    render(view(records, records));
+    const first = document.querySelector('.record-card') as HTMLButtonElement;
+    first.focus();
+    scrollTo(5000 * PITCH);
+    const at = inPage().map((card) => card.at);
+    expect(at[0]).toBe(1);
+    expect(at.slice(1)).toEqual(Array.from({ length: at.length - 1 }, (_, i) => 5001 - CARDS_BEYOND_VIEW + i));
+    expect(at).toContain(5001 + Math.floor(VIEW_HEIGHT_GUESS / PITCH));
+    expect(document.activeElement).toBe(first);
+    first.blur();
+    scrollTo(9990 * PITCH);
+    expect(inPage().at(-1)).toEqual({ name: 'R10000', at: 10_000, of: 10_000 });
+    expect(inPage()[0]!.at).toBeGreaterThan(1);
+  });
+
+  it('keeps its place for a further page and a selection, and starts at the top for a list of other records', () => {
+    const records = many(200, (i) => `${i % 7 === 0 ? 'Match' : 'Other'} ${i + 1}`);
+    const first = records.slice(0, 180);
+    const { rerender } = render(view(records, first, first[100]!));
+    scrollTo(95 * PITCH);
+    const place = inPage().map((card) => card.at);
+    rerender(view(records, records, records[100]!));
+    expect(inPage().map((card) => card.at)).toEqual(place);
+    expect(inPage()[0]!.of).toBe(200);
     const pressed = () => [...document.querySelectorAll('.record-card[aria-pressed=true] strong')].map((e) => e.textContent);
-    expect(pressed()).toEqual([`R${RECORD_CARD_RUN + 4}`]);
-    rerender(view(records, records, records[2 * RECORD_CARD_RUN + 6]!));
-    expect(pressed()).toEqual([`R${2 * RECORD_CARD_RUN + 7}`]);
-    rerender(view(records, records, records[0]!));
-    expect(pressed()).toEqual(['R1']);
-  });
-
-  const matches = (i: number) => i % 7 === 0;
-  const every = () => true;
-  it.each([
-    ['narrows', every, matches],
-    ['widens', matches, every],
-  ])('a search that %s the list shows only its matches at once and ends drawn in full', async (_, before, after) => {
-    const records = many(5 * RECORD_CARD_RUN, (i) => `${matches(i) ? 'Match' : 'Other'} ${i + 1}`);
-    const from = records.filter((_, i) => before(i));
-    const to = records.filter((_, i) => after(i));
-    const { rerender } = render(view(records, from));
-    await waitFor(() => expect(drawnInFull() && shownNames().length === from.length).toBe(true));
-    rerender(view(records, to));
-    // In the frame of the change: the first matches in order, nothing of the
-    // earlier list besides them; its cards are hidden, not yet taken out.
-    const now = shownNames();
-    expect(now.length).toBeGreaterThanOrEqual(Math.min(to.length, FIRST_CARDS_DRAWN));
-    expect(now).toEqual(to.slice(0, now.length).map((r) => r.name));
-    // A long list's cards are hidden, not yet taken out; a short one's are gone.
-    const hidden = document.querySelector('.record-card-runs.leftover');
-    if (from.length > SHORT_LIST) {
-      expect(hidden?.getAttribute('aria-hidden')).toBe('true');
-      expect(hidden?.querySelectorAll('.record-card-item')).toHaveLength(from.length);
-    } else {
-      expect(hidden).toBeNull();
-    }
-    await waitFor(() => expect(drawnInFull() && shownNames().length === to.length).toBe(true));
-    expect(shownNames()).toEqual(to.map((r) => r.name));
-    expect(document.querySelectorAll('.record-card-item')).toHaveLength(to.length);
+    expect(pressed()).toEqual(['Other 101']);
+    rerender(view(records, records, records[97]!));
+    expect(pressed()).toEqual(['Other 98']);
+    expect(inPage().map((card) => card.at)).toEqual(place);
+    const matches = records.filter((_, i) => i % 7 === 0);
+    rerender(view(records, matches, records[97]!));
+    expect(screen.getByRole('list').scrollTop).toBe(0);
+    expect(names()).toEqual(matches.slice(0, IN_VIEW).map((r) => r.name));
   });
 });
 

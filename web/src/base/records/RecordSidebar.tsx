@@ -121,8 +121,7 @@ export function RecordSidebar({ list, chartSystem, onChartSystemChange }: Record
         <p className="record-search-note">{t('record.searchReplacedList', { count: list.searchReplaced })}</p>
       ) : null}
 
-      <div className="record-list" role="list">
-        <RecordCards records={list.visible} selectedId={list.selectedRecord?.id ?? null} onSelect={list.select} />
+      <RecordCards records={list.visible} selectedId={list.selectedRecord?.id ?? null} onSelect={list.select}>
         {list.visible.length === 0 && !list.loadFailed ? (
           <div className="record-list-empty">
             <p>{!blankQuery ? t('record.empty') : hasSession ? t('record.emptyLibrary') : t('record.sidebarSignedOut')}</p>
@@ -133,7 +132,7 @@ export function RecordSidebar({ list, chartSystem, onChartSystemChange }: Record
             ) : null}
           </div>
         ) : null}
-      </div>
+      </RecordCards>
 
       {list.canLoadMore ? (
         <button type="button" className="record-load-more" disabled={list.loadingMore} onClick={list.loadMore}>
