@@ -123,6 +123,8 @@ export function RecordCards({
   onSelect: (id: string) => void;
   children?: ReactNode;
 }) {
+  const { i18n } = useTranslation('desktop');
+  const language = i18n.language;
   const listBox = useRef<HTMLDivElement>(null);
   const box = useRef<HTMLDivElement>(null);
   const [cardHeight, setCardHeight] = useState(CARD_HEIGHT_GUESS);
@@ -180,21 +182,13 @@ export function RecordCards({
   }, []);
 
   const hasCards = records.length > 0;
-  // Every card is as tall as the first one drawn (the style keeps each card's
-  // lines to one): measured again when the language or the fonts change it.
+  // Every card is as tall as the next (the style keeps each of its lines to
+  // one): the height is read from a card drawn, after each change, so that a
+  // change of language or of the fonts places the cards anew.
   useLayoutEffect(() => {
-    const card = box.current?.querySelector<HTMLElement>('.record-card-item');
-    if (!card) return undefined;
-    const measure = () => {
-      const height = card.offsetHeight;
-      if (height > 0) setCardHeight(height);
-    };
-    measure();
-    if (typeof ResizeObserver === 'undefined') return undefined;
-    const resize = new ResizeObserver(measure);
-    resize.observe(card);
-    return () => resize.disconnect();
-  }, [hasCards]);
+    const height = box.current?.querySelector<HTMLElement>('.record-card-item')?.offsetHeight ?? 0;
+    if (height > 0 && height !== cardHeight) setCardHeight(height);
+  }, [records, range.first, range.end, cardHeight, language]);
 
   const onFocus = useCallback((event: FocusEvent<HTMLDivElement>) => {
     const item = (event.target as HTMLElement).closest<HTMLElement>('.record-card-item');
