@@ -9,9 +9,14 @@
 //   the first records that match; beside it, the longest time between two
 //   frames while the keystrokes run (how long the window stopped answering);
 // - then, with the search cleared and the list paged to that size again,
-//   loading each further page (a press of "Load more" until the frame after
-//   its cards are in the list) and selecting a record (a click on a card
-//   until the frame after the chart shows it).
+//   loading each further page (the list scrolled to its end, a press of
+//   "Load more" until the frame after the page's first card is in the list)
+//   and selecting a record (a click on a card until the frame after the chart
+//   shows it).
+// Only the cards in the list's view are in the page, each with its place in
+// the list (aria-posinset) and the list's length (aria-setsize): the number
+// listed is read from those, and the names the search must show are read
+// once, untimed, by scrolling the list through.
 // The goals: the same cost at 10,000 records listed as at 20 (a page and a
 // selection within 2x, a keystroke within 1.2x), and no pause of more than
 // one frame while typing. Needs the stand-in; run with bench/records/run.
@@ -62,28 +67,33 @@ for (const size of SIZES) {
       `const done = arguments[arguments.length - 1];
        const [size, pages, selects, keystrokes] = arguments;
        const list = document.querySelector('.record-list');
-       // The cards shown: a list changed a moment ago may still hold the cards
-       // of the one before, hidden from everyone, until they are taken out.
-       // Read through the list's shown containers only: walking the hidden
-       // cards too (ten thousand after a keystroke at that size) would put the
-       // benchmark's own reading into the frames it times.
-       const shownBoxes = () => [...list.children].filter((box) => box.getAttribute('aria-hidden') !== 'true');
-       const shownCards = () => shownBoxes().flatMap((box) => [...box.querySelectorAll('.record-card-item')]);
-       const listed = () => shownBoxes().reduce((n, box) => n + box.querySelectorAll('.record-card-item').length, 0);
+       // Only the cards in the list's view (and a few beyond) are in the page,
+       // each telling its place in the whole list and the list's length.
+       const shownCards = () => [...list.querySelectorAll('.record-card-item')];
+       const listed = () => Number(list.querySelector('.record-card-item')?.getAttribute('aria-setsize') ?? 0);
+       const cardAt = (place) => list.querySelector('.record-card-item[aria-posinset="' + place + '"]');
        const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
        const more = () => document.querySelector('.record-load-more:not([disabled])');
+       // The page's first card is in the list: the list is at its end, as a
+       // user's is who pressed "Load more" to see what follows.
+       const arrived = (before) => listed() > before && cardAt(before + 1) !== null;
        const grown = (before) => new Promise((resolve) => {
-         if (listed() > before) return resolve();
+         if (arrived(before)) return resolve();
          const watch = new MutationObserver(() => {
-           if (listed() <= before) return;
+           if (!arrived(before)) return;
            watch.disconnect();
            resolve();
          });
          // Cards may go into a run of the list already drawn, not only as its children.
          watch.observe(list, { childList: true, subtree: true });
        });
+       const toEnd = async () => {
+         list.scrollTop = list.scrollHeight;
+         await frame();
+       };
        const nextPage = async () => {
          while (!more()) await frame();
+         await toEnd();
          const before = listed();
          const t = performance.now();
          more().click();
@@ -97,14 +107,19 @@ for (const size of SIZES) {
          Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, value);
          input.dispatchEvent(new Event('input', { bubbles: true }));
        };
-       const cardNames = (n) => {
+       const nameOf = (card) => card.querySelector('.record-card-title strong').textContent;
+       const cardNames = (n) => shownCards().slice(0, n).map(nameOf);
+       // Every listed record's name, read by scrolling the list through once.
+       const everyName = async () => {
          const names = [];
-         for (const box of shownBoxes()) {
-           for (const card of box.querySelectorAll('.record-card-item')) {
-             if (names.length >= n) return names;
-             names.push(card.querySelector('.record-card-title strong').textContent);
-           }
+         for (let top = 0; ; top += Math.max(1, list.clientHeight)) {
+           list.scrollTop = top;
+           await frame();
+           for (const card of shownCards()) names[Number(card.getAttribute('aria-posinset')) - 1] = nameOf(card);
+           if (list.scrollTop + list.clientHeight >= list.scrollHeight - 1) break;
          }
+         list.scrollTop = 0;
+         await frame();
          return names;
        };
        // The search goes on in the window: after each keystroke the first
@@ -112,7 +127,8 @@ for (const size of SIZES) {
        // query (every record's other fields match "s" alike, none matches
        // "seed 1").
        const searchTimes = async (keystrokes) => {
-         const names = cardNames(Infinity);
+         const names = await everyName();
+         if (names.length !== listed() || names.includes(undefined)) throw new Error('read ' + names.length + ' names of ' + listed());
          const steps = ['S', 'Se', 'See', 'Seed', 'Seed ', 'Seed 1', 'Seed 12', 'Seed 1', 'Seed ', 'Seed', 'See', 'Se'];
          const times = [];
          const gaps = [];
