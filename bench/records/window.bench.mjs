@@ -143,6 +143,8 @@ for (const size of SIZES) {
            }
          })();
          const changing = [];
+         // The share of a keystroke spent in the page's script (the input's handlers, the list drawn anew).
+         const scripted = [];
          let matchedBefore = names.length;
          for (let i = 0; i < keystrokes; i++) {
            const query = steps[i % steps.length];
@@ -154,6 +156,7 @@ for (const size of SIZES) {
            const shows = () => cardNames(want.length).join('|') === want.join('|');
            const t = performance.now();
            type(query);
+           if (changes) scripted.push(performance.now() - t);
            const deadline = t + 20000;
            await new Promise((resolve, reject) => {
              if (shows()) return resolve();
@@ -175,7 +178,7 @@ for (const size of SIZES) {
          typing = false;
          await frames;
          gaps.sort((a, b) => b - a);
-         return { times, changing, longest: gaps[0], late: gaps.filter((g) => g > 34).length, frames: gaps.length, next: gaps.slice(1, 3) };
+         return { times, changing, scripted, longest: gaps[0], late: gaps.filter((g) => g > 34).length, frames: gaps.length, next: gaps.slice(1, 3) };
        };
        (async () => {
          while (listed() < size) await nextPage();
@@ -193,7 +196,7 @@ for (const size of SIZES) {
          const cards = shownCards().slice(0, 3);
          const selectTimes = [];
          for (let i = 0; i < selects + 2; i++) {
-           const target = cards.find((c) => !c.textContent.includes(shownName()));
+           const target = cards.find((c) => nameOf(c).trim() !== shownName());
            const name = target.querySelector('.record-card-title strong').textContent.trim();
            const t = performance.now();
            target.querySelector('button').click();
@@ -219,7 +222,7 @@ for (const size of SIZES) {
     );
     console.log(
       `records ${size} (${result.searchedAt} listed): a search keystroke that changes the list, to the frame after its matches are in view ${show(keystroke)} ` +
-        `(any keystroke ${show(anyKeystroke)}); ` +
+        `(any keystroke ${show(anyKeystroke)}; of a keystroke that changes the list, in the page's script ${show(stats(result.search.scripted))}); ` +
         `while typing, the longest time between two frames ${result.search.longest.toFixed(1)} ms (then ${result.search.next.map((g) => g.toFixed(1)).join(', ')}), ` +
         `${result.search.late} of ${result.search.frames} frames more than two frame times after the one before`,
     );
