@@ -13,6 +13,7 @@ import type {
   WorkspaceProps,
   ZiweiWorkspaceProps,
 } from '../base/workspaceProps';
+import { whenIdle } from '../base/whenIdle';
 
 /**
  * A chunk's module: its component, and optionally the work its first drawing
@@ -125,14 +126,6 @@ export function prefetchWorkspaces(): void {
     });
   };
   whenIdle(next);
-}
-
-type IdleWindow = { requestIdleCallback?: (run: () => void, options?: { timeout: number }) => number };
-
-function whenIdle(run: () => void): void {
-  const idle = (globalThis as IdleWindow).requestIdleCallback;
-  if (typeof idle === 'function') idle(run, { timeout: 1000 });
-  else setTimeout(run, 50);
 }
 
 /** Lets every chunk whose load failed be fetched again the next time it is drawn. */

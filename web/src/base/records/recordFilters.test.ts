@@ -3,6 +3,7 @@ import { toBaziChartRecord } from './chartRecord';
 import {
   dayMonthFormat,
   filterRecordsByView,
+  readSearchTextsAhead,
   relativeTimeFormat,
   relativeTimeLabel,
   searchRecords,
@@ -93,5 +94,36 @@ describe('the formatters of the time labels', () => {
     expect(japanese).not.toBe(english);
     expect(relativeTimeLabel(old, 'en', NOW)).toBe(english);
     expect(relativeTimeLabel(new Date(NOW - 5 * 60_000).toISOString(), 'es', NOW)).toBe('hace 5 minutos');
+  });
+});
+
+describe('readSearchTextsAhead', () => {
+  it('reads every text once, in idle slices, so that a search reads none again; stopping ends the reading', () => {
+    const many = Array.from({ length: 5000 }, (_, i) => toBaziChartRecord({ id: i + 1, name: `Seed ${i + 1}` }));
+    const read: string[] = [];
+    const text = (record: (typeof many)[number]) => {
+      read.push(record.id);
+      // Slow enough that the reading takes more than one slice.
+      for (const until = performance.now() + 0.01; performance.now() < until; );
+      return record.name;
+    };
+    const slices: Array<() => void> = [];
+    readSearchTextsAhead(many, text, (run) => slices.push(run));
+    let ran = 0;
+    while (slices.length > 0) {
+      slices.shift()!();
+      ran += 1;
+    }
+    expect(ran).toBeGreaterThan(1);
+    expect(read).toEqual(many.map((r) => r.id));
+    expect(searchRecords(many, 'seed 4999', text).map((r) => r.name)).toEqual(['Seed 4999']);
+    expect(read).toHaveLength(many.length);
+
+    const others = many.map((r) => ({ ...r }));
+    const later: Array<() => void> = [];
+    const stop = readSearchTextsAhead(others, text, (run) => later.push(run));
+    stop();
+    later.shift()!();
+    expect(read).toHaveLength(many.length);
   });
 });

@@ -1,4 +1,5 @@
 import { formatLocalDate } from '../dates/localDates';
+import { whenIdle } from '../whenIdle';
 import type { ChartRecord } from './chartRecord';
 
 export const RECORD_CATEGORIES = [
@@ -70,6 +71,38 @@ function searchText(record: ChartRecord, text: RecordSearchText): string {
     texts.set(record, found);
   }
   return found;
+}
+
+// A slice of the reading ahead: short enough to leave the frame its time.
+const READ_AHEAD_SLICE_MS = 4;
+
+/**
+ * Reads the search text of each of `records` ahead of the first keystroke, a
+ * slice at a time while the window is idle: reading ten thousand records'
+ * texts at once would hold that keystroke a third of a second. Returns the
+ * function that stops the reading (the list or the language changed).
+ */
+export function readSearchTextsAhead(
+  records: readonly ChartRecord[],
+  text: RecordSearchText,
+  idle: (run: () => void) => void = whenIdle,
+): () => void {
+  let at = 0;
+  let stopped = false;
+  const slice = () => {
+    if (stopped) return;
+    const until = performance.now() + READ_AHEAD_SLICE_MS;
+    while (at < records.length) {
+      searchText(records[at]!, text);
+      at += 1;
+      if (at % 32 === 0 && performance.now() >= until) break;
+    }
+    if (at < records.length) idle(slice);
+  };
+  idle(slice);
+  return () => {
+    stopped = true;
+  };
 }
 
 /** Records whose text holds the query; `text` should be one function per language, for its cache to hold. */

@@ -13,7 +13,7 @@ import {
   type BaziRecordMutationInput,
 } from '../commands';
 import { defaultChartRecordFromProfile, toBaziChartRecord, type ChartRecord, type RecordSource } from './chartRecord';
-import { recordSearchText, searchRecords, visibleRecords, type RecordCategory, type RecordView } from './recordFilters';
+import { readSearchTextsAhead, recordSearchText, searchRecords, visibleRecords, type RecordCategory, type RecordView } from './recordFilters';
 import { confirmAction, deleteLabel, type ConfirmAction } from '../dialogs/confirm';
 import { failureMessage } from '../failures/failureMessage';
 import { sessionFailure, useFailureText } from '../failures/sessionFailure';
@@ -260,6 +260,8 @@ export function useRecordList(host: RecordListHost) {
   // One reading of the records per language, so the search keeps their texts between keystrokes.
   const { locale } = host;
   const shownText = useMemo(() => (record: ChartRecord) => recordSearchText(record, hostRef.current.t, locale), [locale]);
+  // The texts are read while the window is idle, so that the first keystroke only searches them.
+  useEffect(() => readSearchTextsAhead(records, shownText), [records, shownText]);
   const visible = useMemo(
     () => visibleRecords(records, category, query, view, Date.now(), shownText),
     [records, category, query, view, shownText],
