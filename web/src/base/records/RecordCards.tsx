@@ -12,8 +12,14 @@ import { currentUiLocale } from '../i18n';
 import type { ChartRecord } from './chartRecord';
 import { relativeTimeLabel } from './recordFilters';
 
+type Translate = ReturnType<typeof useTranslation<'desktop'>>['t'];
+
 interface RecordCardProps {
   record: ChartRecord;
+  /** The list's texts and language, read once for all its cards (each card subscribing to them costs a keystroke dearly). */
+  t: Translate;
+  language: string;
+  uiLocale: string;
   selected: boolean;
   onSelect: (id: string) => void;
   index: number;
@@ -21,10 +27,9 @@ interface RecordCardProps {
   top: number;
 }
 
-// A card draws again only when its record, its place or its selection
-// changes: a selection redraws two cards, however many are listed.
-const RecordCard = memo(function RecordCard({ record, selected, onSelect, index, total, top }: RecordCardProps) {
-  const { t, i18n } = useTranslation('desktop');
+// A card draws again only when its record, its place, its selection or the
+// language changes: a selection redraws two cards, however many are listed.
+const RecordCard = memo(function RecordCard({ record, t, language, uiLocale, selected, onSelect, index, total, top }: RecordCardProps) {
   return (
     <div
       role="listitem"
@@ -46,11 +51,11 @@ const RecordCard = memo(function RecordCard({ record, selected, onSelect, index,
         <span className="record-card-body">
           <span className="record-card-title">
             <strong>{record.name}</strong>
-            <time>{relativeTimeLabel(record.updatedAt, currentUiLocale(i18n), Date.now())}</time>
+            <time>{relativeTimeLabel(record.updatedAt, uiLocale, Date.now())}</time>
           </span>
           <span className="record-card-meta">
             {record.gender === '女' ? t('gender.female') : t('gender.male')} ·{' '}
-            {formatLocalDate(record.birthDate.slice(0, 10), i18n.language) || record.birthDate.slice(0, 10)}
+            {formatLocalDate(record.birthDate.slice(0, 10), language) || record.birthDate.slice(0, 10)}
           </span>
           <span className="record-card-tags">
             <span className={`record-state state-${record.status}`}>{t(`record.status.${record.status}`)}</span>
@@ -123,8 +128,9 @@ export function RecordCards({
   onSelect: (id: string) => void;
   children?: ReactNode;
 }) {
-  const { i18n } = useTranslation('desktop');
+  const { t, i18n } = useTranslation('desktop');
   const language = i18n.language;
+  const uiLocale = currentUiLocale(i18n);
   const listBox = useRef<HTMLDivElement>(null);
   const box = useRef<HTMLDivElement>(null);
   const [cardHeight, setCardHeight] = useState(CARD_HEIGHT_GUESS);
@@ -225,6 +231,9 @@ export function RecordCards({
               <RecordCard
                 key={record.id}
                 record={record}
+                t={t}
+                language={language}
+                uiLocale={uiLocale}
                 selected={record.id === selectedId}
                 onSelect={onSelect}
                 index={index}
