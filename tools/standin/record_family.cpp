@@ -202,10 +202,11 @@ std::int64_t RecordRoutes::add(std::int64_t user, const std::vector<Value>& own)
   std::vector<Value> values = {user, family_.word};
   values.insert(values.end(), own.begin(), own.end());
   values.insert(values.end(), {now, now});
-  s_.db().exec(std::string("INSERT INTO ") + t.name + " (user_id, " + t.word_column + names +
-                   ", created_at, updated_at) VALUES (?, ?" + marks + ", ?, ?)",
-               values);
-  return s_.db().last_insert_id();
+  const auto rows =
+      s_.db().query(std::string("INSERT INTO ") + t.name + " (user_id, " + t.word_column + names +
+                        ", created_at, updated_at) VALUES (?, ?" + marks + ", ?, ?) RETURNING id",
+                    values);
+  return std::get<std::int64_t>(rows.at(0).at(0));
 }
 
 void RecordRoutes::set_job(std::int64_t id, std::int64_t job) {
