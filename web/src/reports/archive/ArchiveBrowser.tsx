@@ -1,9 +1,10 @@
 // The archive's list side: the family and type choices with their counts,
 // the search and status filters, the merged list (or its failure with a
 // retry, its loading line or its empty state) and the older pages.
+import { memo, useMemo } from 'react';
 import { useTranslation } from 'react-i18next';
 import { LineIcon } from '../../base/icons/LineIcon';
-import { FAMILY_LABELS, useArchiveTexts } from './archiveTexts';
+import { FAMILY_LABELS, useArchiveTexts, type ArchiveTexts } from './archiveTexts';
 import {
   ARCHIVE_FAMILIES,
   archiveEntryKey,
@@ -116,6 +117,18 @@ export function ArchiveBrowser({ archive }: { archive: ReportArchive }) {
 function ArchiveList({ archive }: { archive: ReportArchive }) {
   const { t } = useTranslation('desktop');
   const { shown, filtersSet, type, family, typeLabel } = archive;
+  const texts = useArchiveTexts(archive.locale, typeLabel);
+  const rowTexts = useMemo<RowTexts>(
+    () => ({
+      ...texts,
+      typeLabel,
+      opening: t('reportArchive.opening'),
+      generating: t('reportArchive.statusGenerating'),
+      completed: t('reportArchive.statusCompleted'),
+      failed: t('reportArchive.statusFailed'),
+    }),
+    [t, texts, typeLabel],
+  );
   if (archive.error !== '') {
     return (
       <div className="report-archive-error">
@@ -158,47 +171,80 @@ function ArchiveList({ archive }: { archive: ReportArchive }) {
           </button>
         ) : null}
       </div>
-      <ul className="report-archive-list">
-        {shown.map((entry) => (
-          <ArchiveRow key={archiveEntryKey(entry)} archive={archive} entry={entry} />
-        ))}
-      </ul>
+      {/* While a report opens, no other opens: the fieldset disables every row's button at once, so the rows are not drawn again. */}
+      <fieldset className="report-archive-rows" disabled={archive.opening !== ''}>
+        <ul className="report-archive-list">
+          {shown.map((entry) => {
+          const key = archiveEntryKey(entry);
+            return (
+              <ArchiveRow
+                key={key}
+                entry={entry}
+                texts={rowTexts}
+                progress={archive.progress[key]}
+                opening={archive.opening === key}
+                target={archive.isTarget(entry)}
+                onOpen={archive.openEntry}
+              />
+            );
+          })}
+        </ul>
+      </fieldset>
     </>
   );
 }
 
-function ArchiveRow({ archive, entry }: { archive: ReportArchive; entry: ReportArchiveEntry }) {
-  const { t } = useTranslation('desktop');
-  const { timeText, subjectOf } = useArchiveTexts(archive.locale, archive.typeLabel);
-  const key = archiveEntryKey(entry);
+interface RowTexts extends ArchiveTexts {
+  typeLabel: (reportType: string) => string;
+  opening: string;
+  generating: string;
+  completed: string;
+  failed: string;
+}
+
+interface ArchiveRowProps {
+  entry: ReportArchiveEntry;
+  texts: RowTexts;
+  /** The progress last told of a report being written. */
+  progress: number | undefined;
+  /** This report is being opened. */
+  opening: boolean;
+  /** The report a message asked to open. */
+  target: boolean;
+  onOpen: (entry: ReportArchiveEntry) => void;
+}
+
+// A row is drawn again only when what it shows changes: with a thousand
+// reports listed, a further page, a keystroke or a progress answer draws the
+// rows it touches, not the whole list.
+const ArchiveRow = memo(function ArchiveRow({ entry, texts, progress, opening, target, onOpen }: ArchiveRowProps) {
   const info = archiveTypeInfo(entry.reportType);
   const completed = isArchiveEntryCompleted(entry);
   const isGenerating = isArchiveEntryGenerating(entry);
   const state = isGenerating ? 'generating' : completed ? 'completed' : 'failed';
-  const subject = subjectOf(entry, false);
-  const statusKey = isGenerating ? 'reportArchive.statusGenerating' : completed ? 'reportArchive.statusCompleted' : 'reportArchive.statusFailed';
+  const subject = texts.subjectOf(entry, false);
   return (
     <li>
-      <article data-family={entry.family} data-layer={info.layer} data-report-type={entry.reportType} data-message-target={archive.isTarget(entry)}>
-        <button type="button" disabled={!completed || archive.opening !== ''} onClick={() => void archive.openEntry(entry)}>
+      <article data-family={entry.family} data-layer={info.layer} data-report-type={entry.reportType} data-message-target={target}>
+        <button type="button" disabled={!completed} onClick={() => void onOpen(entry)}>
           <span className="report-archive-item-icon" aria-hidden="true">
             {info.glyph}
           </span>
           <span className="report-archive-item-copy">
             <strong>
-              {archive.typeLabel(entry.reportType)}
+              {texts.typeLabel(entry.reportType)}
               {shownIndex(entry.reportIndex) ? <em>{entry.reportIndex}</em> : null}
             </strong>
             <span className="report-archive-item-meta">
-              {subject} · {timeText(entry.createdAt)}
+              {subject} · {texts.timeText(entry.createdAt)}
             </span>
             {entry.title !== null && entry.title !== subject ? <span className="report-archive-item-title">{entry.title}</span> : null}
           </span>
           <span className={`report-archive-item-status ${state}`}>
-            <span>{archive.opening === key ? t('reportArchive.opening') : t(statusKey)}</span>
+            <span>{opening ? texts.opening : texts[state]}</span>
             {isGenerating ? (
               <span className="report-archive-item-progress" aria-hidden="true">
-                <i style={{ width: `${Math.max(0, Math.min(100, archive.progress[key] ?? 12))}%` }} />
+                <i style={{ width: `${Math.max(0, Math.min(100, progress ?? 12))}%` }} />
               </span>
             ) : completed ? (
               <LineIcon name="arrow" size={14} aria-hidden="true" />
@@ -208,4 +254,4 @@ function ArchiveRow({ archive, entry }: { archive: ReportArchive; entry: ReportA
       </article>
     </li>
   );
-}
+});
