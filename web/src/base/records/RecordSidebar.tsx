@@ -1,7 +1,8 @@
-import { memo, useMemo } from 'react';
+import { memo } from 'react';
 import { useTranslation } from 'react-i18next';
 import { formatLocalDate } from '../dates/localDates';
 import { LineIcon } from '../icons/LineIcon';
+import { ITEM_RUN, ItemRuns } from '../lists/ItemRuns';
 import { currentUiLocale } from '../i18n';
 import { shortcutLabel } from '../shortcuts';
 import type { ChartRecord } from './chartRecord';
@@ -58,60 +59,22 @@ const RecordCard = memo(function RecordCard({ record, selected, onSelect }: Reco
 });
 
 /** How many cards go into one run of the list. */
-export const RECORD_CARD_RUN = 50;
-// Guessed heights until a run has been drawn once (then its own is kept).
-const CARD_HEIGHT_GUESS = 72;
-const CARD_GAP = 6;
+export const RECORD_CARD_RUN = ITEM_RUN;
 
-interface CardRunProps {
-  records: readonly ChartRecord[];
-  /** The selected record's id when it is in this run, else null. */
-  selectedId: string | null;
-  onSelect: (id: string) => void;
-}
-
-function sameRecords(a: readonly ChartRecord[], b: readonly ChartRecord[]): boolean {
-  if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
-  return true;
-}
-
-// The cards in runs of RECORD_CARD_RUN: a click or a further page draws again
-// only the runs it changes, and the window lays out and paints only the runs
-// in view (a run out of view is skipped whole), so neither costs more with
-// thousands of records listed than with ten.
-const CardRun = memo(
-  function CardRun({ records, selectedId, onSelect }: CardRunProps) {
-    const guess = records.length * CARD_HEIGHT_GUESS + (records.length - 1) * CARD_GAP;
-    return (
-      <div className="record-card-run" role="presentation" style={{ containIntrinsicSize: `auto ${guess}px` }}>
-        {records.map((record) => (
-          <RecordCard key={record.id} record={record} selected={record.id === selectedId} onSelect={onSelect} />
-        ))}
-      </div>
-    );
-  },
-  (before, after) =>
-    before.selectedId === after.selectedId && before.onSelect === after.onSelect && sameRecords(before.records, after.records),
-);
-
+// The cards in runs: a click or a further page draws again only the runs it
+// changes, and the window lays out and paints only the runs in view.
 function RecordCards({ records, selectedId, onSelect }: { records: readonly ChartRecord[]; selectedId: string | null; onSelect: (id: string) => void }) {
-  const runs = useMemo(() => {
-    const out: ChartRecord[][] = [];
-    for (let at = 0; at < records.length; at += RECORD_CARD_RUN) out.push(records.slice(at, at + RECORD_CARD_RUN));
-    return out;
-  }, [records]);
   return (
-    <>
-      {runs.map((run, index) => (
-        <CardRun
-          key={index}
-          records={run}
-          selectedId={selectedId !== null && run.some((record) => record.id === selectedId) ? selectedId : null}
-          onSelect={onSelect}
-        />
-      ))}
-    </>
+    <ItemRuns
+      items={records}
+      keyOf={(record) => record.id}
+      draw={(record) => <RecordCard record={record} selected={record.id === selectedId} onSelect={onSelect} />}
+      markOf={(record) => record.id === selectedId}
+      shared={onSelect}
+      className="record-card-run"
+      itemHeight={72}
+      gap={6}
+    />
   );
 }
 
