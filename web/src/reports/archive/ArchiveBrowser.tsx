@@ -4,6 +4,7 @@
 import { memo, useMemo } from 'react';
 import { useTranslation } from 'react-i18next';
 import { LineIcon } from '../../base/icons/LineIcon';
+import { ItemRuns } from '../../base/lists/ItemRuns';
 import { FAMILY_LABELS, useArchiveTexts, type ArchiveTexts } from './archiveTexts';
 import {
   ARCHIVE_FAMILIES,
@@ -129,6 +130,8 @@ function ArchiveList({ archive }: { archive: ReportArchive }) {
     }),
     [t, texts, typeLabel],
   );
+  // What every row is drawn with: a change draws them all again.
+  const rowShared = useMemo(() => [rowTexts, archive.openEntry], [rowTexts, archive.openEntry]);
   if (archive.error !== '') {
     return (
       <div className="report-archive-error">
@@ -151,44 +154,61 @@ function ArchiveList({ archive }: { archive: ReportArchive }) {
       </div>
     );
   }
-  if (shown.length === 0) {
-    return (
+  const empty =
+    shown.length === 0 ? (
       <div className="report-archive-empty">
         <LineIcon name="reports" size={26} aria-hidden="true" />
         <h2>{t(filtersSet ? 'reportArchive.noMatches' : 'reportArchive.empty')}</h2>
         <p>{t(filtersSet ? 'reportArchive.noMatchesDescription' : 'reportArchive.emptyDescription')}</p>
       </div>
-    );
-  }
+    ) : null;
   return (
     <>
-      <div className="report-archive-result-heading">
-        <h2>{type !== 'all' ? typeLabel(type) : t(FAMILY_LABELS[family])}</h2>
-        <span>{t('reportArchive.loaded', { count: shown.length, total: archive.totalMetric })}</span>
-        {filtersSet ? (
-          <button type="button" onClick={archive.clearFilters}>
-            {t('reportArchive.clear')}
-          </button>
-        ) : null}
-      </div>
+      {empty ?? (
+        <div className="report-archive-result-heading">
+          <h2>{type !== 'all' ? typeLabel(type) : t(FAMILY_LABELS[family])}</h2>
+          <span>{t('reportArchive.loaded', { count: shown.length, total: archive.totalMetric })}</span>
+          {filtersSet ? (
+            <button type="button" onClick={archive.clearFilters}>
+              {t('reportArchive.clear')}
+            </button>
+          ) : null}
+        </div>
+      )}
       {/* While a report opens, no other opens: the fieldset disables every row's button at once, so the rows are not drawn again. */}
-      <fieldset className="report-archive-rows" disabled={archive.opening !== ''}>
-        <ul className="report-archive-list">
-          {shown.map((entry) => {
-          const key = archiveEntryKey(entry);
-            return (
-              <ArchiveRow
-                key={key}
-                entry={entry}
-                texts={rowTexts}
-                progress={archive.progress[key]}
-                opening={archive.opening === key}
-                target={archive.isTarget(entry)}
-                onOpen={archive.openEntry}
-              />
-            );
-          })}
-        </ul>
+      <fieldset className="report-archive-rows" disabled={archive.opening !== ''} hidden={empty !== null}>
+        {/* Every entry listed has its row; the filters hide the rows they leave out rather than take them away, so
+            a keystroke or a choice that brings a thousand rows back shows them instead of building them anew. */}
+        <div className="report-archive-list">
+          <ItemRuns
+            items={archive.entries}
+            keyOf={archiveEntryKey}
+            draw={(entry) => {
+              const key = archiveEntryKey(entry);
+              return (
+                <li hidden={!archive.isShown(entry)}>
+                  <ArchiveRow
+                    entry={entry}
+                    texts={rowTexts}
+                    progress={archive.progress[key]}
+                    opening={archive.opening === key}
+                    target={archive.isTarget(entry)}
+                    onOpen={archive.openEntry}
+                  />
+                </li>
+              );
+            }}
+            markOf={(entry) => {
+              const key = archiveEntryKey(entry);
+              return `${archive.isShown(entry)} ${archive.progress[key]} ${archive.opening === key} ${archive.isTarget(entry)}`;
+            }}
+            shared={rowShared}
+            as="ul"
+            className="report-archive-run"
+            itemHeight={70}
+            gap={0}
+          />
+        </div>
       </fieldset>
     </>
   );
@@ -224,34 +244,32 @@ const ArchiveRow = memo(function ArchiveRow({ entry, texts, progress, opening, t
   const state = isGenerating ? 'generating' : completed ? 'completed' : 'failed';
   const subject = texts.subjectOf(entry, false);
   return (
-    <li>
-      <article data-family={entry.family} data-layer={info.layer} data-report-type={entry.reportType} data-message-target={target}>
-        <button type="button" disabled={!completed} onClick={() => void onOpen(entry)}>
-          <span className="report-archive-item-icon" aria-hidden="true">
-            {info.glyph}
+    <article data-family={entry.family} data-layer={info.layer} data-report-type={entry.reportType} data-message-target={target}>
+      <button type="button" disabled={!completed} onClick={() => void onOpen(entry)}>
+        <span className="report-archive-item-icon" aria-hidden="true">
+          {info.glyph}
+        </span>
+        <span className="report-archive-item-copy">
+          <strong>
+            {texts.typeLabel(entry.reportType)}
+            {shownIndex(entry.reportIndex) ? <em>{entry.reportIndex}</em> : null}
+          </strong>
+          <span className="report-archive-item-meta">
+            {subject} · {texts.timeText(entry.createdAt)}
           </span>
-          <span className="report-archive-item-copy">
-            <strong>
-              {texts.typeLabel(entry.reportType)}
-              {shownIndex(entry.reportIndex) ? <em>{entry.reportIndex}</em> : null}
-            </strong>
-            <span className="report-archive-item-meta">
-              {subject} · {texts.timeText(entry.createdAt)}
+          {entry.title !== null && entry.title !== subject ? <span className="report-archive-item-title">{entry.title}</span> : null}
+        </span>
+        <span className={`report-archive-item-status ${state}`}>
+          <span>{opening ? texts.opening : texts[state]}</span>
+          {isGenerating ? (
+            <span className="report-archive-item-progress" aria-hidden="true">
+              <i style={{ width: `${Math.max(0, Math.min(100, progress ?? 12))}%` }} />
             </span>
-            {entry.title !== null && entry.title !== subject ? <span className="report-archive-item-title">{entry.title}</span> : null}
-          </span>
-          <span className={`report-archive-item-status ${state}`}>
-            <span>{opening ? texts.opening : texts[state]}</span>
-            {isGenerating ? (
-              <span className="report-archive-item-progress" aria-hidden="true">
-                <i style={{ width: `${Math.max(0, Math.min(100, progress ?? 12))}%` }} />
-              </span>
-            ) : completed ? (
-              <LineIcon name="arrow" size={14} aria-hidden="true" />
-            ) : null}
-          </span>
-        </button>
-      </article>
-    </li>
+          ) : completed ? (
+            <LineIcon name="arrow" size={14} aria-hidden="true" />
+          ) : null}
+        </span>
+      </button>
+    </article>
   );
 });

@@ -53,9 +53,10 @@ async function show(props: Partial<ReportArchiveWorkspaceProps> = {}) {
   return view;
 }
 
-const articles = () => [...document.querySelectorAll<HTMLElement>('.report-archive-list article')];
+// The rows the filters let through (the others stay drawn, hidden).
+const articles = () => [...document.querySelectorAll<HTMLElement>('.report-archive-list li:not([hidden]) article')];
 const types = () => articles().map((a) => a.dataset.reportType);
-const article = (reportType: string) => document.querySelector<HTMLElement>(`.report-archive-list article[data-report-type="${reportType}"]`)!;
+const article = (reportType: string) => document.querySelector<HTMLElement>(`.report-archive-list li:not([hidden]) article[data-report-type="${reportType}"]`)!;
 const click = async (el: Element) => {
   fireEvent.click(el);
   await settle();

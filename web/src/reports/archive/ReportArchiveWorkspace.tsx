@@ -29,20 +29,6 @@ export function ReportArchiveWorkspace({ hasSession, initialTarget, onRequireAut
   const opened = archive.openReport;
   const print = usePrintShortcut(ARCHIVE_PRINT_VIEW, opened !== null, () => archive.setDetailError(t('canvas.printFailed')));
 
-  if (opened !== null) {
-    return (
-      <ArchiveReader
-        opened={opened}
-        subject={subjectOf(opened.entry, true)}
-        typeLabel={archive.typeLabel(opened.entry.reportType)}
-        time={timeText(opened.entry.createdAt)}
-        onBack={archive.closeReport}
-        onPrint={print}
-        onSessionExpired={onSessionExpired}
-      />
-    );
-  }
-
   const metric = (value: number) => (archive.loading ? '—' : value);
   const hero = (
     <header className="report-archive-hero">
@@ -73,22 +59,38 @@ export function ReportArchiveWorkspace({ hasSession, initialTarget, onRequireAut
     </header>
   );
 
+  // The list stays drawn (hidden) while a report is read: opening a report and
+  // going back show and hide it instead of taking a thousand rows down and
+  // building them again, and going back finds the list where it was left.
   return (
-    <section className="report-archive-workspace">
-      {hero}
-      {hasSession ? (
-        <ArchiveBrowser archive={archive} />
-      ) : (
-        <div className="report-archive-gate">
-          <LineIcon name="cloud" size={26} aria-hidden="true" />
-          <h2>{t('reportArchive.signInTitle')}</h2>
-          <p>{t('reportArchive.signInDescription')}</p>
-          <button type="button" onClick={onRequireAuth}>
-            {t('auth.form.signIn')}
-          </button>
-        </div>
-      )}
-    </section>
+    <>
+      {opened !== null ? (
+        <ArchiveReader
+          opened={opened}
+          subject={subjectOf(opened.entry, true)}
+          typeLabel={archive.typeLabel(opened.entry.reportType)}
+          time={timeText(opened.entry.createdAt)}
+          onBack={archive.closeReport}
+          onPrint={print}
+          onSessionExpired={onSessionExpired}
+        />
+      ) : null}
+      <section className="report-archive-workspace" hidden={opened !== null}>
+        {hero}
+        {hasSession ? (
+          <ArchiveBrowser archive={archive} />
+        ) : (
+          <div className="report-archive-gate">
+            <LineIcon name="cloud" size={26} aria-hidden="true" />
+            <h2>{t('reportArchive.signInTitle')}</h2>
+            <p>{t('reportArchive.signInDescription')}</p>
+            <button type="button" onClick={onRequireAuth}>
+              {t('auth.form.signIn')}
+            </button>
+          </div>
+        )}
+      </section>
+    </>
   );
 }
 
