@@ -10,6 +10,7 @@ import { NOTIFICATION_CATEGORIES, type NotificationCategory } from '../base/comm
 import { formatMoment } from '../base/dates/localDates';
 import { normalizeUiLocale } from '../base/i18n';
 import { LineIcon } from '../base/icons/LineIcon';
+import { ItemRuns } from '../base/lists/ItemRuns';
 import type { MessageWorkspaceProps } from '../base/workspaceProps';
 import { badgeText, filterNotifications, reportLinkOf, unreadOf, type CategoryFilter } from './model';
 import { useInbox } from './useInbox';
@@ -88,6 +89,8 @@ export function MessageWorkspace(props: MessageWorkspaceProps) {
   const openRef = useRef(open);
   openRef.current = open;
   const openItem = useCallback((item: NotificationItemData) => void openRef.current(item), []);
+  // What every row is drawn with: a change (the language) draws them all again.
+  const rowShared = useMemo(() => [t, locale, categoryLabel], [t, locale, categoryLabel]);
 
   if (!hasSession) {
     return (
@@ -165,17 +168,18 @@ export function MessageWorkspace(props: MessageWorkspaceProps) {
     }
     return (
       <div className="message-list">
-        {filtered.map((item) => (
-          <MessageRow
-            key={item.uuid}
-            item={item}
-            current={current?.uuid === item.uuid}
-            t={t}
-            locale={locale}
-            categoryLabel={categoryLabel}
-            onOpen={openItem}
-          />
-        ))}
+        <ItemRuns
+          items={filtered}
+          keyOf={(item) => item.uuid}
+          draw={(item) => (
+            <MessageRow item={item} current={current?.uuid === item.uuid} t={t} locale={locale} categoryLabel={categoryLabel} onOpen={openItem} />
+          )}
+          markOf={(item) => current?.uuid === item.uuid}
+          shared={rowShared}
+          className="message-list-run"
+          itemHeight={72}
+          gap={4}
+        />
       </div>
     );
   }

@@ -2,10 +2,11 @@
 // saved records with search, filters, selection and paging, and the main pane,
 // which is either the tool's compose form or the open record followed from
 // saved to the finished report.
-import { memo, useRef, type ReactNode } from 'react';
+import { memo, useMemo, useRef, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { DateField } from '../../base/dates/DateField';
 import { LineIcon } from '../../base/icons/LineIcon';
+import { ItemRuns } from '../../base/lists/ItemRuns';
 import { printFailureMessage, usePrintShortcut } from '../../base/print/printView';
 import {
   recordStage,
@@ -286,6 +287,8 @@ function HistoryList<R extends LingjiRecord>(props: RecordToolFrameProps<R> & { 
     toggle: state.toggleSelected,
     open: state.open,
   };
+  // What every row is drawn with besides its record: a change (the language) draws them all again.
+  const rowShared = useMemo(() => [t, state.locale, keys.ns], [t, state.locale, keys.ns]);
   if (state.busy === 'history' && state.records.length === 0) {
     return <p className="lingji-history-empty">{t(keys.loadingHistory)}</p>;
   }
@@ -310,20 +313,29 @@ function HistoryList<R extends LingjiRecord>(props: RecordToolFrameProps<R> & { 
     );
   }
   return (
-    <ul className="lingji-history-list">
-      {state.visible.map((record) => (
-        <HistoryRow
-          key={record.id}
-          record={record}
-          tool={keys.ns}
-          checked={state.selection.has(record.id)}
-          current={state.openRecord?.id === record.id}
-          t={t}
-          locale={state.locale}
-          draw={draw}
-        />
-      ))}
-    </ul>
+    <div className="lingji-history-list">
+      <ItemRuns
+        items={state.visible}
+        keyOf={(record) => record.id}
+        draw={(record) => (
+          <HistoryRow
+            record={record}
+            tool={keys.ns}
+            checked={state.selection.has(record.id)}
+            current={state.openRecord?.id === record.id}
+            t={t}
+            locale={state.locale}
+            draw={draw}
+          />
+        )}
+        markOf={(record) => `${state.selection.has(record.id)} ${state.openRecord?.id === record.id}`}
+        shared={rowShared}
+        as="ul"
+        className="lingji-history-run"
+        itemHeight={64}
+        gap={0}
+      />
+    </div>
   );
 }
 
