@@ -1,4 +1,4 @@
-// A long list drawn in runs of ITEM_RUN items. A run is drawn again only
+// A long list drawn in runs of about ITEM_RUN items. A run is drawn again only
 // when one of its items, or what one of them shows besides itself (its
 // selection, whether a filter lets it through), changes; and the window lays
 // out and paints only the runs in view, a run out of view being one box of
@@ -8,7 +8,7 @@
 // track each of them at every change of the page.
 import { Fragment, memo, type ReactNode } from 'react';
 
-/** How many items go into one run. */
+/** How many items go into one run, on average. */
 export const ITEM_RUN = 50;
 
 /** What an item shows besides the item itself; compared with ===. */
@@ -70,23 +70,53 @@ const Run = memo(
     sameList(before.marks, after.marks),
 ) as <T>(props: RunProps<T>) => ReactNode;
 
-export function ItemRuns<T>({ items, keyOf, draw, markOf, shared, as = 'div', className, itemHeight, gap }: ItemRunsProps<T>) {
-  const runs: ReactNode[] = [];
-  for (let at = 0; at < items.length; at += ITEM_RUN) {
-    const run = items.slice(at, at + ITEM_RUN);
-    runs.push(
-      <Run
-        key={at}
-        items={run}
-        marks={markOf ? run.map(markOf) : []}
-        shared={shared}
-        keyOf={keyOf}
-        draw={draw}
-        as={as}
-        className={className}
-        guess={run.length * itemHeight + (run.length - 1) * gap}
-      />,
-    );
+// FNV-1a of the key's text: which items start a run.
+function keyHash(key: string | number): number {
+  const text = String(key);
+  let hash = 0x811c9dc5;
+  for (let i = 0; i < text.length; i++) hash = Math.imul(hash ^ text.charCodeAt(i), 0x01000193);
+  return hash >>> 0;
+}
+
+/**
+ * The items in runs. A run starts at an item whose key says so (one in
+ * ITEM_RUN, by a hash of the key), not at every ITEM_RUN-th place: a page
+ * merged into the middle of the list (the archive's families, newest first)
+ * then changes only the runs it falls into, where runs by place would all
+ * shift from there on and move their items from run to run. A run that grows
+ * to twice the size ends there all the same. A run is named by its first
+ * item (the first run by its place), so it keeps its name as the list grows.
+ */
+function splitRuns<T>(items: readonly T[], keyOf: (item: T) => string | number): { name: string; items: T[] }[] {
+  const runs: { name: string; items: T[] }[] = [];
+  let run: T[] = [];
+  for (const item of items) {
+    const key = keyOf(item);
+    if (run.length > 0 && (keyHash(key) % ITEM_RUN === 0 || run.length >= 2 * ITEM_RUN)) {
+      run = [];
+    }
+    if (run.length === 0) runs.push({ name: runs.length === 0 ? '' : `run ${key}`, items: run });
+    run.push(item);
   }
-  return <>{runs}</>;
+  return runs;
+}
+
+export function ItemRuns<T>({ items, keyOf, draw, markOf, shared, as = 'div', className, itemHeight, gap }: ItemRunsProps<T>) {
+  return (
+    <>
+      {splitRuns(items, keyOf).map(({ name, items: run }) => (
+        <Run
+          key={name}
+          items={run}
+          marks={markOf ? run.map(markOf) : []}
+          shared={shared}
+          keyOf={keyOf}
+          draw={draw}
+          as={as}
+          className={className}
+          guess={run.length * itemHeight + (run.length - 1) * gap}
+        />
+      ))}
+    </>
+  );
 }
