@@ -105,8 +105,9 @@ test-asan: build-asan
 	$(PHASE) env ASAN_OPTIONS=detect_leaks=1 ctest --preset asan -j $(TEST_JOBS)
 
 # The tests that run threads side by side (router, sign-in races, local
-# state, session changes, the network thread), under ThreadSanitizer; the
-# preset names them and points at tests/tsan.supp.
+# state, session changes, the network thread, the feedback upload table, the
+# notification fan-out, the media server), under ThreadSanitizer; the preset
+# names them and points at tests/tsan.supp.
 test-tsan: build-tsan
 	$(PHASE) ctest --preset tsan -j $(JOBS)
 

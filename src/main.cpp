@@ -6,9 +6,16 @@
 #include "api/images.hpp"
 #include "build_config.hpp"
 #include "platform/gtk/gtk_app.hpp"
+#include "platform/process.hpp"
 #include "shell/startup.hpp"
 
 int main(int argc, char** argv) {
+  // Before the session token can reach memory: a crash of a release build
+  // leaves no core dump behind, and nothing of the same user attaches to it.
+  if constexpr (kestrane::build::release) {
+    if (auto kept = kestrane::platform::keep_memory_private(); !kept) std::cerr << kept.error() << '\n';
+  }
+
   // The only switch, in test builds only: WebDriver starts the program with
   // --automation so the end-to-end tests can drive the real window. Anything
   // else is ignored.

@@ -302,18 +302,24 @@ Async<Result<BiometricProgressData>> get_biometric_progress(api::AuthState& auth
                           progress_action.path + "/progress/" + std::to_string(record_id), std::move(locale));
   auto data = co_await api::fetch_record_data(auth, services, std::move(progress_action), std::move(command));
   if (!data) co_return err(data.error());
-  const auto status = api::json_first_i64(*data, {"status"});
-  if (!status || *status < -2 || *status > 3) co_return err("BIOMETRIC_PROGRESS_INVALID_RESPONSE");
+  auto answer = read_biometric_progress(*data, record_id);
+  if (!answer) co_return err("BIOMETRIC_PROGRESS_INVALID_RESPONSE");
+  co_return std::move(*answer);
+}
+
+std::optional<BiometricProgressData> read_biometric_progress(const json& data, std::int64_t record_id) {
+  const auto status = api::json_first_i64(data, {"status"});
+  if (!status || *status < -2 || *status > 3) return std::nullopt;
   BiometricProgressData answer;
   answer.record_id = record_id;
   answer.status = static_cast<std::int8_t>(*status);
-  answer.end_time = time_text(*data, {"endTime", "end_time"});
-  answer.estimated_end_time = time_text(*data, {"estimatedEndTime", "estimated_end_time"});
-  answer.start_time = time_text(*data, {"startTime", "start_time"});
-  auto progress = api::json_first_f64(*data, {"progress"});
+  answer.end_time = time_text(data, {"endTime", "end_time"});
+  answer.estimated_end_time = time_text(data, {"estimatedEndTime", "estimated_end_time"});
+  answer.start_time = time_text(data, {"startTime", "start_time"});
+  auto progress = api::json_first_f64(data, {"progress"});
   if (!progress || !std::isfinite(*progress)) progress = *status == 2 || *status == 3 ? 100.0 : 0.0;
   answer.progress = std::clamp(*progress, 0.0, 100.0);
-  co_return answer;
+  return answer;
 }
 
 Async<Result<BiometricRecordData>> get_biometric_report(api::AuthState& auth, platform::Services* services,

@@ -48,6 +48,10 @@ const json& unwrap_record_object(const json& value);
 // Nothing when the value has no `id` of at least 1.
 std::optional<BiometricRecordData> normalize_biometric_record(const json& value, bool with_reading);
 
+// The progress of a report being written, from the data of the progress
+// answer; nothing when its `status` is missing or outside -2..3.
+std::optional<BiometricProgressData> read_biometric_progress(const json& data, std::int64_t record_id);
+
 using Locale = std::optional<std::string>;
 
 Async<Result<BiometricUploadData>> upload_biometric_image(api::AuthState& auth, platform::Services* services,

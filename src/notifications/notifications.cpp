@@ -23,6 +23,11 @@ constexpr std::size_t kPageLimit = 2'097'152;
 constexpr std::size_t kCountsLimit = 1'048'576;
 constexpr std::uint64_t kMaxCount = 1'000'000'000;
 constexpr std::chrono::milliseconds kNotificationTimeout{20000};
+// What a failed status is told as: the road's sentence with the status, so the
+// window can name the kind ("server error 503"), as for every other command.
+constexpr std::string_view kListLabel = "通知列表";
+constexpr std::string_view kReadLabel = "通知已读";
+constexpr std::string_view kCountsLabel = "通知未读数";
 
 bool is_digits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -66,7 +71,7 @@ Async<Result<NotificationPage>> fetch_notification_page(api::AuthState& auth, pl
   command.byte_limit = kPageLimit;
   auto answer = co_await api::send(auth, services, std::move(command));
   if (!answer) co_return err(answer.error());
-  if (!is_success(answer->status)) co_return err("NOTIFICATIONS_LOAD_FAILED");
+  if (!is_success(answer->status)) co_return err(api::unavailable_text(kListLabel, answer->status));
   auto body = api::received_body(answer->outcome, "NOTIFICATIONS_LOAD_FAILED");
   if (!body) co_return err("NOTIFICATIONS_INVALID_RESPONSE");
   auto envelope = api::read_api_envelope(answer->status, *body, "NOTIFICATIONS_LOAD_FAILED");
@@ -96,7 +101,7 @@ Async<Result<Unit>> mark_notifications_remote(api::AuthState& auth, platform::Se
   command.byte_limit = kCountsLimit;
   auto answer = co_await api::send(auth, services, std::move(command));
   if (!answer) co_return err(answer.error());
-  if (!is_success(answer->status)) co_return err("NOTIFICATION_READ_FAILED");
+  if (!is_success(answer->status)) co_return err(api::unavailable_text(kReadLabel, answer->status));
   auto body = api::received_body(answer->outcome, "NOTIFICATION_READ_FAILED");
   if (!body) co_return err("NOTIFICATION_READ_INVALID_RESPONSE");
   auto envelope = api::read_api_envelope(answer->status, *body, "NOTIFICATION_READ_FAILED");
@@ -448,7 +453,7 @@ Async<Result<NotificationUnreadCountsData>> get_notification_unread_counts(
   command.byte_limit = kCountsLimit;
   auto answer = co_await api::send(auth, services, std::move(command));
   if (!answer) co_return err(answer.error());
-  if (!is_success(answer->status)) co_return err("NOTIFICATION_COUNTS_LOAD_FAILED");
+  if (!is_success(answer->status)) co_return err(api::unavailable_text(kCountsLabel, answer->status));
   auto body = api::received_body(answer->outcome, "NOTIFICATION_COUNTS_LOAD_FAILED");
   if (!body) co_return err("NOTIFICATION_COUNTS_INVALID_RESPONSE");
   auto envelope = api::read_api_envelope(answer->status, *body, "NOTIFICATION_COUNTS_LOAD_FAILED");

@@ -3,17 +3,23 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
-#include <asio/bind_executor.hpp>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <asio/buffer.hpp>
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/post.hpp>
 #include <asio/read_until.hpp>
+#include <asio/steady_timer.hpp>
 #include <asio/streambuf.hpp>
 #include <asio/write.hpp>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -24,9 +30,6 @@ namespace kestrane::platform {
 namespace {
 
 using asio::ip::tcp;
-
-// A request head larger than this is not one the page's media player sends.
-constexpr std::size_t kMaxHead = 16384;
 
 char ascii_lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -63,6 +66,8 @@ const char* reason(int status) {
       return "Method Not Allowed";
     case 416:
       return "Range Not Satisfiable";
+    case 431:
+      return "Request Header Fields Too Large";
     case 500:
       return "Internal Server Error";
     case 502:
@@ -84,6 +89,15 @@ std::string new_token() {
   return out;
 }
 
+bool read_number(std::string_view text, std::uint64_t& out) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+// How many connections one wake of the listening socket takes at most, so
+// that a burst of them does not hold up the connections already open.
+constexpr int kAcceptBatch = 16;
+
 class Connection;
 
 // What every connection shares with the server: whether it still runs. An
@@ -97,72 +111,124 @@ struct Shared {
   bool stopped = false;
   std::string token;
   LoopbackHandler handler;
+  LoopbackLimits limits;
   std::set<std::shared_ptr<Connection>> waiting;
+  // The rest only on the server's thread: the connections whose socket is
+  // open, and those between requests (idle, or part-way through a head),
+  // the longest waiting first; a connection past the limit displaces one of
+  // these.
+  std::size_t open = 0;
+  std::uint64_t next_turn = 0;
+  std::map<std::uint64_t, std::weak_ptr<Connection>> between_requests;
 };
 
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
   Connection(const std::shared_ptr<Shared>& shared, tcp::socket socket)
-      : shared_(shared), socket_(std::move(socket)), buffer_(kMaxHead) {}
+      : shared_(shared),
+        limits_(shared->limits),
+        socket_(std::move(socket)),
+        deadline_(shared->context),
+        buffer_(kMaxRequestHead) {
+    ++shared->open;
+  }
 
+  ~Connection() {
+    // Only when the server itself goes: every other end passes close().
+    if (!closed_)
+      if (auto shared = shared_.lock()) --shared->open;
+  }
+
+  // Waits for the next request: at most the idle deadline for it to begin,
+  // then the head deadline for the whole head.
   void read_next() {
+    enter_between_requests();
+    if (buffer_.size() > 0) return read_head();  // it has begun already
+    arm(limits_.idle_deadline);
+    auto self = shared_from_this();
+    socket_.async_wait(tcp::socket::wait_read, [self](const asio::error_code& ec) {
+      if (ec || self->closed_) return self->close();
+      self->read_head();
+    });
+  }
+
+  void close() {
+    if (closed_) return;
+    closed_ = true;
+    leave_between_requests();
+    disarm();
+    asio::error_code ignored;
+    socket_.shutdown(tcp::socket::shutdown_both, ignored);
+    socket_.close(ignored);
+    if (auto shared = shared_.lock()) --shared->open;
+  }
+
+ private:
+  void read_head() {
+    arm(limits_.head_deadline);
     auto self = shared_from_this();
     asio::async_read_until(socket_, buffer_, "\r\n\r\n",
                            [self](const asio::error_code& ec, std::size_t n) { self->on_head(ec, n); });
   }
 
- private:
+  // The deadline of the wait under way: when it passes first, the
+  // connection closes. A newer wait or disarm() makes an older expiry moot,
+  // even one already queued to run.
+  void arm(std::chrono::milliseconds limit) {
+    const std::uint64_t turn = ++deadline_turn_;
+    deadline_.expires_after(limit);
+    std::weak_ptr<Connection> weak = weak_from_this();
+    deadline_.async_wait([weak, turn](const asio::error_code& ec) {
+      auto self = weak.lock();
+      if (ec || !self || self->deadline_turn_ != turn) return;
+      self->close();
+    });
+  }
+
+  void disarm() {
+    ++deadline_turn_;
+    deadline_.cancel();
+  }
+
+  void enter_between_requests() {
+    auto shared = shared_.lock();
+    if (!shared || turn_) return;
+    turn_ = shared->next_turn++;
+    shared->between_requests.emplace(*turn_, weak_from_this());
+  }
+
+  void leave_between_requests() {
+    if (!turn_) return;
+    if (auto shared = shared_.lock()) shared->between_requests.erase(*turn_);
+    turn_.reset();
+  }
+
   void on_head(const asio::error_code& ec, std::size_t n) {
+    if (closed_) return;
+    disarm();
+    leave_between_requests();
+    // The buffer filled up without the blank line that ends a head.
+    if (ec == asio::error::not_found) return answer_now(431, false);
     if (ec) return close();
     const auto data = buffer_.data();
-    std::string head(asio::buffers_begin(data), asio::buffers_begin(data) + static_cast<std::ptrdiff_t>(n));
+    std::string text(asio::buffers_begin(data), asio::buffers_begin(data) + static_cast<std::ptrdiff_t>(n));
     buffer_.consume(n);
 
-    LoopbackRequest request;
-    std::string_view rest = head;
-    const auto line_end = rest.find("\r\n");
-    const std::string_view line = rest.substr(0, line_end);
-    rest.remove_prefix(line_end + 2);
-    const auto sp1 = line.find(' ');
-    const auto sp2 = line.rfind(' ');
-    if (sp1 == std::string_view::npos || sp2 == sp1) return answer_now(400, false);
-    request.method = std::string(line.substr(0, sp1));
-    const std::string_view target = line.substr(sp1 + 1, sp2 - sp1 - 1);
-    const std::string_view version = line.substr(sp2 + 1);
-    keep_alive_ = version == "HTTP/1.1";
-    bool has_body = false;
-    while (!rest.empty()) {
-      const auto end = rest.find("\r\n");
-      const std::string_view field = rest.substr(0, end);
-      rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 2);
-      if (field.empty()) continue;
-      const auto colon = field.find(':');
-      if (colon == std::string_view::npos || colon == 0) return answer_now(400, false);
-      const std::string_view name = field.substr(0, colon);
-      const std::string_view value = trim_ows(field.substr(colon + 1));
-      if (same_name(name, "connection") && same_name(value, "close")) keep_alive_ = false;
-      if ((same_name(name, "content-length") && value != "0") || same_name(name, "transfer-encoding"))
-        has_body = true;
-      request.headers.emplace_back(std::string(name), std::string(value));
-    }
-    // Media requests carry no body; one that does is answered and the
-    // connection closed rather than its body read.
-    if (has_body) keep_alive_ = false;
+    auto head = read_request_head(text);
+    if (!head) return answer_now(400, false);
+    keep_alive_ = head->keep_alive;
+    LoopbackRequest request = std::move(head->request);
     head_request_ = request.method == "HEAD";
 
     auto shared = shared_.lock();
     if (!shared) return close();
-    // The first path segment must be this run's token.
-    const std::string& token = shared->token;
-    const bool token_fits = target.size() > token.size() + 1 && target[0] == '/' &&
-                            target[token.size() + 1] == '/' &&
-                            CRYPTO_memcmp(target.data() + 1, token.data(), token.size()) == 0;
-    if (!token_fits) return answer_now(404, keep_alive_);
-    request.target = std::string(target.substr(token.size() + 1));
+    auto target = target_behind_token(request.target, shared->token);
+    if (!target) return answer_now(404, keep_alive_);
+    request.target = std::move(*target);
 
     // What the page asked for, when one answer of the handler may be only
-    // the first window of it (see read_range).
-    wanted_ = read_range(request);
+    // the first window of it (see first_answer).
+    wanted_ = read_wanted_bytes(request);
     request_ = std::move(request);
     ask(request_, &Connection::first_answer);
   }
@@ -192,60 +258,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
     shared->handler(std::move(request), std::move(reply));
   }
 
-  // The page's Range header when it is absent or one "bytes=S-" or
-  // "bytes=S-E": the first byte and the last (open when not given).
-  struct Wanted {
-    bool ranged = false;
-    std::uint64_t first = 0;
-    std::optional<std::uint64_t> last;
-  };
-  static std::optional<Wanted> read_range(const LoopbackRequest& request) {
-    if (request.method != "GET") return std::nullopt;
-    auto range = request.header("range");
-    if (!range) return Wanted{};
-    std::string_view v = trim_ows(*range);
-    if (!v.starts_with("bytes=")) return std::nullopt;
-    v.remove_prefix(6);
-    const auto dash = v.find('-');
-    if (dash == std::string_view::npos || dash == 0) return std::nullopt;
-    Wanted wanted{true, 0, std::nullopt};
-    if (!read_number(v.substr(0, dash), wanted.first)) return std::nullopt;
-    if (dash + 1 < v.size()) {
-      std::uint64_t last = 0;
-      if (!read_number(v.substr(dash + 1), last) || last < wanted.first) return std::nullopt;
-      wanted.last = last;
-    }
-    return wanted;
-  }
-
-  static bool read_number(std::string_view text, std::uint64_t& out) {
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size();
-  }
-
-  // "bytes A-B/T" of a partial answer.
-  struct Window {
-    std::uint64_t first = 0, last = 0, total = 0;
-  };
-  static std::optional<Window> read_window(const SchemeAnswer& answer) {
-    const std::string* value = answer.header("content-range");
-    if (answer.status != 206 || !value) return std::nullopt;
-    std::string_view v = *value;
-    if (!v.starts_with("bytes ")) return std::nullopt;
-    v.remove_prefix(6);
-    const auto dash = v.find('-');
-    const auto slash = v.find('/');
-    if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash)
-      return std::nullopt;
-    Window w;
-    if (!read_number(v.substr(0, dash), w.first) ||
-        !read_number(v.substr(dash + 1, slash - dash - 1), w.last) ||
-        !read_number(v.substr(slash + 1), w.total) || w.last < w.first || w.last >= w.total ||
-        answer.body.size() != w.last - w.first + 1)
-      return std::nullopt;
-    return w;
-  }
-
   // WebKitGTK takes an answer's length for the length of the whole video, so
   // when the handler answers with a window of it (206, at most 2 MiB) and
   // the page wanted more, the page gets one answer of everything it asked
@@ -254,7 +266,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // window at a time; a window that does not follow on ends the connection,
   // and the page asks again.
   void first_answer(SchemeAnswer answer) {
-    auto window = read_window(answer);
+    if (closed_) return;
+    auto window = read_answer_window(answer);
     if (!wanted_ || !window || window->first != wanted_->first) return write(std::move(answer));
     const std::uint64_t last = std::min(wanted_->last.value_or(window->total - 1), window->total - 1);
     if (window->last >= last) return write(std::move(answer));
@@ -285,7 +298,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void later_window(SchemeAnswer answer) {
-    auto window = read_window(answer);
+    if (closed_) return;
+    auto window = read_answer_window(answer);
     if (!window || window->first != join_next_ || window->last > join_last_) return close();
     join_next_ = window->last + 1;
     send(std::string(answer.body.begin(), answer.body.end()), join_next_ <= join_last_);
@@ -331,23 +345,37 @@ class Connection : public std::enable_shared_from_this<Connection> {
     send(std::move(bytes), false);
   }
 
-  void close() {
-    asio::error_code ignored;
-    socket_.shutdown(tcp::socket::shutdown_both, ignored);
-    socket_.close(ignored);
-  }
-
   std::weak_ptr<Shared> shared_;
+  const LoopbackLimits limits_;
   tcp::socket socket_;
+  asio::steady_timer deadline_;
+  std::uint64_t deadline_turn_ = 0;
+  std::optional<std::uint64_t> turn_;  // its place among those between requests
+  bool closed_ = false;
   asio::streambuf buffer_;
   std::string out_;
   bool keep_alive_ = true;
   bool head_request_ = false;
   LoopbackRequest request_;
-  std::optional<Wanted> wanted_;
+  std::optional<WantedBytes> wanted_;
   std::uint64_t join_next_ = 0;
   std::uint64_t join_last_ = 0;
 };
+
+// Makes room for one more connection: closes the one that has waited
+// longest for a request. False when every connection is busy with one.
+bool displace_longest_waiting(Shared& shared) {
+  while (!shared.between_requests.empty()) {
+    auto oldest = shared.between_requests.begin()->second.lock();
+    if (!oldest) {
+      shared.between_requests.erase(shared.between_requests.begin());
+      continue;
+    }
+    oldest->close();
+    return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -355,6 +383,86 @@ std::optional<std::string> LoopbackRequest::header(std::string_view name) const 
   for (const auto& [n, v] : headers)
     if (same_name(n, name)) return v;
   return std::nullopt;
+}
+
+std::optional<RequestHead> read_request_head(std::string_view head) {
+  RequestHead out;
+  std::string_view rest = head;
+  const auto next_line = [&rest] {
+    const auto end = rest.find("\r\n");
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 2);
+    return line;
+  };
+  const std::string_view line = next_line();
+  const auto sp1 = line.find(' ');
+  const auto sp2 = line.rfind(' ');
+  if (sp1 == std::string_view::npos || sp1 == 0 || sp2 == sp1 || sp2 == sp1 + 1) return std::nullopt;
+  out.request.method = std::string(line.substr(0, sp1));
+  out.request.target = std::string(line.substr(sp1 + 1, sp2 - sp1 - 1));
+  out.keep_alive = line.substr(sp2 + 1) == "HTTP/1.1";
+  bool has_body = false;
+  while (!rest.empty()) {
+    const std::string_view field = next_line();
+    if (field.empty()) continue;
+    const auto colon = field.find(':');
+    if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+    const std::string_view name = field.substr(0, colon);
+    const std::string_view value = trim_ows(field.substr(colon + 1));
+    if (same_name(name, "connection") && same_name(value, "close")) out.keep_alive = false;
+    if ((same_name(name, "content-length") && value != "0") || same_name(name, "transfer-encoding"))
+      has_body = true;
+    out.request.headers.emplace_back(std::string(name), std::string(value));
+  }
+  // Media requests carry no body; one that does is answered and the
+  // connection closed rather than its body read.
+  if (has_body) out.keep_alive = false;
+  return out;
+}
+
+std::optional<std::string> target_behind_token(std::string_view target, std::string_view token) {
+  const bool fits = !token.empty() && target.size() > token.size() + 1 && target[0] == '/' &&
+                    target[token.size() + 1] == '/' &&
+                    CRYPTO_memcmp(target.data() + 1, token.data(), token.size()) == 0;
+  if (!fits) return std::nullopt;
+  return std::string(target.substr(token.size() + 1));
+}
+
+std::optional<WantedBytes> read_wanted_bytes(const LoopbackRequest& request) {
+  if (request.method != "GET") return std::nullopt;
+  auto range = request.header("range");
+  if (!range) return WantedBytes{};
+  std::string_view v = trim_ows(*range);
+  if (!v.starts_with("bytes=")) return std::nullopt;
+  v.remove_prefix(6);
+  const auto dash = v.find('-');
+  if (dash == std::string_view::npos || dash == 0) return std::nullopt;
+  WantedBytes wanted{true, 0, std::nullopt};
+  if (!read_number(v.substr(0, dash), wanted.first)) return std::nullopt;
+  if (dash + 1 < v.size()) {
+    std::uint64_t last = 0;
+    if (!read_number(v.substr(dash + 1), last) || last < wanted.first) return std::nullopt;
+    wanted.last = last;
+  }
+  return wanted;
+}
+
+std::optional<AnswerWindow> read_answer_window(const SchemeAnswer& answer) {
+  const std::string* value = answer.header("content-range");
+  if (answer.status != 206 || !value) return std::nullopt;
+  std::string_view v = *value;
+  if (!v.starts_with("bytes ")) return std::nullopt;
+  v.remove_prefix(6);
+  const auto dash = v.find('-');
+  const auto slash = v.find('/');
+  if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash) return std::nullopt;
+  AnswerWindow w;
+  if (!read_number(v.substr(0, dash), w.first) ||
+      !read_number(v.substr(dash + 1, slash - dash - 1), w.last) ||
+      !read_number(v.substr(slash + 1), w.total) || w.last < w.first || w.last >= w.total ||
+      answer.body.size() != w.last - w.first + 1)
+    return std::nullopt;
+  return w;
 }
 
 struct LoopbackReply::State {
@@ -379,30 +487,76 @@ void LoopbackReply::operator()(SchemeAnswer answer) const {
 struct LoopbackServer::Impl {
   std::shared_ptr<Shared> shared = std::make_shared<Shared>();
   tcp::acceptor acceptor{shared->context};
+  asio::steady_timer pause{shared->context};
   std::string origin;
   std::thread thread;
 
+  // Accepts by hand with accept4, so that each socket is close-on-exec from
+  // its first instant: the window starts the web engine's processes from
+  // another thread, and a flag set a moment later could miss a fork.
   void accept() {
     std::weak_ptr<Shared> weak = shared;
-    acceptor.async_accept([this, weak](const asio::error_code& ec, tcp::socket socket) {
+    acceptor.async_wait(tcp::acceptor::wait_read, [this, weak](const asio::error_code& ec) {
       auto s = weak.lock();
-      if (!s) return;
-      if (!ec) std::make_shared<Connection>(s, std::move(socket))->read_next();
-      if (acceptor.is_open()) accept();
+      if (!s || ec == asio::error::operation_aborted || !acceptor.is_open()) return;
+      if (ec) return accept_later();
+      for (int taken = 0; taken < kAcceptBatch; ++taken) {
+        const int fd = ::accept4(acceptor.native_handle(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd >= 0) {
+          take(s, fd);
+          continue;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+        // A connection that went before it was taken, or a signal: the
+        // next one may be fine.
+        if (errno == ECONNABORTED || errno == EINTR || errno == EPROTO) continue;
+        // Out of descriptors or memory: the connection stays queued until
+        // there is room.
+        return accept_later();
+      }
+      accept();
     });
+  }
+
+  void accept_later() {
+    std::weak_ptr<Shared> weak = shared;
+    pause.expires_after(shared->limits.accept_pause);
+    pause.async_wait([this, weak](const asio::error_code& ec) {
+      if (ec || weak.expired() || !acceptor.is_open()) return;
+      accept();
+    });
+  }
+
+  void take(const std::shared_ptr<Shared>& s, int fd) {
+    asio::error_code ec;
+    tcp::socket socket(s->context);
+    socket.assign(tcp::v4(), fd, ec);
+    if (ec) {
+      ::close(fd);
+      return;
+    }
+    auto connection = std::make_shared<Connection>(s, std::move(socket));
+    if (s->open > s->limits.max_connections && !displace_longest_waiting(*s)) return connection->close();
+    connection->read_next();
   }
 };
 
 LoopbackServer::LoopbackServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-Result<std::unique_ptr<LoopbackServer>> LoopbackServer::start(LoopbackHandler handler) {
+Result<std::unique_ptr<LoopbackServer>> LoopbackServer::start(LoopbackHandler handler,
+                                                              LoopbackLimits limits) {
   auto impl = std::make_unique<Impl>();
   impl->shared->handler = std::move(handler);
+  impl->shared->limits = limits;
   impl->shared->token = new_token();
   if (impl->shared->token.empty()) return err("no random token for the media server");
   asio::error_code ec;
   const tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), 0);
-  impl->acceptor.open(endpoint.protocol(), ec);
+  // Close-on-exec from the start (see accept()).
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return err(std::string("the media server cannot open a socket: ") + std::strerror(errno));
+  impl->acceptor.assign(endpoint.protocol(), fd, ec);
+  if (ec) ::close(fd);
   if (!ec) impl->acceptor.bind(endpoint, ec);
   if (!ec) impl->acceptor.listen(asio::socket_base::max_listen_connections, ec);
   if (ec) return err("the media server cannot listen on loopback: " + ec.message());
@@ -434,6 +588,7 @@ void LoopbackServer::stop() {
   asio::post(impl_->shared->context, [impl = impl_.get()] {
     asio::error_code ignored;
     impl->acceptor.close(ignored);
+    impl->pause.cancel();
   });
   impl_->shared->context.stop();
   if (impl_->thread.joinable()) impl_->thread.join();

@@ -1,13 +1,11 @@
 // Lesson video: the page's address, the request rules as tables, and the
 // handler against the stand-in (descriptor routes, the video host with byte
 // ranges) and its fault switches. The loopback server that carries the
-// handler is tested at the end through real HTTP.
-#include <curl/curl.h>
+// handler has tests of its own (tests/platform).
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
-#include <thread>
 #include <variant>
 #include <vector>
 
@@ -320,82 +318,6 @@ TEST_F(MediaOnStandin, TheVideoHostsAnswersAreCheckedAndCapped) {
   EXPECT_EQ(video_fault({{"status", 416}}).status, 416);
   EXPECT_EQ(video_fault({{"status", 404}}).status, 502);
   EXPECT_EQ(video_fault({{"drop", "mid_body"}}).status, 502);
-}
-
-// The loopback server: the token guards every path, HEAD sends no body, a
-// request whose answer is dropped is answered 500, and a handler that answers
-// windows of a resource (here 4 bytes of "0123456789") is joined into one
-// answer of what the page asked for.
-TEST(LoopbackServer, ServesTheHandlerBehindItsToken) {
-  auto server =
-      platform::LoopbackServer::start([](platform::LoopbackRequest request, platform::LoopbackReply reply) {
-        if (request.target.starts_with("/drop")) return;  // the reply goes unanswered
-        std::thread([request = std::move(request), reply] {
-          const std::string resource = "0123456789";
-          std::size_t first = 0, last = 9;
-          if (auto range = request.header("range")) {
-            std::sscanf(range->c_str(), "bytes=%zu-%zu", &first, &last);
-            last = std::min<std::size_t>(last, 9);
-          }
-          last = std::min(last, first + 3);
-          SchemeAnswer answer;
-          answer.status = 206;
-          answer.headers = {
-              {"content-type", "video/webm"},
-              {"content-length", std::to_string(last - first + 1)},
-              {"content-range", "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/10"}};
-          if (request.method != "HEAD")
-            answer.body.assign(resource.begin() + first, resource.begin() + last + 1);
-          reply(answer);
-        }).detach();
-      });
-  ASSERT_TRUE(server) << server.error();
-  const std::string base = (*server)->base();
-  ASSERT_TRUE(base.starts_with((*server)->origin() + "/"));
-  EXPECT_EQ(base.size(), (*server)->origin().size() + 1 + 64);
-
-  struct Fetched {
-    long status = 0;
-    std::string headers, body;
-  };
-  const auto fetch = [](const std::string& url, const char* range, bool head = false) {
-    Fetched out;
-    CURL* h = curl_easy_init();
-    curl_slist* list = range ? curl_slist_append(nullptr, (std::string("Range: ") + range).c_str()) : nullptr;
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, list);
-    curl_easy_setopt(h, CURLOPT_NOBODY, head ? 1L : 0L);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &kestrane::testing::collect_body);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &out.body);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &kestrane::testing::collect_body);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &out.headers);
-    if (curl_easy_perform(h) == CURLE_OK) curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &out.status);
-    if (list) curl_slist_free_all(list);
-    curl_easy_cleanup(h);
-    return out;
-  };
-  const std::string lesson = base + "/academy/lessons/1";
-  auto whole = fetch(lesson, nullptr);
-  EXPECT_EQ(whole.status, 200);
-  EXPECT_EQ(whole.body, "0123456789");
-  EXPECT_NE(whole.headers.find("content-length: 10\r\n"), std::string::npos) << whole.headers;
-  EXPECT_EQ(whole.headers.find("content-range"), std::string::npos) << whole.headers;
-  auto rest = fetch(lesson, "bytes=3-");
-  EXPECT_EQ(rest.status, 206);
-  EXPECT_EQ(rest.body, "3456789");
-  EXPECT_NE(rest.headers.find("content-range: bytes 3-9/10\r\n"), std::string::npos) << rest.headers;
-  auto middle = fetch(lesson, "bytes=2-5");
-  EXPECT_EQ(middle.status, 206);
-  EXPECT_EQ(middle.body, "2345");
-  auto head = fetch(lesson, "bytes=2-", true);
-  EXPECT_EQ(head.status, 206);
-  EXPECT_EQ(head.body, "");
-  EXPECT_NE(head.headers.find("content-length: 4\r\n"), std::string::npos) << head.headers;
-  EXPECT_EQ(fetch((*server)->origin() + "/academy/lessons/1", nullptr).status, 404);
-  EXPECT_EQ(fetch((*server)->origin() + "/" + std::string(64, '0') + "/academy/lessons/1", nullptr).status,
-            404);
-  EXPECT_EQ(fetch(base + "/drop", nullptr).status, 500);
-  (*server)->stop();
 }
 
 }  // namespace

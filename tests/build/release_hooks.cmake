@@ -1,6 +1,7 @@
 # A release build carries none of the test-only switches (--automation,
 # KESTRANE_PRINT_TO_FILE, KESTRANE_STARTUP_PROBE), and a release build cannot
-# be configured with them.
+# be configured with them. Its start-up does keep the process's memory out of
+# core dumps (main() calls keep_memory_private).
 #
 # Configures the release preset in WORK_DIR, compiles the sources that hold the
 # switches exactly as that build would, and looks for each switch's text in the
@@ -16,6 +17,8 @@ set(sources src/main.cpp src/platform/gtk/gtk_app.cpp src/platform/gtk/services.
 # program reads it, and the WebKit call that lets WebDriver in.
 set(markers "--automation" "KESTRANE_PRINT_TO_FILE" "KESTRANE_STARTUP_PROBE"
   "webkit_web_context_set_automation_allowed")
+# What the release build's main() must call, by its (mangled) name.
+set(release_calls "keep_memory_private")
 
 set(failures "")
 macro(fail text)
@@ -95,6 +98,14 @@ foreach(source IN LISTS sources)
   if(found)
     fail("the release build of ${source} carries: ${found}")
   endif()
+  if(source STREQUAL "src/main.cpp")
+    foreach(call IN LISTS release_calls)
+      file(STRINGS "${object}" hits REGEX "${call}")
+      if(NOT hits)
+        fail("the release build's main() does not call ${call}")
+      endif()
+    endforeach()
+  endif()
 endforeach()
 
 # --- the look finds them where they are ----------------------------------------
@@ -136,4 +147,4 @@ if(failures)
   list(JOIN failures "\n" text)
   message(FATAL_ERROR "${text}")
 endif()
-message(STATUS "the release build carries no test-only switch")
+message(STATUS "the release build carries no test-only switch and keeps its memory out of core dumps")

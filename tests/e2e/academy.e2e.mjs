@@ -7,7 +7,7 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { openApp, waitStored } from './harness.mjs';
-import { click, screenshot, standin, waitFor } from './signin.mjs';
+import { click, screenshot, standin, text, waitFor } from './signin.mjs';
 import { clickByText, langScript, selectLanguage, setField } from './steps.mjs';
 
 const LANGUAGES = ['zh-Hans', 'zh-Hant', 'en', 'es', 'ja', 'ko', 'th'];
@@ -182,18 +182,19 @@ describe('academy workspace', () => {
     await selectLanguage(driver, 'es', { matches: langScript });
     await standin('/__standin/faults', { method: 'POST', body: { path: BOOKS_ROUTE, method: 'GET', status: 503, times: 0 } });
     await openSection(driver, 'books');
-    const expected = 'No se pudo cargar el contenido de la academia. Inténtalo de nuevo. (error del servidor 503) · Reintentar';
+    const expected = 'No se pudo cargar el contenido de la academia. Inténtalo de nuevo. (error del servidor 503)';
     await waitFor(
       driver,
-      `return document.querySelector('.academy-library .academy-retry')?.textContent === arguments[0];`,
+      `return document.querySelector('.academy-library .academy-failure .list-failure-line')?.textContent === arguments[0];`,
       'the failure did not show in Spanish',
       { timeout: 30000, args: [expected] },
     );
+    assert.equal(await text(driver, '.academy-library .academy-failure .list-failure-retry'), 'Reintentar');
     await screenshot(driver, 'academy-failure-es.png');
     await standin('/__standin/faults', { method: 'DELETE' });
-    await click(driver, '.academy-library .academy-retry');
+    await click(driver, '.academy-library .academy-failure .list-failure-retry');
     await waitFirstOpened(driver, 'book after the retry');
-    assert.equal(await driver.executeScript(`return !!document.querySelector('.academy-retry');`), false);
+    assert.equal(await driver.executeScript(`return !!document.querySelector('.academy-failure');`), false);
     assert.ok((await rowTitles(driver)).length > 0);
   });
 

@@ -70,13 +70,20 @@ async function waitForDriver(port, deadline) {
 const SESSION_START_MS = patience(30000);
 class SessionStartTimeout extends Error {}
 
-/** Opens the program; answers { driver, close }. */
-export async function openApp({ args = [] } = {}, attempt = 1) {
+/**
+ * Opens the program; answers { driver, close }. `fileLimit`: the soft limit
+ * on open descriptors the window runs under (the driver's, which it
+ * inherits), for a test that must see the window as a desktop starts it.
+ */
+export async function openApp({ args = [], fileLimit } = {}, attempt = 1) {
   if (!existsSync(binary)) throw new Error(`no binary at ${binary}; build first`);
   const port = await freePort();
   // In a process group of its own, with the window it starts, so that a
-  // session that never started can be ended whole.
-  const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
+  // session that never started can be ended whole. prlimit runs the driver
+  // in its own place (same process).
+  const driverCommand = ['WebKitWebDriver', `--port=${port}`];
+  if (fileLimit) driverCommand.unshift('prlimit', `--nofile=${fileLimit}:`, '--');
+  const driverProcess = spawn(driverCommand[0], driverCommand.slice(1), {
     stdio: ['ignore', 'ignore', 'inherit'],
     detached: true,
   });
@@ -117,7 +124,7 @@ export async function openApp({ args = [] } = {}, attempt = 1) {
     }
     if (error instanceof SessionStartTimeout && attempt < 2) {
       console.error(`openApp: ${error.message} within ${SESSION_START_MS / 1000} s; starting it again`);
-      return openApp({ args }, attempt + 1);
+      return openApp({ args, fileLimit }, attempt + 1);
     }
     throw error;
   }

@@ -12,7 +12,8 @@
 // the smallest window, and the ziwei chart of a record made in the editor
 // shows its header whole with the board inside the window. One window; the
 // language is switched through the title bar's switcher, the screens through
-// the rail.
+// the rail. The record list's filter chips keep their labels on one line in
+// the smallest window.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -42,6 +43,19 @@ const IN_SIGHT = `
   if (r.width === 0 || r.top < 0 || r.bottom > bottom + 1) return 'at ' + Math.round(r.top) + '–' + Math.round(r.bottom) + ', the view ends at ' + Math.round(bottom);
   const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
   return hit && el.contains(hit) ? '' : 'under ' + (hit ? hit.tagName.toLowerCase() + '.' + hit.className : 'nothing');`;
+
+// The elements `arguments[0]` finds whose text runs over more than one line:
+// a chip's label that wraps inside the chip's fixed height is drawn over its
+// border or cut.
+const WRAPPED = `
+  const wrapped = [];
+  for (const el of document.querySelectorAll(arguments[0])) {
+    const range = document.createRange();
+    range.selectNodeContents(el);
+    const lines = new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top)));
+    if (lines.size > 1) wrapped.push('"' + el.textContent.trim() + '" on ' + lines.size + ' lines');
+  }
+  return wrapped;`;
 
 async function assertInSight(driver, css, where) {
   try {
@@ -289,6 +303,10 @@ describe('layout in seven languages at 1366×768 and 1440×900', () => {
       // In the smallest window each tool's main action is in sight without
       // scrolling, however far its cards and form wrap.
       await setSize(driver, SMALLEST);
+      // The record list's filter chips, in the sidebar at its narrowest, keep their labels on one line.
+      await showScreen(driver, SCREENS[0]);
+      assert.deepEqual(await driver.executeScript(WRAPPED, '.record-sidebar .filter-pill'), [], `the record filters in ${code} at 1080×720`);
+      await assertNothingCut(driver, `the record list in ${code} at 1080×720`);
       await click(driver, '.rail-button[data-target=divination]');
       for (const { tool, action } of DIVINATION_ACTIONS) {
         await click(driver, `.workshop-ribbon-button[data-tool=${tool}]`);

@@ -5,14 +5,54 @@
 // serves it across windows; the web view's own range requests for the later
 // part (its demuxer seeks to the clip's index at the end) reach the stand-in's
 // video host, and a seek near the end plays on to the end.
+//
+// Before the seek, another local process floods the media server with more
+// connections than the window has descriptors (it runs under the limit most
+// desktops give a program), half of them with half a request head: the
+// server keeps only a few of them, and meanwhile the window's own commands
+// reach the API and the video plays on from the seek.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { command, openApp } from './harness.mjs';
+import { connect } from 'node:net';
+import { command, openApp, patience } from './harness.mjs';
 import { standin, waitFor } from './signin.mjs';
 
 const LESSON = 2011; // "Yin, yang and the lines", an open preview
+const COURSE = 201;
 const VIDEO_PATH = '/app/video/courses/201/2011.webm';
 const WINDOW = 2097152;
+const FILE_LIMIT = 1024;
+const FLOOD = 1500;
+// The most connections the media server keeps open.
+const MEDIA_CONNECTIONS = 32;
+
+// Opens `count` connections to the media server at `port`, as any local
+// process could: every other one sends half a request head and waits, the
+// rest send nothing. Answers how many the server has closed, and an end.
+async function openFlood(port, tokenPath, count) {
+  const sockets = [];
+  let closed = 0;
+  await Promise.all(
+    Array.from(
+      { length: count },
+      (_, i) =>
+        new Promise((resolve, reject) => {
+          const socket = connect({ host: '127.0.0.1', port });
+          sockets.push(socket);
+          socket.once('error', reject);
+          socket.on('error', () => {}); // a reset after the connect is a close like any other
+          socket.on('close', () => {
+            closed += 1;
+          });
+          socket.once('connect', () => {
+            if (i % 2 === 1) socket.write(`GET ${tokenPath}/academy/lessons/${LESSON}?locale=en&preview=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n`);
+            resolve();
+          });
+        }),
+    ),
+  );
+  return { closed: () => closed, end: () => sockets.forEach((s) => s.destroy()) };
+}
 
 // The ranges the shell asked the video host for, as [first, last] bytes.
 const videoRanges = async () => {
@@ -53,7 +93,7 @@ async function waitForPlayback(driver, script, what) {
 describe('lesson video', () => {
   let app;
   before(async () => {
-    app = await openApp();
+    app = await openApp({ fileLimit: FILE_LIMIT });
     await standin('/__standin/requests', { method: 'DELETE' });
   });
   after(async () => app?.close());
@@ -99,13 +139,30 @@ describe('lesson video', () => {
       assert.ok(last >= first && last - first + 1 <= WINDOW, `a range of more than a window: ${JSON.stringify(ranges)}`);
     }
 
-    await driver.executeScript(`document.getElementById('e2e-lesson-video').currentTime = 11;`);
-    await waitForPlayback(
-      driver,
-      `const v = document.getElementById('e2e-lesson-video');
-       return window.__videoError || (!v.seeking && (v.ended || v.currentTime > 11.2));`,
-      'the seek did not play on',
-    );
+    const { port, pathname } = new URL(source.value);
+    const flood = await openFlood(Number(port), pathname.slice(0, pathname.indexOf('/academy/')), FLOOD);
+    try {
+      // The server has taken the whole flood when it has closed all but the
+      // few it keeps.
+      const deadline = Date.now() + patience(60000);
+      while (flood.closed() < FLOOD - MEDIA_CONNECTIONS) {
+        assert.ok(Date.now() < deadline, `the media server holds ${FLOOD - flood.closed()} of ${FLOOD} connections open`);
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+      const lessons = await command(driver, 'list_academy_lessons', { courseId: COURSE, locale: 'en' });
+      assert.equal(lessons.ok, true, lessons.error);
+      assert.ok(lessons.value.items.some((lesson) => lesson.id === LESSON), JSON.stringify(lessons.value));
+
+      await driver.executeScript(`document.getElementById('e2e-lesson-video').currentTime = 11;`);
+      await waitForPlayback(
+        driver,
+        `const v = document.getElementById('e2e-lesson-video');
+         return window.__videoError || (!v.seeking && (v.ended || v.currentTime > 11.2));`,
+        'the seek did not play on',
+      );
+    } finally {
+      flood.end();
+    }
     const seeked = await videoState(driver);
     assert.equal(seeked.error, null);
     assert.ok(seeked.time > 11.2, `played on from the seek: ${JSON.stringify(seeked)}`);

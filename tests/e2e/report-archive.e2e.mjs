@@ -205,10 +205,10 @@ describe('the report archive', () => {
     const { driver } = app;
     await openArchive(driver);
     const types = await listedTypes(driver);
-    // A type whose list failed is left out with a warning: say which.
+    // A type whose list failed is left out with a failure line: say which.
     const warning = await driver.executeScript(
       'return document.querySelector(arguments[0])?.textContent ?? null;',
-      `${ARCHIVE} .report-archive-warning`,
+      `${ARCHIVE} .report-archive-failure`,
     );
     assert.deepEqual(
       types,

@@ -1,9 +1,11 @@
 // libFuzzer target: arbitrary text as an academy picture or video address
-// from the server, and as a request of the page's video element (method,
-// path and query, Range header). An address the rules let through is the
-// one that is fetched or shown, so it must be stable: written back, it
-// parses to the same address and passes again. A parsed request always asks
-// for one window of at most 2 MiB.
+// from the server, as a request of the page's video element (method, path
+// and query, Range header), and as what the loopback server that carries
+// the video reads from any local process (a request head, the token in its
+// path, its Range header) and from the handler (an answer's Content-Range).
+// An address the rules let through is the one that is fetched or shown, so
+// it must be stable: written back, it parses to the same address and passes
+// again. A parsed request always asks for one window of at most 2 MiB.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include "academy/media.hpp"
 #include "api/web_url.hpp"
 #include "fuzz_support.hpp"
+#include "platform/loopback_server.hpp"
 
 namespace {
 
@@ -68,11 +71,53 @@ void check_request(const std::string& text) {
              "the locale is one of the page's: " + request.locale);
 }
 
+void check_head(const std::string& text) {
+  using namespace kestrane::platform;
+  auto head = read_request_head(text);
+  if (!head) return;
+  const LoopbackRequest& request = head->request;
+  FUZZ_CHECK(!request.method.empty() && request.method.find(' ') == std::string::npos,
+             "a method is one word: " + request.method);
+  FUZZ_CHECK(!request.target.empty(), "a request has a target");
+  for (const auto& [name, value] : request.headers) {
+    FUZZ_CHECK(!name.empty() && name.find(':') == std::string::npos, "a field has a name: " + name);
+    FUZZ_CHECK(name.find("\r\n") == std::string::npos && value.find("\r\n") == std::string::npos,
+               "a field is one line");
+  }
+  const std::string token(64, 'a');
+  if (auto behind = target_behind_token(request.target, token)) {
+    FUZZ_CHECK(behind->starts_with("/") && "/" + token + *behind == request.target,
+               "the path behind the token is the rest of the target: " + *behind);
+  }
+  if (auto wanted = read_wanted_bytes(request)) {
+    FUZZ_CHECK(request.method == "GET", "only a GET is joined from windows");
+    FUZZ_CHECK(wanted->ranged || (wanted->first == 0 && !wanted->last), "no range is everything");
+    FUZZ_CHECK(!wanted->last || *wanted->last >= wanted->first, "a range ends after it starts");
+  }
+}
+
+// The text as the Content-Range of a partial answer with a small body.
+void check_window(const std::string& text) {
+  for (std::size_t size : {0u, 1u, 4u}) {
+    kestrane::platform::SchemeAnswer answer;
+    answer.status = 206;
+    answer.headers = {{"content-range", text}};
+    answer.body.assign(size, 'v');
+    if (auto window = kestrane::platform::read_answer_window(answer)) {
+      FUZZ_CHECK(window->first <= window->last && window->last < window->total,
+                 "a window lies within its whole: " + text);
+      FUZZ_CHECK(window->last - window->first + 1 == size, "a window is as long as its body: " + text);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(kestrane::fuzzing::as_text(data, size));
   check_address(text);
   check_request(text);
+  check_head(text);
+  check_window(text);
   return 0;
 }

@@ -2,14 +2,19 @@
 // whose readers came after the first targets: chart records and their list
 // page, bazi reports and their progress, prediction notes, regions, report
 // chat, the divination records and their list pages, ziwei reports, hexagram
-// content, and the installation id read from its file. None may crash or
-// throw; what each answers the page is valid JSON text and keeps the
+// content, feedback tickets and their messages, the academy's and the news'
+// records and paging, and the installation id read from its file. None may
+// crash or throw; what each answers the page is valid JSON text and keeps the
 // promises the page relies on (a list page never longer than asked for,
-// statuses within their ranges).
+// statuses and ids within their ranges, pictures only from the content host).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "academy/academy_common.hpp"
+#include "academy/academy_urls.hpp"
+#include "academy/library.hpp"
+#include "academy/news.hpp"
 #include "api/json_readers.hpp"
 #include "api/request_headers.hpp"
 #include "api/response.hpp"
@@ -19,12 +24,14 @@
 #include "chat/report_chat.hpp"
 #include "core/json_strict.hpp"
 #include "core/record_io.hpp"
+#include "core/text.hpp"
 #include "divination/divination_records.hpp"
 #include "divination/hexagram_content.hpp"
 #include "divination/liuyao_records.hpp"
 #include "divination/meihua_records.hpp"
 #include "divination/qimen_records.hpp"
 #include "divination/xiaoliuren_records.hpp"
+#include "feedback/feedback.hpp"
 #include "fuzz_support.hpp"
 #include "regions/regions.hpp"
 #include "ziwei/ziwei_reports.hpp"
@@ -125,6 +132,67 @@ void fuzz_hexagram(const json& data) {
     valid_text(to_answer(*analysis), "a daily analysis");
 }
 
+void fuzz_feedback(const json& data) {
+  if (auto ticket = feedback::normalize_feedback(data)) {
+    FUZZ_CHECK(ticket->id >= 1, "a ticket's id is at least 1");
+    FUZZ_CHECK(feedback::parse_feedback_type(ticket->feedback_type) == ticket->feedback_type,
+               "a ticket's type is one of the page's");
+    FUZZ_CHECK(ticket->status >= 0 && ticket->status <= 3, "a ticket's status is within 0..3");
+    FUZZ_CHECK(ticket->screenshot_count >= 0 && ticket->screenshot_count <= 5,
+               "a ticket has 0..5 screenshots");
+    valid_text(to_answer(*ticket), "a feedback ticket");
+  }
+  if (auto message = feedback::normalize_feedback_message(data)) {
+    FUZZ_CHECK(message->id >= 1, "a message's id is at least 1");
+    valid_text(to_answer(*message), "a feedback message");
+  }
+}
+
+// The academy's and the news' records, with pictures on one content host.
+void fuzz_academy(const json& data) {
+  static const academy::ContentHost content{"docs.kestrane.app", std::nullopt};
+  const auto check_id = [](std::int64_t id, const char* what) {
+    FUZZ_CHECK(id >= 1 && id <= academy::kMaxAcademyId, std::string(what) + "'s id is within 1..10,000,000");
+  };
+  const auto check_picture = [](const std::optional<std::string>& address) {
+    if (address)
+      FUZZ_CHECK(address->starts_with("https://docs.kestrane.app/"),
+                 "a picture lies on the content host: " + *address);
+  };
+  if (auto r = academy::read_book_category(data)) valid_text(to_answer(*r), "a book category");
+  if (auto r = academy::read_book(data, content)) {
+    check_id(r->id, "a book");
+    check_picture(r->cover_image);
+    valid_text(to_answer(*r), "a book");
+  }
+  if (auto r = academy::read_chapter(data)) {
+    check_id(r->id, "a chapter");
+    valid_text(to_answer(*r), "a chapter");
+  }
+  if (auto r = academy::read_course_category(data)) valid_text(to_answer(*r), "a course category");
+  if (auto r = academy::read_course(data, content)) {
+    check_id(r->id, "a course");
+    check_picture(r->cover_image);
+    valid_text(to_answer(*r), "a course");
+  }
+  if (auto r = academy::read_lesson(data, content)) {
+    check_id(r->id, "a lesson");
+    check_picture(r->thumbnail_url);
+    valid_text(to_answer(*r), "a lesson");
+  }
+  if (auto r = academy::read_news_category(data)) valid_text(to_answer(*r), "a news category");
+  if (auto r = academy::read_news_article(data, content)) {
+    check_id(r->id, "an article");
+    check_picture(r->cover_image);
+    valid_text(to_answer(*r), "an article");
+  }
+  const auto paging = academy::read_paging(data, "lastId", academy::kMaxAcademyId);
+  FUZZ_CHECK(!paging.cursor || (*paging.cursor >= 1 && *paging.cursor <= academy::kMaxAcademyId),
+             "a page's cursor is within its range");
+  FUZZ_CHECK(!paging.total || (*paging.total >= 0 && *paging.total <= 4'294'967'295),
+             "a page's total is within 0..4,294,967,295");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
@@ -136,6 +204,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
   fuzz_chart_records(body);
   fuzz_regions(body);
+  if (auto envelope = api::decode_api_envelope(body)) {
+    auto data = feedback::check_feedback_envelope(*envelope, "FAILED");
+    if (!data)
+      FUZZ_CHECK(data.error() == "FAILED" || data.error() == "FEEDBACK_INVALID_RESPONSE" ||
+                     (scalar_count(data.error()) <= api::kServerMessageCap &&
+                      !trim_white_space(data.error()).empty()),
+                 "a feedback failure is a code or a short message: " + data.error());
+  }
   if (auto id = api::parse_installation_id(body)) {
     FUZZ_CHECK(id->size() == 36, "an installation id is 36 characters");
     FUZZ_CHECK(api::parse_installation_id(*id) == id, "an installation id reads back as itself");
@@ -149,6 +225,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     fuzz_divination(*value);
     fuzz_ziwei(inner);
     fuzz_hexagram(inner);
+    fuzz_feedback(inner);
+    fuzz_academy(inner);
   }
   return 0;
 }

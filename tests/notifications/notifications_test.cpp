@@ -395,7 +395,7 @@ TEST_F(NotificationsOnStandin, OneCategoryFailingEndsTheCommand) {
     const char* expected;
   };
   const std::vector<Case> cases = {
-      {{{"status", 500}, {"times", 2}}, "NOTIFICATIONS_LOAD_FAILED"},
+      {{{"status", 500}, {"times", 2}}, "通知列表暂不可用（500）"},
       {{{"body", R"({"error":1,"data":null})"}}, "NOTIFICATIONS_LOAD_FAILED"},
       {{{"body", R"({"error":0,"data":null})"}}, "NOTIFICATIONS_INVALID_RESPONSE"},
       {{{"body", R"({"error":0,"data":{"items":[],"pagination":{"hasMore":true}}})"}},
@@ -526,12 +526,12 @@ TEST_F(NotificationsOnStandin, CountsAndReadMarks) {
   EXPECT_EQ(patched["body"], "");
   EXPECT_EQ(app.ok("get_notification_unread_counts")["total"], 2);
   EXPECT_EQ(app.error("mark_notification_read", {{"uuid", "like:0"}}), "INVALID_NOTIFICATION_UUID");
-  EXPECT_EQ(app.error("mark_notification_read", {{"uuid", "like:999999"}}), "NOTIFICATION_READ_FAILED");
+  EXPECT_EQ(app.error("mark_notification_read", {{"uuid", "like:999999"}}), "通知已读暂不可用（404）");
 
   // All four in order; the second failing stops the rest.
   server->control("DELETE", "/__standin/requests");
   server->fault({{"path", "/v1/notifications/likes/read-all"}, {"status", 500}});
-  EXPECT_EQ(app.error("mark_all_notifications_read", {{"category", " all "}}), "NOTIFICATION_READ_FAILED");
+  EXPECT_EQ(app.error("mark_all_notifications_read", {{"category", " all "}}), "通知已读暂不可用（500）");
   std::vector<std::string> paths;
   for (const auto& r : server->requests()) paths.push_back(r["path"]);
   EXPECT_EQ(paths, (std::vector<std::string>{"/v1/notifications/system/read-all",
@@ -558,7 +558,7 @@ TEST_F(NotificationsOnStandin, CountsAndReadMarks) {
       {{{"body", R"({"error":0,"data":[]})"}}, "NOTIFICATION_COUNTS_INVALID_RESPONSE"},
       {{{"bodySize", 1'048'577}}, "NOTIFICATION_COUNTS_INVALID_RESPONSE"},
       {{{"body", R"({"error":3,"message":"忙","data":null})"}}, "NOTIFICATION_COUNTS_LOAD_FAILED"},
-      {{{"status", 503}, {"times", 2}}, "NOTIFICATION_COUNTS_LOAD_FAILED"},
+      {{{"status", 503}, {"times", 2}}, "通知未读数暂不可用（503）"},
   };
   for (const auto& c : cases) {
     json fault = c.fault;

@@ -5,6 +5,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { setCommandAdapter } from '../base/commands/bridge';
 import { callsNamed, deferred, installFakeHost, type CommandCall, type CommandHandler } from '../base/commands/testing';
 import { initI18n, type I18nStore } from '../base/i18n';
+import { TestSession } from '../base/session/testing';
 import { AcademyWorkspace } from './AcademyWorkspace';
 
 let store: I18nStore;
@@ -106,11 +107,12 @@ afterEach(() => {
   setCommandAdapter(null);
 });
 
-const session = { hasSession: false, onRequireAuth: vi.fn(), onNotify: vi.fn(), onSessionExpired: vi.fn() };
-async function show(props: Partial<typeof session> = {}) {
+async function show() {
   const view = render(
     <I18nextProvider i18n={store}>
-      <AcademyWorkspace {...session} {...props} />
+      <TestSession>
+        <AcademyWorkspace />
+      </TestSession>
     </I18nextProvider>,
   );
   await act(async () => {});
@@ -225,13 +227,15 @@ describe('list states', () => {
       return page([book(1, 'Back again')], 1);
     };
     const container = await show();
-    const retry = container.querySelector('.academy-retry')!;
-    expect(retry.textContent).toBe(`${t('failureRule.compose', { action: t('academyDesktop.loadFailed'), detail: t('failureRule.kind.unavailable', { status: '503' }) })} · ${t('academyDesktop.retry')}`);
+    const failed = container.querySelector('.academy-library .academy-failure')!;
+    expect(failed.getAttribute('role')).toBe('alert');
+    expect(failed.textContent).toBe(`${t('failureRule.compose', { action: t('academyDesktop.loadFailed'), detail: t('failureRule.kind.unavailable', { status: '503' }) })}${t('failureRule.retry')}`);
+    expect(container.querySelector('.academy-library')!.textContent).not.toContain(t('academy:library.allBooks.empty'));
     fail = false;
-    fireEvent.click(retry);
+    fireEvent.click(failed.querySelector('button')!);
     await settle();
     expect(rows(container)).toEqual(['Back again']);
-    expect(container.querySelector('.academy-retry')).toBeNull();
+    expect(container.querySelector('.academy-failure')).toBeNull();
   });
 
   it("shows the server's own message, and a retry under the books when a later page failed", async () => {
@@ -243,7 +247,11 @@ describe('list states', () => {
     fireEvent.click(screen.getByRole('button', { name: t('academy:library.allBooks.loadMore') }));
     await settle();
     expect(rows(container)).toEqual(['One']);
-    expect(container.querySelector('.academy-retry')?.textContent).toBe(`The catalogue is being rebuilt. · ${t('academyDesktop.retry')}`);
+    const failed = container.querySelector('.academy-library .academy-failure')!;
+    expect(failed.textContent).toBe(`The catalogue is being rebuilt. ${t('failureRule.listKept')}${t('failureRule.retry')}`);
+    // At the foot, in place of the button that asked for the page.
+    expect(container.querySelector('.academy-library')!.lastElementChild).toBe(failed);
+    expect(screen.queryByRole('button', { name: t('academy:library.allBooks.loadMore') })).toBeNull();
   });
 
   it('calls nothing without the desktop host', async () => {
@@ -290,12 +298,31 @@ describe('the books view', () => {
     const container = await show();
     fireEvent.click(screen.getByRole('button', { name: /Chapter name 1/ }));
     await settle();
-    const retry = container.querySelector('.academy-chapter-view .academy-retry')!;
-    expect(retry.textContent).toBe(`${t('failureRule.compose', { action: t('academyDesktop.loadFailed'), detail: t('failureRule.kind.network') })} · ${t('academyDesktop.retry')}`);
+    const failed = container.querySelector('.academy-chapter-view .academy-failure')!;
+    expect(failed.textContent).toBe(`${t('failureRule.compose', { action: t('academyDesktop.loadFailed'), detail: t('failureRule.kind.network') })}${t('failureRule.retry')}`);
     fail = false;
-    fireEvent.click(retry);
+    fireEvent.click(failed.querySelector('button')!);
     await settle();
     expect(container.querySelector('.academy-chapter-text')).not.toBeNull();
+  });
+
+  it('keeps the chapters of a failed further page and says so in the contents, where the next page was asked for', async () => {
+    handlers.list_academy_chapters = (a) => {
+      if (a.lastChapterNumber) throw 'ACADEMY_NETWORK_ERROR';
+      return { items: [chapter(11, 1), chapter(12, 2)], hasMore: true, lastChapterNumber: 2, total: 4 };
+    };
+    const container = await show();
+    const contents = container.querySelector('.academy-inspector')!;
+    fireEvent.click(within(contents as HTMLElement).getByRole('button', { name: t('academy:library.allBooks.loadMore') }));
+    await settle();
+    expect(contents.querySelectorAll('.academy-chapter-list button')).toHaveLength(2);
+    const failed = contents.querySelector('.academy-failure')!;
+    expect(failed.textContent).toContain(`(${t('failureRule.kind.network')}) ${t('failureRule.listKept')}`);
+    handlers.list_academy_chapters = () => ({ items: [chapter(13, 3)], hasMore: false, lastChapterNumber: 3, total: 3 });
+    fireEvent.click(failed.querySelector('button')!);
+    await settle();
+    expect(contents.querySelectorAll('.academy-chapter-list button')).toHaveLength(3);
+    expect(contents.querySelector('.academy-failure')).toBeNull();
   });
 
   it('shows a failed book with a retry in the reader', async () => {
@@ -303,8 +330,8 @@ describe('the books view', () => {
       throw 'ACADEMY_INVALID_RESPONSE';
     };
     const container = await show();
-    expect(container.querySelector('.academy-reader .academy-retry')?.textContent).toBe(
-      `${t('failureRule.compose', { action: t('academyDesktop.loadFailed'), detail: t('failureRule.kind.unreadable') })} · ${t('academyDesktop.retry')}`,
+    expect(container.querySelector('.academy-reader .academy-failure')?.textContent).toBe(
+      `${t('failureRule.compose', { action: t('academyDesktop.loadFailed'), detail: t('failureRule.kind.unreadable') })}${t('failureRule.retry')}`,
     );
   });
 });
@@ -338,12 +365,15 @@ describe('the courses view', () => {
   });
 
   it('asks a signed-out user to sign in for a lesson that is not open, and plays it signed in', async () => {
-    const onRequireAuth = vi.fn();
-    const view = render(
+    const requireSignIn = vi.fn();
+    const draw = (hasSession: boolean) => (
       <I18nextProvider i18n={store}>
-        <AcademyWorkspace {...session} onRequireAuth={onRequireAuth} />
-      </I18nextProvider>,
+        <TestSession hasSession={hasSession} requireSignIn={requireSignIn}>
+          <AcademyWorkspace />
+        </TestSession>
+      </I18nextProvider>
     );
+    const view = render(draw(false));
     await settle();
     await openTab(t('academy:navigation.courses'));
     fireEvent.click(screen.getByRole('button', { name: /Lesson title 2/ }));
@@ -352,13 +382,9 @@ describe('the courses view', () => {
     const prompt = view.container.querySelector('.academy-video-signin')!;
     expect(prompt.textContent).toContain(t('academyDesktop.signInToWatch'));
     fireEvent.click(within(prompt as HTMLElement).getByRole('button'));
-    expect(onRequireAuth).toHaveBeenCalledTimes(1);
+    expect(requireSignIn).toHaveBeenCalledTimes(1);
 
-    view.rerender(
-      <I18nextProvider i18n={store}>
-        <AcademyWorkspace {...session} hasSession onRequireAuth={onRequireAuth} />
-      </I18nextProvider>,
-    );
+    view.rerender(draw(true));
     await settle();
     expect(callsNamed(calls, 'get_academy_video_source')).toEqual([{ lessonId: 72, locale: 'en', preview: false }]);
     expect(view.container.querySelector('.academy-video-signin')).toBeNull();
@@ -384,7 +410,8 @@ describe('the courses view', () => {
     };
     await openTab(t('news:navigation.title'));
     await openTab(t('academy:navigation.courses'));
-    expect(container.querySelector('.academy-retry')?.textContent).toBe(`${t('failureRule.compose', { action: t('academyDesktop.loadFailed'), detail: t('failureRule.kind.network') })} · ${t('academyDesktop.retry')}`);
+    expect(container.querySelector('.academy-failure')?.textContent).toBe(`${t('failureRule.compose', { action: t('academyDesktop.loadFailed'), detail: t('failureRule.kind.network') })}${t('failureRule.retry')}`);
+    expect(container.querySelector('.academy-library')!.textContent).not.toContain(t('academy:courses.empty'));
   });
 });
 
@@ -417,7 +444,7 @@ describe('the news view', () => {
     handlers.get_news_article = () => undefined;
     await openTab(t('academy:navigation.library'));
     await openTab(t('news:navigation.title'));
-    expect(container.querySelector('.academy-reader .academy-retry')?.textContent).toBe(`${t('news:detail.loadError')} · ${t('news:detail.retry')}`);
+    expect(container.querySelector('.academy-reader .academy-failure')?.textContent).toBe(`${t('news:detail.loadError')}${t('failureRule.retry')}`);
   });
 });
 

@@ -3,7 +3,6 @@
 // tab is chosen. Everything here is public reading; only a lesson that is not
 // offered openly needs a signed-in user to play.
 import { useState } from 'react';
-import type { WorkspaceProps } from '../base/workspaceProps';
 import { BooksView } from './BooksView';
 import { CoursesView } from './CoursesView';
 import { NewsView } from './NewsView';
@@ -11,7 +10,6 @@ import { useAcademyTexts } from './shared';
 import './academy.css';
 
 export type AcademySection = 'books' | 'courses' | 'news';
-export type WorkspaceSession = Pick<WorkspaceProps, 'hasSession' | 'onRequireAuth'>;
 
 const SECTIONS: ReadonlyArray<{ section: AcademySection; labelKey: string }> = [
   { section: 'books', labelKey: 'academy:navigation.library' },
@@ -19,7 +17,7 @@ const SECTIONS: ReadonlyArray<{ section: AcademySection; labelKey: string }> = [
   { section: 'news', labelKey: 'news:navigation.title' },
 ];
 
-export function AcademyWorkspace({ hasSession, onRequireAuth }: WorkspaceProps) {
+export function AcademyWorkspace() {
   const { t } = useAcademyTexts();
   const [section, setSection] = useState<AcademySection>('books');
   return (
@@ -38,7 +36,7 @@ export function AcademyWorkspace({ hasSession, onRequireAuth }: WorkspaceProps) 
         ))}
       </nav>
       {section === 'books' ? <BooksView /> : null}
-      {section === 'courses' ? <CoursesView session={{ hasSession, onRequireAuth }} /> : null}
+      {section === 'courses' ? <CoursesView /> : null}
       {section === 'news' ? <NewsView /> : null}
     </div>
   );

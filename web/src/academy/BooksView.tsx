@@ -23,7 +23,7 @@ import {
   InnerLoadMore,
   LibraryColumn,
   ReaderEmpty,
-  RetryButton,
+  LoadFailure,
   twoDigits,
   useAcademyTexts,
   useCategories,
@@ -131,9 +131,7 @@ export function BooksView() {
           })}
           loadingText={t('academy:library.allBooks.loading')}
           emptyText={t('academy:library.allBooks.empty')}
-          retryLabel={t('academyDesktop.retry')}
           loadMoreLabel={t('academy:library.allBooks.loadMore')}
-          retryUnderList
         />
         <div className="academy-reader">
           {openBook ? (
@@ -167,7 +165,7 @@ export function BooksView() {
               prompt={t('academyDesktop.selectBook')}
               hint={t('academyDesktop.libraryHint')}
             >
-              {detail.failed ? <RetryButton failure={detail.failure} label={t('academyDesktop.retry')} onRetry={detail.retry} /> : null}
+              {detail.failed ? <LoadFailure failure={detail.failure} onRetry={() => void detail.retry()} /> : null}
             </ReaderEmpty>
           )}
         </div>
@@ -250,7 +248,7 @@ function ChapterReader({ bookId, chapter }: { bookId: number; chapter: AcademyCh
   if (!available) body = <p className="academy-state">{t('academyDesktop.unavailable')}</p>;
   else if (loading) body = <p className="academy-state">{t('academy:chapterReading.loading')}</p>;
   else if (failure)
-    body = <RetryButton failure={failure.error} label={t('academyDesktop.retry')} onRetry={() => setRetries((n) => n + 1)} />;
+    body = <LoadFailure failure={failure.error} onRetry={() => setRetries((n) => n + 1)} />;
   else if (prepared !== '') body = <SafeRichText content={prepared} className="academy-chapter-text" />;
   else if (content) body = <p className="academy-state">{t('academy:chapterReading.noContent')}</p>;
 

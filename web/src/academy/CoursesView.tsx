@@ -14,20 +14,20 @@ import {
   type AcademyLessonData,
   type AcademyLessonListData,
 } from '../base/commands';
-import type { WorkspaceSession } from './AcademyWorkspace';
 import {
   AcademyCover,
   AcademyHeader,
   InnerLoadMore,
   LibraryColumn,
   ReaderEmpty,
-  RetryButton,
+  LoadFailure,
   twoDigits,
   useAcademyTexts,
   useCategories,
   useSearch,
 } from './shared';
 import { usePagedList, type ListPage } from '../base/hooks/usePagedList';
+import { useSession } from '../base/session/session';
 
 const IDEOGRAPHIC_SPACE = '\u3000';
 
@@ -45,7 +45,7 @@ const lessonPage = (answer: AcademyLessonListData): ListPage<AcademyLessonData> 
 /** A lesson offered openly plays its preview form; any other needs a signed-in user. */
 export const isOpenLesson = (lesson: AcademyLessonData) => lesson.isFree || lesson.isFreePreview;
 
-export function CoursesView({ session }: { session: WorkspaceSession }) {
+export function CoursesView() {
   const { t, locale, host } = useAcademyTexts();
   const categories = useCategories(listAcademyCourseCategories, locale, host);
   const search = useSearch();
@@ -106,7 +106,6 @@ export function CoursesView({ session }: { session: WorkspaceSession }) {
           row={(c) => ({ id: c.id, title: c.title, secondary: categoryOf(c), cover: c.coverImage })}
           loadingText={t('academy:common.loading')}
           emptyText={t('academy:courses.empty')}
-          retryLabel={t('academyDesktop.retry')}
           loadMoreLabel={t('academy:library.allBooks.loadMore')}
         />
         <div className="academy-reader">
@@ -126,7 +125,7 @@ export function CoursesView({ session }: { session: WorkspaceSession }) {
                 </div>
               </header>
               {lesson ? (
-                <LessonPlayer key={lesson.id} lesson={lesson} session={session} />
+                <LessonPlayer key={lesson.id} lesson={lesson} />
               ) : (
                 <div className="academy-reader-empty chapter-prompt">
                   <span aria-hidden="true">
@@ -143,7 +142,7 @@ export function CoursesView({ session }: { session: WorkspaceSession }) {
               prompt={t('academyDesktop.selectCourse')}
               hint={t('academyDesktop.courseHint')}
             >
-              {detail.failed ? <RetryButton failure={detail.failure} label={t('academyDesktop.retry')} onRetry={detail.retry} /> : null}
+              {detail.failed ? <LoadFailure failure={detail.failure} onRetry={() => void detail.retry()} /> : null}
             </ReaderEmpty>
           )}
         </div>
@@ -179,7 +178,8 @@ export function CoursesView({ session }: { session: WorkspaceSession }) {
 }
 
 /** The chosen lesson with its video; the element is new for every lesson. */
-function LessonPlayer({ lesson, session }: { lesson: AcademyLessonData; session: WorkspaceSession }) {
+function LessonPlayer({ lesson }: { lesson: AcademyLessonData }) {
+  const { hasSession, requireSignIn } = useSession();
   const { t, locale, host } = useAcademyTexts();
   const [source, setSource] = useState('');
   const [videoLoading, setVideoLoading] = useState(false);
@@ -187,7 +187,7 @@ function LessonPlayer({ lesson, session }: { lesson: AcademyLessonData; session:
   const generation = useRef(0);
   const preview = isOpenLesson(lesson);
   // The full form of a lesson's video is served to a signed-in user only.
-  const signedOut = !preview && !session.hasSession;
+  const signedOut = !preview && !hasSession;
 
   useEffect(() => {
     const started = ++generation.current;
@@ -227,7 +227,7 @@ function LessonPlayer({ lesson, session }: { lesson: AcademyLessonData; session:
       {signedOut ? (
         <div className="academy-video-signin">
           <p>{t('academyDesktop.signInToWatch')}</p>
-          <button type="button" onClick={session.onRequireAuth}>
+          <button type="button" onClick={requireSignIn}>
             {t('record.signIn')}
           </button>
         </div>

@@ -11,7 +11,7 @@ import {
 } from '../base/commands';
 import { SafeRichText } from '../base/richText/SafeRichText';
 import { prepareReaderText } from './prepareReaderText';
-import { AcademyCover, AcademyHeader, LibraryColumn, ReaderEmpty, RetryButton, useAcademyTexts, useCategories, useSearch } from './shared';
+import { AcademyCover, AcademyHeader, LibraryColumn, LoadFailure, ReaderEmpty, useAcademyTexts, useCategories, useSearch } from './shared';
 import { usePagedList, type ListPage } from '../base/hooks/usePagedList';
 
 const articlePage = (answer: NewsArticleListData): ListPage<NewsArticleData> => ({
@@ -82,7 +82,6 @@ export function NewsView() {
           row={(a) => ({ id: a.id, title: a.title, secondary: a.authorName ?? t('news:navigation.title'), cover: a.coverImage })}
           loadingText={t('news:list.loading')}
           emptyText={t('news:list.empty')}
-          retryLabel={t('news:detail.retry')}
           loadMoreLabel={t('news:list.loadMore')}
           coverClass="academy-news-list-cover"
         />
@@ -109,11 +108,11 @@ export function NewsView() {
           ) : (
             <ReaderEmpty loading={detail.loading} loadingText={t('news:list.loading')} prompt={t('newsDesktop.readerHint')} hint={t('newsDesktop.hint')}>
               {detail.failed ? (
-                <RetryButton
+                <LoadFailure
                   failure={detail.failure}
-                  failureLabel={detail.failure === undefined ? t('news:detail.loadError') : undefined}
-                  label={t('news:detail.retry')}
-                  onRetry={detail.retry}
+                  sentence={detail.failure === undefined ? t('news:detail.loadError') : undefined}
+                  retryLabel={t('news:detail.retry')}
+                  onRetry={() => void detail.retry()}
                 />
               ) : null}
             </ReaderEmpty>

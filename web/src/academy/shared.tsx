@@ -1,13 +1,13 @@
 // What the three academy views share: the language and host they load with,
 // the category list, the search field, the header, the library column with
-// its filters, list and state line, the reader's empty state and the retry
-// buttons.
+// its filters, list and state line, the reader's empty state and a failed
+// load's place.
 import { useEffect, useState, type FormEvent, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { isDesktopHost } from '../base/commands';
 import { LineIcon } from '../base/icons/LineIcon';
 import { normalizeUiLocale, type UiLocale } from '../base/i18n';
-import { academyFailureText } from './failureText';
+import { ListFailure } from '../base/failures/ListFailure';
 import type { PagedList } from '../base/hooks/usePagedList';
 
 export const SEARCH_LIMIT = 100;
@@ -71,12 +71,30 @@ export function AcademyHeader({ eyebrow, title, hint }: { eyebrow: string; title
   );
 }
 
-export function RetryButton({ failure, label, onRetry, failureLabel }: { failure: unknown; label: string; onRetry: () => void; failureLabel?: string }) {
+/** A failed academy load in the place of what it would have shown, with its kind and a retry. */
+export function LoadFailure({
+  failure,
+  onRetry,
+  kept = false,
+  sentence,
+  retryLabel,
+}: {
+  failure: unknown;
+  onRetry: () => void;
+  kept?: boolean;
+  sentence?: string;
+  retryLabel?: string;
+}) {
   const { t } = useAcademyTexts();
   return (
-    <button type="button" className="academy-retry" onClick={onRetry}>
-      {failureLabel ?? academyFailureText(failure, t)} · {label}
-    </button>
+    <ListFailure
+      className="academy-failure"
+      failure={failure}
+      sentence={sentence ?? t('academyDesktop.loadFailed')}
+      kept={kept}
+      retryLabel={retryLabel ?? t('academyDesktop.retry')}
+      onRetry={onRetry}
+    />
   );
 }
 
@@ -102,14 +120,14 @@ export interface LibraryColumnProps<T extends { id: number }> {
   filtersLabel: string;
   filters: FilterButton[];
   heading: string;
-  list: Pick<PagedList<T>, 'items' | 'hasMore' | 'loading' | 'loadingMore' | 'failed' | 'failure' | 'selectedId' | 'select' | 'loadMore' | 'retry'>;
+  list: Pick<
+    PagedList<T>,
+    'items' | 'hasMore' | 'loading' | 'loadingMore' | 'failed' | 'failure' | 'failedStep' | 'selectedId' | 'select' | 'loadMore' | 'retry'
+  >;
   row: (item: T) => ListRowData;
   loadingText: string;
   emptyText: string;
-  retryLabel: string;
   loadMoreLabel: string;
-  /** A failed page under a non-empty list offers its own retry (books). */
-  retryUnderList?: boolean;
   /** The wider cover of article rows. */
   coverClass?: string;
 }
@@ -119,8 +137,9 @@ export function LibraryColumn<T extends { id: number }>(props: LibraryColumnProp
   const { list, search } = props;
   let stateLine: ReactNode = null;
   if (!host) stateLine = <p className="academy-state">{t('academyDesktop.hostRequired')}</p>;
-  else if (list.failed && list.items.length === 0)
-    stateLine = <RetryButton failure={list.failure} label={props.retryLabel} onRetry={() => void list.retry()} />;
+  // A failed load shows in the list's place, above what it still lists, or (a further page) at its foot.
+  else if (list.failed && (list.items.length === 0 || list.failedStep !== 'more'))
+    stateLine = <LoadFailure failure={list.failure} kept={list.items.length > 0} onRetry={() => void list.retry()} />;
   else if (list.loading && list.items.length === 0) stateLine = <p className="academy-state">{props.loadingText}</p>;
   else if (list.items.length === 0) stateLine = <p className="academy-state">{props.emptyText}</p>;
   return (
@@ -181,14 +200,7 @@ export function LibraryColumn<T extends { id: number }>(props: LibraryColumnProp
           );
         })}
       </div>
-      {list.hasMore ? (
-        <button type="button" className="academy-more" disabled={list.loading || list.loadingMore} onClick={() => void list.loadMore()}>
-          {list.loadingMore ? props.loadingText : props.loadMoreLabel}
-        </button>
-      ) : null}
-      {props.retryUnderList && list.failed && list.items.length > 0 ? (
-        <RetryButton failure={list.failure} label={props.retryLabel} onRetry={() => void list.retry()} />
-      ) : null}
+      <InnerLoadMore list={list} loadMore={props.loadMoreLabel} loading={props.loadingText} />
     </aside>
   );
 }
@@ -204,15 +216,19 @@ export function ReaderEmpty({ loading, loadingText, prompt, hint, children }: { 
   );
 }
 
+/** A list's button for its next page, or the failure of that page with its retry. */
 export function InnerLoadMore({
   list,
   loadMore,
   loading,
 }: {
-  list: Pick<PagedList<unknown, unknown>, 'hasMore' | 'loading' | 'loadingMore' | 'loadMore'>;
+  list: Pick<PagedList<unknown, unknown>, 'items' | 'hasMore' | 'loading' | 'loadingMore' | 'loadMore' | 'failed' | 'failure' | 'failedStep' | 'retry'>;
   loadMore: string;
   loading: string;
 }) {
+  if (list.failed && list.failedStep === 'more' && list.items.length > 0) {
+    return <LoadFailure failure={list.failure} kept onRetry={() => void list.retry()} />;
+  }
   if (!list.hasMore) return null;
   return (
     <button type="button" className="academy-more" disabled={list.loading || list.loadingMore} onClick={() => void list.loadMore()}>

@@ -173,6 +173,22 @@ describe('polls while signed in', () => {
   });
 });
 
+describe('the session every view reads', () => {
+  // The record list ends a lost session through the frame like every other view:
+  // signed out, the list emptied, the sign-in dialog open and the toast saying why.
+  it('an expired session in the record list signs out everywhere and asks to sign in', async () => {
+    handlers.list_bazi_records = () => {
+      throw 'AUTH_EXPIRED';
+    };
+    await mount();
+    for (let i = 0; i < 5; i += 1) await advance(10);
+    expect(document.querySelector('.status-login')).not.toBeNull();
+    expect(document.querySelector('[role=dialog]')).not.toBeNull();
+    expect(screen.getByRole('status').textContent).toBe(store.t('desktop:record.sessionExpired'));
+    expect(messagesButton().querySelector('.rail-unread')).toBeNull();
+  });
+});
+
 describe('start-up commands', () => {
   it('takes the answers sent while the entry script ran, and asks again on a later start', async () => {
     handlers.get_desktop_preferences = () => undefined;

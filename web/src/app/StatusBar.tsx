@@ -1,6 +1,7 @@
 import { useTranslation } from 'react-i18next';
 import type { RuntimeInfo } from '../base/commands';
 import { LineIcon } from '../base/icons/LineIcon';
+import { useSession } from '../base/session/session';
 
 export interface ApiHealth {
   latencyMs: number;
@@ -12,15 +13,14 @@ export type ApiHealthState = null | 'checking' | ApiHealth;
 
 export interface StatusBarProps {
   runtime: RuntimeInfo;
-  signedIn: boolean;
   apiHealth: ApiHealthState;
   onSignOut: () => void;
-  onSignIn: () => void;
   onCheckApi: () => void;
 }
 
-export function StatusBar({ runtime, signedIn, apiHealth, onSignOut, onSignIn, onCheckApi }: StatusBarProps) {
+export function StatusBar({ runtime, apiHealth, onSignOut, onCheckApi }: StatusBarProps) {
   const { t } = useTranslation('desktop');
+  const { hasSession, requireSignIn } = useSession();
   let apiLabel: string;
   if (apiHealth === 'checking') apiLabel = t('status.apiChecking');
   else if (apiHealth)
@@ -36,13 +36,13 @@ export function StatusBar({ runtime, signedIn, apiHealth, onSignOut, onSignIn, o
       </span>
       <span className="status-channel">{runtime.distributionChannel}</span>
       <span className="status-spacer" />
-      {signedIn ? (
+      {hasSession ? (
         <button type="button" className="status-button" title={t('status.signOutTitle')} onClick={onSignOut}>
           <LineIcon name="cloud" size={13} />
           {t('status.signOut')}
         </button>
       ) : (
-        <button type="button" className="status-button status-login" onClick={onSignIn}>
+        <button type="button" className="status-button status-login" onClick={requireSignIn}>
           <LineIcon name="cloud" size={13} />
           {t('status.scanLogin')}
         </button>

@@ -9,6 +9,7 @@ import { afterEach, beforeAll, beforeEach, expect, it, vi } from 'vitest';
 import { setCommandAdapter } from '../base/commands';
 import { callsNamed, installFakeHost, type CommandCall, type CommandHandler } from '../base/commands/testing';
 import { initI18n, type I18nStore } from '../base/i18n';
+import { TestSession } from '../base/session/testing';
 import { AccountWorkspace } from './AccountWorkspace';
 import { PROFILE } from './fixtures';
 
@@ -46,17 +47,16 @@ afterEach(() => {
 it('opens the picker on the profile place and saves the chosen district with the profile', async () => {
   render(
     <I18nextProvider i18n={store}>
-      <AccountWorkspace
-        hasSession
-        initialView="overview"
-        initialFeedbackId={null}
-        runtime={RUNTIME}
-        onAccountChanged={() => undefined}
-        onNotify={() => undefined}
-        onRequireAuth={() => undefined}
-        onSessionExpired={() => undefined}
-        onSignOut={() => undefined}
-      />
+      <TestSession hasSession>
+        <AccountWorkspace
+          initialView="overview"
+          initialFeedbackId={null}
+          runtime={RUNTIME}
+          onAccountChanged={() => undefined}
+          onNotify={() => undefined}
+          onSignOut={() => undefined}
+        />
+      </TestSession>
     </I18nextProvider>,
   );
   const open = (await screen.findByRole('button', { name: 'Select Birthplace' })) as HTMLButtonElement;

@@ -7,6 +7,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { DEFAULT_DESKTOP_PREFERENCES, setCommandAdapter } from '../base/commands';
 import { callsNamed, installFakeHost, type CommandCall, type CommandHandler } from '../base/commands/testing';
 import { initI18n, type I18nStore } from '../base/i18n';
+import { TestSession } from '../base/session/testing';
 import { AccountWorkspace } from './AccountWorkspace';
 import { PROFILE } from './fixtures';
 import type { AccountProfileData } from './profile';
@@ -91,17 +92,16 @@ function hold(name: string): () => void {
 function workspace(hasSession = true) {
   return (
     <I18nextProvider i18n={store}>
-      <AccountWorkspace
-        hasSession={hasSession}
-        initialView="overview"
-        initialFeedbackId={null}
-        runtime={RUNTIME}
-        onAccountChanged={() => (accountChanges += 1)}
-        onNotify={(text) => notices.push(text)}
-        onRequireAuth={() => undefined}
-        onSessionExpired={() => undefined}
-        onSignOut={() => undefined}
-      />
+      <TestSession hasSession={hasSession}>
+        <AccountWorkspace
+          initialView="overview"
+          initialFeedbackId={null}
+          runtime={RUNTIME}
+          onAccountChanged={() => (accountChanges += 1)}
+          onNotify={(text) => notices.push(text)}
+          onSignOut={() => undefined}
+        />
+      </TestSession>
     </I18nextProvider>
   );
 }

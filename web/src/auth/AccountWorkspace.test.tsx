@@ -6,6 +6,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { DEFAULT_DESKTOP_PREFERENCES, setCommandAdapter } from '../base/commands';
 import { callsNamed, installFakeHost, type CommandCall, type CommandHandler } from '../base/commands/testing';
 import { initI18n, type I18nStore } from '../base/i18n';
+import { TestSession } from '../base/session/testing';
 import { AccountWorkspace } from './AccountWorkspace';
 import { PROFILE } from './fixtures';
 import { localDateKey, type AccountProfileData } from './profile';
@@ -72,17 +73,20 @@ async function advance(ms = 0) {
 function workspace(hasSession: boolean, initialView: 'overview' | 'feedback' = 'overview') {
   return (
     <I18nextProvider i18n={store}>
-      <AccountWorkspace
+      <TestSession
         hasSession={hasSession}
-        initialView={initialView}
-        initialFeedbackId={null}
-        runtime={RUNTIME}
-        onAccountChanged={() => (callbacks.changed += 1)}
-        onNotify={(text) => notices.push(text)}
-        onRequireAuth={() => (callbacks.signIn += 1)}
-        onSessionExpired={() => (callbacks.expired += 1)}
-        onSignOut={() => (callbacks.signOut += 1)}
-      />
+        requireSignIn={() => (callbacks.signIn += 1)}
+        expireSession={() => (callbacks.expired += 1)}
+      >
+        <AccountWorkspace
+          initialView={initialView}
+          initialFeedbackId={null}
+          runtime={RUNTIME}
+          onAccountChanged={() => (callbacks.changed += 1)}
+          onNotify={(text) => notices.push(text)}
+          onSignOut={() => (callbacks.signOut += 1)}
+        />
+      </TestSession>
     </I18nextProvider>
   );
 }
@@ -242,6 +246,25 @@ describe('profile form', () => {
     expect(callbacks.expired).toBe(1);
     expect(banner()).toContain('Your session expired.');
     expect(input('Nickname').value).toBe('Bo');
+  });
+
+  it('brings a failed save’s banner into sight from the button at the foot of the form', async () => {
+    handlers.update_account_profile = () => {
+      throw '账户资料保存暂不可用（503）';
+    };
+    await mount();
+    // The page has no layout here: the test records what is asked to come into sight.
+    const seen = vi.fn();
+    Object.defineProperty(Element.prototype, 'scrollIntoView', { value: seen, configurable: true, writable: true });
+    try {
+      type('Nickname', 'Bo');
+      fireEvent.click(button('Save profile'));
+      await advance();
+      expect(banner()).toContain('(server error 503)');
+      expect(seen.mock.contexts).toContain(document.querySelector('.account-banner'));
+    } finally {
+      delete (Element.prototype as { scrollIntoView?: unknown }).scrollIntoView;
+    }
   });
 
   it('clears daylight saving when true solar time is ticked, and resets the draft', async () => {

@@ -18,7 +18,9 @@ import {
   updateAccountProfile,
 } from '../base/commands';
 import { useBusyAction } from '../base/hooks/useBusyAction';
+import { useShownText } from '../base/failures/ActionFailure';
 import { useFailureText } from '../base/failures/sessionFailure';
+import { useSession } from '../base/session/session';
 import { currentUiLocale } from '../base/i18n';
 import { accountReducer, bindingReducer, CLOSED_BINDING, NO_ACCOUNT } from './accountState';
 import { isValidCode } from './loginRules';
@@ -51,24 +53,24 @@ const NAVIGATION: ReadonlyArray<{ view: AccountView; key: string; icon: string }
 type AccountWorkspaceOwnProps = Omit<AccountWorkspaceProps, 'initialView'> & { initialView?: AccountView };
 
 export function AccountWorkspace({
-  hasSession,
   initialView = 'overview',
   initialFeedbackId,
   feedbackCenter: FeedbackCenterSlot,
   runtime,
   onAccountChanged,
   onNotify,
-  onRequireAuth,
-  onSessionExpired,
   onSignOut,
 }: AccountWorkspaceOwnProps) {
   const { t, i18n } = useTranslation('desktop');
+  const { hasSession, requireSignIn } = useSession();
   const locale = currentUiLocale(i18n);
 
   const [view, setView] = useState<AccountView>(initialView);
   const [{ profile, draft, avatarDataUrl }, dispatchAccount] = useReducer(accountReducer, NO_ACCOUNT);
   const [bindingForm, dispatchBinding] = useReducer(bindingReducer, CLOSED_BINDING);
   const [error, setError] = useState('');
+  // A failed save is told in the banner at the page's head, brought into sight from the button below.
+  const banner = useShownText<HTMLDivElement>(error);
   const [loading, setLoading] = useState(false);
   // The last profile load failed: the page says so and offers a retry instead of "loading".
   const [loadFailed, setLoadFailed] = useState(false);
@@ -88,7 +90,7 @@ export function AccountWorkspace({
   const hasSessionRef = useRef(hasSession);
   hasSessionRef.current = hasSession;
 
-  const failureText = useFailureText(onSessionExpired);
+  const failureText = useFailureText();
   const errorText = useCallback((failure: unknown, fallbackKey: string) => failureText(failure, t(fallbackKey)), [failureText, t]);
   const hostRequired = useCallback(() => new Error(t('account.desktopHostRequired')), [t]);
   const showError = (fallbackKey: string) => (failure: unknown) => setError(errorText(failure, fallbackKey));
@@ -315,7 +317,7 @@ export function AccountWorkspace({
           <p className="eyebrow">{t('account.eyebrow').toLocaleUpperCase(locale)}</p>
           <h1 id="account-guest-title">{t('account.signInTitle')}</h1>
           <p>{t('account.signInDescription')}</p>
-          <button type="button" className="primary-button" onClick={onRequireAuth}>
+          <button type="button" className="primary-button" onClick={requireSignIn}>
             {t('account.signIn')}
           </button>
         </div>
@@ -373,11 +375,7 @@ export function AccountWorkspace({
       case 'feedback':
         return FeedbackCenterSlot ? (
           <Suspense fallback={<p className="account-loading">{t('account.loading')}</p>}>
-            <FeedbackCenterSlot
-              initialFeedbackId={initialFeedbackId}
-              onNotify={onNotify}
-              onSessionExpired={onSessionExpired}
-            />
+            <FeedbackCenterSlot initialFeedbackId={initialFeedbackId} onNotify={onNotify} />
           </Suspense>
         ) : (
           <section className="account-card account-feedback-pending" aria-label={t('account.nav.feedback')}>
@@ -444,7 +442,7 @@ export function AccountWorkspace({
         </aside>
         <div className="account-content">
           {error ? (
-            <div className="account-banner" role="alert">
+            <div ref={banner} className="account-banner" role="alert">
               <span className="account-banner-mark" aria-hidden="true">
                 !
               </span>

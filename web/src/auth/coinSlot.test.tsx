@@ -9,6 +9,7 @@ import { PROFILE } from './fixtures';
 import { DEFAULT_DESKTOP_PREFERENCES, setCommandAdapter } from '../base/commands';
 import { callsNamed, installFakeHost, type CommandCall, type CommandHandler } from '../base/commands/testing';
 import { initI18n, type I18nStore } from '../base/i18n';
+import { TestSession } from '../base/session/testing';
 
 let store: I18nStore;
 let calls: CommandCall[];
@@ -41,17 +42,16 @@ afterEach(() => {
 async function openPreferences() {
   render(
     <I18nextProvider i18n={store}>
-      <AccountWorkspace
-        hasSession
-        initialView="overview"
-        initialFeedbackId={null}
-        runtime={RUNTIME}
-        onAccountChanged={() => undefined}
-        onNotify={(text) => notices.push(text)}
-        onRequireAuth={() => undefined}
-        onSessionExpired={() => undefined}
-        onSignOut={() => undefined}
-      />
+      <TestSession hasSession>
+        <AccountWorkspace
+          initialView="overview"
+          initialFeedbackId={null}
+          runtime={RUNTIME}
+          onAccountChanged={() => undefined}
+          onNotify={(text) => notices.push(text)}
+          onSignOut={() => undefined}
+        />
+      </TestSession>
     </I18nextProvider>,
   );
   const navigation = await screen.findByRole('navigation');

@@ -35,3 +35,4 @@ export {
 } from './dates/localDates';
 export { onTabListKeyDown, tabIndexOf } from './hooks/tabList';
 export { failureMessage, classifyFailure, type FailureKind } from './failures/failureMessage';
+export { ListFailure, type ListFailureProps } from './failures/ListFailure';

@@ -1,5 +1,7 @@
 // What the frame hands each workspace and dialog it loads: the props of every
 // workspace, shared by the frame that draws them and the workspaces that take them.
+// The session is not among them: every view reads it from the frame's session
+// context (`base/session`).
 import type { ComponentType } from 'react';
 import type { BaziRecordMutationInput, RuntimeInfo } from './commands';
 import type { ChartRecord, RecordSource } from './records/chartRecord';
@@ -10,10 +12,7 @@ export const NAVIGATION_TARGETS = [
 export type NavigationTarget = (typeof NAVIGATION_TARGETS)[number];
 
 export interface WorkspaceProps {
-  hasSession: boolean;
   onNotify: (text: string) => void;
-  onRequireAuth: () => void;
-  onSessionExpired: () => void;
 }
 
 export interface ReportTarget {
@@ -36,17 +35,13 @@ export interface MessageWorkspaceProps extends WorkspaceProps {
 }
 
 export interface ReportArchiveWorkspaceProps {
-  hasSession: boolean;
   initialTarget: (ReportTarget & { nonce: number }) | null;
-  onRequireAuth: () => void;
-  onSessionExpired: () => void;
 }
 
 /** The account page's feedback view: opened on one ticket (from a notification) or on the first. */
 export interface FeedbackCenterProps {
   initialFeedbackId: number | string | null;
   onNotify: (text: string) => void;
-  onSessionExpired: () => void;
 }
 
 export interface AccountWorkspaceProps extends WorkspaceProps {
@@ -72,8 +67,14 @@ export interface RecordEditorDialogProps {
   mode: 'create' | 'edit';
   record?: ChartRecord;
   onClose: () => void;
-  /** True once saved; otherwise what went wrong, in the window's language. */
+  /**
+   * Saves the record: true once saved; otherwise what went wrong, in the
+   * window's language, for the editor's own line (false: nothing to say).
+   */
   onSave: (input: BaziRecordMutationInput) => Promise<boolean | string>;
-  /** The chart's late-Zi setting, which the four-pillar lookup charts its matches with. */
+  /**
+   * The chart's late-Zi setting: the four-pillar lookup offers only birth times
+   * whose saved record the chart reads with the chosen pillars.
+   */
   lateZiSect?: boolean;
 }

@@ -5,10 +5,14 @@ import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DEFAULT_BAZI_CHART_SETTINGS, type BaziChartSettings } from '../base/chartSettings';
 import { initI18n, type I18nStore } from '../base/i18n';
+import { TestSession } from '../base/session/testing';
 import { toBaziChartRecord, type ChartRecord } from '../base/records/chartRecord';
 import { installFakeHost, callsNamed, type CommandCall } from '../base/commands/testing';
 import { localizeGanZhi } from '../engine/bazi';
 import { BaziWorkspace } from './BaziWorkspace';
+
+const exportElementToPng = vi.hoisted(() => vi.fn());
+vi.mock('../base/export/imageExport', () => ({ exportElementToPng }));
 
 let store: I18nStore;
 let toasts: string[];
@@ -27,35 +31,35 @@ const RECORD = toBaziChartRecord({
   birthLocation: 'Shanghai',
 });
 
-function Harness(props: { initial?: Partial<BaziChartSettings>; record?: ChartRecord; hasSession?: boolean }) {
+function Harness(props: { initial?: Partial<BaziChartSettings>; record?: ChartRecord; hasSession?: boolean; deleteError?: string }) {
   const [settings, setSettings] = useState<BaziChartSettings>({ ...DEFAULT_BAZI_CHART_SETTINGS, ...props.initial });
   const [width, setWidth] = useState(326);
   const [collapsed, setCollapsed] = useState(false);
   return (
     <I18nextProvider i18n={store as never}>
-      <BaziWorkspace
-        record={props.record ?? RECORD}
-        source="server"
-        pending={false}
-        settings={settings}
-        onSettings={(change) => {
-          changes.push(change);
-          setSettings((s) => ({ ...s, ...change }));
-        }}
-        collapsed={collapsed}
-        onCollapsed={setCollapsed}
-        width={width}
-        onWidth={(w, final) => {
-          widths.push([w, final]);
-          setWidth(w);
-        }}
-        onToast={(text) => toasts.push(text)}
-        onEdit={() => undefined}
-        onDelete={() => undefined}
-        hasSession={props.hasSession ?? false}
-        onRequireAuth={() => undefined}
-        onSessionExpired={() => undefined}
-      />
+      <TestSession hasSession={props.hasSession ?? false}>
+        <BaziWorkspace
+          record={props.record ?? RECORD}
+          source="server"
+          pending={false}
+          settings={settings}
+          onSettings={(change) => {
+            changes.push(change);
+            setSettings((s) => ({ ...s, ...change }));
+          }}
+          collapsed={collapsed}
+          onCollapsed={setCollapsed}
+          width={width}
+          onWidth={(w, final) => {
+            widths.push([w, final]);
+            setWidth(w);
+          }}
+          onToast={(text) => toasts.push(text)}
+          onEdit={() => undefined}
+          onDelete={() => undefined}
+          deleteError={props.deleteError}
+        />
+      </TestSession>
     </I18nextProvider>
   );
 }
@@ -72,6 +76,34 @@ beforeEach(async () => {
 afterEach(() => {
   cleanup();
   vi.useRealTimers();
+});
+
+describe('a failed delete', () => {
+  it('is told under the chart’s buttons, where the delete was pressed', async () => {
+    render(<Harness deleteError="Could not delete the record. (server error 503)" />);
+    await act(async () => {});
+    const said = screen.getByRole('alert');
+    expect(said.textContent).toBe('Could not delete the record. (server error 503)');
+    expect(said.previousElementSibling).toBe(document.querySelector('.bazi-chart-header'));
+  });
+});
+
+describe('the chart export', () => {
+  it('tells a failed export under the chart’s buttons, and a later saved one clears it', async () => {
+    exportElementToPng.mockReset();
+    exportElementToPng.mockRejectedValueOnce('PNG_EXPORT_WRITE_FAILED');
+    exportElementToPng.mockResolvedValueOnce({ bytesWritten: 10, cancelled: false, fileName: 'Lin.png' });
+    render(<Harness />);
+    const button = () => screen.getByRole('button', { name: 'Export image' });
+    await act(async () => fireEvent.click(button()));
+    const said = await screen.findByRole('alert');
+    expect(said.textContent).toBe('Could not export the image. Try again. (the file could not be written on this computer)');
+    expect(said.previousElementSibling?.classList.contains('bazi-chart-header')).toBe(true);
+    expect(toasts).toEqual([]);
+    await act(async () => fireEvent.click(button()));
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(toasts).toHaveLength(1);
+  });
 });
 
 const table = () => screen.getByRole('table');
@@ -161,23 +193,22 @@ describe('the chart sheet', () => {
       const [settings, setSettings] = useState<BaziChartSettings>({ ...DEFAULT_BAZI_CHART_SETTINGS });
       return (
         <I18nextProvider i18n={store as never}>
-          <BaziWorkspace
-            record={late}
-            source="server"
-            pending={false}
-            settings={settings}
-            onSettings={(c) => setSettings((s) => ({ ...s, ...c }))}
-            collapsed={false}
-            onCollapsed={() => undefined}
-            width={326}
-            onWidth={() => undefined}
-            onToast={() => undefined}
-            onEdit={() => undefined}
-            onDelete={() => undefined}
-            hasSession={false}
-            onRequireAuth={() => undefined}
-            onSessionExpired={() => undefined}
-          />
+          <TestSession>
+            <BaziWorkspace
+              record={late}
+              source="server"
+              pending={false}
+              settings={settings}
+              onSettings={(c) => setSettings((s) => ({ ...s, ...c }))}
+              collapsed={false}
+              onCollapsed={() => undefined}
+              width={326}
+              onWidth={() => undefined}
+              onToast={() => undefined}
+              onEdit={() => undefined}
+              onDelete={() => undefined}
+            />
+          </TestSession>
         </I18nextProvider>
       );
     }

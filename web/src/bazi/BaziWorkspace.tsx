@@ -9,7 +9,7 @@ import { currentUiLocale } from '../base/i18n';
 import type { ChartRecord, RecordSource } from '../base/records/chartRecord';
 import type { Inspection } from './chartModel';
 import { ChartView, type ChartTab } from './ChartView';
-import { Inspector, type InspectorTab } from './Inspector';
+import { Inspector, type InspectorTab } from './inspector/Inspector';
 import type { FortuneContext } from './navigatorModel';
 import './bazi.css';
 
@@ -29,10 +29,9 @@ export interface BaziWorkspaceProps {
   onToast: (text: string) => void;
   onEdit: () => void;
   onDelete: () => void;
+  /** Why the record's last delete failed; '' when it did not. */
+  deleteError?: string;
   onPainted?: (recordId: string) => void;
-  hasSession: boolean;
-  onRequireAuth: () => void;
-  onSessionExpired: () => void;
 }
 
 export function BaziWorkspace(props: BaziWorkspaceProps) {
@@ -66,6 +65,7 @@ export function BaziWorkspace(props: BaziWorkspaceProps) {
           onToast={props.onToast}
           onEdit={props.onEdit}
           onDelete={props.onDelete}
+          deleteError={props.deleteError ?? ''}
           onOpenParameters={openParameters}
           onFortuneContext={setContext}
           onPainted={props.onPainted}
@@ -88,10 +88,7 @@ export function BaziWorkspace(props: BaziWorkspaceProps) {
         language={language}
         onEdit={props.onEdit}
         recordSource={props.source}
-        hasSession={props.hasSession}
         onNotify={props.onToast}
-        onRequireAuth={props.onRequireAuth}
-        onSessionExpired={props.onSessionExpired}
       />
     </>
   );

@@ -27,6 +27,7 @@ import {
   shownRecord,
   type Inspection,
 } from './chartModel';
+import { ActionFailure } from '../base/failures/ActionFailure';
 import { FortuneNavigator } from './FortuneNavigator';
 import {
   chooseLevel,
@@ -58,6 +59,8 @@ export interface ChartViewProps {
   onToast: (text: string) => void;
   onEdit: () => void;
   onDelete: () => void;
+  /** Why the record's last delete failed, told under the chart's buttons; '' when it did not. */
+  deleteError: string;
   onOpenParameters: () => void;
   onFortuneContext: (context: FortuneContext | null) => void;
   /** Called once the chart of a record has been drawn (for timing). */
@@ -79,6 +82,9 @@ export function ChartView(props: ChartViewProps) {
   const [pivot, setPivot] = useState(natal.pillars[2]?.stem ?? '');
   const [exporting, setExporting] = useState(false);
   const [printing, setPrinting] = useState(false);
+  // A failed export is told under the buttons that started it, until the
+  // next export or another record.
+  const [exportError, setExportError] = useState('');
   const [selection, setSelection] = useState<FortuneSelection | null>(null);
   const [expanded, setExpanded] = useState(false);
   const surface = useRef<HTMLDivElement>(null);
@@ -93,6 +99,7 @@ export function ChartView(props: ChartViewProps) {
     setOffset(0);
     setSlot(initialHourSlot(natal.birthDate));
     setPivot(natal.pillars[2]?.stem ?? '');
+    setExportError('');
   }, [identity, natal]);
 
   const clearInspection = useCallback(() => onInspection(null), [onInspection]);
@@ -201,6 +208,7 @@ export function ChartView(props: ChartViewProps) {
   const exportPng = async () => {
     if (exporting || !surface.current) return;
     setExporting(true);
+    setExportError('');
     try {
       const { exportElementToPng } = await loadImageExport();
       const answer = await exportElementToPng(surface.current, `${PRODUCT_NAME}-${natal.name}-${tab}.png`, {
@@ -208,7 +216,7 @@ export function ChartView(props: ChartViewProps) {
       });
       if (!answer.cancelled) onToast(t('canvas.exportSaved', { file: answer.fileName ?? t('canvas.export') }));
     } catch (failure) {
-      onToast(failureMessage(failure, t('canvas.exportFailed'), { local: true }));
+      setExportError(failureMessage(failure, t('canvas.exportFailed'), { local: true }));
     } finally {
       setExporting(false);
     }
@@ -267,6 +275,8 @@ export function ChartView(props: ChartViewProps) {
           ) : null}
         </div>
       </header>
+      <ActionFailure className="bazi-action-error bazi-delete-error" text={props.deleteError} />
+      <ActionFailure className="bazi-action-error bazi-export-error" text={exportError} />
       <div className="bazi-tabs" role="tablist" onKeyDown={onTabListKeyDown}>
         {(['basic', 'professional'] as const).map((id) => (
           <button key={id} type="button" role="tab" className="bazi-tab" data-tab={id} aria-selected={tab === id} tabIndex={tabIndexOf(tab === id)} onClick={() => changeTab(id)}>

@@ -51,22 +51,8 @@ export interface Inspection {
 }
 
 // The bright hues draw the large stem and branch glyphs and decoration (dots,
-// rims). Text under 18 px is written in a darker ink of the same hue, which
-// reaches 4.5:1 on every paper of the chart, the pressed cell's included.
-export const ELEMENT_COLOURS: Readonly<Record<string, string>> = {
-  土: '#713E11',
-  木: '#23C55E',
-  水: '#3C81F6',
-  火: '#ED4443',
-  金: '#E9B309',
-};
-export const ELEMENT_TEXT_COLOURS: Readonly<Record<string, string>> = {
-  土: '#713E11',
-  木: '#157739',
-  水: '#0B5CE5',
-  火: '#CD1514',
-  金: '#7F6205',
-};
+// rims); text under 18 px is written in the darker ink of the same hue.
+export { ELEMENT_COLOURS, ELEMENT_TEXT_COLOURS } from '../base/styles/elementColours';
 export const LEGEND_ORDER = ['土', '木', '水', '火', '金'] as const;
 
 /** The thirteen double-hour slots of the explorer: branch, the hour its pillars are computed at, the range shown. */

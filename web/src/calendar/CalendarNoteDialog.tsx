@@ -15,6 +15,7 @@ import {
   type CalendarNoteMutationInput,
 } from './notes';
 import { useAlmanacText } from './text';
+import { ActionFailure } from '../base/failures/ActionFailure';
 import { useDialogFocus } from '../base/hooks/useDialogFocus';
 
 export interface CalendarNoteDialogProps {
@@ -24,9 +25,11 @@ export interface CalendarNoteDialogProps {
   onDelete: (note: CalendarNoteData) => void;
   onSave: (input: CalendarNoteMutationInput) => void;
   pending: boolean;
+  /** Why the last save or delete failed, shown above the buttons; '' when none did. */
+  error?: string;
 }
 
-export function CalendarNoteDialog({ defaultEventDate, note, onClose, onDelete, onSave, pending }: CalendarNoteDialogProps) {
+export function CalendarNoteDialog({ defaultEventDate, note, onClose, onDelete, onSave, pending, error = '' }: CalendarNoteDialogProps) {
   const { tx } = useAlmanacText();
   const [title, setTitle] = useState(note?.title ?? '');
   const [content, setContent] = useState(note?.content ?? '');
@@ -197,6 +200,7 @@ export function CalendarNoteDialog({ defaultEventDate, note, onClose, onDelete, 
               </div>
             )}
           </div>
+          <ActionFailure className="note-error" text={error} />
           <footer className="note-footer">
             {note ? (
               <button

@@ -4,6 +4,7 @@ import { I18nextProvider } from 'react-i18next';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setCommandAdapter, type CommandArgs } from '../base/commands';
 import { initI18n, type I18nStore } from '../base/i18n';
+import { TestSession } from '../base/session/testing';
 import { CalendarWorkspace } from './CalendarWorkspace';
 
 let store: I18nStore;
@@ -31,13 +32,16 @@ beforeEach(async () => {
 afterEach(cleanup);
 
 function show(hasSession = false) {
-  const props = { hasSession, onNotify: vi.fn(), onRequireAuth: vi.fn(), onSessionExpired: vi.fn() };
+  const props = { onNotify: vi.fn() };
+  const session = { hasSession, requireSignIn: vi.fn(), expireSession: vi.fn() };
   const view = render(
     <I18nextProvider i18n={store}>
-      <CalendarWorkspace {...props} />
+      <TestSession {...session}>
+        <CalendarWorkspace {...props} />
+      </TestSession>
     </I18nextProvider>,
   );
-  return { ...props, view };
+  return { ...props, ...session, view };
 }
 
 const cell = (key: string) => document.querySelector<HTMLButtonElement>(`[data-date="${key}"]`)!;
@@ -66,7 +70,7 @@ describe('CalendarWorkspace', () => {
   });
 
   it('opens on today with the day almanac and moves the selection', async () => {
-    const { onRequireAuth } = show();
+    const { requireSignIn } = show();
     await waitFor(() => expect(calls.map((c) => c.name)).toContain('get_desktop_almanac_state'));
     expect(calls.filter((c) => c.name === 'list_calendar_notes')).toEqual([]);
     expect(screen.getByRole('button', { name: 'Today' })).toHaveProperty('disabled', true);
@@ -82,7 +86,7 @@ describe('CalendarWorkspace', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Next month' }));
     expect(dateField().dataset.value).toBe('2000-02-02');
     fireEvent.click(screen.getByRole('button', { name: 'Sign in / Register' }));
-    expect(onRequireAuth).toHaveBeenCalled();
+    expect(requireSignIn).toHaveBeenCalled();
   });
 
   it('is one Tab stop; arrows, Home, End and Page keys move the selected day and focus with it', () => {
@@ -282,6 +286,29 @@ describe('notes', () => {
     expect(calls.filter((c) => c.name === 'list_calendar_notes')).toHaveLength(2);
   });
 
+  it('keeps the notes of the day when reading them again after a save fails, and says so', async () => {
+    const trip = { uuid: 'n1', title: 'Trip', content: 'c', eventDate: '2000-01-01T08:00:00.000Z', score: 80, fortune: 'Good', tags: [] };
+    let lists = 0;
+    handler = async (name) => {
+      if (name === 'get_desktop_almanac_state') return emptyState;
+      if (name === 'list_calendar_notes') {
+        lists += 1;
+        if (lists > 1) throw new Error('日历笔记暂不可用（503）');
+        return [trip];
+      }
+      if (name === 'save_calendar_note') return null;
+      return null;
+    };
+    show(true);
+    fireEvent.click((await screen.findByText('Trip')).closest('button')!);
+    const dialog = screen.getByRole('dialog');
+    await act(async () => fireEvent.submit(dialog.querySelector('form')!));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(screen.getByText('Trip')).toBeTruthy();
+    const alert = screen.getByRole('alert');
+    expect(alert.textContent).toContain(`${store.t('desktop:almanac.notes.loadFailed')} (server error 503) ${store.t('desktop:failureRule.listKept')}`);
+  });
+
   it("shows the server's own message for a refused save, and the save text for the shell's codes", async () => {
     const failures = ['The note does not exist.', 'CALENDAR_NOTE_SAVE_NETWORK_ERROR'];
     handler = async (name) => {
@@ -297,9 +324,13 @@ describe('notes', () => {
     fireEvent.change(dialog.querySelector('textarea')!, { target: { value: 'Left early' } });
     const save = within(dialog).getByRole('button', { name: /Add Note/ });
     await act(async () => fireEvent.click(save));
-    expect(onNotify).toHaveBeenLastCalledWith('The note does not exist.');
+    // Said in the dialog above its buttons, not in a passing notice.
+    const said = () => within(dialog).getByRole('alert');
+    expect(said().textContent).toBe('The note does not exist.');
+    expect(said().nextElementSibling).toBe(dialog.querySelector('.note-footer'));
     await act(async () => fireEvent.click(save));
-    expect(onNotify).toHaveBeenLastCalledWith('Edit Failed (no connection to the server; check the network)');
+    expect(said().textContent).toBe('Edit Failed (no connection to the server; check the network)');
+    expect(onNotify).not.toHaveBeenCalled();
     expect(screen.getByRole('dialog', { name: 'Add Note' })).toBeTruthy();
   });
 

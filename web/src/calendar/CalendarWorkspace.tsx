@@ -10,6 +10,7 @@ import {
   type HourSlotKey,
 } from '../engine/almanac';
 import { DateField, LineIcon, failureMessage, type WorkspaceProps } from '../base';
+import { useSession } from '../base/session/session';
 import {
   EMPTY_ALMANAC_STATE,
   deleteCalendarNote,
@@ -47,8 +48,9 @@ type EditorTarget = { kind: 'new' } | { kind: 'note'; note: CalendarNoteData } |
 const monthStart = (date: Date): Date => noonDate(date.getFullYear(), date.getMonth(), 1);
 const WEEK_OF_7_JANUARY_2024 = Array.from({ length: 7 }, (_, i) => noonDate(2024, 0, 7 + i));
 
-export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessionExpired }: WorkspaceProps) {
+export function CalendarWorkspace({ onNotify }: WorkspaceProps) {
   const { tx, language } = useAlmanacText();
+  const { hasSession, requireSignIn } = useSession();
   const [mode, setMode] = useState<CalendarMode>('ganzhi');
   const [selected, setSelected] = useState<Date>(() => new Date());
   const [visibleMonth, setVisibleMonth] = useState<Date>(() => monthStart(new Date()));
@@ -57,6 +59,9 @@ export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessi
   const [planner, setPlanner] = useState<PlannerRequest | null>(null);
   const [editor, setEditor] = useState<EditorTarget>(null);
   const [busy, setBusy] = useState(false);
+  // Why the open note's last save or delete failed, shown in its dialog; a new dialog starts without it.
+  const [noteError, setNoteError] = useState('');
+  useEffect(() => setNoteError(''), [editor]);
 
   const selectedKey = toDateKey(selected);
   const todayKey = toDateKey(new Date());
@@ -137,13 +142,11 @@ export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessi
   const hours = useMemo(() => hourAlmanacsOf(selectedDay), [selectedDay]);
   const hour = hours.find((h) => h.key === slot) ?? hours[0]!;
 
-  const { notes, loading, failed, reload, errorText } = useDayNotes({
+  const { notes, loading, failure, reload, errorText } = useDayNotes({
     date: selected,
     dateKey: selectedKey,
-    hasSession,
     language,
     onNotify,
-    onSessionExpired,
     tx,
   });
 
@@ -151,7 +154,7 @@ export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessi
 
   const addNote = () => {
     if (!hasSession) {
-      onRequireAuth();
+      requireSignIn();
       onNotify(tx('common:notes.editTipMessage'));
       return;
     }
@@ -160,6 +163,7 @@ export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessi
 
   const saveNote = async (input: CalendarNoteMutationInput) => {
     setBusy(true);
+    setNoteError('');
     try {
       await saveCalendarNote({ ...input }, language);
       setEditor(null);
@@ -168,7 +172,7 @@ export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessi
       else selectDate(noonDate(moment.getFullYear(), moment.getMonth(), moment.getDate()));
       onNotify(tx(input.uuid ? 'common:notes.editSuccess' : 'common:notes.createSuccess'));
     } catch (failure) {
-      onNotify(errorText(failure, 'common:notes.editFail'));
+      setNoteError(errorText(failure, 'common:notes.editFail'));
     } finally {
       setBusy(false);
     }
@@ -176,13 +180,14 @@ export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessi
 
   const deleteNote = async (note: CalendarNoteData) => {
     setBusy(true);
+    setNoteError('');
     try {
       await deleteCalendarNote(language, note.uuid);
       setEditor(null);
       await reload(false);
       onNotify(tx('common:notes.deleteSuccess'));
     } catch (failure) {
-      onNotify(errorText(failure, 'common:notes.deleteFail'));
+      setNoteError(errorText(failure, 'common:notes.deleteFail'));
     } finally {
       setBusy(false);
     }
@@ -438,13 +443,11 @@ export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessi
       </section>
 
       <NotesCard
-        hasSession={hasSession}
         loading={loading}
-        failed={failed}
+        failure={failure}
         notes={notes}
         onAdd={addNote}
         onOpen={(note) => setEditor({ kind: 'note', note })}
-        onRequireAuth={onRequireAuth}
         onRetry={() => void reload(true)}
       />
 
@@ -474,6 +477,7 @@ export function CalendarWorkspace({ hasSession, onNotify, onRequireAuth, onSessi
           onDelete={(note) => void deleteNote(note)}
           onSave={(input) => void saveNote(input)}
           pending={busy}
+          error={noteError}
         />
       )}
     </div>

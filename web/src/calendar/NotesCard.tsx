@@ -1,29 +1,33 @@
 // The notes of the selected day, at the foot of the almanac workspace.
 
 import { LineIcon } from '../base';
+import { ListFailure } from '../base/failures/ListFailure';
+import { useSession } from '../base/session/session';
 import { noteScoreColor, type CalendarNoteData } from './notes';
 import { formatDate, useAlmanacText } from './text';
 
 export interface NotesCardProps {
-  hasSession: boolean;
   loading: boolean;
-  /** The day's list could not be loaded. */
-  /** Why the notes could not be loaded, in the window's language; '' when they were. */
-  failed: string;
+  /** Why the day's notes could not be loaded; null when they were. */
+  failure: { reason: unknown } | null;
   notes: CalendarNoteData[];
   onAdd: () => void;
   onOpen: (note: CalendarNoteData) => void;
-  onRequireAuth: () => void;
   onRetry: () => void;
 }
 
-export function NotesCard({ hasSession, loading, failed, notes, onAdd, onOpen, onRequireAuth, onRetry }: NotesCardProps) {
+export function NotesCard({ loading, failure, notes, onAdd, onOpen, onRetry }: NotesCardProps) {
   const { tx, language } = useAlmanacText();
+  const { hasSession, requireSignIn } = useSession();
 
   const time = (text: string): string => {
     const date = new Date(text);
     return Number.isNaN(date.getTime()) ? '' : formatDate(date, language, { hour: '2-digit', minute: '2-digit' });
   };
+
+  const failed = failure ? (
+    <ListFailure className="notes-failed" failure={failure.reason} sentence={tx('almanac.notes.loadFailed')} kept={notes.length > 0} retryLabel={tx('almanac.notes.retry')} onRetry={onRetry} />
+  ) : null;
 
   let body;
   if (!hasSession) {
@@ -32,7 +36,7 @@ export function NotesCard({ hasSession, loading, failed, notes, onAdd, onOpen, o
         <LineIcon name="cloud" size={24} />
         <h3>{tx('almanac.notes.signInTitle')}</h3>
         <p className="muted">{tx('almanac.notes.signInDescription')}</p>
-        <button type="button" className="primary-button" onClick={onRequireAuth}>
+        <button type="button" className="primary-button" onClick={requireSignIn}>
           {tx('auth.form.signIn')}
         </button>
       </div>
@@ -44,16 +48,9 @@ export function NotesCard({ hasSession, loading, failed, notes, onAdd, onOpen, o
         {tx('almanac.notes.loading')}
       </div>
     );
-  } else if (failed) {
-    body = (
-      <div className="notes-failed" role="alert">
-        <LineIcon name="cloud" size={24} />
-        <p>{failed}</p>
-        <button type="button" className="secondary-button" onClick={onRetry}>
-          <LineIcon name="refresh" size={14} /> {tx('almanac.notes.retry')}
-        </button>
-      </div>
-    );
+  } else if (failure && notes.length === 0) {
+    // Never "no notes" for a day whose notes could not be read.
+    body = failed;
   } else if (notes.length === 0) {
     body = (
       <button type="button" className="notes-empty" onClick={onAdd}>
@@ -106,6 +103,7 @@ export function NotesCard({ hasSession, loading, failed, notes, onAdd, onOpen, o
           </button>
         )}
       </header>
+      {hasSession && !loading && notes.length > 0 ? failed : null}
       {body}
     </section>
   );

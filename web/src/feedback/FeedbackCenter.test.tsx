@@ -5,6 +5,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { setCommandAdapter } from '../base/commands/bridge';
 import { callsNamed, installFakeHost, type CommandCall, type CommandHandler } from '../base/commands/testing';
 import { initI18n, type I18nStore } from '../base/i18n';
+import { TestSession } from '../base/session/testing';
 import { answerConfirms } from '../base/dialogs/testing';
 import { FeedbackCenter } from './FeedbackCenter';
 import { isEmailShape, ticketDraftProblem } from './rules';
@@ -68,14 +69,17 @@ afterEach(() => {
 
 const settle = () => act(async () => {});
 async function show(initialFeedbackId: number | null = null) {
-  const props = { initialFeedbackId, onNotify: vi.fn(), onSessionExpired: vi.fn() };
+  const props = { initialFeedbackId, onNotify: vi.fn() };
+  const expireSession = vi.fn();
   render(
     <I18nextProvider i18n={store}>
-      <FeedbackCenter {...props} />
+      <TestSession hasSession expireSession={expireSession}>
+        <FeedbackCenter {...props} />
+      </TestSession>
     </I18nextProvider>,
   );
   await settle();
-  return props;
+  return { ...props, expireSession };
 }
 const detail = () => document.querySelector('.feedback-detail') as HTMLElement;
 const openForm = async () => {
@@ -186,7 +190,10 @@ describe('the new ticket form checks its fields before the shell is asked', () =
     };
     fireEvent.click(screen.getByRole('button', { name: t('feedback:uploadImages') }));
     await settle();
-    const said = within(detail()).getByRole('alert').textContent ?? '';
+    const alert = within(detail()).getByRole('alert');
+    // Said above the form's buttons, where the picture was added, not at the top of the form.
+    expect(alert.nextElementSibling).toBe(detail().querySelector('.feedback-create-footer'));
+    const said = alert.textContent ?? '';
     expect(said).toContain(t(key));
     expect(said).not.toContain(code);
     if (code !== 'FEEDBACK_IMAGE_NETWORK_ERROR') expect(said).not.toContain(t('desktop:feedbackDesktop.uploadFailed'));
@@ -301,8 +308,41 @@ describe('the ticket list and the conversation', () => {
     fireEvent.click(within(detail()).getByRole('button', { name: t('desktop:feedbackDesktop.delete') }));
     await settle();
     await settle();
-    expect(within(detail()).getByRole('alert').textContent).toBe(t('feedback:deleteFailed'));
+    const said = within(detail()).getByRole('alert');
+    expect(said.textContent).toBe(t('feedback:deleteFailed'));
+    // At the foot of the ticket, where its buttons are.
+    expect(said.parentElement).toBe(detail().querySelector('.feedback-thread-footer'));
     expect(detail().querySelector('.feedback-delete')).toBeNull();
+  });
+
+  it('a failed ticket list shows in the list with its kind and a retry, never as no tickets', async () => {
+    handlers.list_feedback = () => {
+      throw '反馈列表暂不可用（503）';
+    };
+    await show();
+    const tickets = document.querySelector('.feedback-tickets') as HTMLElement;
+    const said = within(tickets).getByRole('alert');
+    expect(said.textContent).toBe(`${t('desktop:feedbackDesktop.listFailed')} (server error 503)${t('desktop:failureRule.retry')}`);
+    expect(tickets.textContent).not.toContain(t('feedback:noFeedback'));
+    handlers.list_feedback = () => list([ticket(1)], 1);
+    fireEvent.click(within(said).getByRole('button'));
+    await settle();
+    expect(document.querySelectorAll('.feedback-ticket')).toHaveLength(1);
+    expect(within(tickets).queryByRole('alert')).toBeNull();
+  });
+
+  it('a failed conversation shows in its place with its kind and a retry', async () => {
+    handlers.list_feedback_messages = () => {
+      throw 'FEEDBACK_MESSAGES_NETWORK_ERROR';
+    };
+    await show();
+    const said = within(detail()).getByRole('alert');
+    expect(said.textContent).toBe(`${t('desktop:feedbackDesktop.detailFailed')} (${t('desktop:failureRule.kind.network')})${t('desktop:failureRule.retry')}`);
+    handlers.list_feedback_messages = () => list([message(5)], 5);
+    fireEvent.click(within(said).getByRole('button'));
+    await settle();
+    expect(detail().querySelector('.feedback-bubble[data-message-id="5"]')).not.toBeNull();
+    expect(within(detail()).queryByRole('alert')).toBeNull();
   });
 
   it('an expired session signs out; a list failure keeps the loaded tickets', async () => {
@@ -312,8 +352,9 @@ describe('the ticket list and the conversation', () => {
     };
     fireEvent.click(screen.getByRole('button', { name: t('desktop:feedbackDesktop.refresh') }));
     await settle();
-    expect(screen.getAllByRole('alert')[0]?.textContent).toBe(t('desktop:record.sessionExpired'));
-    expect(props.onSessionExpired).toHaveBeenCalledTimes(1);
+    expect(screen.getAllByRole('alert')[0]?.querySelector('.list-failure-line')?.textContent).toBe(t('desktop:record.sessionExpired'));
+    expect(screen.getAllByRole('alert')[0]?.textContent).not.toContain(t('desktop:failureRule.listKept'));
+    expect(props.expireSession).toHaveBeenCalledTimes(1);
     expect(document.querySelectorAll('.feedback-ticket')).toHaveLength(2);
   });
 });

@@ -5,11 +5,12 @@
 // chosen in the system's file dialog and staged by the shell, which hands
 // back a handle and a preview; the screen only sends handles. The state and
 // commands live in `useFeedbackCenter`; this draws them.
+import { ListFailure } from '../base/failures/ListFailure';
 import { LineIcon } from '../base/icons/LineIcon';
 import type { FeedbackCenterProps } from '../base/workspaceProps';
 import { FeedbackForm } from './FeedbackForm';
 import { FeedbackThread } from './FeedbackThread';
-import { formatMoment, LoadMoreButton, statusLabel, StatusTag, typeLabel } from './parts';
+import { ConversationFailure, formatMoment, LoadMoreButton, statusLabel, StatusTag, typeLabel } from './parts';
 import { useFeedbackCenter, type FeedbackCenterState, type StatusFilter } from './useFeedbackCenter';
 import './feedback.css';
 
@@ -70,25 +71,15 @@ export function FeedbackCenter(props: FeedbackCenterProps) {
               <LineIcon name="refresh" size={15} />
             </button>
           </div>
-          {center.listError ? (
-            <div className="feedback-list-failure">
-              <p className="feedback-error" role="alert">
-                {center.listError}
-              </p>
-              <button type="button" className="secondary-button" onClick={() => void tickets.retry()}>
-                {t('feedbackDesktop.retry')}
-              </button>
-            </div>
-          ) : null}
+          {tickets.failed && tickets.failedStep !== 'more' ? <TicketsFailure center={center} /> : null}
           <TicketList center={center} />
-          {tickets.hasMore ? <LoadMoreButton t={t} busy={tickets.loadingMore} onClick={() => void tickets.loadMore()} /> : null}
+          {tickets.failed && tickets.failedStep === 'more' ? (
+            <TicketsFailure center={center} />
+          ) : tickets.hasMore ? (
+            <LoadMoreButton t={t} busy={tickets.loadingMore} onClick={() => void tickets.loadMore()} />
+          ) : null}
         </div>
         <div className="feedback-detail">
-          {center.detailError ? (
-            <p className="feedback-error" role="alert">
-              {center.detailError}
-            </p>
-          ) : null}
           <Detail center={center} />
         </div>
       </div>
@@ -115,21 +106,29 @@ function Detail({ center }: { center: FeedbackCenterState }) {
   if (center.mode === 'create') return <FeedbackForm center={center} />;
   if (ticket) return <FeedbackThread center={center} ticket={ticket} />;
   if (detail.loading) return <div className="feedback-empty">{t('feedbackDesktop.loading')}</div>;
-  if (detail.failed && selectedId !== null) {
-    return (
-      <div className="feedback-empty">
-        <button type="button" className="secondary-button" onClick={center.reloadTicket}>
-          {t('feedbackDesktop.retry')}
-        </button>
-      </div>
-    );
-  }
+  // A conversation that failed to load says so in its place, with a retry.
+  if (detail.failed && selectedId !== null) return <ConversationFailure center={center} />;
   return (
     <div className="feedback-empty">
       <LineIcon name="messages" size={26} />
       <strong>{t('feedbackDesktop.selectTicket')}</strong>
       <p>{t('feedbackDesktop.selectHint')}</p>
     </div>
+  );
+}
+
+function TicketsFailure({ center }: { center: FeedbackCenterState }) {
+  const { t, tickets } = center;
+  return (
+    <ListFailure
+      className="feedback-list-failure"
+      failure={tickets.failure}
+      sentence={t('feedbackDesktop.listFailed')}
+      kept={tickets.items.length > 0}
+      retrying={tickets.loading || tickets.loadingMore}
+      retryLabel={t('feedbackDesktop.retry')}
+      onRetry={() => void tickets.retry()}
+    />
   );
 }
 

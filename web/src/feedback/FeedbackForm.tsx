@@ -1,6 +1,7 @@
 // The form of a new feedback ticket: its type, title, description, contact
 // and screenshots.
 import { LineIcon } from '../base/icons/LineIcon';
+import { ActionFailure } from '../base/failures/ActionFailure';
 import { StagedImages } from './FeedbackImages';
 import { CONTACT_MAX, DESCRIPTION_MAX, FEEDBACK_TYPES, MAX_IMAGES, TITLE_MAX } from './rules';
 import type { FeedbackCenterState } from './useFeedbackCenter';
@@ -96,6 +97,8 @@ export function FeedbackForm({ center }: { center: FeedbackCenterState }) {
           </button>
         </div>
       </div>
+      {/* What went wrong with the form, a picture or sending, above the buttons. */}
+      <ActionFailure className="feedback-error" text={center.detailError} />
       <footer className="feedback-create-footer">
         <button type="button" className="secondary-button" onClick={center.cancelForm}>
           {t('feedbackDesktop.cancel')}

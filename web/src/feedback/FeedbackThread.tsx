@@ -2,10 +2,11 @@
 // its screenshots, and the reply box (or the delete button of a ticket that
 // is still pending).
 import type { FeedbackTicketData } from '../base/commands';
+import { ActionFailure } from '../base/failures/ActionFailure';
 import { LineIcon } from '../base/icons/LineIcon';
 import { ImageTiles, StagedImages } from './FeedbackImages';
 import { MAX_IMAGES, PENDING, REPLY_MAX, RESOLVED } from './rules';
-import { formatMoment, LoadMoreButton, StatusTag, typeLabel } from './parts';
+import { ConversationFailure, formatMoment, LoadMoreButton, StatusTag, typeLabel } from './parts';
 import type { FeedbackCenterState } from './useFeedbackCenter';
 
 export function FeedbackThread({ center, ticket }: { center: FeedbackCenterState; ticket: FeedbackTicketData }) {
@@ -27,6 +28,7 @@ export function FeedbackThread({ center, ticket }: { center: FeedbackCenterState
         </div>
       </header>
       <div className="feedback-thread-scroll">
+        {detail.failed && detail.failedStep !== 'more' ? <ConversationFailure center={center} /> : null}
         <p className="feedback-thread-hint">{t('feedbackDesktop.threadHint')}</p>
         <div className="feedback-bubble feedback-bubble-user">
           <span className="feedback-bubble-head">
@@ -51,9 +53,15 @@ export function FeedbackThread({ center, ticket }: { center: FeedbackCenterState
             <p>{ticket.adminReply}</p>
           </div>
         ) : null}
-        {detail.hasMore ? <LoadMoreButton t={t} busy={detail.loadingMore} onClick={() => void detail.loadMore()} /> : null}
+        {detail.failed && detail.failedStep === 'more' ? (
+          <ConversationFailure center={center} />
+        ) : detail.hasMore ? (
+          <LoadMoreButton t={t} busy={detail.loadingMore} onClick={() => void detail.loadMore()} />
+        ) : null}
       </div>
       <footer className="feedback-thread-footer">
+        {/* What went wrong with deleting, replying or adding a picture, above those buttons. */}
+        <ActionFailure className="feedback-error" text={center.detailError} />
         {ticket.status === PENDING ? (
           <button type="button" className="feedback-delete" disabled={center.deleting} onClick={() => void center.removeTicket()}>
             <LineIcon name="trash" size={15} />

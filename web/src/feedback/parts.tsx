@@ -1,7 +1,8 @@
 // Small pieces of the feedback center: type and status labels, the status
-// tag and the load-more button.
+// tag, the load-more button and the conversation's failed load.
+import { ListFailure } from '../base/failures/ListFailure';
 import { FEEDBACK_TYPES, STATUS_KEYS } from './rules';
-import type { Text } from './useFeedbackCenter';
+import type { FeedbackCenterState, Text } from './useFeedbackCenter';
 
 export { formatMoment } from '../base/dates/localDates';
 
@@ -23,5 +24,21 @@ export function LoadMoreButton({ t, busy, onClick }: { t: Text; busy: boolean; o
     <button type="button" className="feedback-load-more" disabled={busy} onClick={onClick}>
       {busy ? t('feedbackDesktop.loading') : t('record.loadMore')}
     </button>
+  );
+}
+
+/** The open ticket's failed load: in the conversation's place, or (with it kept) where it failed. */
+export function ConversationFailure({ center }: { center: FeedbackCenterState }) {
+  const { t, detail } = center;
+  return (
+    <ListFailure
+      className="feedback-conversation-failure"
+      failure={detail.failure}
+      sentence={t('feedbackDesktop.detailFailed')}
+      kept={center.ticket !== null}
+      retrying={detail.loading || detail.loadingMore}
+      retryLabel={t('feedbackDesktop.retry')}
+      onRetry={() => void detail.retry()}
+    />
   );
 }

@@ -3,7 +3,7 @@
 // ticket's form, the reply with its screenshots, and deleting a ticket that is
 // still pending. Opening or refreshing reads the open ticket again, so what it
 // offers follows its status as the server has it now.
-import { useCallback, useEffect, useRef, useState, type FormEvent } from 'react';
+import { useCallback, useEffect, useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import {
   createFeedback,
@@ -19,7 +19,7 @@ import {
   type FeedbackTicketData,
 } from '../base/commands';
 import { confirmAction, deleteLabel } from '../base/dialogs/confirm';
-import { useFailureText } from '../base/failures/sessionFailure';
+import { useEndLostSession, useFailureText } from '../base/failures/sessionFailure';
 import { appendNew } from '../base/hooks/pagedList';
 import { useBusyAction } from '../base/hooks/useBusyAction';
 import { usePagedList } from '../base/hooks/usePagedList';
@@ -63,21 +63,22 @@ const discard = (handle: number) => {
   );
 };
 
-export function useFeedbackCenter({ initialFeedbackId, onNotify, onSessionExpired }: FeedbackCenterProps) {
+export function useFeedbackCenter({ initialFeedbackId, onNotify }: FeedbackCenterProps) {
   const { t, locale } = useFeedbackTexts();
   const initialId = toId(initialFeedbackId);
-  const failureText = useFailureText(onSessionExpired);
+  const failureText = useFailureText();
   const errorText = (failure: unknown, fallbackKey: string) => failureText(failure, t(fallbackKey));
-  const errorRef = useRef(errorText);
-  errorRef.current = errorText;
   const hostRequired = () => new Error(t('feedbackDesktop.hostRequired'));
+  // A list shows its own failed load with a retry; a lost session still signs out.
+  const signOutOnLostSession = useEndLostSession();
 
   const [statusFilter, setStatusFilter] = useState<StatusFilter>('all');
   const [searchDraft, setSearchDraft] = useState('');
   const [keyword, setKeyword] = useState('');
   const [selectedId, setSelectedId] = useState<number | null>(initialId);
   const [mode, setMode] = useState<'list' | 'create'>('list');
-  const [listError, setListError] = useState('');
+  // The failure of an action on the open ticket or the form (shown at their
+  // buttons); a failed load is the list's or the conversation's own.
   const [detailError, setDetailError] = useState('');
   const [preview, setPreview] = useState('');
   // One run at a time: sending (a ticket or a reply), deleting, and staging a screenshot.
@@ -103,7 +104,7 @@ export function useFeedbackCenter({ initialFeedbackId, onNotify, onSessionExpire
       if (!answer) throw hostRequired();
       return { items: answer.items, hasMore: answer.hasMore, cursor: answer.lastId ?? null };
     },
-    onFailure: (failure) => setListError(errorRef.current(failure, 'feedbackDesktop.listFailed')),
+    onFailure: signOutOnLostSession,
   });
 
   // Without a ticket to open, the first one listed opens.
@@ -128,7 +129,7 @@ export function useFeedbackCenter({ initialFeedbackId, onNotify, onSessionExpire
       if (!page) throw hostRequired();
       return { items: page.items, hasMore: page.hasMore, cursor: page.lastId ?? null };
     },
-    onFailure: (failure) => setDetailError(errorRef.current(failure, 'feedbackDesktop.detailFailed')),
+    onFailure: signOutOnLostSession,
   });
   const ticket = detail.detail ?? null;
 
@@ -293,7 +294,6 @@ export function useFeedbackCenter({ initialFeedbackId, onNotify, onSessionExpire
     t,
     locale,
     tickets,
-    listError: tickets.failed ? listError : '',
     statusFilter,
     setStatusFilter,
     searchDraft,

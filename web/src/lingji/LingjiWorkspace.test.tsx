@@ -5,6 +5,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, type CommandCall } from '../base/commands/testing';
 import { initI18n, type I18nStore } from '../base/i18n';
 import { toBaziChartRecord } from '../base/records/chartRecord';
+import { TestSession } from '../base/session/testing';
 import type { LingjiWorkspaceProps } from '../base/workspaceProps';
 import { LingjiWorkspace } from './LingjiWorkspace';
 
@@ -25,12 +26,10 @@ const record = toBaziChartRecord({
   serverId: 12,
 });
 
-function show(over: Partial<LingjiWorkspaceProps> = {}) {
+function show({ hasSession = false, ...over }: Partial<LingjiWorkspaceProps> & { hasSession?: boolean } = {}) {
+  const session = { hasSession, requireSignIn: vi.fn(), expireSession: vi.fn() };
   const props: LingjiWorkspaceProps = {
-    hasSession: false,
     onNotify: vi.fn(),
-    onRequireAuth: vi.fn(),
-    onSessionExpired: vi.fn(),
     onOpenBaziReport: vi.fn(),
     onOpenNavigation: vi.fn(),
     records: [],
@@ -40,10 +39,12 @@ function show(over: Partial<LingjiWorkspaceProps> = {}) {
   };
   const view = render(
     <I18nextProvider i18n={store}>
-      <LingjiWorkspace {...props} />
+      <TestSession {...session}>
+        <LingjiWorkspace {...props} />
+      </TestSession>
     </I18nextProvider>,
   );
-  return { props, container: view.container };
+  return { props, session, container: view.container };
 }
 
 const card = (container: HTMLElement, id: string) => container.querySelector<HTMLElement>(`[data-tool-id="${id}"]`)!;
@@ -62,10 +63,10 @@ describe('the catalogue', () => {
   });
 
   it('asks a signed-out user to sign in for a locked tool and opens the almanac without one', () => {
-    const { container, props } = show();
+    const { container, props, session } = show();
     expect(card(container, 'hehun').querySelector('[data-status]')?.getAttribute('data-status')).toBe('locked');
     fireEvent.click(card(container, 'hehun'));
-    expect(props.onRequireAuth).toHaveBeenCalled();
+    expect(session.requireSignIn).toHaveBeenCalled();
     fireEvent.click(card(container, 'zeji'));
     expect(props.onOpenNavigation).toHaveBeenCalledWith('calendar');
   });

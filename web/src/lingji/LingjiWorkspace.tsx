@@ -4,6 +4,7 @@
 import { useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { LineIcon } from '../base/icons/LineIcon';
+import { useSession } from '../base/session/session';
 import type { LingjiWorkspaceProps } from '../base/workspaceProps';
 import {
   filterTools,
@@ -31,6 +32,7 @@ import './lingji.css';
 
 export function LingjiWorkspace(props: LingjiWorkspaceProps) {
   const { t } = useTranslation(['desktop', 'find']);
+  const { hasSession, requireSignIn } = useSession();
   const [category, setCategory] = useState<LingjiCategory | 'all'>('all');
   const [search, setSearch] = useState('');
   const [active, setActive] = useState<string | null>(null);
@@ -46,10 +48,10 @@ export function LingjiWorkspace(props: LingjiWorkspaceProps) {
   if (view !== null) return view;
 
   const open = (tool: LingjiToolEntry) => {
-    const action = openToolAction(tool, props.hasSession, props.selectedRecord !== null);
+    const action = openToolAction(tool, hasSession, props.selectedRecord !== null);
     switch (action.kind) {
       case 'requireAuth':
-        props.onRequireAuth();
+        requireSignIn();
         break;
       case 'needRecord':
         props.onNotify(t('record.createFirstDescription'));
@@ -149,7 +151,7 @@ export function LingjiWorkspace(props: LingjiWorkspaceProps) {
           ) : (
             <div className="lingji-grid">
               {passing.map((tool) => (
-                <ToolCard key={tool.id} tool={tool} hasSession={props.hasSession} text={text} onOpen={() => open(tool)} />
+                <ToolCard key={tool.id} tool={tool} locked={tool.requiresAuth && !hasSession} text={text} onOpen={() => open(tool)} />
               ))}
             </div>
           )}
@@ -171,10 +173,11 @@ function RailButton(props: { verb: string; label: string; count: number; current
   );
 }
 
-function ToolCard(props: { tool: LingjiToolEntry; hasSession: boolean; text: (key: string) => string; onOpen: () => void }) {
+/** A tool of the catalogue; `locked` while it needs an account and there is no session. */
+function ToolCard(props: { tool: LingjiToolEntry; locked: boolean; text: (key: string) => string; onOpen: () => void }) {
   const { tool, text } = props;
   const planned = !isConnected(tool);
-  const status = planned ? 'planned' : tool.requiresAuth && !props.hasSession ? 'locked' : 'ready';
+  const status = planned ? 'planned' : props.locked ? 'locked' : 'ready';
   const classes = ['lingji-card'];
   if (tool.featured) classes.push('featured');
   return (
@@ -214,11 +217,8 @@ function ToolCard(props: { tool: LingjiToolEntry; hasSession: boolean; text: (ke
 function toolView(id: string, props: LingjiWorkspaceProps, onBack: () => void) {
   if (RECORD_VIEWS.has(id) && props.selectedRecord === null) return null;
   const recordTool = {
-    hasSession: props.hasSession,
     onBack,
     onNotify: props.onNotify,
-    onRequireAuth: props.onRequireAuth,
-    onSessionExpired: props.onSessionExpired,
     records: props.records,
     recordSource: props.recordSource,
     selectedRecord: props.selectedRecord,

@@ -169,15 +169,17 @@ export interface RecordListState {
   ended: boolean;
 }
 
-export function recordListState(props: {
-  hasSession: boolean;
-  records: readonly ChartRecord[];
-  recordSource: string;
-}): RecordListState {
+export function recordListState(
+  hasSession: boolean,
+  list: {
+    records: readonly ChartRecord[];
+    recordSource: string;
+  },
+): RecordListState {
   return {
-    records: props.records,
-    loading: props.recordSource === 'loading',
-    ended: !props.hasSession || props.recordSource === 'empty',
+    records: list.records,
+    loading: list.recordSource === 'loading',
+    ended: !hasSession || list.recordSource === 'empty',
   };
 }
 

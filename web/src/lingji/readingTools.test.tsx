@@ -4,6 +4,7 @@ import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { callsNamed, installFakeHost, type CommandCall, type CommandHandler } from '../base/commands/testing';
 import { initI18n, type I18nStore } from '../base/i18n';
+import { TestSession } from '../base/session/testing';
 import { toBaziChartRecord, type ChartRecord } from '../base/records/chartRecord';
 import { eightCharAt } from '../engine/calendar';
 import { buildHaomaSaveInput, addNumberError, haomaPersonFromRecord } from './haoma/numbers';
@@ -128,18 +129,17 @@ describe('the life k-line input', () => {
 
 async function show(View: (p: RecordToolViewProps) => React.ReactNode, records: ChartRecord[] = [ann]) {
   const props: RecordToolViewProps = {
-    hasSession: true,
     onBack: vi.fn(),
     onNotify: vi.fn(),
-    onRequireAuth: vi.fn(),
-    onSessionExpired: vi.fn(),
     records,
     recordSource: 'server',
     selectedRecord: records[0] ?? null,
   };
   const view = render(
     <I18nextProvider i18n={store}>
-      <View {...props} />
+      <TestSession hasSession>
+        <View {...props} />
+      </TestSession>
     </I18nextProvider>,
   );
   await settle();
@@ -335,7 +335,9 @@ describe('the life k-line view', () => {
     cleanup();
     render(
       <I18nextProvider i18n={store}>
-        <KlineView {...props.props} recordSource="empty" />
+        <TestSession hasSession>
+          <KlineView {...props.props} recordSource="empty" />
+        </TestSession>
       </I18nextProvider>,
     );
     await settle();

@@ -5,7 +5,9 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { callsNamed, installFakeHost, type CommandCall } from '../base/commands/testing';
+import { answerConfirms, stopAnsweringConfirms } from '../base/dialogs/testing';
 import { initI18n, type I18nStore } from '../base/i18n';
+import { TestSession } from '../base/session/testing';
 import { toBaziChartRecord, type ChartRecord } from '../base/records/chartRecord';
 import { eightCharAt } from '../engine/calendar';
 import { BiometricView } from './biometric/BiometricView';
@@ -66,23 +68,24 @@ const records = [person('1', '1990-05-06T08:30', 'Ann'), person('2', '1992-11-20
 
 async function show(View: (p: RecordToolViewProps) => React.ReactNode) {
   const props: RecordToolViewProps = {
-    hasSession: true,
     onBack: vi.fn(),
     onNotify: vi.fn(),
-    onRequireAuth: vi.fn(),
-    onSessionExpired: vi.fn(),
     records,
     recordSource: 'server',
     selectedRecord: records[0]!,
   };
+  let hasSession = true;
   const draw = (p: RecordToolViewProps) => (
     <I18nextProvider i18n={store}>
-      <View {...p} />
+      <TestSession hasSession={hasSession}>
+        <View {...p} />
+      </TestSession>
     </I18nextProvider>
   );
   const view = render(draw(props));
   await act(async () => {});
-  const redraw = async (changes: Partial<RecordToolViewProps>) => {
+  const redraw = async ({ hasSession: signedIn, ...changes }: Partial<RecordToolViewProps> & { hasSession?: boolean }) => {
+    if (signedIn !== undefined) hasSession = signedIn;
     Object.assign(props, changes);
     view.rerender(draw({ ...props }));
     await act(async () => {});
@@ -227,24 +230,80 @@ describe('the partnership view', () => {
     expect(selects()).toHaveLength(8);
   });
 
-  it('shows a failed history load in the history with a retry, never as an empty history', async () => {
+  it('shows a failed history load in the history with its kind and a retry, never as an empty history nor in the form', async () => {
     let failing = true;
     installFakeHost(
       () => ({
-        list_hehuo_records: () => {
-          if (failing) throw 'HEHUO_LIST_NETWORK_ERROR';
-          return { items: [{ id: 3, status: 0, createdAt: '2026-03-01T00:00:00Z', partnershipType: 'Shop', matchScore: null, persons: [] }], hasMore: false, lastId: 3, limit: 30, total: 1 };
+        list_qiming_records: () => {
+          if (failing) throw '起名记录列表暂不可用（503）';
+          return { items: [{ id: 3, status: 0, createdAt: '2026-03-01T00:00:00Z', surname: '李', gender: 1, nameType: 1, birthTime: null, fixedChar: '', excludedChars: '', tags: [], message: '' }], hasMore: false, lastId: 3, limit: 30, total: 1 };
+        },
+      }),
+      () => calls,
+    );
+    const { container } = await show(NamingView);
+    const history = container.querySelector('.lingji-history')!;
+    expect(history.textContent).not.toContain(t('lingji.naming.emptyHistory'));
+    const failed = history.querySelector('[data-state="failed"]')!;
+    expect(failed.getAttribute('role')).toBe('alert');
+    expect(failed.textContent).toContain(`${t('lingji.naming.historyLoadFailed')} (server error 503)`);
+    // The compose pane says nothing of it: the failure is where the list is.
+    expect(container.querySelector('.lingji-compose .lingji-error')).toBeNull();
+    failing = false;
+    await act(async () => fireEvent.click(failed.querySelector<HTMLButtonElement>('button')!));
+    expect(history.querySelectorAll('.lingji-history-row')).toHaveLength(1);
+    expect(history.querySelector('[data-state="failed"]')).toBeNull();
+  });
+
+  it('keeps the rows of a failed further page and says so at the history’s foot', async () => {
+    const row = (id: number) => ({ id, status: 0, createdAt: '2026-03-01T00:00:00Z', partnershipType: 'Shop', matchScore: null, persons: [] });
+    installFakeHost(
+      () => ({
+        list_hehuo_records: (args) => {
+          if ((args.query as { lastId?: number }).lastId) throw 'HEHUO_LIST_NETWORK_ERROR';
+          return { items: [row(9), row(8)], hasMore: true, lastId: 8, limit: 30, total: 4 };
         },
       }),
       () => calls,
     );
     const { container } = await show(PartnershipView);
     const history = container.querySelector('.lingji-history')!;
-    expect(history.textContent).not.toContain(t('lingji.partnership.emptyHistory'));
-    expect(history.querySelector('[data-state="failed"]')!.textContent).toContain(t('lingji.partnership.historyLoadFailed'));
-    failing = false;
-    await act(async () => fireEvent.click(history.querySelector<HTMLButtonElement>('[data-state="failed"] button')!));
-    expect(history.querySelectorAll('.lingji-history-row')).toHaveLength(1);
+    await act(async () => fireEvent.click(history.querySelector<HTMLButtonElement>('.lingji-load-more')!));
+    expect(history.querySelectorAll('.lingji-history-row')).toHaveLength(2);
+    const failed = history.querySelector('[data-state="failed"]')!;
+    expect(failed.textContent).toContain(`${t('lingji.partnership.historyLoadFailed')} (${t('failureRule.kind.network')}) ${t('failureRule.listKept')}`);
+    expect(history.querySelector('.lingji-history-list')!.compareDocumentPosition(failed) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+    expect(history.querySelector('.lingji-load-more')).toBeNull();
+  });
+
+  it('tells a failed delete at the delete button in the history, not in the form', async () => {
+    answerConfirms(true);
+    installFakeHost(
+      () => ({
+        list_hehuo_records: () => ({
+          items: [{ id: 9, status: 0, createdAt: '2026-03-01T00:00:00Z', partnershipType: 'Shop', matchScore: null, persons: [] }],
+          hasMore: false,
+          lastId: 9,
+          limit: 30,
+          total: 1,
+        }),
+        delete_hehuo_records: () => {
+          throw '合伙记录删除暂不可用（503）';
+        },
+      }),
+      () => calls,
+    );
+    const { container } = await show(PartnershipView);
+    const history = container.querySelector('.lingji-history')!;
+    fireEvent.click(history.querySelector<HTMLInputElement>('input[type=checkbox]')!);
+    await act(async () => fireEvent.click(history.querySelector<HTMLButtonElement>('.lingji-selection-bar button')!));
+    await act(async () => {});
+    const said = history.querySelector('.lingji-delete-error')!;
+    expect(said.getAttribute('role')).toBe('alert');
+    expect(said.textContent).toBe(`${t('hehuo:deleteFailed')} (server error 503)`);
+    expect(history.querySelector('.lingji-selection-bar')!.nextElementSibling).toBe(said);
+    expect(container.querySelector('.lingji-compose .lingji-error')).toBeNull();
+    stopAnsweringConfirms();
   });
 
   it('names the stored kind of partnership in the window’s language, and shows any other kind as it is', async () => {

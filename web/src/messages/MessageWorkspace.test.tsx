@@ -5,6 +5,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { setCommandAdapter } from '../base/commands/bridge';
 import { callsNamed, deferred, installFakeHost, type CommandCall, type CommandHandler } from '../base/commands/testing';
 import { initI18n, type I18nStore } from '../base/i18n';
+import { TestSession } from '../base/session/testing';
 import { MessageWorkspace } from './MessageWorkspace';
 
 let store: I18nStore;
@@ -52,20 +53,24 @@ afterEach(() => {
   setCommandAdapter(null);
 });
 
+// The workspace's props, and the session it is drawn in.
 const props = () => ({
   hasSession: true,
+  requireSignIn: vi.fn(),
+  expireSession: vi.fn(),
   onNotify: vi.fn(),
   onOpenReport: vi.fn(),
   onOpenFeedback: vi.fn(),
-  onRequireAuth: vi.fn(),
-  onSessionExpired: vi.fn(),
   onUnreadCountChange: vi.fn(),
 });
 const settle = () => act(async () => {});
 async function show(p = props()) {
+  const { hasSession, requireSignIn, expireSession, ...workspace } = p;
   const view = render(
     <I18nextProvider i18n={store}>
-      <MessageWorkspace {...p} />
+      <TestSession hasSession={hasSession} requireSignIn={requireSignIn} expireSession={expireSession}>
+        <MessageWorkspace {...workspace} />
+      </TestSession>
     </I18nextProvider>,
   );
   await settle();
@@ -117,11 +122,11 @@ describe('inbox paging and counts', () => {
 
   it('a failing first load shows the failure and a retry where the inbox is, never an empty inbox', async () => {
     handlers.list_notifications = () => {
-      throw 'NOTIFICATIONS_LOAD_FAILED';
+      throw '通知列表暂不可用（503）';
     };
     handlers.get_notification_unread_counts = () => counts(4);
     const { p } = await show();
-    expect(screen.getByRole('alert').textContent).toContain(t('desktop:messages.loadFailed'));
+    expect(screen.getByRole('alert').textContent).toBe(`${t('desktop:messages.loadFailed')} (server error 503)${t('desktop:messages.retry')}`);
     expect(rows()).toEqual([]);
     expect(document.querySelector('.message-empty')).toBeNull();
     expect(p.onUnreadCountChange).not.toHaveBeenCalled();
@@ -141,11 +146,31 @@ describe('inbox paging and counts', () => {
     handlers.get_notification_unread_counts = () => counts(9);
     fireEvent.click(screen.getByRole('button', { name: t('desktop:messages.refresh') }));
     await settle();
-    expect(screen.getByRole('alert').textContent).toContain(t('desktop:messages.loadFailed'));
+    expect(screen.getByRole('alert').textContent).toContain(
+      `${t('desktop:messages.loadFailed')} (${t('desktop:failureRule.kind.network')}) ${t('desktop:failureRule.listKept')}`,
+    );
     expect(rows()).toEqual(['Notice 1', 'Notice 2']);
     expect(document.querySelector('.message-total strong')?.textContent).toBe('1');
     expect(p.onUnreadCountChange).toHaveBeenLastCalledWith(1);
     expect(badges()).toEqual(['1', '1', null, null, null]);
+  });
+
+  it('a failing further page keeps the items and says so at the foot of the inbox, with its retry', async () => {
+    await show();
+    handlers.list_notifications = () => {
+      throw '通知列表暂不可用（502）';
+    };
+    fireEvent.click(screen.getByRole('button', { name: t('desktop:messages.loadMore') }));
+    await settle();
+    const failed = screen.getByRole('alert');
+    expect(failed.textContent).toContain('(server error 502)');
+    expect(document.querySelector('.message-list')!.compareDocumentPosition(failed) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+    expect(rows()).toEqual(['Notice 1', 'Notice 2']);
+    handlers.list_notifications = () => page([item(3)]);
+    fireEvent.click(screen.getByRole('button', { name: t('desktop:messages.retry') }));
+    await settle();
+    expect(callsNamed(calls, 'list_notifications').at(-1)).toMatchObject({ query: { cursor: 'c1' } });
+    expect(rows()).toEqual(['Notice 1', 'Notice 2', 'Notice 3']);
   });
 
   it('finds an untitled notice by the name of its category as the window shows it', async () => {
@@ -164,7 +189,7 @@ describe('inbox paging and counts', () => {
     };
     const { p } = await show();
     expect(screen.getByRole('alert').textContent).toContain(t(shown));
-    expect(p.onSessionExpired).toHaveBeenCalledTimes(failure === 'AUTH_EXPIRED' ? 1 : 0);
+    expect(p.expireSession).toHaveBeenCalledTimes(failure === 'AUTH_EXPIRED' ? 1 : 0);
   });
 
   it('signed out shows the sign-in card and asks nothing', async () => {
@@ -172,7 +197,7 @@ describe('inbox paging and counts', () => {
     await show(p);
     expect(calls).toEqual([]);
     fireEvent.click(screen.getByRole('button', { name: t('desktop:auth.form.signIn') }));
-    expect(p.onRequireAuth).toHaveBeenCalled();
+    expect(p.requireSignIn).toHaveBeenCalled();
   });
 });
 

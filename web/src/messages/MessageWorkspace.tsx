@@ -9,8 +9,11 @@ import type { NotificationItemData } from '../base/commands';
 import { NOTIFICATION_CATEGORIES, type NotificationCategory } from '../base/commands/constantLists';
 import { formatMoment } from '../base/dates/localDates';
 import { normalizeUiLocale } from '../base/i18n';
+import { ActionFailure } from '../base/failures/ActionFailure';
+import { ListFailure } from '../base/failures/ListFailure';
 import { LineIcon } from '../base/icons/LineIcon';
 import { ItemRuns } from '../base/lists/ItemRuns';
+import { useSession } from '../base/session/session';
 import type { MessageWorkspaceProps } from '../base/workspaceProps';
 import { badgeText, filterNotifications, reportLinkOf, unreadOf, type CategoryFilter } from './model';
 import { useInbox } from './useInbox';
@@ -66,11 +69,12 @@ const MessageRow = memo(function MessageRow({ item, current, t, locale, category
 });
 
 export function MessageWorkspace(props: MessageWorkspaceProps) {
-  const { hasSession, onRequireAuth, onOpenReport, onOpenFeedback } = props;
+  const { onOpenReport, onOpenFeedback } = props;
+  const { hasSession, requireSignIn } = useSession();
   const { t: translate, i18n } = useTranslation(['desktop', 'message']);
   const t = useCallback((key: string, options?: Record<string, unknown>) => String(translate(key, options ?? {})), [translate]);
   const locale = normalizeUiLocale(i18n.resolvedLanguage ?? i18n.language);
-  const { category, setCategory, counts, unreadOnly, setUnreadOnly, inbox, listError, actionError, refresh, open, markAll, markingAll } =
+  const { category, setCategory, counts, unreadOnly, setUnreadOnly, inbox, actionError, refresh, open, markAll, markingAll } =
     useInbox(props, t, locale);
   const [search, setSearch] = useState('');
 
@@ -100,7 +104,7 @@ export function MessageWorkspace(props: MessageWorkspaceProps) {
           <span className="message-eyebrow">{t('message:navigation.tabLabel')}</span>
           <h1>{t('messages.signInTitle')}</h1>
           <p>{t('messages.signInDescription')}</p>
-          <button type="button" className="primary-button" onClick={onRequireAuth}>
+          <button type="button" className="primary-button" onClick={requireSignIn}>
             {t('auth.form.signIn')}
           </button>
         </div>
@@ -129,23 +133,20 @@ export function MessageWorkspace(props: MessageWorkspaceProps) {
     </button>
   );
 
-  // A failure is shown where the inbox is: a failed load with its retry, above what it still lists.
-  function failures() {
-    if (listError === '' && actionError === '') return null;
-    return (
-      <div className="message-error" role="alert">
-        <span className="message-error-mark" aria-hidden="true">
-          !
-        </span>
-        <p>{listError || actionError}</p>
-        {listError ? (
-          <button type="button" className="secondary-button" onClick={() => void inbox.retry()}>
-            {t('messages.retry')}
-          </button>
-        ) : null}
-      </div>
-    );
-  }
+  // A failed load is shown where the inbox is, with its retry: in the list's
+  // place, above what it still lists, or at its foot for a further page.
+  const listFailure = inbox.failed ? (
+    <ListFailure
+      className="message-list-failure"
+      failure={inbox.failure}
+      sentence={t('messages.loadFailed')}
+      kept={items.length > 0}
+      retrying={loading || loadingMore}
+      retryLabel={t('messages.retry')}
+      onRetry={() => void inbox.retry()}
+    />
+  ) : null;
+  const failedMore = inbox.failedStep === 'more' && items.length > 0;
 
   function inboxBody() {
     if (loading && items.length === 0) return <div className="message-loading">{t('messages.loading')}</div>;
@@ -276,8 +277,10 @@ export function MessageWorkspace(props: MessageWorkspaceProps) {
             <LineIcon name="cloud" size={15} />
             <span>{t('messages.synced')}</span>
           </p>
-          {failures()}
+          <ActionFailure className="message-action-error" text={actionError} />
+          {failedMore ? null : listFailure}
           {inboxBody()}
+          {failedMore ? listFailure : null}
           {hasMore && !searching && !inbox.failed ? (
             <footer className="message-pagination">
               <button type="button" className="secondary-button" disabled={loadingMore} onClick={() => void inbox.loadMore()}>

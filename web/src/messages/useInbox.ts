@@ -11,30 +11,29 @@ import {
   type NotificationItemData,
   type NotificationUnreadCountsData,
 } from '../base/commands';
-import { useFailureText } from '../base/failures/sessionFailure';
+import { useEndLostSession, useFailureText } from '../base/failures/sessionFailure';
 import { useBusyAction } from '../base/hooks/useBusyAction';
 import { usePagedList } from '../base/hooks/usePagedList';
+import { useSession } from '../base/session/session';
 import type { MessageWorkspaceProps } from '../base/workspaceProps';
 import { afterAllRead, afterOneRead, countsOf, mergeNotifications, PAGE_SIZE, unreadOf, ZERO_COUNTS, type CategoryFilter, type UnreadCounts } from './model';
 
 type Text = (key: string, options?: Record<string, unknown>) => string;
 
 export function useInbox(props: MessageWorkspaceProps, t: Text, locale: string) {
-  const { hasSession } = props;
+  const { hasSession } = useSession();
   const [category, setCategory] = useState<CategoryFilter>('all');
   const [counts, setCounts] = useState<UnreadCounts>(ZERO_COUNTS);
   const [unreadOnly, setUnreadOnly] = useState(false);
-  // The failure of a read mark; a failed load is the list's own.
+  // The failure of a read mark; a failed load is the list's own (`inbox.failed`).
   const [actionError, setActionError] = useState('');
-  const [listError, setListError] = useState('');
   const markingAll = useBusyAction();
   const marks = useRef(new Set<string>());
   const handlers = useRef(props);
   handlers.current = props;
-  const failureText = useFailureText(props.onSessionExpired);
+  const failureText = useFailureText();
+  const endLostSession = useEndLostSession();
   const errorText = useCallback((failure: unknown, fallbackKey: string) => failureText(failure, t(fallbackKey)), [failureText, t]);
-  const errorRef = useRef(errorText);
-  errorRef.current = errorText;
   // Moves on with every load of the first page: a read mark answered after one is dropped.
   const era = useRef(0);
 
@@ -72,7 +71,8 @@ export function useInbox(props: MessageWorkspaceProps, t: Text, locale: string) 
     keyOf: (item) => item.uuid,
     merge: mergeNotifications,
     autoSelect: true,
-    onFailure: (failure) => setListError(errorRef.current(failure, 'messages.loadFailed')),
+    // The inbox shows its failure in its own place; a lost session signs out.
+    onFailure: endLostSession,
   });
   const { detail: freshCounts, reload } = inbox;
 
@@ -156,7 +156,6 @@ export function useInbox(props: MessageWorkspaceProps, t: Text, locale: string) 
     unreadOnly,
     setUnreadOnly,
     inbox,
-    listError: inbox.failed ? listError : '',
     actionError,
     refresh,
     open,

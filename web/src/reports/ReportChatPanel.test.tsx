@@ -1,10 +1,11 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { setCommandAdapter } from '../base/commands';
 import { callsNamed, installFakeHost, type CommandCall, type CommandHandler } from '../base/commands/testing';
 import { initI18n, type I18nStore } from '../base/i18n';
+import { TestSession } from '../base/session/testing';
 import { ReportChatPanel, type ReportChatPanelProps } from './ReportChatPanel';
 
 let store: I18nStore;
@@ -44,21 +45,25 @@ const baseProps: ReportChatPanelProps = {
   refId: 7,
   refType: 'bazi_analysis',
   title: 'Ann · Personal structure',
-  onSessionExpired: () => {
-    expired += 1;
-  },
+};
+const expire = () => {
+  expired += 1;
 };
 
 function show(props: Partial<ReportChatPanelProps> = {}) {
   const view = render(
     <I18nextProvider i18n={store}>
-      <ReportChatPanel {...baseProps} {...props} />
+      <TestSession hasSession expireSession={expire}>
+        <ReportChatPanel {...baseProps} {...props} />
+      </TestSession>
     </I18nextProvider>,
   );
   const rerender = (next: Partial<ReportChatPanelProps>) =>
     view.rerender(
       <I18nextProvider i18n={store}>
-        <ReportChatPanel {...baseProps} {...next} />
+        <TestSession hasSession expireSession={expire}>
+          <ReportChatPanel {...baseProps} {...next} />
+        </TestSession>
       </I18nextProvider>,
     );
   return { ...view, rerender };
@@ -130,14 +135,20 @@ describe('opening the chat', () => {
     expect(container.querySelector('.ziwei-chat-suggestions')).not.toBeNull();
   });
 
-  it('a listing that fails after the session opened keeps the chat open with the error under it', async () => {
+  it('a listing that fails after the session opened keeps the chat open and says so in the messages’ place, with a retry', async () => {
     handlers.list_report_chat_messages = () => {
-      throw 'REPORT_CHAT_NOT_FOUND';
+      throw '报告问卜记录暂不可用（503）';
     };
     const { container } = show();
     await openChat();
-    expect(container.querySelector('.ziwei-chat-suggestions')).not.toBeNull();
-    expect(errorText(container)).toBe('Could not open the follow-up chat. Try again.');
+    // Never the suggestions of a chat without messages.
+    expect(container.querySelector('.ziwei-chat-suggestions')).toBeNull();
+    const failed = container.querySelector('.ziwei-chat-messages [role=alert]')!;
+    expect(failed.textContent).toBe('Could not open the follow-up chat. Try again. (server error 503)Retry');
+    handlers.list_report_chat_messages = () => ({ session: SESSION, items: [message(5, 'assistant', 'Hello')] });
+    await act(async () => fireEvent.click(within(failed as HTMLElement).getByRole('button', { name: 'Retry' })));
+    expect(container.querySelectorAll('.ziwei-chat-messages article')).toHaveLength(1);
+    expect(container.querySelector('[role=alert]')).toBeNull();
   });
 
   it('a listing that fails with a changed session is repeated once before anything shows', async () => {

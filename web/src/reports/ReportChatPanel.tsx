@@ -15,14 +15,16 @@ import { LineIcon } from '../base/icons/LineIcon';
 import { SafeRichText } from '../base/richText/SafeRichText';
 import { useBusyAction } from '../base/hooks/useBusyAction';
 import { useMounted } from '../base/hooks/useMounted';
-import { sessionFailureText } from '../base/failures/sessionFailure';
+import { DESKTOP_HOST_REQUIRED } from '../base/commands/errors';
+import { ActionFailure } from '../base/failures/ActionFailure';
+import { ListFailure } from '../base/failures/ListFailure';
+import { useEndLostSession, useFailureText } from '../base/failures/sessionFailure';
 import './reportChat.css';
 
 export interface ReportChatPanelProps {
   refId: number;
   refType: string;
   title: string;
-  onSessionExpired: () => void;
 }
 
 /** The field takes no more than the command accepts. */
@@ -30,12 +32,15 @@ export const MAX_QUESTION_UNITS = 1000;
 
 const SUGGESTIONS = ['ziweiDesktop.chatQuestion1', 'ziweiDesktop.chatQuestion2', 'ziweiDesktop.chatQuestion3'] as const;
 
-export function ReportChatPanel({ refId, refType, title, onSessionExpired }: ReportChatPanelProps) {
+export function ReportChatPanel({ refId, refType, title }: ReportChatPanelProps) {
   const { t, i18n } = useTranslation('desktop');
   const [session, setSession] = useState<ReportChatSessionData | null>(null);
   const [messages, setMessages] = useState<ReportChatMessageData[]>([]);
   const [question, setQuestion] = useState('');
   const [error, setError] = useState('');
+  // Why the conversation could not be read: it shows in the messages' place
+  // with a retry, never as a chat without messages.
+  const [listFailure, setListFailure] = useState<{ reason: unknown } | null>(null);
 
   // Answers are applied only while the report they were asked for is still
   // the one on show, and never after the panel went away. Every change of
@@ -55,12 +60,12 @@ export function ReportChatPanel({ refId, refType, title, onSessionExpired }: Rep
     setMessages([]);
     setQuestion('');
     setError('');
+    setListFailure(null);
   }, [reportKey]);
 
-  const expiredRef = useRef(onSessionExpired);
-  expiredRef.current = onSessionExpired;
-  const errorText = (failure: unknown, fallbackKey: string) =>
-    sessionFailureText(failure, t(fallbackKey), t, () => expiredRef.current());
+  const failureText = useFailureText();
+  const endLostSession = useEndLostSession();
+  const errorText = (failure: unknown, fallbackKey: string) => failureText(failure, t(fallbackKey));
 
   /**
    * Runs one command of the panel unless another is running; `work` and the
@@ -90,9 +95,26 @@ export function ReportChatPanel({ refId, refType, title, onSessionExpired }: Rep
         return;
       }
       setSession(opened.session);
-      const listed = await listReportChatMessages(opened.session.id, locale());
-      if (live()) setMessages(listed?.items ?? []);
+      await listMessages(opened.session.id, live);
     }, 'ziweiDesktop.chatLoadFailed');
+
+  /** The conversation so far; a failure stays with the messages, the chat stays open. */
+  const listMessages = async (sessionId: number, live: () => boolean) => {
+    setListFailure(null);
+    try {
+      const listed = await listReportChatMessages(sessionId, locale());
+      if (!live()) return;
+      if (listed === undefined) throw new Error(DESKTOP_HOST_REQUIRED);
+      setMessages(listed.items);
+    } catch (reason) {
+      if (!live()) return;
+      endLostSession(reason);
+      setListFailure({ reason });
+    }
+  };
+  const retryList = () => {
+    if (session !== null) void runCommand((live) => listMessages(session.id, live), 'ziweiDesktop.chatLoadFailed');
+  };
 
   const send = async () => {
     const content = question.trim();
@@ -138,7 +160,17 @@ export function ReportChatPanel({ refId, refType, title, onSessionExpired }: Rep
       ) : (
         <>
           <div className="ziwei-chat-messages" aria-live="polite">
-            {messages.length === 0 ? (
+            {listFailure !== null ? (
+              <ListFailure
+                className="ziwei-chat-failure"
+                failure={listFailure.reason}
+                sentence={t('ziweiDesktop.chatLoadFailed')}
+                kept={messages.length > 0}
+                retrying={busy}
+                onRetry={retryList}
+              />
+            ) : null}
+            {listFailure !== null && messages.length === 0 ? null : messages.length === 0 ? (
               <div className="ziwei-chat-suggestions">
                 {SUGGESTIONS.map((key) => (
                   <button key={key} type="button" onClick={() => setQuestion(t(key))}>
@@ -170,7 +202,7 @@ export function ReportChatPanel({ refId, refType, title, onSessionExpired }: Rep
           </div>
         </>
       )}
-      {error !== '' ? <p className="ziwei-inline-error">{error}</p> : null}
+      <ActionFailure className="ziwei-inline-error" text={error} />
     </section>
   );
 }

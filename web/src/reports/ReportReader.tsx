@@ -22,7 +22,6 @@ export interface ReportReaderProps {
   chatTitle: string;
   onBack: () => void;
   onPrintFailed: (failure: unknown) => void;
-  onSessionExpired: () => void;
 }
 
 export function ReportReader(props: ReportReaderProps) {
@@ -53,7 +52,6 @@ export function ReportReader(props: ReportReaderProps) {
           refId={report.id}
           refType={report.reportType}
           title={props.chatTitle}
-          onSessionExpired={props.onSessionExpired}
         />
       </div>
     </div>

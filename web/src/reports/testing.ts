@@ -1,12 +1,15 @@
 // Test support for the chart report panels: the set-up every panel test
 // repeats (the texts in English, a fake desktop host recording its commands,
-// the host callbacks counted, and the print view and timers put back after
-// each test), and the shared fixtures.
+// the host callbacks and the session's steps counted, and the print view and
+// timers put back after each test), and the shared fixtures.
 import { act, cleanup } from '@testing-library/react';
+import { createElement, type ReactNode } from 'react';
+import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, beforeEach, vi } from 'vitest';
 import { setCommandAdapter } from '../base/commands';
 import { installFakeHost, type CommandCall, type CommandHandler } from '../base/commands/testing';
 import { initI18n, type I18nStore } from '../base/i18n';
+import { TestSession } from '../base/session/testing';
 
 export { chartRecord, reportEntry } from './testFixtures';
 
@@ -19,15 +22,15 @@ export interface ReportPanelHarness {
   readonly handlers: Record<string, CommandHandler>;
   /** What the panel asked its host to show as a toast. */
   readonly toasts: string[];
-  /** How often the panel asked for sign-in, and told of an expired session. */
+  /** How often the panel asked for sign-in, and ended an expired session. */
   authAsks: number;
   expiries: number;
   /** The panel's host callbacks, counting into the fields above. */
   readonly host: {
     onNotify: (text: string) => void;
-    onRequireAuth: () => void;
-    onSessionExpired: () => void;
   };
+  /** `children` in English, inside a session whose steps count into `authAsks` and `expiries`. */
+  framed(children: ReactNode, hasSession?: boolean): ReactNode;
   /** Puts the fake host back after a test took it away. */
   installHost(): void;
 }
@@ -42,6 +45,12 @@ export interface ReportPanelHarnessOptions {
 /** Registers the per-test set-up and clean-up of a panel test file. */
 export function reportPanelHarness(options: ReportPanelHarnessOptions): ReportPanelHarness {
   let store: I18nStore | undefined;
+  const countAuthAsk = () => {
+    harness.authAsks += 1;
+  };
+  const countExpiry = () => {
+    harness.expiries += 1;
+  };
   const harness: ReportPanelHarness = {
     get store() {
       if (store === undefined) throw new Error('the text tables are set up before the tests');
@@ -54,13 +63,13 @@ export function reportPanelHarness(options: ReportPanelHarnessOptions): ReportPa
     expiries: 0,
     host: {
       onNotify: (text) => harness.toasts.push(text),
-      onRequireAuth: () => {
-        harness.authAsks += 1;
-      },
-      onSessionExpired: () => {
-        harness.expiries += 1;
-      },
     },
+    framed: (children, hasSession = true) =>
+      createElement(
+        I18nextProvider,
+        { i18n: harness.store as never },
+        createElement(TestSession, { hasSession, expireSession: countExpiry, requireSignIn: countAuthAsk }, children),
+      ),
     installHost: () => installFakeHost(() => harness.handlers, () => harness.calls),
   };
 

@@ -5,6 +5,8 @@ import { readFileSync, readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
+import { ELEMENT_TEXT_COLOURS } from '../../base/styles/elementColours';
+import { MARKER_COLOURS, TONE_COLOURS, ganZhiColour } from '../../divination/qimen/chartText';
 
 const sourceRoot = fileURLToPath(new URL('../../', import.meta.url));
 const shell = readFileSync(join(sourceRoot, 'base/styles/shell.css'), 'utf8');
@@ -32,6 +34,20 @@ export function contrast(a: string, b: string): number {
 const PAPERS = ['paper-raised', 'paper', 'paper-deep', 'accent-soft'];
 // The inks small text is written in, on every paper.
 const SMALL_TEXT_INKS = ['ink', 'ink-soft', 'ink-muted', 'accent-ink', 'accent-deep'];
+
+function sourceFiles(dir: string): string[] {
+  return readdirSync(dir).flatMap((name) => {
+    const path = join(dir, name);
+    if (statSync(path).isDirectory()) return sourceFiles(path);
+    return /\.tsx?$/.test(name) ? [path] : [];
+  });
+}
+
+/** `top` laid over `under` at `share` (0 to 1), as color-mix in sRGB does. */
+function mixed(top: string, share: number, under: string): string {
+  const channel = (hex: string, at: number) => Number.parseInt(hex.slice(at, at + 2), 16);
+  return `#${[1, 3, 5].map((at) => Math.round(channel(top, at) * share + channel(under, at) * (1 - share)).toString(16).padStart(2, '0')).join('')}`;
+}
 
 function styleSheets(dir: string): string[] {
   return readdirSync(dir).flatMap((name) => {
@@ -145,22 +161,72 @@ describe('contrast of small text', () => {
     expect(bar?.body).toMatch(/background:/);
   });
 
-  // The bazi chart writes element names, hidden stems and pillars in the
-  // element's text ink; its bright hues are for the large glyphs only.
+  // The charts write element names, hidden stems and pillars in the
+  // element's text ink; the bright hues are for large glyphs and decoration.
+  const inks = Object.entries(ELEMENT_TEXT_COLOURS);
+  const inksOn = (papers: readonly string[]) =>
+    inks.flatMap(([element, ink]) =>
+      papers.filter((paper) => contrast(ink, paper) < 4.5).map((paper) => `${element} ${ink} on ${paper}: ${contrast(ink, paper).toFixed(2)}:1`),
+    );
+
   it('gives each of the five elements a text ink of 4.5:1 on every paper of the bazi chart', () => {
-    const model = readFileSync(join(sourceRoot, 'bazi/chartModel.ts'), 'utf8');
-    const table = /ELEMENT_TEXT_COLOURS[^=]*=\s*\{([^}]*)\}/.exec(model)?.[1] ?? '';
-    const inks = [...table.matchAll(/(\S):\s*'(#[0-9a-fA-F]{6})'/g)].map((m) => [m[1]!, m[2]!] as const);
     expect(inks.map(([element]) => element).sort()).toEqual(['土', '木', '水', '火', '金'].sort());
     const sheet = readFileSync(join(sourceRoot, 'bazi/bazi.css'), 'utf8');
     const papers = [
       ...new Set([...sheet.matchAll(/background(?:-color)?:\s*(#[0-9a-fA-F]{6}|#[0-9a-fA-F]{3})\b/g)].flatMap((m) => resolveColours(m[1]!, new Map()))),
     ].filter((paper) => contrast(paper, '#000000') > 15);
     expect(papers).toEqual(expect.arrayContaining(['#ffffff', '#fffaf8', '#fde3dc']));
-    const problems = inks.flatMap(([element, ink]) =>
-      papers.filter((paper) => contrast(ink, paper) < 4.5).map((paper) => `${element} ${ink} on ${paper}: ${contrast(ink, paper).toFixed(2)}:1`),
-    );
+    expect(inksOn(papers)).toEqual([]);
+  });
+
+  // The qimen chart writes its pillars and earth stems (small text) in the
+  // same inks, on white cells, the tinted centre cell and its tinted pills.
+  it('writes the qimen chart’s element-coloured small text in inks of 4.5:1 on its papers', () => {
+    const sheet = readFileSync(join(sourceRoot, 'divination/qimen/qimen.css'), 'utf8').replace(/\/\*[\s\S]*?\*\//g, '');
+    const accent = /--qimen-accent:\s*var\(--tool-accent,\s*(#[0-9a-fA-F]{6})\)/.exec(sheet)?.[1];
+    expect(accent).toBeDefined();
+    const tints = [...sheet.matchAll(/background:\s*color-mix\(in srgb, var\(--qimen-accent\) (\d+)%/g)].map((m) => Number(m[1]));
+    expect(tints.length).toBeGreaterThan(0);
+    const papers = ['#ffffff', ...tints.map((percent) => mixed(accent!, percent / 100, '#ffffff'))];
+    expect(inksOn(papers)).toEqual([]);
+    for (const character of ['甲', '丁', '戊', '庚', '壬', '子', '午']) {
+      expect(Object.values(ELEMENT_TEXT_COLOURS)).toContain(ganZhiColour(character));
+    }
+  });
+
+  // The tone badges sit on a 14% tint of their own ink; the markers and the
+  // duty words on the cells.
+  it('writes the qimen chart’s markers and tone badges in inks of 4.5:1', () => {
+    const sheet = readFileSync(join(sourceRoot, 'divination/qimen/qimen.css'), 'utf8').replace(/\/\*[\s\S]*?\*\//g, '');
+    const accent = /--qimen-accent:\s*var\(--tool-accent,\s*(#[0-9a-fA-F]{6})\)/.exec(sheet)?.[1] ?? '#000000';
+    const badgeTint = Number(/\.qimen-tone-badge\s*\{[^}]*color-mix\(in srgb, var\(--tone\) (\d+)%/.exec(sheet)?.[1]);
+    expect(badgeTint).toBeGreaterThan(0);
+    const cells = ['#ffffff', token('paper'), token('paper-deep'), mixed(accent, 0.07, '#ffffff')];
+    const problems: string[] = [];
+    for (const [name, ink] of [...Object.entries(TONE_COLOURS), ...Object.entries(MARKER_COLOURS)]) {
+      const papers = name in TONE_COLOURS ? cells.map((paper) => mixed(ink, badgeTint / 100, paper)) : cells;
+      for (const paper of papers) {
+        const ratio = contrast(ink, paper);
+        if (ratio < 4.5) problems.push(`${name} ${ink} on ${paper}: ${ratio.toFixed(2)}`);
+      }
+    }
     expect(problems).toEqual([]);
+  });
+
+  // One palette: a chart or tool that colours by element takes the shared
+  // colours, never a set of its own that this test does not see.
+  it('keeps the five elements’ colours in one place', () => {
+    const keys = ['木|火|土|金|水', 'mu|huo|tu|jin|shui', 'wood|fire|earth|metal|water'];
+    const own = sourceFiles(sourceRoot).filter((file) => {
+      if (file.endsWith('base/styles/elementColours.ts') || /\.test\.tsx?$/.test(file)) return false;
+      const text = readFileSync(file, 'utf8');
+      return keys.some((names) => [...text.matchAll(new RegExp(`['"]?(?:${names})['"]?\\s*:\\s*['"]#[0-9a-fA-F]{6}['"]`, 'g'))].length >= 3);
+    });
+    expect(own.map((file) => file.slice(sourceRoot.length))).toEqual([]);
+    const sheets = styleSheets(sourceRoot).filter((file) =>
+      /\[data-element="(?:wood|fire|earth|metal|water|mu|huo|tu|jin|shui)"\][^{]*\{[^}]*#[0-9a-fA-F]{3,6}/.test(readFileSync(file, 'utf8')),
+    );
+    expect(sheets.map((file) => file.slice(sourceRoot.length))).toEqual([]);
   });
 });
 

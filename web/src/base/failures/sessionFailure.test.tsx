@@ -1,10 +1,9 @@
 // @vitest-environment jsdom
 import { renderHook } from '@testing-library/react';
-import type { ReactNode } from 'react';
-import { I18nextProvider } from 'react-i18next';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { initI18n, type I18nStore } from '../i18n';
-import { sessionFailureText, useFailureText } from './sessionFailure';
+import { sessionWrapper } from '../session/testing';
+import { sessionFailureText, useEndLostSession, useFailureText } from './sessionFailure';
 
 let store: I18nStore;
 beforeAll(async () => {
@@ -13,9 +12,8 @@ beforeAll(async () => {
   vi.spyOn(console, 'warn').mockImplementation(() => undefined);
 });
 
-function errorText(onSessionExpired = vi.fn()) {
-  const wrapper = ({ children }: { children: ReactNode }) => <I18nextProvider i18n={store}>{children}</I18nextProvider>;
-  return renderHook(() => useFailureText(onSessionExpired), { wrapper }).result.current;
+function errorText(expireSession = vi.fn()) {
+  return renderHook(() => useFailureText(), { wrapper: sessionWrapper({ i18n: store, hasSession: true, expireSession }) }).result.current;
 }
 
 const EXPIRED = 'Your session expired. Sign in again; no user data is shown until then.';
@@ -39,28 +37,29 @@ describe('useFailureText', () => {
     ['a code that only starts like AUTH_SESSION_CHANGED', 'AUTH_SESSION_CHANGED_LATER', 'fallback'],
     ['a code that only starts like AUTH_REQUIRED', 'AUTH_REQUIRED_SOON', 'fallback'],
   ])('shows %s', (_, error, expected) => {
-    const onSessionExpired = vi.fn();
-    expect(errorText(onSessionExpired)(error, 'fallback')).toBe(expected);
-    expect(onSessionExpired).not.toHaveBeenCalled();
+    const expireSession = vi.fn();
+    expect(errorText(expireSession)(error, 'fallback')).toBe(expected);
+    expect(expireSession).not.toHaveBeenCalled();
   });
 
   // A missing session is as lost as an expired one: the server holds none for this user.
   it.each([['AUTH_EXPIRED'], ['AUTH_EXPIRED: token refused'], [new Error('AUTH_EXPIRED')], ['AUTH_REQUIRED'], ['AUTH_REQUIRED: no stored session'], [new Error('AUTH_REQUIRED')]])(
     'ends the session on %s',
     (error) => {
-      const onSessionExpired = vi.fn();
-      expect(errorText(onSessionExpired)(error, 'fallback')).toBe(EXPIRED);
-      expect(onSessionExpired).toHaveBeenCalledTimes(1);
+      const expireSession = vi.fn();
+      expect(errorText(expireSession)(error, 'fallback')).toBe(EXPIRED);
+      expect(expireSession).toHaveBeenCalledTimes(1);
     },
   );
 
-  it('calls the latest sign-out it was given, with the same function', () => {
-    const wrapper = ({ children }: { children: ReactNode }) => <I18nextProvider i18n={store}>{children}</I18nextProvider>;
+  it('calls the sign-out the frame gives last, with the same function', () => {
     const first = vi.fn();
     const second = vi.fn();
-    const hook = renderHook(({ expired }) => useFailureText(expired), { wrapper, initialProps: { expired: first } });
+    const session = { i18n: store, hasSession: true, expireSession: first };
+    const hook = renderHook(() => useFailureText(), { wrapper: sessionWrapper(session) });
     const before = hook.result.current;
-    hook.rerender({ expired: second });
+    session.expireSession = second;
+    hook.rerender();
     expect(hook.result.current).toBe(before);
     hook.result.current('AUTH_EXPIRED', 'fallback');
     expect([first.mock.calls.length, second.mock.calls.length]).toEqual([0, 1]);
@@ -70,5 +69,21 @@ describe('useFailureText', () => {
     const t = (key: string) => `<${key}>`;
     expect(sessionFailureText('AUTH_REQUIRED', 'f', t, () => undefined)).toBe('<record.sessionExpired>');
     expect(sessionFailureText('AUTH_SESSION_CHANGED', 'f', t, () => undefined)).toBe('<record.sessionChanged>');
+  });
+});
+
+describe('useEndLostSession', () => {
+  // A list shows its own failure; only a lost session goes on to the frame.
+  it.each([
+    ['AUTH_EXPIRED', true],
+    [new Error('AUTH_REQUIRED'), true],
+    ['AUTH_SESSION_CHANGED', false],
+    ['LIST_NETWORK_ERROR', false],
+    [undefined, false],
+  ])('on %s ends the session: %s', (failure, ends) => {
+    const expireSession = vi.fn();
+    const end = renderHook(() => useEndLostSession(), { wrapper: sessionWrapper({ hasSession: true, expireSession }) }).result.current;
+    expect(end(failure)).toBe(ends);
+    expect(expireSession).toHaveBeenCalledTimes(ends ? 1 : 0);
   });
 });

@@ -4,9 +4,10 @@
 // under the command asks for the action again; any other failure is told by
 // the one failure rule (the server's own message, else the feature's sentence
 // with the failure's kind).
-import { useCallback, useRef } from 'react';
+import { useCallback } from 'react';
 import { useTranslation } from 'react-i18next';
 import { isSignedOutError, matchesErrorCode } from '../commands/errors';
+import { useSession } from '../session/session';
 import { failureMessage } from './failureMessage';
 
 /** The line of a failed command: `fallback` is the feature's sentence in the window's language. */
@@ -23,17 +24,17 @@ export function sessionFailure(failure: unknown): SessionFailure {
 
 /**
  * The line a failure shows. A signed-out failure also calls
- * `onSessionExpired`. `t` gives the text of a desktop key.
+ * `expireSession`. `t` gives the text of a desktop key.
  */
 export function sessionFailureText(
   failure: unknown,
   fallback: string,
   t: (key: string) => string,
-  onSessionExpired: () => void,
+  expireSession: () => void,
 ): string {
   switch (sessionFailure(failure)) {
     case 'signedOut':
-      onSessionExpired();
+      expireSession();
       return t('record.sessionExpired');
     case 'sessionChanged':
       return t('record.sessionChanged');
@@ -43,16 +44,32 @@ export function sessionFailureText(
 }
 
 /**
- * The failure line of a view, in the window's language. The function keeps
- * its identity while the language stays; it calls the latest
- * `onSessionExpired` it was given.
+ * The failure line of a view, in the window's language; a signed-out failure
+ * ends the session the frame provides. The function keeps its identity while
+ * the language stays.
  */
-export function useFailureText(onSessionExpired: () => void): FailureTextFn {
+export function useFailureText(): FailureTextFn {
   const { t } = useTranslation('desktop');
-  const expired = useRef(onSessionExpired);
-  expired.current = onSessionExpired;
+  const { expireSession } = useSession();
   return useCallback<FailureTextFn>(
-    (failure, fallback) => sessionFailureText(failure, fallback, (key) => t(key), () => expired.current()),
-    [t],
+    (failure, fallback) => sessionFailureText(failure, fallback, (key) => t(key), expireSession),
+    [t, expireSession],
+  );
+}
+
+/**
+ * For a failure a view shows in its own place (a list's failed load): a
+ * signed-out failure still ends the session the frame provides. Returns
+ * whether it did. The function keeps its identity.
+ */
+export function useEndLostSession(): (failure: unknown) => boolean {
+  const { expireSession } = useSession();
+  return useCallback(
+    (failure: unknown) => {
+      if (sessionFailure(failure) !== 'signedOut') return false;
+      expireSession();
+      return true;
+    },
+    [expireSession],
   );
 }

@@ -65,6 +65,8 @@ export interface PagedList<T, D = undefined, K extends ItemKey = number> {
   failed: boolean;
   /** The rejection of the failed load; undefined when it gave no answer. */
   failure: unknown;
+  /** Which load failed: the first page (shown where the list starts) or a further one (shown at its foot). */
+  failedStep: 'first' | 'more' | null;
   selectedId: K | null;
   select: (key: K) => void;
   loadMore: () => Promise<void>;
@@ -257,6 +259,7 @@ export function usePagedList<T, D = undefined, C = number, K extends ItemKey = n
     loaded: state.loaded,
     failed: state.failure !== null,
     failure: state.failure?.reason,
+    failedStep: state.failure?.step ?? null,
     selectedId: state.selectedId,
     select,
     loadMore,

@@ -3,6 +3,7 @@ import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { initI18n, type I18nStore } from '../i18n';
+import { TestSession } from '../session/testing';
 import { toBaziChartRecord } from './chartRecord';
 import { EmptyRecordPanel, RECORD_CARD_RUN, RecordSidebar } from './RecordSidebar';
 import type { RecordList } from './useRecordList';
@@ -40,7 +41,9 @@ function fakeList(overrides: Partial<RecordList> = {}): RecordList {
 function show(list: RecordList, hasSession: boolean) {
   render(
     <I18nextProvider i18n={store}>
-      <RecordSidebar list={list} hasSession={hasSession} chartSystem="bazi" onChartSystemChange={vi.fn()} />
+      <TestSession hasSession={hasSession}>
+        <RecordSidebar list={list} chartSystem="bazi" onChartSystemChange={vi.fn()} />
+      </TestSession>
     </I18nextProvider>,
   );
 }
@@ -65,7 +68,7 @@ describe('RecordSidebar', () => {
 
   it('draws cards, the count and the load-more button', () => {
     const record = toBaziChartRecord({ id: 1, name: 'Ann', gender: 'female', bazi: '甲子乙丑丙寅丁卯', tags: ['a', 'b', 'c'], birthTime: '2000-01-01T00:00:00Z', isDefault: true });
-    const list = fakeList({ records: [record], visible: [record], selectedRecord: record, source: 'server', count: 21, canLoadMore: true, loadingMore: true });
+    const list = fakeList({ records: [record], visible: [record], selectedRecord: record, source: 'server', count: 21, countKnown: true, canLoadMore: true, loadingMore: true });
     show(list, true);
     const card = document.querySelector('.record-card')!;
     expect(card.getAttribute('aria-pressed')).toBe('true');
@@ -85,12 +88,13 @@ describe('a long list', () => {
     const select = vi.fn();
     const view = (selected: number) => (
       <I18nextProvider i18n={store}>
-        <RecordSidebar
-          list={fakeList({ records, visible: records, selectedRecord: records[selected]!, source: 'server', select })}
-          hasSession
-          chartSystem="bazi"
-          onChartSystemChange={vi.fn()}
-        />
+        <TestSession hasSession>
+          <RecordSidebar
+            list={fakeList({ records, visible: records, selectedRecord: records[selected]!, source: 'server', select })}
+            chartSystem="bazi"
+            onChartSystemChange={vi.fn()}
+          />
+        </TestSession>
       </I18nextProvider>
     );
     const pressed = () => [...document.querySelectorAll('.record-card[aria-pressed=true] strong')].map((e) => e.textContent);
@@ -110,12 +114,26 @@ describe('a failed load', () => {
     ['has no records to keep', [], false],
   ])('%s: says the load failed, never that the list is synced or empty, and retries', (_, records, kept) => {
     const retry = vi.fn();
-    const list = fakeList({ records, visible: records, count: records.length, source: kept ? 'server' : 'empty', loadFailed: true, retry });
+    const list = fakeList({
+      records,
+      visible: records,
+      count: records.length,
+      countKnown: kept,
+      source: kept ? 'server' : 'empty',
+      loadFailed: true,
+      loadFailure: '档案读取暂不可用（503）',
+      retry,
+    });
     show(list, true);
     const alert = screen.getByRole('alert');
-    expect(alert.textContent).toContain(t('record.loadFailedTitle'));
-    expect(alert.textContent!.includes(t('record.loadFailedKept'))).toBe(kept);
-    expect(document.querySelector('.sidebar-foot')!.textContent).not.toContain(t('record.serverData'));
+    // The kind of failure is named: a server error is no matter of the connection.
+    expect(alert.querySelector('.list-failure-line')!.textContent).toBe(`${t('record.loadFailedTitle')} (server error 503)`);
+    expect(alert.textContent!.includes(t('failureRule.listKept'))).toBe(kept);
+    const foot = document.querySelector('.sidebar-foot')!.textContent;
+    expect(foot).not.toContain(t('record.serverData'));
+    // The count is the last one the server told, or none: never "0 records" for a list not read.
+    expect(foot!.includes(t('record.count', { count: 0 }))).toBe(false);
+    if (kept) expect(foot).toContain(t('record.count', { count: 1 }));
     expect(screen.getByRole('list').textContent).not.toContain(t('record.emptyLibrary'));
     if (kept) expect(screen.getByText('Ann')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: t('record.retry') }));
@@ -126,10 +144,13 @@ describe('a failed load', () => {
     const retry = vi.fn();
     render(
       <I18nextProvider i18n={store}>
-        <EmptyRecordPanel source="empty" hasSession onCreate={vi.fn()} onSignIn={vi.fn()} loadFailed onRetry={retry} />
+        <TestSession hasSession>
+          <EmptyRecordPanel source="empty" onCreate={vi.fn()} loadFailed loadFailure="档案读取暂不可用（503）" onRetry={retry} />
+        </TestSession>
       </I18nextProvider>,
     );
-    expect(screen.getByRole('heading').textContent).toBe(t('record.loadFailedTitle'));
+    const alert = screen.getByRole('alert');
+    expect(alert.textContent).toBe(`${t('record.loadFailedTitle')} (server error 503)${t('record.retry')}`);
     expect(screen.queryByText(t('record.createFirst'))).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: t('record.retry') }));
     expect(retry).toHaveBeenCalledTimes(1);
@@ -144,7 +165,9 @@ describe('EmptyRecordPanel', () => {
   ] as const)('source %s, session %s shows %s', (source, hasSession, heading, buttons) => {
     render(
       <I18nextProvider i18n={store}>
-        <EmptyRecordPanel source={source} hasSession={hasSession} onCreate={vi.fn()} onSignIn={vi.fn()} />
+        <TestSession hasSession={hasSession}>
+          <EmptyRecordPanel source={source} onCreate={vi.fn()} />
+        </TestSession>
       </I18nextProvider>,
     );
     expect(screen.getByRole('heading').textContent).toBe(t(heading));

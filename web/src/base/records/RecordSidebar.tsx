@@ -1,9 +1,11 @@
 import { memo } from 'react';
 import { useTranslation } from 'react-i18next';
 import { formatLocalDate } from '../dates/localDates';
+import { ListFailure } from '../failures/ListFailure';
 import { LineIcon } from '../icons/LineIcon';
 import { ITEM_RUN, ItemRuns } from '../lists/ItemRuns';
 import { currentUiLocale } from '../i18n';
+import { useSession } from '../session/session';
 import { shortcutLabel } from '../shortcuts';
 import type { ChartRecord } from './chartRecord';
 import { RECORD_CATEGORIES, RECORD_VIEWS, relativeTimeLabel, type RecordCategory } from './recordFilters';
@@ -80,13 +82,13 @@ function RecordCards({ records, selectedId, onSelect }: { records: readonly Char
 
 export interface RecordSidebarProps {
   list: RecordList;
-  hasSession: boolean;
   chartSystem: ChartSystem;
   onChartSystemChange: (system: ChartSystem) => void;
 }
 
-export function RecordSidebar({ list, hasSession, chartSystem, onChartSystemChange }: RecordSidebarProps) {
+export function RecordSidebar({ list, chartSystem, onChartSystemChange }: RecordSidebarProps) {
   const { t } = useTranslation('desktop');
+  const { hasSession } = useSession();
   const blankQuery = list.query.trim() === '';
   const sourceText = list.loadFailed
     ? t('record.loadFailedTitle')
@@ -172,7 +174,17 @@ export function RecordSidebar({ list, hasSession, chartSystem, onChartSystemChan
         </label>
       </div>
 
-      {list.loadFailed ? <RecordLoadFailure kept={list.records.length > 0} onRetry={list.retry} /> : null}
+      {list.loadFailed ? (
+        <ListFailure
+          className="record-load-failed"
+          failure={list.loadFailure}
+          sentence={t('record.loadFailedTitle')}
+          kept={list.records.length > 0}
+          retrying={list.source === 'loading'}
+          retryLabel={t('record.retry')}
+          onRetry={list.retry}
+        />
+      ) : null}
 
       <div className="record-list" role="list">
         <RecordCards records={list.visible} selectedId={list.selectedRecord?.id ?? null} onSelect={list.select} />
@@ -195,7 +207,8 @@ export function RecordSidebar({ list, hasSession, chartSystem, onChartSystemChan
       ) : null}
 
       <footer className="sidebar-foot">
-        <span>{t('record.count', { count: list.count })}</span>
+        {/* The count as the server last told it; none before it has. */}
+        <span>{list.countKnown ? t('record.count', { count: list.count }) : null}</span>
         <span className="sidebar-source">
           <i className={list.loadFailed ? 'source-failed' : `source-${list.source}`} aria-hidden="true" />
           {sourceText}
@@ -205,43 +218,24 @@ export function RecordSidebar({ list, hasSession, chartSystem, onChartSystemChan
   );
 }
 
-/** A failed load of the list: what failed, whether the list still shows the last records, and a retry. */
-function RecordLoadFailure({ kept, onRetry }: { kept: boolean; onRetry: () => void }) {
-  const { t } = useTranslation('desktop');
-  return (
-    <div className="record-load-failed" role="alert">
-      <p>
-        <strong>{t('record.loadFailedTitle')}</strong>
-        {kept ? ` ${t('record.loadFailedKept')}` : null}
-      </p>
-      <button type="button" className="secondary-button" onClick={onRetry}>
-        {t('record.retry')}
-      </button>
-    </div>
-  );
-}
-
 export interface EmptyRecordPanelProps {
   source: RecordList['source'];
-  hasSession: boolean;
   onCreate: () => void;
-  onSignIn: () => void;
   /** The list could not be loaded: no "no records yet", but the failure and a retry. */
   loadFailed?: boolean;
+  /** Why it could not be loaded. */
+  loadFailure?: unknown;
   onRetry?: () => void;
 }
 
-export function EmptyRecordPanel({ source, hasSession, onCreate, onSignIn, loadFailed, onRetry }: EmptyRecordPanelProps) {
+export function EmptyRecordPanel({ source, onCreate, loadFailed, loadFailure, onRetry }: EmptyRecordPanelProps) {
   const { t } = useTranslation('desktop');
+  const { hasSession, requireSignIn } = useSession();
   if (loadFailed && hasSession && source !== 'loading') {
     return (
-      <section className="record-empty-workspace" role="alert">
+      <section className="record-empty-workspace">
         <LineIcon name="records" size={27} />
-        <h2>{t('record.loadFailedTitle')}</h2>
-        <p>{t('record.loadFailedEmpty')}</p>
-        <button type="button" className="primary-button" onClick={onRetry}>
-          {t('record.retry')}
-        </button>
+        <ListFailure failure={loadFailure} sentence={t('record.loadFailedTitle')} retryLabel={t('record.retry')} onRetry={() => onRetry?.()} />
       </section>
     );
   }
@@ -261,7 +255,7 @@ export function EmptyRecordPanel({ source, hasSession, onCreate, onSignIn, loadF
         </button>
       ) : null}
       {!loading && !hasSession ? (
-        <button type="button" className="primary-button" onClick={onSignIn}>
+        <button type="button" className="primary-button" onClick={requireSignIn}>
           <LineIcon name="user" size={15} />
           {t('record.signIn')}
         </button>

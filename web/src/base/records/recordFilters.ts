@@ -1,3 +1,4 @@
+import { formatLocalDate } from '../dates/localDates';
 import type { ChartRecord } from './chartRecord';
 
 export const RECORD_CATEGORIES = [
@@ -19,14 +20,39 @@ export function normalizeQuery(query: string): string {
   return lower(query.trim()).replace(/\s+/g, ' ');
 }
 
-export function searchRecords(records: readonly ChartRecord[], query: string): ChartRecord[] {
+/** The text of a record that a search looks in. */
+export type RecordSearchText = (record: ChartRecord) => string;
+
+/** What any window shows of a record in its own words: the user's texts and the dates as stored. */
+function ownTexts(record: ChartRecord): string {
+  return [record.name, record.birthDate, record.birthPlace, record.lunarDate, ...record.tags].join(' ');
+}
+
+/**
+ * What a record's card shows, to search in: the user's own texts, and the
+ * gender, relation and status in the window's language (never the codes the
+ * record stores), with the birth date also as the card writes it.
+ */
+export function recordSearchText(record: ChartRecord, t: (key: string) => string, language: string): string {
+  const relation =
+    record.relation === 'self'
+      ? t('record.self')
+      : record.relation !== 'default' && (RECORD_CATEGORIES as readonly string[]).includes(record.relation)
+        ? t(`editor.category.${record.relation}`)
+        : '';
+  return [
+    ownTexts(record),
+    t(record.gender === '女' ? 'gender.female' : 'gender.male'),
+    relation,
+    t(`record.status.${record.status}`),
+    formatLocalDate(record.birthDate.slice(0, 10), language),
+  ].join(' ');
+}
+
+export function searchRecords(records: readonly ChartRecord[], query: string, text: RecordSearchText = ownTexts): ChartRecord[] {
   const needle = normalizeQuery(query);
   if (needle === '') return [...records];
-  return records.filter((record) =>
-    lower(
-      [record.name, record.gender, record.relation, record.birthDate, record.birthPlace, record.lunarDate, ...record.tags].join(' '),
-    ).includes(needle),
-  );
+  return records.filter((record) => lower(text(record)).includes(needle));
 }
 
 export function filterRecordsByView(records: readonly ChartRecord[], view: RecordView, now: number): ChartRecord[] {
@@ -49,9 +75,10 @@ export function visibleRecords(
   query: string,
   view: RecordView,
   now: number,
+  text?: RecordSearchText,
 ): ChartRecord[] {
   const byCategory = category === 'default' ? records : records.filter((record) => record.category === category);
-  return filterRecordsByView(searchRecords(byCategory, query), view, now);
+  return filterRecordsByView(searchRecords(byCategory, query, text), view, now);
 }
 
 // Building an Intl formatter costs far more than using one, and a long record

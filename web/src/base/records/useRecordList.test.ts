@@ -1,8 +1,10 @@
 // @vitest-environment jsdom
 import { act, renderHook } from '@testing-library/react';
+import { createElement, type ReactNode } from 'react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setCommandAdapter, type BaziRecordMutationInput } from '../commands';
-import { initI18n } from '../i18n';
+import { initI18n, type I18nStore } from '../i18n';
+import { sessionWrapper, TestSession } from '../session/testing';
 import { toBaziChartRecord } from './chartRecord';
 import { mergeRecordPage, useRecordList, type RecordListHost } from './useRecordList';
 
@@ -45,14 +47,17 @@ function page(items: unknown[], total = items.length, pageNo = 1, totalPages = 1
   return { items, page: pageNo, total, totalPages };
 }
 
-function makeHost(overrides: Partial<RecordListHost> = {}): RecordListHost {
+// The list's host, with the session it is drawn in: its steps are recorded.
+type TestHost = RecordListHost & { hasSession: boolean; expireSession: () => void; requireSignIn: () => void };
+
+function makeHost(overrides: Partial<TestHost> = {}): TestHost {
   return {
     hasSession: true,
+    expireSession: vi.fn(),
+    requireSignIn: vi.fn(),
     locale: 'en',
     t: (key, values) => (values ? `${key}:${JSON.stringify(values)}` : key),
     notify: vi.fn(),
-    onSignedOut: vi.fn(),
-    openSignIn: vi.fn(),
     openEditor: vi.fn(),
     openAccountOverview: vi.fn(),
     switchToWorkspace: vi.fn(),
@@ -61,6 +66,13 @@ function makeHost(overrides: Partial<RecordListHost> = {}): RecordListHost {
     ...overrides,
   };
 }
+
+// The failure rule tells kinds and session lines in the window's language,
+// from the text store; the list's own lines come from the host's `t`.
+let store: I18nStore;
+beforeAll(() => {
+  store = initI18n({ storage: undefined, navigator: { language: 'en' } });
+});
 
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
@@ -79,7 +91,11 @@ afterEach(() => {
 });
 
 async function startSignedIn(host = makeHost()) {
-  const hook = renderHook((props: RecordListHost) => useRecordList(props), { initialProps: host });
+  const { hasSession, expireSession, requireSignIn } = host;
+  const hook = renderHook((props: RecordListHost) => useRecordList(props), {
+    initialProps: host,
+    wrapper: sessionWrapper({ hasSession, expireSession, requireSignIn }),
+  });
   await act(async () => {});
   return { hook, host };
 }
@@ -177,12 +193,12 @@ describe('failures', () => {
     expect(hook.result.current.count).toBe(1);
     expect(hook.result.current.source).toBe('server');
     expect(hook.result.current.loadFailed).toBe(true);
-    expect(host.notify).not.toHaveBeenCalledWith('record.cloudLoadFailed');
+    expect(host.notify).not.toHaveBeenCalled();
 
     await act(async () => hook.result.current.retry());
     await answer('get_account_profile', {});
     await fail('list_bazi_records', 'RECORDS_NETWORK_ERROR');
-    expect(host.notify).toHaveBeenCalledWith('record.cloudLoadFailed');
+    expect(host.notify).toHaveBeenCalledWith('record.cloudLoadFailed (no connection to the server; check the network)');
     expect(hook.result.current.loadFailed).toBe(true);
 
     await act(async () => hook.result.current.retry());
@@ -192,13 +208,15 @@ describe('failures', () => {
     expect(hook.result.current.loadFailed).toBe(false);
   });
 
-  it('a first load that fails leaves an empty list that is not called synced', async () => {
+  it('a first load that fails leaves an empty list that is not called synced, with no count and the failure', async () => {
     const { hook } = await startSignedIn();
     await answer('get_account_profile', {});
     await fail('list_bazi_records', 'RECORDS_NETWORK_ERROR');
     expect(hook.result.current.records).toEqual([]);
     expect(hook.result.current.source).toBe('empty');
     expect(hook.result.current.loadFailed).toBe(true);
+    expect(hook.result.current.loadFailure).toBe('RECORDS_NETWORK_ERROR');
+    expect(hook.result.current.countKnown).toBe(false);
   });
 
   it('a session change keeps the records and does not stay in "loading"', async () => {
@@ -216,18 +234,35 @@ describe('failures', () => {
     await fail('list_bazi_records', 'AUTH_SESSION_CHANGED');
     expect(hook.result.current.records.map((r) => r.id)).toEqual(['1']);
     expect(hook.result.current.source).toBe('server');
-    expect(host.notify).toHaveBeenCalledWith('record.sessionChanged');
-    expect(host.onSignedOut).not.toHaveBeenCalled();
+    expect(host.notify).toHaveBeenCalledWith(store.t('desktop:record.sessionChanged'));
+    expect(host.expireSession).not.toHaveBeenCalled();
   });
 
-  it('a signed-out profile failure fails the load and signs out without the dialog', async () => {
+  it('lets its records go when the session ends, and loads nothing while signed out', async () => {
+    let signedIn = true;
+    const hook = renderHook(() => useRecordList(makeHost()), {
+      wrapper: ({ children }: { children: ReactNode }) => createElement(TestSession, { hasSession: signedIn }, children),
+    });
+    await act(async () => {});
+    await answer('get_account_profile', {});
+    await answer('list_bazi_records', page([item(1), item(2)]));
+    expect(hook.result.current.records).toHaveLength(2);
+    signedIn = false;
+    hook.rerender();
+    expect(hook.result.current.records).toEqual([]);
+    expect(hook.result.current.source).toBe('empty');
+    expect(pending).toHaveLength(0);
+  });
+
+  // The frame ends the session and says so; the list lets its records go at once.
+  it('a signed-out profile failure fails the load and ends the session through the frame', async () => {
     const { hook, host } = await startSignedIn();
     await fail('get_account_profile', 'AUTH_EXPIRED');
     await answer('list_bazi_records', page([item(1)]));
-    expect(host.onSignedOut).toHaveBeenCalledTimes(1);
-    expect(host.openSignIn).not.toHaveBeenCalled();
+    expect(host.expireSession).toHaveBeenCalledTimes(1);
     expect(hook.result.current.source).toBe('empty');
-    expect(host.notify).toHaveBeenCalledWith('record.sessionExpired');
+    expect(hook.result.current.records).toEqual([]);
+    expect(host.notify).not.toHaveBeenCalled();
   });
 });
 
@@ -262,6 +297,47 @@ describe('mutations', () => {
     expect(hook.result.current.mutationPending).toBe(false);
   });
 
+  it('tells a failed delete beside the delete button, not in a passing notice, until another record is chosen', async () => {
+    const { hook, host } = await loaded();
+    act(() => hook.result.current.select('2'));
+    await act(async () => {
+      void hook.result.current.deleteRecord();
+    });
+    await fail('delete_bazi_record', '档案删除暂不可用（503）');
+    expect(hook.result.current.deleteError).toBe('record.deleteFailed (server error 503)');
+    expect(host.notify).not.toHaveBeenCalledWith(expect.stringContaining('record.deleteFailed'));
+    expect(hook.result.current.records.map((r) => r.id)).toContain('2');
+    act(() => hook.result.current.select('1'));
+    expect(hook.result.current.deleteError).toBe('');
+  });
+
+  it('a delete that finds the session gone ends it through the frame and lets the records go, with no line at the button', async () => {
+    const { hook, host } = await loaded();
+    act(() => hook.result.current.select('2'));
+    await act(async () => {
+      void hook.result.current.deleteRecord();
+    });
+    await fail('delete_bazi_record', 'AUTH_EXPIRED');
+    expect(host.expireSession).toHaveBeenCalledTimes(1);
+    expect(hook.result.current.records).toEqual([]);
+    expect(hook.result.current.deleteError).toBe('');
+    expect(hook.result.current.mutationPending).toBe(false);
+  });
+
+  it('finds a record by what its card shows in the window’s language, not by the codes it stores', async () => {
+    const host = makeHost({ t: (key) => ({ 'gender.female': 'Female', 'gender.male': 'Male', 'editor.category.family': 'Family' })[key] ?? key });
+    const { hook } = await startSignedIn(host);
+    await answer('get_account_profile', {});
+    await answer('list_bazi_records', page([item(1, { gender: 'female', category: 'family' }), item(2, { gender: 'male' })]));
+    act(() => hook.result.current.setQuery('female'));
+    expect(hook.result.current.visible.map((r) => r.id)).toEqual(['1']);
+    act(() => hook.result.current.setQuery('family'));
+    expect(hook.result.current.visible.map((r) => r.id)).toEqual(['1']);
+    // The stored gender is not what an English window shows.
+    act(() => hook.result.current.setQuery('女'));
+    expect(hook.result.current.visible).toEqual([]);
+  });
+
   const NEW_RECORD: BaziRecordMutationInput = {
     bazi: '庚午戊子甲子丙寅',
     birthLatitude: 39.9,
@@ -282,6 +358,23 @@ describe('mutations', () => {
     solarTime: '1990-12-31T20:00:00.000Z',
   };
 
+  it('runs one change at a time: a delete asked for while a save runs sends nothing', async () => {
+    const { hook } = await loaded();
+    act(() => hook.result.current.select('2'));
+    let saved: Promise<true | string> | undefined;
+    await act(async () => {
+      saved = hook.result.current.saveRecord(NEW_RECORD);
+    });
+    expect(hook.result.current.mutationPending).toBe(true);
+    await act(async () => hook.result.current.deleteRecord());
+    expect(pending.map((call) => call.name)).toEqual(['save_bazi_record']);
+    await answer('save_bazi_record', { id: 5 });
+    await answer('get_account_profile', {});
+    await answer('list_bazi_records', page([item(1), item(2), item(5)], 3));
+    expect(await saved).toBe(true);
+    expect(hook.result.current.mutationPending).toBe(false);
+  });
+
   it('saves, reloads and selects the saved record', async () => {
     const { hook, host } = await loaded();
     let saved: Promise<true | string> | undefined;
@@ -297,10 +390,6 @@ describe('mutations', () => {
   });
 
   describe('a failed save', () => {
-  // The kinds are told in the window's language, from the text store.
-  beforeAll(() => {
-    initI18n({ storage: undefined, navigator: { language: 'en' } });
-  });
   it.each([
     ['a network failure', 'BAZI_RECORD_SAVE_NETWORK_ERROR', 'record.saveFailed (no connection to the server; check the network)'],
     ['a server error', '八字档案保存暂不可用（502）', 'record.saveFailed (server error 502)'],
@@ -326,7 +415,7 @@ describe('mutations', () => {
     const { hook } = await startSignedIn(host);
     act(() => hook.result.current.addRecord());
     expect(host.switchToWorkspace).toHaveBeenCalled();
-    expect(host.openSignIn).toHaveBeenCalled();
+    expect(host.requireSignIn).toHaveBeenCalled();
     expect(host.notify).toHaveBeenCalledWith('record.signInToCreate');
     expect(host.openEditor).not.toHaveBeenCalled();
     expect(pending).toHaveLength(0);

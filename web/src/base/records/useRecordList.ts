@@ -1,34 +1,33 @@
-// The record list's state and its loads, saves and deletes. The frame owns
-// the signed-in flag, the toast and the dialogs; the list asks for them
-// through the callbacks it is given.
+// The record list's state and its loads, saves and deletes. The session comes
+// from the frame's session context: the list loads while signed in, empties
+// itself when the session ends, and a failure that ends the session ends it
+// through the one failure rule. The frame owns the toast and the dialogs; the
+// list asks for them through the callbacks it is given.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import {
   DESKTOP_HOST_REQUIRED,
   deleteBaziRecord,
   getAccountProfile,
-  isSignedOutError,
   listBaziRecords,
-  matchesErrorCode,
   saveBaziRecord,
   type BaziRecordMutationInput,
 } from '../commands';
 import { defaultChartRecordFromProfile, toBaziChartRecord, type ChartRecord, type RecordSource } from './chartRecord';
-import { searchRecords, visibleRecords, type RecordCategory, type RecordView } from './recordFilters';
+import { recordSearchText, searchRecords, visibleRecords, type RecordCategory, type RecordView } from './recordFilters';
 import { confirmAction, deleteLabel, type ConfirmAction } from '../dialogs/confirm';
 import { failureMessage } from '../failures/failureMessage';
+import { sessionFailure, useFailureText } from '../failures/sessionFailure';
+import { useBusyAction } from '../hooks/useBusyAction';
+import { useSession } from '../session/session';
 
 export const RECORD_PAGE_SIZE = 20;
 export const SEARCH_DEBOUNCE_MS = 280;
 
 export interface RecordListHost {
-  hasSession: boolean;
   locale: string;
   /** Translates a desktop-table key. */
   t: (key: string, values?: Record<string, unknown>) => string;
   notify: (text: string) => void;
-  /** The frame's signed-in flag goes false (the list resets itself). */
-  onSignedOut: () => void;
-  openSignIn: () => void;
   openEditor: (mode: 'create' | 'edit', record?: ChartRecord) => void;
   openAccountOverview: () => void;
   switchToWorkspace: () => void;
@@ -70,6 +69,8 @@ export interface LoadOptions {
 }
 
 export function useRecordList(host: RecordListHost) {
+  const { hasSession, requireSignIn } = useSession();
+  const failureText = useFailureText();
   const [records, setRecords] = useState<ChartRecord[]>([]);
   const [source, setSource] = useState<RecordSource>('empty');
   const [count, setCount] = useState(0);
@@ -80,16 +81,24 @@ export function useRecordList(host: RecordListHost) {
   const [query, setQuery] = useState('');
   const [category, setCategory] = useState<RecordCategory>('default');
   const [view, setView] = useState<RecordView>('all');
-  const [mutationPending, setMutationPending] = useState(false);
+  // One save or delete at a time; the chart's edit and delete buttons wait for it.
+  const mutation = useBusyAction();
+  const mutationPending = mutation.busy;
+  const { run: runMutation, running: mutationRunning } = mutation;
   // The last load of the first page failed: what was shown stays, with a retry.
   const [loadFailed, setLoadFailed] = useState(false);
+  const [loadFailure, setLoadFailure] = useState<unknown>(undefined);
+  // A first page has answered since the list was last emptied: the count is the server's, not a guess.
+  const [countKnown, setCountKnown] = useState(false);
+  // Why the last delete failed, told beside the delete button; '' when it did not.
+  const [deleteError, setDeleteError] = useState('');
 
   const generation = useRef(0);
   const hostRef = useRef(host);
   hostRef.current = host;
   // What the async steps read at the moment they run.
-  const live = useRef({ query, category, source, count, hasSession: host.hasSession, mutationPending, hasRecords: false });
-  live.current = { query, category, source, count, hasSession: host.hasSession, mutationPending, hasRecords: records.length > 0 };
+  const live = useRef({ query, category, source, count, hasSession, hasRecords: false, failureText, requireSignIn });
+  live.current = { query, category, source, count, hasSession, hasRecords: records.length > 0, failureText, requireSignIn };
 
   const reset = useCallback((nextSource: RecordSource = 'empty') => {
     setRecords([]);
@@ -100,6 +109,8 @@ export function useRecordList(host: RecordListHost) {
     setLoadingMore(false);
     setSelection(null);
     setLoadFailed(false);
+    setCountKnown(false);
+    setDeleteError('');
     hostRef.current.forgetInspection();
   }, []);
 
@@ -128,7 +139,7 @@ export function useRecordList(host: RecordListHost) {
         if (mine !== generation.current) return false;
         let failure: unknown = null;
         let failed = false;
-        if (profileResult && !profileResult.ok && (isSignedOutError(profileResult.e) || matchesErrorCode(profileResult.e, 'AUTH_SESSION_CHANGED'))) {
+        if (profileResult && !profileResult.ok && sessionFailure(profileResult.e) !== null) {
           failed = true;
           failure = profileResult.e;
         } else if (!listResult.ok) {
@@ -145,13 +156,15 @@ export function useRecordList(host: RecordListHost) {
         const items = Array.isArray(answer.items) ? answer.items.map((item) => toBaziChartRecord(item)) : [];
         const profile = profileResult?.ok ? profileResult.v : undefined;
         const own = profile ? defaultChartRecordFromProfile(profile, t('record.self')) : null;
-        const ownFirst = own !== null && !items.some((item) => item.isDefault) && searchRecords([own], typed).length > 0;
+        const shown = (record: ChartRecord) => recordSearchText(record, t, locale);
+        const ownFirst = own !== null && !items.some((item) => item.isDefault) && searchRecords([own], typed, shown).length > 0;
         const combined = ownFirst && own ? [own, ...items] : items;
         const total = whole(answer.total, 0);
         setPage(whole(answer.page, wanted));
         setTotalPages(whole(answer.totalPages, 1));
         setSource('server');
         if (!append) setLoadFailed(false);
+        setCountKnown(true);
 
         if (combined.length === 0) {
           if (wanted === 1) {
@@ -180,38 +193,43 @@ export function useRecordList(host: RecordListHost) {
         if (mine === generation.current) setLoadingMore(false);
       }
 
+      // A session the server no longer knows ends through the failure rule,
+      // and the frame says so; the list lets its records go at once.
       function handleLoadFailure(error: unknown, appending: boolean, isQuiet: boolean, sourceBefore: RecordSource): void {
         const h = hostRef.current;
-        const signedOut = isSignedOutError(error);
-        const changed = !signedOut && matchesErrorCode(error, 'AUTH_SESSION_CHANGED');
-        if (signedOut) {
-          h.onSignedOut();
+        const kind = sessionFailure(error);
+        const said = live.current.failureText(error, h.t('record.cloudLoadFailed'));
+        if (kind === 'signedOut') {
           reset();
-        } else if (!appending) {
+          return;
+        }
+        if (!appending) {
           // The records stay; the source goes back to what it was, so the list
           // does not sit in "loading" until some later load happens. A failed
           // load says so and offers a retry instead of an empty, synced list.
           const settled = sourceBefore === 'loading' ? (live.current.hasRecords ? 'server' : 'empty') : sourceBefore;
           setSource(settled);
-          if (!changed) setLoadFailed(true);
+          if (kind !== 'sessionChanged') {
+            setLoadFailed(true);
+            setLoadFailure(error);
+          }
         }
-        if (!isQuiet || signedOut) {
-          h.notify(
-            signedOut || changed
-              ? h.t(signedOut ? 'record.sessionExpired' : 'record.sessionChanged')
-              : failureMessage(error, h.t('record.cloudLoadFailed')),
-          );
-        }
+        if (!isQuiet) h.notify(said);
       }
     },
     [reset],
   );
 
+  // What the list held belongs to the session that ended.
+  useEffect(() => {
+    if (!hasSession) reset();
+  }, [hasSession, reset]);
+
   // Loads while signed in whenever the language, the query or the category
   // changes, and when the session begins; typing is merged into one load.
   useEffect(() => {
     generation.current += 1;
-    if (!host.hasSession) return undefined;
+    if (!hasSession) return undefined;
     const delay = query.trim() === '' ? 0 : SEARCH_DEBOUNCE_MS;
     if (delay === 0) {
       void loadRecords();
@@ -219,10 +237,16 @@ export function useRecordList(host: RecordListHost) {
     }
     const timer = setTimeout(() => void loadRecords(), delay);
     return () => clearTimeout(timer);
-  }, [host.hasSession, host.locale, query, category, loadRecords]);
+  }, [hasSession, host.locale, query, category, loadRecords]);
 
   // The clock is read when the inputs change; its moving on is no reason to narrow again.
-  const visible = useMemo(() => visibleRecords(records, category, query, view, Date.now()), [records, category, query, view]);
+  // The search finds what a card shows, in the window's language (the host's
+  // texts change with the language alone).
+  const { locale } = host;
+  const visible = useMemo(
+    () => visibleRecords(records, category, query, view, Date.now(), (record) => recordSearchText(record, hostRef.current.t, locale)),
+    [records, category, query, view, locale],
+  );
   const selectedRecord = useMemo(
     () => records.find((r) => r.id === selection) ?? records[0] ?? null,
     [records, selection],
@@ -231,6 +255,7 @@ export function useRecordList(host: RecordListHost) {
 
   const select = useCallback((id: string) => {
     hostRef.current.forgetInspection();
+    setDeleteError('');
     setSelection(id);
   }, []);
 
@@ -247,7 +272,7 @@ export function useRecordList(host: RecordListHost) {
     const h = hostRef.current;
     h.switchToWorkspace();
     if (!live.current.hasSession) {
-      h.openSignIn();
+      live.current.requireSignIn();
       h.notify(h.t('record.signInToCreate'));
       return;
     }
@@ -259,7 +284,7 @@ export function useRecordList(host: RecordListHost) {
     if (!selectedRecord) return;
     if (!live.current.hasSession || live.current.source !== 'server') {
       h.notify(h.t(live.current.hasSession ? 'canvas.demoEditUnavailable' : 'record.signInToEdit'));
-      if (!live.current.hasSession) h.openSignIn();
+      if (!live.current.hasSession) live.current.requireSignIn();
       return;
     }
     if (selectedRecord.isDefault) {
@@ -269,20 +294,15 @@ export function useRecordList(host: RecordListHost) {
     h.openEditor('edit', selectedRecord);
   }, [selectedRecord]);
 
-  // What a failed change says; `announce` shows it as a notice too (a save
-  // says it in the editor's own line instead).
+  // What a failed change says, by the one failure rule; `announce` shows it
+  // as a notice too (a save says it in the editor's own line instead). An
+  // ended session is told by the frame.
   const mutationFailed = useCallback(
     (error: unknown, fallbackKey: string, announce = true): string => {
       const h = hostRef.current;
-      const signedOut = isSignedOutError(error);
-      if (signedOut) {
-        h.onSignedOut();
-        reset();
-      }
-      const changed = matchesErrorCode(error, 'AUTH_SESSION_CHANGED');
-      const said =
-        signedOut || changed ? h.t(signedOut ? 'record.sessionExpired' : 'record.sessionChanged') : failureMessage(error, h.t(fallbackKey));
-      if (announce) h.notify(said);
+      const said = live.current.failureText(error, h.t(fallbackKey));
+      if (sessionFailure(error) === 'signedOut') reset();
+      else if (announce) h.notify(said);
       return said;
     },
     [reset],
@@ -292,47 +312,55 @@ export function useRecordList(host: RecordListHost) {
     async (input: BaziRecordMutationInput): Promise<true | string> => {
       const h = hostRef.current;
       if (!live.current.hasSession) return h.t('record.signInToEdit');
-      setMutationPending(true);
-      try {
-        const answer = await saveBaziRecord(input, h.locale);
-        if (!answer) return failureMessage(DESKTOP_HOST_REQUIRED, h.t('record.saveFailed'));
-        h.forgetInspection();
-        const id = answer.id === undefined || answer.id === null ? null : String(answer.id);
-        if (await loadRecords({ preferredId: id })) h.notify(h.t('record.saved'));
-        return true;
-      } catch (error) {
-        return mutationFailed(error, 'record.saveFailed', false);
-      } finally {
-        setMutationPending(false);
-      }
+      // A save asked for while a delete runs is refused like any second action.
+      let outcome: true | string = h.t('record.saveFailed');
+      await runMutation(
+        async () => {
+          const answer = await saveBaziRecord(input, h.locale);
+          if (!answer) {
+            outcome = failureMessage(DESKTOP_HOST_REQUIRED, h.t('record.saveFailed'));
+            return;
+          }
+          h.forgetInspection();
+          const id = answer.id === undefined || answer.id === null ? null : String(answer.id);
+          if (await loadRecords({ preferredId: id })) h.notify(h.t('record.saved'));
+          outcome = true;
+        },
+        (error) => {
+          outcome = mutationFailed(error, 'record.saveFailed', false);
+        },
+      );
+      return outcome;
     },
-    [loadRecords, mutationFailed],
+    [loadRecords, mutationFailed, runMutation],
   );
 
   const deleteRecord = useCallback(async (): Promise<void> => {
     const h = hostRef.current;
     const record = selectedRecord;
     const state = live.current;
-    if (!record || !state.hasSession || state.source !== 'server' || state.mutationPending) return;
+    if (!record || !state.hasSession || state.source !== 'server' || mutationRunning()) return;
     if (record.isDefault) {
       h.notify(h.t('record.defaultCannotDelete'));
       return;
     }
     const ask = h.confirm ?? confirmAction;
     if (!(await ask(h.t('record.deleteConfirm', { name: record.name }), { confirmLabel: deleteLabel(), danger: true }))) return;
-    if (live.current.mutationPending) return;
-    setMutationPending(true);
-    live.current = { ...live.current, mutationPending: true };
-    try {
-      await deleteBaziRecord(record.id, h.locale);
-      h.forgetInspection();
-      if (await loadRecords()) h.notify(h.t('record.deleted'));
-    } catch (error) {
-      mutationFailed(error, 'record.deleteFailed');
-    } finally {
-      setMutationPending(false);
-    }
-  }, [loadRecords, mutationFailed, selectedRecord]);
+    setDeleteError('');
+    await runMutation(
+      async () => {
+        await deleteBaziRecord(record.id, h.locale);
+        h.forgetInspection();
+        if (await loadRecords()) h.notify(h.t('record.deleted'));
+      },
+      (error) => {
+        // Said beside the delete button, which stays where the user pressed it
+        // (an ended session empties the list and the frame says so).
+        const said = mutationFailed(error, 'record.deleteFailed', false);
+        if (sessionFailure(error) !== 'signedOut') setDeleteError(said);
+      },
+    );
+  }, [loadRecords, mutationFailed, mutationRunning, runMutation, selectedRecord]);
 
   const accountChanged = useCallback(() => {
     if (live.current.hasSession) void loadRecords({ quiet: true });
@@ -354,6 +382,9 @@ export function useRecordList(host: RecordListHost) {
     mutationPending,
     canLoadMore,
     loadFailed,
+    loadFailure,
+    countKnown,
+    deleteError,
     retry,
     setQuery,
     setCategory,

@@ -351,7 +351,7 @@ describe('the international pane', () => {
   ])('tells %s by its kind, never the error text', async (_label, answer, said) => {
     handlers.list_region_countries = answer;
     await open('en', '');
-    expect(screen.getByRole('alert').querySelector('p')?.textContent).toBe(said);
+    expect(screen.getByRole('alert').querySelector('.list-failure-line')?.textContent).toBe(said);
     expect(screen.queryByText(/boom|REGION_|暂不可用/)).toBeNull();
   });
 

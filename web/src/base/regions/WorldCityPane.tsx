@@ -3,7 +3,7 @@
 import { memo } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { RegionCityData, RegionCountryData } from '../commands';
-import { failureMessage } from '../failures/failureMessage';
+import { ListFailure } from '../failures/ListFailure';
 import { fourDecimals, regionCityKey } from './regionSelection';
 import type { WorldCities } from './useWorldCities';
 
@@ -96,12 +96,7 @@ export function WorldCityPane({ world, fieldId }: { world: WorldCities; fieldId:
           {t('region.loading')}
         </p>
       ) : world.networkError ? (
-        <div className="region-status error" role="alert">
-          <p>{failureMessage(world.failure, t('region.worldLoadFailed'))}</p>
-          <button type="button" className="secondary-button" onClick={world.retry}>
-            {t('region.retry')}
-          </button>
-        </div>
+        <ListFailure className="region-failure" failure={world.failure} sentence={t('region.worldLoadFailed')} retryLabel={t('region.retry')} onRetry={world.retry} />
       ) : country && selectedCity ? (
         <div className="region-preview" data-testid="region-preview">
           <strong>

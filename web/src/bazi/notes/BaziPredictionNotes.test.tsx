@@ -1,11 +1,13 @@
 // @vitest-environment jsdom
 import { answerConfirms } from '../../base/dialogs/testing';
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import type { ReactNode } from 'react';
 import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setCommandAdapter, type BaziPredictionNoteData, type BaziPredictionNotePage } from '../../base/commands';
 import { callsNamed, deferred, installFakeHost, type CommandCall, type CommandHandler } from '../../base/commands/testing';
 import { initI18n, type I18nStore } from '../../base/i18n';
+import { TestSession } from '../../base/session/testing';
 import { DEFAULT_BAZI_CHART_SETTINGS } from '../../base/chartSettings';
 import { toBaziChartRecord } from '../../base/records/chartRecord';
 import { BaziWorkspace } from '../BaziWorkspace';
@@ -58,23 +60,28 @@ const CONTEXT: FortuneContext = {
 };
 const SAVED = { isDefault: false, serverId: 42 };
 
-function panel(props: Partial<BaziPredictionNotesProps> = {}) {
+type Shown = Partial<BaziPredictionNotesProps> & { hasSession?: boolean };
+
+/** Counts the session's steps into `signIns` and `expired`. */
+function Session({ hasSession = true, children }: { hasSession?: boolean; children: ReactNode }) {
+  return (
+    <TestSession hasSession={hasSession} requireSignIn={() => (signIns += 1)} expireSession={() => (expired += 1)}>
+      {children}
+    </TestSession>
+  );
+}
+
+function panel({ hasSession = true, ...props }: Shown = {}) {
   return (
     <I18nextProvider i18n={store as never}>
-      <BaziPredictionNotes
-        record={SAVED}
-        recordSource="server"
-        hasSession
-        fortuneContext={null}
-        onRequireAuth={() => (signIns += 1)}
-        onSessionExpired={() => (expired += 1)}
-        {...props}
-      />
+      <Session hasSession={hasSession}>
+        <BaziPredictionNotes record={SAVED} recordSource="server" fortuneContext={null} {...props} />
+      </Session>
     </I18nextProvider>
   );
 }
 
-async function show(props: Partial<BaziPredictionNotesProps> = {}) {
+async function show(props: Shown = {}) {
   const view = render(panel(props));
   await settle();
   return view;
@@ -168,12 +175,13 @@ describe('loading', () => {
   });
 
   it.each([
-    ['a server failure', () => Promise.reject(new Error('PREDICTION_NOTES_LOAD_FAILED'))],
-    ['no answer outside the desktop shell', () => undefined],
-  ])('%s shows the load-failure gate, whose retry loads again', async (_, failing) => {
+    ['a server failure', () => Promise.reject(new Error('断事笔记列表暂不可用（503）')), 'Could not load prediction notes (server error 503)'],
+    ['no answer outside the desktop shell', () => undefined, 'Could not load prediction notes (available only in the desktop app)'],
+  ])('%s shows the failure in the list’s place with its kind, whose retry loads again', async (_, failing, said) => {
     handlers.list_bazi_prediction_notes = failing;
     await show();
-    expect(document.querySelector('.prediction-notes-gate.compact')?.textContent).toContain('Could not load prediction notes');
+    expect(screen.getByRole('alert').querySelector('.list-failure-line')?.textContent).toBe(said);
+    expect(document.querySelector('.prediction-notes-empty')).toBeNull();
     handlers.list_bazi_prediction_notes = () => page([note(1)]);
     await click(button('Retry'));
     expect(listCalls()).toHaveLength(2);
@@ -280,14 +288,21 @@ describe('the list', () => {
     expect(cardIds()).toEqual([9, 8]);
   });
 
-  it('shows a failed further page above the list and keeps the loaded notes', async () => {
+  it('shows a failed further page at the list’s foot, keeps the loaded notes, and retries that page', async () => {
     handlers.list_bazi_prediction_notes = (args) => (args.lastId === undefined ? page([note(9)], true) : Promise.reject(new Error('PREDICTION_NOTES_NETWORK_ERROR')));
     await show();
     await click(button('All notes'));
     await click(button('Load more'));
-    expect(screen.getByRole('alert').textContent).toBe('Could not load more notes. Try again. (no connection to the server; check the network)');
+    const failed = screen.getByRole('alert');
+    expect(failed.textContent).toBe(
+      'Could not load more notes. Try again. (no connection to the server; check the network) The list still shows what was loaded before.Retry',
+    );
+    expect(document.querySelector('.prediction-notes-list')!.compareDocumentPosition(failed) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
     expect(cardIds()).toEqual([9]);
-    expect(button('Load more')).toBeTruthy();
+    handlers.list_bazi_prediction_notes = () => page([note(8)]);
+    await click(within(failed).getByRole('button', { name: 'Retry' }));
+    expect(listCalls().at(-1)).toMatchObject({ lastId: 9 });
+    expect(cardIds()).toEqual([9, 8]);
   });
 });
 
@@ -497,7 +512,8 @@ describe('deleting', () => {
     handlers.list_bazi_prediction_notes = () => page([note(1)]);
     await show();
     await click(within(cardOf(1)).getByRole('button', { name: 'Delete' }));
-    expect(document.querySelector('.prediction-note-error.list-error')!.textContent).toBe('Could not delete the note. Try again.');
+    // Said on the note's card, beside the button that failed.
+    expect(within(cardOf(1)).getByRole('alert').textContent).toBe('Could not delete the note. Try again.');
     expect(cardIds()).toEqual([1]);
     expect(within(cardOf(1)).getByRole('button', { name: 'Delete' })).toBeTruthy();
   });
@@ -526,24 +542,23 @@ describe('in the inspector', () => {
     });
     render(
       <I18nextProvider i18n={store as never}>
-        <BaziWorkspace
-          record={chartRecord}
-          source="server"
-          pending={false}
-          settings={DEFAULT_BAZI_CHART_SETTINGS}
-          onSettings={() => undefined}
-          collapsed={false}
-          onCollapsed={() => undefined}
-          width={326}
-          onWidth={() => undefined}
-          initialInspectorTab="history"
-          onToast={() => undefined}
-          onEdit={() => undefined}
-          onDelete={() => undefined}
-          hasSession
-          onRequireAuth={() => (signIns += 1)}
-          onSessionExpired={() => (expired += 1)}
-        />
+        <Session>
+          <BaziWorkspace
+            record={chartRecord}
+            source="server"
+            pending={false}
+            settings={DEFAULT_BAZI_CHART_SETTINGS}
+            onSettings={() => undefined}
+            collapsed={false}
+            onCollapsed={() => undefined}
+            width={326}
+            onWidth={() => undefined}
+            initialInspectorTab="history"
+            onToast={() => undefined}
+            onEdit={() => undefined}
+            onDelete={() => undefined}
+          />
+        </Session>
       </I18nextProvider>,
     );
     await screen.findByText('Prediction notes', {}, { timeout: 10000 });

@@ -1,6 +1,5 @@
 // @vitest-environment jsdom
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
-import { I18nextProvider } from 'react-i18next';
 import { describe, expect, it, vi } from 'vitest';
 import { chartRecord as record, reportEntry as entry, reportPanelHarness } from '../../reports/testing';
 import { setCommandAdapter } from '../../base/commands';
@@ -45,34 +44,25 @@ const h = reportPanelHarness({
 });
 const { calls, handlers, toasts } = h;
 
-function panel(over: Partial<BaziReportsPanelProps> = {}): BaziReportsPanelProps {
-  return {
+type Shown = Partial<BaziReportsPanelProps> & { hasSession?: boolean };
+
+function panel({ hasSession = true, ...over }: Shown = {}) {
+  const props: BaziReportsPanelProps = {
     fortuneContext: CONTEXT,
-    hasSession: true,
     ...h.host,
     record: record(),
     recordSource: 'server',
     ...over,
   };
+  return h.framed(<BaziReportsPanel {...props} />, hasSession);
 }
 
-async function show(over: Partial<BaziReportsPanelProps> = {}) {
+async function show(over: Shown = {}) {
   let view!: ReturnType<typeof render>;
   await act(async () => {
-    view = render(
-      <I18nextProvider i18n={h.store}>
-        <BaziReportsPanel {...panel(over)} />
-      </I18nextProvider>,
-    );
+    view = render(panel(over));
   });
-  const rerender = async (next: Partial<BaziReportsPanelProps>) =>
-    act(async () =>
-      view.rerender(
-        <I18nextProvider i18n={h.store}>
-          <BaziReportsPanel {...panel(next)} />
-        </I18nextProvider>,
-      ),
-    );
+  const rerender = async (next: Shown) => act(async () => view.rerender(panel(next)));
   return { ...view, rerender };
 }
 
@@ -103,7 +93,7 @@ describe('gates', () => {
     ['a saved chart without a server id', { record: record({ serverId: null }) }, 'Save this Bazi chart first', false],
     ['a chart of unknown hour', { record: record({ isUnknownTime: true }) }, 'Chart details are incomplete', true],
   ])('%s shows its gate and no cards', async (_name, over, title, lists) => {
-    const { container } = await show(over as Partial<BaziReportsPanelProps>);
+    const { container } = await show(over as Shown);
     expect(container.querySelector('.ziwei-report-gate strong')?.textContent).toBe(title);
     expect(container.querySelectorAll('article')).toHaveLength(0);
     expect(callsNamed(calls, 'list_bazi_reports')).toHaveLength(lists ? 1 : 0);
@@ -207,25 +197,41 @@ describe('loading the list', () => {
   });
 
   it.each([
-    ['no desktop host', undefined, 'Use the desktop app for connected report features.', 0],
+    ['no desktop host', undefined, 'Could not load Bazi reports. Try again shortly. (available only in the desktop app)', 0],
     ['an expired session', 'AUTH_EXPIRED', 'Your session expired. Sign in again; no user data is shown until then.', 1],
     ['a changed session', 'AUTH_SESSION_CHANGED', 'Your sign-in session changed. Please retry the action.', 0],
     ['a server message', 'The service is resting.', 'The service is resting.', 0],
     ['a long message', 'z'.repeat(241), 'Could not load Bazi reports. Try again shortly.', 0],
-  ])('%s shows its text with Retry', async (_name, failure, shown, expired) => {
+    ['the shell\'s unavailable text', '八字报告列表暂不可用（503）', 'Could not load Bazi reports. Try again shortly. (server error 503)', 0],
+  ])('%s shows its text with Retry in place of the cards', async (_name, failure, shown, expired) => {
     if (failure === undefined) setCommandAdapter(null);
     else
       handlers.list_bazi_reports = () => {
         throw failure;
       };
     const { container } = await show();
-    expect(container.querySelector('.ziwei-report-error p')?.textContent).toBe(shown);
+    expect(container.querySelector('.ziwei-report-failure[role=alert] .list-failure-line')?.textContent).toBe(shown);
+    // Never a card that reads "not generated" for a list that was not read.
+    expect(container.querySelector('.ziwei-report-card')).toBeNull();
     expect(h.expiries).toBe(expired);
 
     if (failure === undefined) h.installHost();
     handlers.list_bazi_reports = () => [entry({ id: 3 })];
     await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Retry' })));
     expect(statusOf(container, 'natal')).toBe('Completed');
+  });
+
+  it('a failed refresh keeps the cards and the history as read, and says so above them', async () => {
+    handlers.list_bazi_reports = () => [entry({ id: 3 })];
+    const { container } = await show();
+    handlers.list_bazi_reports = () => {
+      throw '八字报告列表暂不可用（503）';
+    };
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Refresh reports' })));
+    expect(statusOf(container, 'natal')).toBe('Completed');
+    expect(container.querySelector('.ziwei-report-failure')?.textContent).toBe(
+      'Could not load Bazi reports. Try again shortly. (server error 503) The list still shows what was loaded before.Retry',
+    );
   });
 
   it('shows Loading… while the list is on its way and disables refresh', async () => {
@@ -385,11 +391,11 @@ describe('ordering', () => {
   });
 
   it.each([
-    ['no desktop host', undefined, 'Use the desktop app for connected report features.', 0],
+    ['no desktop host', undefined, 'Could not submit the report. Try again shortly. (available only in the desktop app)', 0],
     ['a check code', 'INVALID_BAZI_REPORT_INDEX', 'Could not submit the report. Try again shortly. (the input was refused)', 0],
     ['an expired session', 'AUTH_EXPIRED', 'Your session expired. Sign in again; no user data is shown until then.', 1],
     ['an unreadable failure', {}, 'Could not submit the report. Try again shortly.', 0],
-  ])('%s is told in a toast and nothing is added', async (_name, failure, shown, expired) => {
+  ])('%s is told on the card it was ordered from and nothing is added', async (_name, failure, shown, expired) => {
     handlers.generate_bazi_report = () => {
       if (failure === undefined) return undefined;
       throw failure;
@@ -397,7 +403,9 @@ describe('ordering', () => {
     const { container } = await show();
     const button = within(card(container, 'natal')).getByRole<HTMLButtonElement>('button', { name: 'Generate report' });
     await act(async () => fireEvent.click(button));
-    expect(toasts).toEqual([shown]);
+    expect(within(card(container, 'natal')).getByRole('alert').textContent).toBe(shown);
+    expect(within(card(container, 'dayun')).queryByRole('alert')).toBeNull();
+    expect(toasts).toEqual([]);
     expect(h.expiries).toBe(expired);
     expect(statusOf(container, 'natal')).toBe('Not generated');
     expect(button.disabled).toBe(false);

@@ -27,6 +27,9 @@ import {
   type ReportGenerationData,
   type ReportSummaryData,
 } from '../../base/commands';
+import { DESKTOP_HOST_REQUIRED } from '../../base/commands/errors';
+import { ActionFailure } from '../../base/failures/ActionFailure';
+import { ListFailure } from '../../base/failures/ListFailure';
 import { normalizeUiLocale } from '../../base/i18n';
 import { useBusyAction } from '../../base/hooks/useBusyAction';
 import { LineIcon } from '../../base/icons/LineIcon';
@@ -56,7 +59,6 @@ import './reportsPanel.css';
 
 export interface BaziReportsPanelProps extends ReportPanelHostProps {
   fortuneContext: FortuneContext | null;
-  hasSession: boolean;
   initialReportType?: string | null;
   record: BaziChartRecord;
   recordSource: string;
@@ -72,11 +74,11 @@ const tint = (layer: keyof typeof LAYER_TINTS) => reportTintStyle(LAYER_TINTS[la
 
 export function BaziReportsPanel(props: BaziReportsPanelProps) {
   const { t, i18n } = useTranslation('desktop');
-  const { record, recordSource, hasSession, fortuneContext, initialReportType } = props;
+  const { record, recordSource, fortuneContext, initialReportType } = props;
   const locale = normalizeUiLocale(i18n.language);
   const baziId = resolveReportBaziId(record, recordSource);
 
-  const { host: callbacks, notify, errorText, alive } = useReportPanelHost(props, t);
+  const { hasSession, requireSignIn, notify, errorText, signOutIfLost, alive } = useReportPanelHost(props, t);
 
   const context = fortuneContext && fortuneContext.recordId === record.id ? fortuneContext : null;
   const snapshot = useMemo(() => buildReportSnapshot(record, context), [record, context]);
@@ -85,7 +87,14 @@ export function BaziReportsPanel(props: BaziReportsPanelProps) {
 
   const [reports, setReports] = useState<ReportSummaryData[]>([]);
   const [loading, setLoading] = useState(false);
-  const [listError, setListError] = useState('');
+  // Why the last load of the list failed; null when it did not.
+  const [listFailure, setListFailure] = useState<{ reason: unknown } | null>(null);
+  // The chart, session and language whose list last answered: a failed load
+  // for the same ones keeps showing it, for others it shows nothing of it.
+  const listKey = `${hasSession}|${baziId}|${locale}`;
+  const [listedKey, setListedKey] = useState<string | null>(null);
+  // A refused order, told on its card.
+  const [orderError, setOrderError] = useState<{ type: string; text: string } | null>(null);
   const reader = useOpenedReport<ReportDetailData>({
     noHost: t('ziweiDesktop.desktopHostRequired'),
     failed: (failure) => errorText(failure, 'baziReports.loadFailed'),
@@ -102,24 +111,29 @@ export function BaziReportsPanel(props: BaziReportsPanelProps) {
       const current = () => alive.current && listRequest.current === request;
       if (!hasSession || baziId === null) {
         setReports([]);
-        setListError('');
+        setListFailure(null);
+        setListedKey(null);
         setLoading(false);
         return;
       }
       if (withIndicator) setLoading(true);
-      setListError('');
+      const key = `${hasSession}|${baziId}|${locale}`;
       try {
         const answer = await listBaziReports(baziId, locale);
         if (!current()) return;
-        if (answer === undefined) setListError(t('ziweiDesktop.desktopHostRequired'));
-        else setReports(answer);
+        if (answer === undefined) throw new Error(DESKTOP_HOST_REQUIRED);
+        setReports(answer);
+        setListedKey(key);
+        setListFailure(null);
       } catch (failure) {
-        if (current()) setListError(errorText(failure, 'baziReports.loadFailed'));
+        if (!current()) return;
+        signOutIfLost(failure);
+        setListFailure({ reason: failure });
       } finally {
         if (current()) setLoading(false);
       }
     },
-    [hasSession, baziId, locale, t, errorText, alive],
+    [hasSession, baziId, locale, signOutIfLost, alive],
   );
 
   // Polling ------------------------------------------------------------------
@@ -142,13 +156,14 @@ export function BaziReportsPanel(props: BaziReportsPanelProps) {
   useEffect(() => {
     resetReader();
     setProgress({});
+    setOrderError(null);
     void loadList(true);
   }, [record, loadList, resetReader, setProgress]);
 
   // Ordering -----------------------------------------------------------------
   const order = async (card: BaziReportCard) => {
     if (!hasSession) {
-      callbacks.current.onRequireAuth();
+      requireSignIn();
       notify(t('baziReports.signInTitle'));
       return;
     }
@@ -157,6 +172,7 @@ export function BaziReportsPanel(props: BaziReportsPanelProps) {
     const user: BaziReportUserSnapshotInput = snapshot;
     const daily = card.type === DAILY_TYPE;
     if (daily && baziId !== 0) return notify(t('baziReports.dailySelfOnly'));
+    setOrderError(null);
     await ordering.run(
       async () => {
         let answer: ReportGenerationData | undefined;
@@ -172,10 +188,7 @@ export function BaziReportsPanel(props: BaziReportsPanelProps) {
           );
         }
         if (!alive.current) return;
-        if (answer === undefined) {
-          notify(t('ziweiDesktop.desktopHostRequired'));
-          return;
-        }
+        if (answer === undefined) throw new Error(DESKTOP_HOST_REQUIRED);
         const entry = queuedEntry(answer, {
           baziId: daily ? 0 : baziId,
           baziName: null,
@@ -187,7 +200,7 @@ export function BaziReportsPanel(props: BaziReportsPanelProps) {
         notify(t('ziweiDesktop.reportQueued'));
       },
       (failure) => {
-        if (alive.current) notify(errorText(failure, 'baziReports.generateFailed'));
+        if (alive.current) setOrderError({ type: card.type, text: errorText(failure, 'baziReports.generateFailed') });
       },
       card.type,
     );
@@ -229,7 +242,6 @@ export function BaziReportsPanel(props: BaziReportsPanelProps) {
         chatTitle={`${record.name}${SEP}${card ? cardLabel(card) : t('baziReports.title')}`}
         onBack={reader.close}
         onPrintFailed={(failure) => notify(printFailureMessage(failure, t))}
-        onSessionExpired={() => callbacks.current.onSessionExpired()}
       />
     );
   }
@@ -259,22 +271,21 @@ export function BaziReportsPanel(props: BaziReportsPanelProps) {
           <strong>{t(gate.title)}</strong>
           <p>{t(gate.text)}</p>
           {gate.signIn ? (
-            <button type="button" className="ziwei-report-action" onClick={() => callbacks.current.onRequireAuth()}>
+            <button type="button" className="ziwei-report-action" onClick={requireSignIn}>
               {t('auth.form.signIn')}
             </button>
           ) : null}
         </div>
       ) : loading ? (
         <p className="ziwei-panel-loading">{t('ziweiDesktop.loading')}</p>
-      ) : listError !== '' ? (
-        <div className="ziwei-report-error">
-          <p>{listError}</p>
-          <button type="button" className="ziwei-report-action" onClick={() => void loadList(true)}>
-            {t('ziweiDesktop.retry')}
-          </button>
-        </div>
+      ) : listFailure !== null && listedKey !== listKey ? (
+        // Nothing of this chart's list has been read: the failure takes its place, never "not generated".
+        <ListFailure className="ziwei-report-failure" failure={listFailure.reason} sentence={t('baziReports.loadFailed')} retryLabel={t('ziweiDesktop.retry')} onRetry={() => void loadList(true)} />
       ) : (
         <>
+          {listFailure !== null ? (
+            <ListFailure className="ziwei-report-failure" failure={listFailure.reason} sentence={t('baziReports.loadFailed')} kept retryLabel={t('ziweiDesktop.retry')} onRetry={() => void loadList(true)} />
+          ) : null}
           <div className="ziwei-report-cards" ref={cardsRef}>
             {cards.map((card) => (
               <ReportCardView
@@ -285,6 +296,7 @@ export function BaziReportsPanel(props: BaziReportsPanelProps) {
                 progress={progress}
                 sending={ordering.busy && ordering.marker === card.type}
                 target={initialReportType === card.type}
+                error={orderError?.type === card.type ? orderError.text : ''}
                 onOrder={() => void order(card)}
                 onOpen={(entry) => void open(entry)}
               />
@@ -337,11 +349,13 @@ interface ReportCardViewProps {
   progress: Readonly<Record<number, number>>;
   sending: boolean;
   target: boolean;
+  /** Why the last order from this card failed; '' when none did. */
+  error: string;
   onOrder: () => void;
   onOpen: (entry: ReportSummaryData) => void;
 }
 
-function ReportCardView({ card, label, report, progress, sending, target, onOrder, onOpen }: ReportCardViewProps) {
+function ReportCardView({ card, label, report, progress, sending, target, error, onOrder, onOpen }: ReportCardViewProps) {
   const { t } = useTranslation('desktop');
   const status = report ? report.status : null;
   const running = report !== null && isInProgress(report.status);
@@ -379,6 +393,7 @@ function ReportCardView({ card, label, report, progress, sending, target, onOrde
           </button>
         )}
       </footer>
+      <ActionFailure className="ziwei-inline-error" text={error} />
     </article>
   );
 }

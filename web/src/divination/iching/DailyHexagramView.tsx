@@ -5,6 +5,7 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { LineIcon, SafeRichText, failureMessage, useMounted } from '../../base';
 import { sessionFailure } from '../../base/failures/sessionFailure';
 import { useBusyAction } from '../../base/hooks/useBusyAction';
+import { useSession } from '../../base/session/session';
 import {
   getDailyHexagramAnalysis,
   getDailyHexagramState,
@@ -24,9 +25,7 @@ import { useYijingText, type TextFn } from './text';
 import { useHexagramContent } from './useHexagramContent';
 
 export interface DailyHexagramViewProps {
-  hasSession: boolean;
   onNotify: (text: string) => void;
-  onSessionExpired: () => void;
 }
 
 const DRAW_PAUSE_MS = 920;
@@ -61,8 +60,9 @@ function resultHeading(state: DesktopDailyHexagramState, language: string, tx: T
   return { title: formatted, subtitle: tx('yijing.daily.savedHint') };
 }
 
-export function DailyHexagramView({ hasSession, onNotify, onSessionExpired }: DailyHexagramViewProps) {
+export function DailyHexagramView({ onNotify }: DailyHexagramViewProps) {
   const { tx, language } = useYijingText();
+  const { hasSession, expireSession } = useSession();
   const [hydrating, setHydrating] = useState(true);
   const [state, setState] = useState<DesktopDailyHexagramState | null>(null);
   // One draw at a time: a second click while the lines are being drawn does nothing.
@@ -71,8 +71,6 @@ export function DailyHexagramView({ hasSession, onNotify, onSessionExpired }: Da
   const requestedReadings = useRef(new Set<string>());
   const notify = useRef(onNotify);
   notify.current = onNotify;
-  const expire = useRef(onSessionExpired);
-  expire.current = onSessionExpired;
   const stateRef = useRef(state);
   stateRef.current = state;
   // Late answers of the account reading are dropped once the view is gone.
@@ -121,10 +119,10 @@ export function DailyHexagramView({ hasSession, onNotify, onSessionExpired }: Da
         });
         if (mounted.current && stateRef.current?.dateKey === saved.dateKey) setState(saved);
       } catch (failure) {
-        if (mounted.current && sessionFailure(failure) === 'signedOut') expire.current();
+        if (mounted.current && sessionFailure(failure) === 'signedOut') expireSession();
       }
     })();
-  }, [hasSession, state, hexagram, language, mounted]);
+  }, [hasSession, expireSession, state, hexagram, language, mounted]);
 
   const draw = async () => {
     if (drawAction.running() || stateRef.current) return;

@@ -4,6 +4,7 @@ import { I18nextProvider } from 'react-i18next';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setCommandAdapter, type CommandArgs, type DesktopDailyHexagramState } from '../../base/commands';
 import { initI18n, type I18nStore } from '../../base/i18n';
+import { TestSession } from '../../base/session/testing';
 import { localDateKey } from './daily';
 import { YijingWorkspace } from './YijingWorkspace';
 
@@ -70,19 +71,18 @@ afterEach(cleanup);
 const named = (name: string) => calls.filter((c) => c.name === name).map((c) => c.args);
 
 function show(hasSession = false) {
-  const props = { hasSession, onNotify: vi.fn(), onSessionExpired: vi.fn() };
-  const view = render(
+  const props = { onNotify: vi.fn() };
+  const expireSession = vi.fn();
+  const draw = (signedIn: boolean) => (
     <I18nextProvider i18n={store}>
-      <YijingWorkspace {...props} />
-    </I18nextProvider>,
+      <TestSession hasSession={signedIn} expireSession={expireSession}>
+        <YijingWorkspace {...props} />
+      </TestSession>
+    </I18nextProvider>
   );
-  const rerender = (next: Partial<typeof props>) =>
-    view.rerender(
-      <I18nextProvider i18n={store}>
-        <YijingWorkspace {...props} {...next} />
-      </I18nextProvider>,
-    );
-  return { ...props, view, rerender };
+  const view = render(draw(hasSession));
+  const rerender = (next: { hasSession: boolean }) => view.rerender(draw(next.hasSession));
+  return { ...props, expireSession, view, rerender };
 }
 
 async function openLibrary() {
@@ -198,8 +198,8 @@ describe('daily hexagram', () => {
     handlers.get_daily_hexagram_analysis = () => {
       throw 'AUTH_EXPIRED';
     };
-    const { onSessionExpired } = show(true);
-    await waitFor(() => expect(onSessionExpired).toHaveBeenCalledTimes(1));
+    const { expireSession } = show(true);
+    await waitFor(() => expect(expireSession).toHaveBeenCalledTimes(1));
   });
 
   it('titles the result with the stem-branch text in Chinese', async () => {

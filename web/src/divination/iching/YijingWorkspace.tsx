@@ -6,11 +6,11 @@ import { IChingLibraryView } from './IChingLibraryView';
 import { useYijingText } from './text';
 import './yijing.css';
 
-export type YijingWorkspaceProps = Pick<WorkspaceProps, 'hasSession' | 'onNotify' | 'onSessionExpired'>;
+export type YijingWorkspaceProps = Pick<WorkspaceProps, 'onNotify'>;
 
 type Mode = 'daily' | 'library';
 
-export function YijingWorkspace({ hasSession, onNotify, onSessionExpired }: YijingWorkspaceProps) {
+export function YijingWorkspace({ onNotify }: YijingWorkspaceProps) {
   const { tx } = useYijingText();
   const [mode, setMode] = useState<Mode>('daily');
   return (
@@ -26,7 +26,7 @@ export function YijingWorkspace({ hasSession, onNotify, onSessionExpired }: Yiji
         </button>
       </nav>
       {mode === 'daily' ? (
-        <DailyHexagramView hasSession={hasSession} onNotify={onNotify} onSessionExpired={onSessionExpired} />
+        <DailyHexagramView onNotify={onNotify} />
       ) : (
         <IChingLibraryView />
       )}

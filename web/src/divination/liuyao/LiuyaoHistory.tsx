@@ -1,6 +1,8 @@
 // The liuyao archive: the saved casts, newest first, each to open, to read its
 // report when written, or to delete; further pages on demand.
 import { LineIcon } from '../../base';
+import { ActionFailure } from '../../base/failures/ActionFailure';
+import { ListFailure } from '../../base/failures/ListFailure';
 import { castFromLiuyaoRecord } from '../../engine/divination';
 import { ICHING_LOOKUP } from '../iching';
 import { divinationStatusLabel, formatDateTime, statusTextKey } from '../shared';
@@ -10,6 +12,16 @@ export function LiuyaoHistory({ tool }: { tool: LiuyaoToolState }) {
   const { tx, language, cloud, busy, busyRecordId } = tool;
   const { list } = cloud;
   const count = Math.max(list.total, list.records.length);
+  const loadFailure = list.failed && !list.loading;
+  const failureView = (
+    <ListFailure
+      className="liuyao-history-failure"
+      failure={list.failure}
+      sentence={list.failedSentence}
+      kept={list.records.length > 0}
+      onRetry={() => void list.retry()}
+    />
+  );
   return (
     <section className="liuyao-history">
       <header className="liuyao-result-head">
@@ -22,21 +34,11 @@ export function LiuyaoHistory({ tool }: { tool: LiuyaoToolState }) {
         </button>
       </header>
       <p className="liuyao-history-summary">{tx('workshop.cloud.historySummary', { count })}</p>
-      {list.error !== '' && (
-        <p className="liuyao-error" role="alert">
-          {list.error}
-          {!list.loaded && !list.loading ? (
-            <>
-              {' '}
-              <button type="button" className="liuyao-text-button" data-action="retry" onClick={() => void list.load()}>
-                {tx('failureRule.retry')}
-              </button>
-            </>
-          ) : null}
-        </p>
-      )}
+      <ActionFailure className="liuyao-error" text={list.error} />
       {list.loading && list.records.length === 0 && <p>{tx('ziweiDesktop.loading')}</p>}
-      {list.loaded && !list.loading && list.records.length === 0 && (
+      {/* A failed load shows in the list's place, or where the failed page would be, never as an empty archive. */}
+      {loadFailure && (list.records.length === 0 || list.failedStep !== 'more') ? failureView : null}
+      {list.loaded && !list.loading && !list.failed && list.records.length === 0 && (
         <div className="liuyao-history-empty">
           <LineIcon name="history" size={28} />
           <strong>{tx('workshop.cloud.noHistory')}</strong>
@@ -88,11 +90,16 @@ export function LiuyaoHistory({ tool }: { tool: LiuyaoToolState }) {
               >
                 <LineIcon name="trash" size={16} />
               </button>
+              {list.deleteLine?.ids.includes(entry.id) ? (
+                <ActionFailure className="liuyao-error liuyao-row-error" text={list.deleteLine.text} />
+              ) : null}
             </li>
           );
         })}
       </ul>
-      {list.hasMore && (
+      {loadFailure && list.failedStep === 'more' && list.records.length > 0 ? (
+        failureView
+      ) : list.hasMore && (
         <button type="button" className="liuyao-load-more" disabled={list.loading} onClick={() => void list.load(true)}>
           {list.loading ? tx('ziweiDesktop.loading') : tx('workshop.cloud.loadMore')}
         </button>

@@ -10,10 +10,9 @@ export interface LiuyaoReportViewProps {
   tool: LiuyaoToolState;
   record: LiuyaoRecordData;
   cast: LiuyaoCast;
-  onSessionExpired: () => void;
 }
 
-export function LiuyaoReportView({ tool, record, cast, onSessionExpired }: LiuyaoReportViewProps) {
+export function LiuyaoReportView({ tool, record, cast }: LiuyaoReportViewProps) {
   const { tx, language, cloud } = tool;
   const title = cast.base.name || tx('workshop.cloud.reportTitle');
   return (
@@ -48,12 +47,7 @@ export function LiuyaoReportView({ tool, record, cast, onSessionExpired }: Liuya
           heading={{ symbol: '易', eyebrow: tx('workshop.cloud.reportEyebrow'), title: tx('workshop.cloud.reportTitle') }}
         />
         <div className="liuyao-report-chat">
-          <ReportChatPanel
-            refId={record.id}
-            refType="najia_liuyao"
-            title={`${title} · ${record.matter}`}
-            onSessionExpired={onSessionExpired}
-          />
+          <ReportChatPanel refId={record.id} refType="najia_liuyao" title={`${title} · ${record.matter}`} />
         </div>
       </div>
     </section>

@@ -1,20 +1,21 @@
 // The liuyao result card while a cast is shown: the najia chart, the trigrams
 // and moving lines, the texts, the report's progress and the cloud actions.
 import { LineIcon } from '../../base';
+import { useSession } from '../../base/session/session';
 import type { LiuyaoCast } from '../../engine/divination';
 import { divinationStatusLabel, formatDateTime, statusTextKey } from '../shared';
 import { LiuyaoChartView } from './LiuyaoChartView';
 import type { LiuyaoToolState } from './useLiuyaoTool';
+import { ActionFailure } from '../../base/failures/ActionFailure';
 
 export interface LiuyaoResultProps {
   tool: LiuyaoToolState;
   cast: LiuyaoCast;
   instant: Date;
-  hasSession: boolean;
-  onRequireAuth: () => void;
 }
 
-export function LiuyaoResult({ tool, cast, instant, hasSession, onRequireAuth }: LiuyaoResultProps) {
+export function LiuyaoResult({ tool, cast, instant }: LiuyaoResultProps) {
+  const { hasSession, requireSignIn } = useSession();
   const { tx, language, cloud, busy } = tool;
   const { record } = cloud;
   const statusLabel = record ? divinationStatusLabel(record.status) : null;
@@ -64,11 +65,7 @@ export function LiuyaoResult({ tool, cast, instant, hasSession, onRequireAuth }:
           );
         })}
       </div>
-      {cloud.list.error !== '' && (
-        <p className="liuyao-error" role="alert">
-          {cloud.list.error}
-        </p>
-      )}
+      <ActionFailure className="liuyao-error" text={cloud.list.error} />
       {record?.status === 1 && (
         <div className="liuyao-progress" role="status">
           <strong>{tx('workshop.cloud.generating')}</strong>
@@ -85,7 +82,7 @@ export function LiuyaoResult({ tool, cast, instant, hasSession, onRequireAuth }:
           {tx('workshop.cloud.history')}
         </button>
         {!hasSession && (
-          <button type="button" className="liuyao-secondary" data-action="sign-in" onClick={onRequireAuth}>
+          <button type="button" className="liuyao-secondary" data-action="sign-in" onClick={requireSignIn}>
             {tx('workshop.cloud.signInSave')}
           </button>
         )}

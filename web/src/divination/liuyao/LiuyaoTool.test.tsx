@@ -396,10 +396,10 @@ describe('the cloud side', () => {
     handlers.save_liuyao_record = () => {
       throw 'AUTH_EXPIRED';
     };
-    const { onSessionExpired } = await castSignedIn();
+    const { expireSession } = await castSignedIn();
     fireEvent.click(screen.getByRole('button', { name: 'Save chart' }));
     await settle();
-    expect(onSessionExpired).toHaveBeenCalledTimes(1);
+    expect(expireSession).toHaveBeenCalledTimes(1);
     expect(screen.getByRole('alert').textContent).toBe(
       'Your session expired. Sign in again; no user data is shown until then.',
     );

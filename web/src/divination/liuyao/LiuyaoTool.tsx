@@ -10,6 +10,7 @@ import { LiuyaoHistory } from './LiuyaoHistory';
 import { LiuyaoReportView } from './LiuyaoReportView';
 import { LiuyaoResult } from './LiuyaoResult';
 import { useLiuyaoTool, type LiuyaoToolProps } from './useLiuyaoTool';
+import { ActionFailure } from '../../base/failures/ActionFailure';
 import './liuyao.css';
 
 export type { LiuyaoToolProps } from './useLiuyaoTool';
@@ -24,7 +25,7 @@ export function LiuyaoTool(props: LiuyaoToolProps) {
   if (view === 'history') {
     result = <LiuyaoHistory tool={tool} />;
   } else if (view === 'report' && record?.status === 2 && cast !== null) {
-    result = <LiuyaoReportView tool={tool} record={record} cast={cast} onSessionExpired={props.onSessionExpired} />;
+    result = <LiuyaoReportView tool={tool} record={record} cast={cast} />;
   } else if (reveal.revealing) {
     result = (
       <CastCeremony
@@ -35,23 +36,13 @@ export function LiuyaoTool(props: LiuyaoToolProps) {
     );
   } else if (cast && chartInstant) {
     result = (
-      <LiuyaoResult
-        tool={tool}
-        cast={cast}
-        instant={chartInstant}
-        hasSession={props.hasSession}
-        onRequireAuth={props.onRequireAuth}
-      />
+      <LiuyaoResult tool={tool} cast={cast} instant={chartInstant} />
     );
   } else {
     result = (
       <section className="liuyao-result">
         <EmptyState />
-        {cloud.list.error !== '' && (
-          <p className="liuyao-error" role="alert">
-            {cloud.list.error}
-          </p>
-        )}
+        <ActionFailure className="liuyao-error" text={cloud.list.error} />
       </section>
     );
   }

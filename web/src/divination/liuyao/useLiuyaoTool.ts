@@ -61,10 +61,7 @@ const LIUYAO_TEXTS: CloudTextKeys = {
 };
 
 export interface LiuyaoToolProps {
-  hasSession: boolean;
   onNotify: (text: string) => void;
-  onRequireAuth: () => void;
-  onSessionExpired: () => void;
 }
 
 export interface LiuyaoToolState {
@@ -86,7 +83,7 @@ export interface LiuyaoToolState {
   remove: (record: LiuyaoRecordData) => void;
 }
 
-export function useLiuyaoTool({ hasSession, onNotify, onRequireAuth, onSessionExpired }: LiuyaoToolProps): LiuyaoToolState {
+export function useLiuyaoTool({ onNotify }: LiuyaoToolProps): LiuyaoToolState {
   const { tx, language } = useLiuyaoText();
   const form = useLiuyaoForm();
   const { values } = form;
@@ -108,11 +105,8 @@ export function useLiuyaoTool({ hasSession, onNotify, onRequireAuth, onSessionEx
 
   const cloud = useRecordTool<LiuyaoRecordData>({
     commands: COMMANDS,
-    hasSession,
     locale: language,
     onNotify,
-    onRequireAuth,
-    onSessionExpired,
     toolName: tx('workshop.tool.liuyao.title'),
     texts: LIUYAO_TEXTS,
     quietOnceLeft: true,

@@ -4,7 +4,8 @@ import { act, fireEvent, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { callsNamed } from '../../base/commands/testing';
 import { calls, handlers, notices, renderTool, settle, setUpToolTests, store } from '../shared/testing';
-import { MeihuaTool, isMeihuaNumber, meihuaFormError, type MeihuaForm } from './MeihuaTool';
+import { MeihuaTool } from './MeihuaTool';
+import { isMeihuaNumber, meihuaFormError, type MeihuaForm } from './model';
 
 setUpToolTests();
 

@@ -10,6 +10,7 @@ import type { PalaceId } from '../../engine/divination/qimen/tables';
 import { formatPanDate } from '../shared/dates';
 import {
   LO_SHU_ROWS,
+  MARKER_COLOURS,
   TONE_COLOURS,
   chartText,
   lookedUpTexts,
@@ -37,10 +38,6 @@ export interface QimenChartViewProps {
   showAnGan: boolean;
   onSelectGong: (gong: string) => void;
 }
-
-const VOID_COLOUR = '#8b6caa';
-const HORSE_COLOUR = '#bd6d2f';
-const DUTY_COLOUR = '#b58308';
 
 function ColouredGanZhi({ text, value }: { text: QimenChartText; value: string }) {
   return (
@@ -179,31 +176,31 @@ const PalaceCell = memo(function PalaceCell({
       onClick={() => onSelectGong(gong)}
     >
       <span className="qimen-cell-top">
-        <span className={dutyStar ? 'qimen-cell-spirit duty' : 'qimen-cell-spirit'} style={dutyStar ? { color: DUTY_COLOUR } : undefined}>
+        <span className={dutyStar ? 'qimen-cell-spirit duty' : 'qimen-cell-spirit'} style={dutyStar ? { color: MARKER_COLOURS.duty } : undefined}>
           {text.gridTerm(pan.baShen[gong] ?? '')}
         </span>
         <span className="qimen-cell-markers">
           {isVoid ? (
-            <span className="qimen-marker" data-marker="void" style={{ color: VOID_COLOUR }}>
+            <span className="qimen-marker" data-marker="void" style={{ color: MARKER_COLOURS.void }}>
               {text.gridTerm('空')}
             </span>
           ) : null}
           {isHorse ? (
-            <span className="qimen-marker" data-marker="horse" style={{ color: HORSE_COLOUR }}>
+            <span className="qimen-marker" data-marker="horse" style={{ color: MARKER_COLOURS.horse }}>
               {text.gridTerm('马')}
             </span>
           ) : null}
         </span>
       </span>
       <span className="qimen-cell-core">
-        <span className="qimen-cell-heaven" style={{ color: ganZhiColour(heaven) }}>
+        <span className="qimen-cell-heaven" style={{ color: ganZhiColour(heaven, 'large') }}>
           {text.ganZhi(heaven)}
         </span>
         <span className="qimen-cell-star">{text.gridTerm(pan.jiuXing[gong] ?? '')}</span>
         <span className="qimen-cell-earth" style={{ color: ganZhiColour(earth) }}>
           {text.ganZhi(earth)}
         </span>
-        <span className={dutyDoor ? 'qimen-cell-door duty' : 'qimen-cell-door'} style={dutyDoor ? { color: DUTY_COLOUR } : undefined}>
+        <span className={dutyDoor ? 'qimen-cell-door duty' : 'qimen-cell-door'} style={dutyDoor ? { color: MARKER_COLOURS.duty } : undefined}>
           {text.gridTerm(pan.baMen[gong] ?? '')}
         </span>
       </span>

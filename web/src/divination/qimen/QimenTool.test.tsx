@@ -412,11 +412,11 @@ describe('the cloud archive', () => {
   });
 
   it('asks for a sign-in instead of saving without a session', async () => {
-    const { onRequireAuth } = await show(false);
+    const { requireSignIn } = await show(false);
     fill();
     await castAndWait(WORKED.title);
     fireEvent.click(screen.getByRole('button', { name: 'Sign in & save' }));
-    expect(onRequireAuth).toHaveBeenCalled();
+    expect(requireSignIn).toHaveBeenCalled();
     expect(callsNamed(calls, 'save_qimen_record')).toEqual([]);
   });
 

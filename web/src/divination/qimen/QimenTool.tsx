@@ -74,7 +74,7 @@ export function juTitle(tx: TextFn, pan: Pick<QimenPan, 'juShu'>): string {
   });
 }
 
-export function QimenTool({ hasSession, onNotify, onRequireAuth, onSessionExpired }: WorkspaceProps) {
+export function QimenTool({ onNotify }: WorkspaceProps) {
   const { t, i18n } = useTranslation(['desktop', 'qimen', 'liuyao']);
   const translate = t as unknown as TextFn;
   const tx = useCallback<TextFn>(
@@ -119,11 +119,8 @@ export function QimenTool({ hasSession, onNotify, onRequireAuth, onSessionExpire
       getReport: getQimenReport,
       listRecords: listQimenRecords,
     },
-    hasSession,
     locale,
     onNotify,
-    onRequireAuth,
-    onSessionExpired,
     toolName,
     readyToSave: () => pan !== null && category !== '',
     saveCurrent: () => {

@@ -1,5 +1,6 @@
 import i18next from 'i18next';
 import { describe, expect, it } from 'vitest';
+import { ELEMENT_COLOURS, ELEMENT_TEXT_COLOURS } from '../../base/styles/elementColours';
 import { calculateQimen, layPlates, analyzeQimen } from '../../engine/divination/qimen';
 import {
   chartText,
@@ -102,14 +103,15 @@ describe('terms', () => {
   });
 
   it.each([
-    ['甲', '#28945b'],
-    ['丁', '#d64b47'],
-    ['子', '#3978d6'],
-    ['申', '#c59616'],
-    ['未', '#8a5729'],
+    ['甲', '木'],
+    ['丁', '火'],
+    ['子', '水'],
+    ['申', '金'],
+    ['未', '土'],
     ['禽', undefined],
-  ])('%s is drawn in %s', (character, colour) => {
-    expect(ganZhiColour(character)).toBe(colour);
+  ])('%s is drawn in the shared colours of %s: the ink for text, the bright hue for a large glyph', (character, element) => {
+    expect(ganZhiColour(character)).toBe(element && ELEMENT_TEXT_COLOURS[element]);
+    expect(ganZhiColour(character, 'large')).toBe(element && ELEMENT_COLOURS[element]);
   });
 
   it.each([

@@ -7,6 +7,7 @@ import { localizeElement, localizeGanZhi, localizeSolarTerm, type Language } fro
 import type { GeJu, PalaceAnalysis, PalaceSummary } from '../../engine/divination/qimen/analysis';
 import type { QimenPan } from '../../engine/divination/qimen/engine';
 import { xunHeadOf, type PalaceId } from '../../engine/divination/qimen/tables';
+import { ELEMENT_COLOURS, ELEMENT_TEXT_COLOURS } from '../../base/styles/elementColours';
 import zhHansComposer from '../../engine/divination/qimen/texts/zh-Hans';
 
 /** The i18next lookup the chart uses: a namespaced key, its default and the placeholder values. */
@@ -33,15 +34,7 @@ export const PALACE_TRIGRAMS: Readonly<Record<PalaceId, string>> = {
   '9': '离',
 };
 
-export const ELEMENT_COLOURS = {
-  huo: '#d64b47',
-  jin: '#c59616',
-  mu: '#28945b',
-  shui: '#3978d6',
-  tu: '#8a5729',
-} as const;
-
-type ElementCode = keyof typeof ELEMENT_COLOURS;
+type ElementCode = 'mu' | 'huo' | 'tu' | 'jin' | 'shui';
 
 const STEM_ELEMENTS: Readonly<Record<string, ElementCode>> = {
   甲: 'mu',
@@ -71,18 +64,30 @@ export const QIMEN_BRANCH_ELEMENTS: Readonly<Record<string, ElementCode>> = {
   亥: 'shui',
 };
 
-export const TONE_COLOURS: Readonly<Record<Tone, string>> = { ji: '#3e8a68', xiong: '#b9544b', ping: '#7b8491' };
+// Inks for the chart's small words (the tone badges, the void and horse
+// markers, the duty star and door): dark enough to read at 12px on the white
+// and tinted cells and on a badge's own tint.
+export const TONE_COLOURS: Readonly<Record<Tone, string>> = { ji: '#306a50', xiong: '#98453d', ping: '#535961' };
+export const MARKER_COLOURS = { void: '#6f5688', horse: '#8c5123', duty: '#7d5a06' } as const;
 
-const ELEMENT_CHARACTERS: Readonly<Record<string, string>> = { mu: '木', huo: '火', tu: '土', jin: '金', shui: '水' };
+const ELEMENT_CHARACTERS: Readonly<Record<ElementCode, string>> = { mu: '木', huo: '火', tu: '土', jin: '金', shui: '水' };
 
-/** The colour of a stem or branch character by its element; other characters keep the text colour. */
-export function ganZhiColour(character: string): string | undefined {
-  const element = Object.hasOwn(STEM_ELEMENTS, character)
-    ? STEM_ELEMENTS[character]
-    : Object.hasOwn(QIMEN_BRANCH_ELEMENTS, character)
-      ? QIMEN_BRANCH_ELEMENTS[character]
-      : undefined;
-  return element ? ELEMENT_COLOURS[element] : undefined;
+function elementOf(character: string): ElementCode | undefined {
+  if (Object.hasOwn(STEM_ELEMENTS, character)) return STEM_ELEMENTS[character];
+  if (Object.hasOwn(QIMEN_BRANCH_ELEMENTS, character)) return QIMEN_BRANCH_ELEMENTS[character];
+  return undefined;
+}
+
+/**
+ * The colour of a stem or branch character by its element, in the shared
+ * palette: the bright hue for a large glyph (18 px and more), the darker ink
+ * of the same hue for smaller text. Other characters keep the text colour.
+ */
+export function ganZhiColour(character: string, size: 'large' | 'text' = 'text'): string | undefined {
+  const element = elementOf(character);
+  if (element === undefined) return undefined;
+  const palette = size === 'large' ? ELEMENT_COLOURS : ELEMENT_TEXT_COLOURS;
+  return palette[ELEMENT_CHARACTERS[element]];
 }
 
 export function toneOfJiXiong(key: string | undefined): Tone {
@@ -191,7 +196,7 @@ export function chartText(
     ganZhi,
     solarTerm: (name) => localizeSolarTerm(name, language),
     element: (code) => {
-      const character = Object.hasOwn(ELEMENT_CHARACTERS, code) ? ELEMENT_CHARACTERS[code]! : code;
+      const character = Object.hasOwn(ELEMENT_CHARACTERS, code) ? ELEMENT_CHARACTERS[code as ElementCode] : code;
       return character ? localizeElement(character, language) : '';
     },
     glossary,

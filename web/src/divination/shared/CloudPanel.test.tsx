@@ -3,6 +3,7 @@ import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { initI18n, type I18nStore } from '../../base/i18n';
+import { TestSession } from '../../base/session/testing';
 import { CloudPanel, openHistory, type CloudPanelProps } from './CloudPanel';
 import type { DivinationRecordBase, DivinationView, RecordList, ReportGeneration } from './useRecordTool';
 
@@ -22,7 +23,8 @@ const rec = (status: number): DivinationRecordBase => ({
 
 function list(over: Partial<RecordList<DivinationRecordBase>> = {}): RecordList<DivinationRecordBase> {
   return {
-    busyId: null, error: '', hasMore: false, load: vi.fn(async () => {}), loaded: false, loading: false,
+    busyId: null, error: '', failed: false, failure: undefined, failedStep: null, failedSentence: 'Could not load the Meihua archive.',
+    retry: vi.fn(async () => {}), deleteLine: null, hasMore: false, load: vi.fn(async () => {}), loaded: false, loading: false,
     records: [], remove: vi.fn(async () => {}), setError: vi.fn(), total: 0, upsert: vi.fn(), ...over,
   };
 }
@@ -32,14 +34,16 @@ const report = (): ReportGeneration<DivinationRecordBase> => ({
 
 function panel(view: DivinationView, over: Partial<CloudPanelProps<DivinationRecordBase>> = {}) {
   const props: CloudPanelProps<DivinationRecordBase> = {
-    toolName: 'Meihua', icon: 'sparkles', hasSession: true, onRequireAuth: vi.fn(), view, setView: vi.fn(),
+    toolName: 'Meihua', icon: 'sparkles', view, setView: vi.fn(), onOpenHistory: vi.fn(),
     hasCast: true, record: null, list: list(), report: report(), toolBusy: '', onSave: vi.fn(), onOpenRecord: vi.fn(),
     getSubtitle: () => 'sub', getSymbol: () => '梅', getTitle: () => 'title', reportType: 'meihua', symbol: '梅',
     castingTime: 'Jun 1, 2024, 10:30 AM', children: <p>the chart</p>, ...over,
   };
   render(
     <I18nextProvider i18n={store}>
-      <CloudPanel {...props} />
+      <TestSession hasSession>
+        <CloudPanel {...props} />
+      </TestSession>
     </I18nextProvider>,
   );
   return props;

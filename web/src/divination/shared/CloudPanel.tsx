@@ -13,12 +13,12 @@ import './divination.css';
 /** Opens the archive: a sign-in first when there is no session, else the list and its first page. */
 export function openHistory(
   hasSession: boolean,
-  onRequireAuth: () => void,
+  requireSignIn: () => void,
   setView: (view: DivinationView) => void,
   load: (append?: boolean) => Promise<void>,
 ): void {
   if (!hasSession) {
-    onRequireAuth();
+    requireSignIn();
     return;
   }
   setView('history');
@@ -29,8 +29,6 @@ export interface CloudPanelProps<R extends DivinationRecordBase> {
   toolName: string;
   /** The tool's icon, shown by the empty chart. */
   icon: string;
-  hasSession: boolean;
-  onRequireAuth: () => void;
   view: DivinationView;
   setView: (view: DivinationView) => void;
   /** A cast is on screen (the chart view draws `children`). */
@@ -41,6 +39,8 @@ export interface CloudPanelProps<R extends DivinationRecordBase> {
   /** The tool's own busy marker: '' when idle, 'save', 'cast', or 'open-' followed by an id. */
   toolBusy: string;
   onSave: () => void;
+  /** Opens the archive (or asks for a sign-in first). */
+  onOpenHistory: () => void;
   onOpenRecord: (record: R) => void;
   getSubtitle: (record: R) => string;
   getSymbol: (record: R) => string;
@@ -67,6 +67,8 @@ export function CloudPanel<R extends DivinationRecordBase>(props: CloudPanelProp
       <HistoryList
         busyId={historyBusyId(list.busyId, props.toolBusy, report.busy)}
         error={list.error}
+        loadFailure={list.failed ? { failure: list.failure, step: list.failedStep, sentence: list.failedSentence } : null}
+        deleteLine={list.deleteLine}
         getSubtitle={props.getSubtitle}
         getSymbol={props.getSymbol}
         getTitle={props.getTitle}
@@ -75,7 +77,7 @@ export function CloudPanel<R extends DivinationRecordBase>(props: CloudPanelProp
         loading={list.loading}
         onBack={back}
         onLoadMore={() => void list.load(true)}
-        onRetry={() => void list.load()}
+        onRetry={() => void list.retry()}
         onOpen={props.onOpenRecord}
         onOpenReport={(r) => void report.openReport(r)}
         onRemove={(r) => void list.remove(r)}
@@ -107,14 +109,12 @@ export function CloudPanel<R extends DivinationRecordBase>(props: CloudPanelProp
         {props.hasCast ? props.children : <EmptyState icon={props.icon} />}
         <CloudNotices error={list.error} record={record} />
         <CloudActionBar
-          hasSession={props.hasSession}
           record={record}
           toolName={toolName}
           toolBusy={props.toolBusy !== ''}
           saving={props.toolBusy === 'save'}
           reportBusy={report.busy}
-          onHistory={() => openHistory(props.hasSession, props.onRequireAuth, props.setView, list.load)}
-          onRequireAuth={props.onRequireAuth}
+          onHistory={props.onOpenHistory}
           onSave={props.onSave}
           onGenerate={() => void report.prepareGeneration()}
           onReadReport={() => record && void report.openReport(record)}

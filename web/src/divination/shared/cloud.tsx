@@ -2,10 +2,12 @@
 // badges, the report progress strip, the error line and the action bar.
 import { useTranslation } from 'react-i18next';
 import { LineIcon } from '../../base';
+import { useSession } from '../../base/session/session';
 import { formatDateTime } from './dates';
 import { divinationStatusLabel, statusTextKey } from './status';
 import type { DivinationRecordBase } from './useRecordTool';
 import type { ReportBusy } from './useRecordTool';
+import { ActionFailure } from '../../base/failures/ActionFailure';
 import './divination.css';
 
 /**
@@ -49,11 +51,7 @@ export function CloudNotices({ error, record }: { error: string; record: Divinat
   const { t, i18n } = useTranslation('desktop');
   return (
     <>
-      {error ? (
-        <p className="workshop-error" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <ActionFailure className="workshop-error" text={error} />
       {record?.status === 1 ? (
         <div className="workshop-progress" role="status">
           <span className="workshop-progress-pulse" aria-hidden="true" />
@@ -72,7 +70,6 @@ export function CloudNotices({ error, record }: { error: string; record: Divinat
 }
 
 export interface CloudActionBarProps {
-  hasSession: boolean;
   record: DivinationRecordBase | null;
   toolName: string;
   /** The tool is casting, saving or opening a record. */
@@ -80,26 +77,24 @@ export interface CloudActionBarProps {
   saving: boolean;
   reportBusy: ReportBusy;
   onHistory: () => void;
-  onRequireAuth: () => void;
   onSave: () => void;
   onGenerate: () => void;
   onReadReport: () => void;
 }
 
 export function CloudActionBar({
-  hasSession,
   record,
   toolName,
   toolBusy,
   saving,
   reportBusy,
   onHistory,
-  onRequireAuth,
   onSave,
   onGenerate,
   onReadReport,
 }: CloudActionBarProps) {
   const { t } = useTranslation('desktop');
+  const { hasSession, requireSignIn } = useSession();
   const label = record ? divinationStatusLabel(record.status) : null;
   const blocked = toolBusy || reportBusy !== '';
   return (
@@ -109,7 +104,7 @@ export function CloudActionBar({
         {t('workshop.cloud.historyTitleGeneric', { tool: toolName })}
       </button>
       {!hasSession ? (
-        <button type="button" className="workshop-primary-button" onClick={onRequireAuth}>
+        <button type="button" className="workshop-primary-button" onClick={requireSignIn}>
           <LineIcon name="user" size={16} />
           {t('workshop.cloud.signInSave')}
         </button>

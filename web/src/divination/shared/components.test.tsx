@@ -4,6 +4,7 @@ import { useState, type ReactElement } from 'react';
 import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { initI18n, type I18nStore } from '../../base/i18n';
+import { TestSession } from '../../base/session/testing';
 import { CloudActionBar, historyBusyId } from './cloud';
 import { CastButton, CategorySelect, MatterField } from './controls';
 import { HistoryEntryButton, HistoryList, type HistoryListProps } from './history';
@@ -16,7 +17,12 @@ beforeAll(async () => {
 });
 afterEach(cleanup);
 
-const draw = (ui: ReactElement) => render(<I18nextProvider i18n={store}>{ui}</I18nextProvider>);
+const draw = (ui: ReactElement, hasSession = true) =>
+  render(
+    <I18nextProvider i18n={store}>
+      <TestSession hasSession={hasSession}>{ui}</TestSession>
+    </I18nextProvider>,
+  );
 
 describe('MatterField', () => {
   function Field() {
@@ -58,8 +64,8 @@ describe('HistoryEntryButton', () => {
     [{ hasSession: true, loading: true, loaded: true }, 'Syncing cloud records…'],
     [{ hasSession: true, loading: false, loaded: true }, '4 loaded'],
     [{ hasSession: true, loading: false, loaded: false }, 'Open to load cloud records'],
-  ])('%j shows %s', (state, line) => {
-    draw(<HistoryEntryButton {...state} total={4} toolName="Meihua" onClick={vi.fn()} />);
+  ])('%j shows %s', ({ hasSession, ...state }, line) => {
+    draw(<HistoryEntryButton {...state} total={4} toolName="Meihua" onClick={vi.fn()} />, hasSession);
     const button = screen.getByRole('button');
     expect(button.querySelector('strong')?.textContent).toBe('Meihua archive');
     expect(button.querySelector('small')?.textContent).toBe(line);
@@ -72,6 +78,9 @@ function list(overrides: Partial<HistoryListProps<DivinationRecordBase>> = {}) {
   const props: HistoryListProps<DivinationRecordBase> = {
     busyId: null,
     error: '',
+    loadFailure: null,
+    deleteLine: null,
+    onRetry: vi.fn(),
     getSubtitle: (r) => `subtitle ${r.id}`,
     getSymbol: () => '梅',
     getTitle: (r) => `title ${r.id}`,
@@ -126,6 +135,33 @@ describe('HistoryList', () => {
     expect(deletes.every((b) => b.disabled)).toBe(true);
   });
 
+  const failure = (step: 'first' | 'more') => ({ failure: '梅花记录列表暂不可用（503）', step, sentence: 'Could not load the Meihua archive.' });
+
+  it('shows a failed first load in the list’s place with its kind and a retry, never as an empty archive', () => {
+    const props = list({ loaded: false, loadFailure: failure('first') });
+    expect(screen.queryByText('No Meihua cloud records yet')).toBeNull();
+    const shown = screen.getByRole('alert');
+    expect(shown.textContent).toBe('Could not load the Meihua archive. (server error 503)Retry');
+    fireEvent.click(within(shown).getByRole('button', { name: 'Retry' }));
+    expect(props.onRetry).toHaveBeenCalledTimes(1);
+  });
+
+  it('keeps the rows of a failed further page and says so at the foot, in place of Load more', () => {
+    list({ records: [rec(3, 0), rec(2, 0)], total: 5, hasMore: true, loadFailure: failure('more') });
+    expect(document.querySelectorAll('.workshop-history-row')).toHaveLength(2);
+    expect(screen.queryByRole('button', { name: 'Load more' })).toBeNull();
+    const shown = screen.getByRole('alert');
+    expect(shown.textContent).toContain('(server error 503) The list still shows what was loaded before.');
+    expect(document.querySelector('.workshop-history')!.lastElementChild).toBe(shown);
+  });
+
+  it('says a failed delete under the row it was for', () => {
+    list({ records: [rec(3, 0), rec(2, 0)], total: 2, deleteLine: { ids: [2], text: 'Could not delete the Meihua record.' } });
+    const rows = document.querySelectorAll('.workshop-history-row');
+    expect(within(rows[1] as HTMLElement).getByRole('alert').textContent).toBe('Could not delete the Meihua record.');
+    expect(within(rows[0] as HTMLElement).queryByRole('alert')).toBeNull();
+  });
+
   it('offers no report button without onOpenReport', () => {
     list({ records: [rec(3, 2)], total: 1, onOpenReport: undefined });
     expect(screen.queryByRole('button', { name: 'Read report' })).toBeNull();
@@ -146,18 +182,17 @@ describe('result card parts', () => {
   const bar = (record: DivinationRecordBase | null, hasSession = true) =>
     draw(
       <CloudActionBar
-        hasSession={hasSession}
         record={record}
         toolName="Qimen"
         toolBusy={false}
         saving={false}
         reportBusy=""
         onHistory={vi.fn()}
-        onRequireAuth={vi.fn()}
         onSave={vi.fn()}
         onGenerate={vi.fn()}
         onReadReport={vi.fn()}
       />,
+      hasSession,
     );
 
   it.each([

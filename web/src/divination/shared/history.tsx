@@ -2,12 +2,14 @@
 // list that replaces its chart while open.
 import { useTranslation } from 'react-i18next';
 import { LineIcon } from '../../base';
+import { ActionFailure } from '../../base/failures/ActionFailure';
+import { ListFailure } from '../../base/failures/ListFailure';
+import { useSession } from '../../base/session/session';
 import { divinationStatusLabel, statusTextKey } from './status';
 import type { DivinationRecordBase } from './useRecordTool';
 import './divination.css';
 
 export interface HistoryEntryButtonProps {
-  hasSession: boolean;
   loaded: boolean;
   loading: boolean;
   onClick: () => void;
@@ -15,8 +17,9 @@ export interface HistoryEntryButtonProps {
   total: number;
 }
 
-export function HistoryEntryButton({ hasSession, loaded, loading, onClick, toolName, total }: HistoryEntryButtonProps) {
+export function HistoryEntryButton({ loaded, loading, onClick, toolName, total }: HistoryEntryButtonProps) {
   const { t } = useTranslation('desktop');
+  const { hasSession } = useSession();
   const status = !hasSession
     ? t('workshop.cloud.signInSync')
     : loading
@@ -36,9 +39,21 @@ export function HistoryEntryButton({ hasSession, loaded, loading, onClick, toolN
   );
 }
 
+/** A failed load of the archive: why, which load, and the tool's sentence for it. */
+export interface HistoryFailure {
+  failure: unknown;
+  step: 'first' | 'more' | null;
+  sentence: string;
+}
+
 export interface HistoryListProps<R extends DivinationRecordBase> {
   busyId: number | null;
+  /** The failure of opening a record or its report. */
   error: string;
+  /** The archive's failed load; null when the last load did not fail. */
+  loadFailure: HistoryFailure | null;
+  /** What the last deletion could not do, shown at its rows. */
+  deleteLine: { ids: readonly number[]; text: string } | null;
   getSubtitle: (record: R) => string;
   getSymbol: (record: R) => string;
   getTitle: (record: R) => string;
@@ -47,8 +62,8 @@ export interface HistoryListProps<R extends DivinationRecordBase> {
   loading: boolean;
   onBack: () => void;
   onLoadMore: () => void;
-  /** Loads the first page again after it failed. */
-  onRetry?: () => void;
+  /** The load that failed, again. */
+  onRetry: () => void;
   onOpen: (record: R) => void;
   onOpenReport?: (record: R) => void;
   onRemove: (record: R) => void;
@@ -60,6 +75,8 @@ export interface HistoryListProps<R extends DivinationRecordBase> {
 export function HistoryList<R extends DivinationRecordBase>({
   busyId,
   error,
+  loadFailure,
+  deleteLine,
   getSubtitle,
   getSymbol,
   getTitle,
@@ -93,21 +110,19 @@ export function HistoryList<R extends DivinationRecordBase>({
           {t('workshop.cloud.historySummaryGeneric', { count: total, tool: toolName })}
         </p>
       ) : null}
-      {error ? (
-        <p className="workshop-error" role="alert">
-          {error}
-          {onRetry && !loaded && !loading ? (
-            <>
-              {' '}
-              <button type="button" className="workshop-text-button" data-action="retry" onClick={onRetry}>
-                {t('failureRule.retry')}
-              </button>
-            </>
-          ) : null}
-        </p>
-      ) : null}
+      <ActionFailure className="workshop-error" text={error} />
       {loading && records.length === 0 ? <p className="workshop-history-loading">{t('ziweiDesktop.loading')}</p> : null}
-      {loaded && !loading && records.length === 0 ? (
+      {/* A failed load shows in the list's place, or where the failed page would be, never as an empty archive. */}
+      {loadFailure !== null && !loading && (records.length === 0 || loadFailure.step !== 'more') ? (
+        <ListFailure
+          className="workshop-history-failure"
+          failure={loadFailure.failure}
+          sentence={loadFailure.sentence}
+          kept={records.length > 0}
+          onRetry={onRetry}
+        />
+      ) : null}
+      {loaded && !loading && loadFailure === null && records.length === 0 ? (
         <div className="workshop-history-empty">
           <LineIcon name="history" size={28} />
           <strong>{t('workshop.cloud.noHistoryGeneric', { tool: toolName })}</strong>
@@ -155,12 +170,15 @@ export function HistoryList<R extends DivinationRecordBase>({
                 >
                   <LineIcon name="trash" size={16} />
                 </button>
+                {deleteLine?.ids.includes(record.id) ? <ActionFailure className="workshop-error workshop-row-error" text={deleteLine.text} /> : null}
               </li>
             );
           })}
         </ul>
       ) : null}
-      {hasMore ? (
+      {loadFailure !== null && loadFailure.step === 'more' && records.length > 0 && !loading ? (
+        <ListFailure className="workshop-history-failure" failure={loadFailure.failure} sentence={loadFailure.sentence} kept onRetry={onRetry} />
+      ) : hasMore ? (
         <button type="button" className="workshop-load-more" disabled={loading} onClick={onLoadMore}>
           {loading ? t('ziweiDesktop.loading') : t('workshop.cloud.loadMore')}
         </button>

@@ -1,10 +1,10 @@
 // @vitest-environment jsdom
 import { answerConfirms } from '../../base/dialogs/testing';
 import { act, renderHook } from '@testing-library/react';
-import type { ReactNode } from 'react';
-import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { failureMessage } from '../../base/failures/failureMessage';
 import { initI18n, type I18nStore } from '../../base/i18n';
+import { sessionWrapper } from '../../base/session/testing';
 import type { DivinationDeleteResult, DivinationListPage } from './commands';
 import { deferred } from '../../base/commands/testing';
 import { useRecordTool, type DivinationRecordBase, type RecordToolCommands } from './useRecordTool';
@@ -52,26 +52,23 @@ function setup({ listRecords, deleteRecord, hasSession = true }: Setup = {}) {
   };
   const props = {
     commands,
-    hasSession,
     locale: 'en',
-    onRequireAuth: vi.fn(),
     onNotify: vi.fn(),
-    onSessionExpired: vi.fn(),
     toolName: 'Meihua',
     readyToSave: () => true,
     saveCurrent: () => null,
     showRecord: () => undefined,
   };
-  const wrapper = ({ children }: { children: ReactNode }) => <I18nextProvider i18n={store}>{children}</I18nextProvider>;
-  const hook = renderHook((p: typeof props) => useRecordTool<Rec>(p), { initialProps: props, wrapper });
-  return { props, commands, hook, list: () => hook.result.current.list, tool: () => hook.result.current };
+  const session = { i18n: store, hasSession, requireSignIn: vi.fn() };
+  const hook = renderHook((p: typeof props) => useRecordTool<Rec>(p), { initialProps: props, wrapper: sessionWrapper(session) });
+  return { props, session, commands, hook, list: () => hook.result.current.list, tool: () => hook.result.current };
 }
 
 describe('the archive loading', () => {
   it('asks without a session for a sign-in and sends nothing', async () => {
-    const { props, commands, list } = setup({ hasSession: false });
+    const { session, commands, list } = setup({ hasSession: false });
     await act(() => list().load());
-    expect(props.onRequireAuth).toHaveBeenCalledTimes(1);
+    expect(session.requireSignIn).toHaveBeenCalledTimes(1);
     expect(commands.listRecords).not.toHaveBeenCalled();
   });
 
@@ -122,19 +119,21 @@ describe('the archive loading', () => {
     ['a failure', async () => Promise.reject('MEIHUA_RECORDS_NETWORK_ERROR'), 'Could not load the Meihua archive. (no connection to the server; check the network)'],
     ['a failure without text', async () => Promise.reject(new Error('')), 'Could not load the Meihua archive.'],
     ['no answer', async () => undefined, 'Could not load the Meihua archive. (available only in the desktop app)'],
-  ])('shows %s on the error line', async (_, listRecords, expected) => {
+  ])('keeps %s for the list to show, off the error line of the actions', async (_, listRecords, expected) => {
     const { list } = setup({ listRecords });
     await act(() => list().load());
-    expect(list().error).toBe(expected);
+    expect(list().failed).toBe(true);
+    expect(failureMessage(list().failure, list().failedSentence, { quiet: true })).toBe(expected);
+    expect(list().error).toBe('');
     expect(list().loading).toBe(false);
   });
 
-  it.each([['the session ends', { hasSession: false }], ['the language changes', { locale: 'ja' }]])(
+  it.each([['the session ends', { hasSession: false }], ['the language changes', { locale: 'ja' }]] as const)(
     'starts over and drops a late answer when %s',
     async (_, change) => {
       const answer = deferred<DivinationListPage<Rec>>();
       const calls: number[] = [];
-      const { props, hook, list } = setup({
+      const { props, session, hook, list } = setup({
         listRecords: () => {
           calls.push(1);
           return calls.length === 2 ? answer.promise : Promise.resolve(page([rec(1)]));
@@ -145,7 +144,8 @@ describe('the archive loading', () => {
       act(() => {
         late = list().load();
       });
-      hook.rerender({ ...props, ...change });
+      if ('hasSession' in change) session.hasSession = change.hasSession;
+      hook.rerender('locale' in change ? { ...props, locale: change.locale } : props);
       expect(list()).toMatchObject({ records: [], total: 0, loaded: false, loading: false, hasMore: false });
       await act(async () => {
         answer.resolve(page([rec(50), rec(40)]));
@@ -208,7 +208,8 @@ describe('the archive deleting and putting records', () => {
     act(() => tool().setRecord(rec(2)));
     await act(() => list().remove(list().records[0]!));
     expect(list().records).toHaveLength(1);
-    expect(list().error).toBe('A generating report cannot be deleted.');
+    expect(list().deleteLine).toEqual({ ids: [2], text: 'A generating report cannot be deleted.' });
+    expect(list().error).toBe('');
     expect(tool().record).toEqual(rec(2));
     expect(list().busyId).toBeNull();
   });
@@ -249,7 +250,8 @@ describe('the archive deleting and putting records', () => {
     const { list } = await loaded([rec(2)], deleteRecord);
     await act(() => list().remove(list().records[0]!));
     expect(list().records).toHaveLength(1);
-    expect(list().error).toBe(expected);
+    expect(list().deleteLine).toEqual({ ids: [2], text: expected });
+    expect(list().error).toBe('');
     expect(list().busyId).toBeNull();
   });
 

@@ -1,10 +1,9 @@
 // @vitest-environment jsdom
 import { act, renderHook } from '@testing-library/react';
-import type { ReactNode } from 'react';
-import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { RecordReportGenerationData } from '../../base/commands';
 import { initI18n, type I18nStore } from '../../base/i18n';
+import { sessionWrapper } from '../../base/session/testing';
 import { deferred } from '../../base/commands/testing';
 import { useRecordTool, type DivinationRecordBase } from './useRecordTool';
 
@@ -48,11 +47,12 @@ function setup(s: Setup = {}) {
     generateReport: vi.fn(s.generateReport ?? (async (id: number) => generation(id, 1))),
     persistCurrent: vi.fn(s.persistCurrent === null ? () => null : (s.persistCurrent ?? (async () => rec(7, 0)))),
     onNotify: vi.fn(),
-    onRequireAuth: vi.fn(),
+    requireSignIn: vi.fn(),
   };
-  const wrapper = ({ children }: { children: ReactNode }) => <I18nextProvider i18n={store}>{children}</I18nextProvider>;
+  const session = { i18n: store, hasSession: s.hasSession ?? true, requireSignIn: spies.requireSignIn };
+  const wrapper = sessionWrapper(session);
   const hook = renderHook(
-    ({ hasSession }: { hasSession: boolean }) =>
+    () =>
       useRecordTool<Rec>({
         commands: {
           listRecords: vi.fn(),
@@ -61,24 +61,21 @@ function setup(s: Setup = {}) {
           getReport: spies.fetchReport,
           generateReport: spies.generateReport,
         },
-        hasSession,
         locale: 'en',
         onNotify: spies.onNotify,
-        onRequireAuth: spies.onRequireAuth,
-        onSessionExpired: vi.fn(),
         toolName: 'Qimen',
         readyToSave: () => true,
         saveCurrent: spies.persistCurrent,
         showRecord: () => undefined,
       }),
-    { initialProps: { hasSession: s.hasSession ?? true }, wrapper },
+    { wrapper },
   );
   if (s.record) act(() => hook.result.current.setRecord(s.record!));
   const now = () => {
     const tool = hook.result.current;
     return { ...tool.report, record: tool.record, setRecord: tool.setRecord, view: tool.view, error: tool.list.error, listed: tool.list.records };
   };
-  return { ...spies, hook, now };
+  return { ...spies, hook, session, now };
 }
 
 describe('report polling', () => {
@@ -130,10 +127,11 @@ describe('report polling', () => {
   it('stops when the session ends and drops the answer of a round already sent', async () => {
     vi.useFakeTimers();
     const answer = deferred<Rec>();
-    const { fetchReport, hook, now } = setup({ record: rec(4, 1), fetchReport: () => answer.promise });
+    const { fetchReport, hook, session, now } = setup({ record: rec(4, 1), fetchReport: () => answer.promise });
     await act(() => vi.advanceTimersByTimeAsync(5_000));
     expect(fetchReport).toHaveBeenCalledTimes(1);
-    hook.rerender({ hasSession: false });
+    session.hasSession = false;
+    hook.rerender();
     await act(async () => answer.resolve(rec(4, 2)));
     expect(now().record?.status).toBe(1);
     expect(now().listed).toEqual([]);
@@ -158,9 +156,9 @@ describe('report polling', () => {
 
 describe('prepareGeneration', () => {
   it('asks without a session for a sign-in and sends nothing', async () => {
-    const { now, onRequireAuth, persistCurrent, generateReport } = setup({ hasSession: false });
+    const { now, requireSignIn, persistCurrent, generateReport } = setup({ hasSession: false });
     await act(() => now().prepareGeneration());
-    expect(onRequireAuth).toHaveBeenCalledTimes(1);
+    expect(requireSignIn).toHaveBeenCalledTimes(1);
     expect(persistCurrent).not.toHaveBeenCalled();
     expect(generateReport).not.toHaveBeenCalled();
   });

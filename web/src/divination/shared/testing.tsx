@@ -1,6 +1,6 @@
 // Test support for the divination tools: the interface in English, a
 // stand-in desktop host that records every command and answers from a table,
-// and a tool rendered with recorded callbacks. `store`, `calls`, `handlers`
+// and a tool rendered inside a session with recorded steps. `store`, `calls`, `handlers`
 // and `notices` are live bindings, set afresh before each test.
 import { act, cleanup, render } from '@testing-library/react';
 import type { ComponentType } from 'react';
@@ -9,6 +9,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, vi, type Mock } from 'vites
 import { setCommandAdapter } from '../../base/commands';
 import { installFakeHost, type CommandCall, type CommandHandler } from '../../base/commands/testing';
 import { initI18n, type I18nStore } from '../../base/i18n';
+import { TestSession } from '../../base/session/testing';
 
 export let store: I18nStore;
 /** Every command the tool sent in this test, in order. */
@@ -54,26 +55,25 @@ export function setHandlers(next: Record<string, CommandHandler>): void {
 
 export interface RenderedTool {
   container: HTMLElement;
-  onRequireAuth: Mock<() => void>;
-  onSessionExpired: Mock<() => void>;
+  requireSignIn: Mock<() => void>;
+  expireSession: Mock<() => void>;
 }
 
 interface ToolProps {
-  hasSession: boolean;
   onNotify: (text: string) => void;
-  onRequireAuth: () => void;
-  onSessionExpired: () => void;
 }
 
-/** Renders a tool whose notices go to `notices`; yields its callbacks and its container. */
+/** Renders a tool whose notices go to `notices`, signed in or not; yields the session's steps and its container. */
 export function renderTool(Tool: ComponentType<ToolProps>, hasSession: boolean): RenderedTool {
-  const callbacks = { onRequireAuth: vi.fn<() => void>(), onSessionExpired: vi.fn<() => void>() };
+  const steps = { requireSignIn: vi.fn<() => void>(), expireSession: vi.fn<() => void>() };
   const { container } = render(
     <I18nextProvider i18n={store}>
-      <Tool hasSession={hasSession} onNotify={(text) => notices.push(text)} {...callbacks} />
+      <TestSession hasSession={hasSession} {...steps}>
+        <Tool onNotify={(text) => notices.push(text)} />
+      </TestSession>
     </I18nextProvider>,
   );
-  return { ...callbacks, container };
+  return { ...steps, container };
 }
 
 /** Lets the answers the host has already given reach the tool. */

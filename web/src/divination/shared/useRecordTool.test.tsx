@@ -1,9 +1,8 @@
 // @vitest-environment jsdom
 import { act, renderHook } from '@testing-library/react';
-import type { ReactNode } from 'react';
-import { I18nextProvider } from 'react-i18next';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { initI18n, type I18nStore } from '../../base/i18n';
+import { sessionWrapper } from '../../base/session/testing';
 import { deferred } from '../../base/commands/testing';
 import { useRecordTool, type DivinationRecordBase, type UseRecordToolOptions } from './useRecordTool';
 
@@ -17,18 +16,23 @@ beforeAll(async () => {
 
 const rec = (id: number): Rec => ({ id, status: 0, matter: `matter ${id}`, estimatedEndTime: null });
 
-type Setup = Partial<Omit<UseRecordToolOptions<Rec>, 'commands'>> & Partial<UseRecordToolOptions<Rec>['commands']>;
+type Setup = Partial<Omit<UseRecordToolOptions<Rec>, 'commands'>> & Partial<UseRecordToolOptions<Rec>['commands']> & { hasSession?: boolean };
 
 function setup(s: Setup = {}) {
   const spies = {
     getRecord: vi.fn(s.getRecord ?? (async (id: number) => rec(id))),
     onNotify: vi.fn(),
-    onRequireAuth: vi.fn(),
-    onSessionExpired: vi.fn(),
+    requireSignIn: vi.fn(),
+    expireSession: vi.fn(),
     saveCurrent: vi.fn(s.saveCurrent ?? (() => Promise.resolve(rec(7)))),
     showRecord: vi.fn(s.showRecord ?? (() => undefined)),
   };
-  const wrapper = ({ children }: { children: ReactNode }) => <I18nextProvider i18n={store}>{children}</I18nextProvider>;
+  const wrapper = sessionWrapper({
+    i18n: store,
+    hasSession: s.hasSession ?? true,
+    expireSession: spies.expireSession,
+    requireSignIn: spies.requireSignIn,
+  });
   const hook = renderHook(
     () =>
       useRecordTool<Rec>({
@@ -39,11 +43,8 @@ function setup(s: Setup = {}) {
           getReport: vi.fn(),
           listRecords: vi.fn(),
         },
-        hasSession: s.hasSession ?? true,
         locale: 'en',
         onNotify: spies.onNotify,
-        onRequireAuth: spies.onRequireAuth,
-        onSessionExpired: spies.onSessionExpired,
         readyToSave: s.readyToSave ?? (() => true),
         saveCurrent: spies.saveCurrent,
         showRecord: spies.showRecord,
@@ -67,17 +68,17 @@ describe('saving the cast on screen', () => {
   });
 
   it('asks for a cast first, before asking to sign in', async () => {
-    const { now, onNotify, onRequireAuth, saveCurrent } = setup({ readyToSave: () => false, hasSession: false });
+    const { now, onNotify, requireSignIn, saveCurrent } = setup({ readyToSave: () => false, hasSession: false });
     await act(() => now().save());
     expect(onNotify).toHaveBeenCalledWith('Cast a chart before saving or generating a report.');
-    expect(onRequireAuth).not.toHaveBeenCalled();
+    expect(requireSignIn).not.toHaveBeenCalled();
     expect(saveCurrent).not.toHaveBeenCalled();
   });
 
   it('asks to sign in when there is a cast but no session', async () => {
-    const { now, onNotify, onRequireAuth, saveCurrent } = setup({ hasSession: false });
+    const { now, onNotify, requireSignIn, saveCurrent } = setup({ hasSession: false });
     await act(() => now().save());
-    expect(onRequireAuth).toHaveBeenCalledTimes(1);
+    expect(requireSignIn).toHaveBeenCalledTimes(1);
     expect(saveCurrent).not.toHaveBeenCalled();
     expect(onNotify).not.toHaveBeenCalled();
   });
@@ -124,7 +125,7 @@ describe('an answer that comes after the tool is left', () => {
     'a save (quiet: $quietOnceLeft, failing with $failure) notifies $said and ends the session $ended time(s)',
     async ({ quietOnceLeft, failure, said, ended }) => {
       const answer = deferred<Rec>();
-      const { hook, now, onNotify, onSessionExpired } = setup({ quietOnceLeft, saveCurrent: () => answer.promise });
+      const { hook, now, onNotify, expireSession } = setup({ quietOnceLeft, saveCurrent: () => answer.promise });
       let saving!: Promise<void>;
       act(() => {
         saving = now().save();
@@ -134,7 +135,7 @@ describe('an answer that comes after the tool is left', () => {
       else answer.resolve(rec(7));
       await saving;
       expect(onNotify.mock.calls.map(([text]) => text)).toEqual(said);
-      expect(onSessionExpired).toHaveBeenCalledTimes(ended);
+      expect(expireSession).toHaveBeenCalledTimes(ended);
     },
   );
 

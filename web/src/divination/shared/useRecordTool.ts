@@ -2,10 +2,12 @@
 // its archive, its AI report, saving the cast on screen and opening a saved
 // one, on the record core every tool with reports shares. The tool keeps its
 // form and its cast; this keeps the view and hands the history button, the
-// archive and the result card their props, in the tool's own words.
+// archive and the result card their props, in the tool's own words. The
+// session comes from the frame.
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { printFailureMessage, usePrintShortcut } from '../../base';
+import { useSession } from '../../base/session/session';
 import { REPORT_POLL_INTERVAL_MS } from '../../reports/useReportPolling';
 import { need, useRecordToolCore } from '../../reports/recordTool/useRecordToolCore';
 import type { RecordLine } from '../../reports/recordTool/model';
@@ -53,11 +55,8 @@ export const RECORD_PAGE_SIZE = 20;
 
 export interface UseRecordToolOptions<R extends DivinationRecordBase> {
   commands: RecordToolCommands<R>;
-  hasSession: boolean;
   locale: string;
   onNotify: (text: string) => void;
-  onRequireAuth: () => void;
-  onSessionExpired: () => void;
   toolName: string;
   /** The tool's own wording of its cloud lines; the generic lines by default. */
   texts?: CloudTextKeys;
@@ -79,7 +78,19 @@ export interface UseRecordToolOptions<R extends DivinationRecordBase> {
 
 export interface RecordList<R extends DivinationRecordBase> {
   busyId: number | null;
+  /** The failure line of the tool's record actions (save, open, report). */
   error: string;
+  /** The last load of the archive failed; what it listed stays. */
+  failed: boolean;
+  /** Why, and which load: the first page or a further one. */
+  failure: unknown;
+  failedStep: 'first' | 'more' | null;
+  /** The tool's sentence for a failed load. */
+  failedSentence: string;
+  /** The load that failed, again. */
+  retry: () => Promise<void>;
+  /** What the last deletion could not do, and the records it was for: shown at their rows. */
+  deleteLine: { ids: readonly number[]; text: string } | null;
   hasMore: boolean;
   /** The first page again, or (`append`) the next one. */
   load: (append?: boolean) => Promise<void>;
@@ -101,7 +112,7 @@ export interface ReportGeneration<R extends DivinationRecordBase> {
 
 type PanelProps<R extends DivinationRecordBase> = Pick<
   CloudPanelProps<R>,
-  'hasSession' | 'list' | 'onOpenRecord' | 'onRequireAuth' | 'onSave' | 'record' | 'report' | 'setView' | 'toolName' | 'view'
+  'list' | 'onOpenHistory' | 'onOpenRecord' | 'onSave' | 'record' | 'report' | 'setView' | 'toolName' | 'view'
 >;
 
 export interface RecordTool<R extends DivinationRecordBase> {
@@ -127,7 +138,8 @@ const idAfter = (marker: string, prefix: string): number | null =>
 
 export function useRecordTool<R extends DivinationRecordBase>(options: UseRecordToolOptions<R>): RecordTool<R> {
   const { t } = useTranslation('desktop');
-  const { commands, hasSession, locale, onNotify, onRequireAuth, toolName } = options;
+  const { commands, locale, onNotify, toolName } = options;
+  const { hasSession, requireSignIn } = useSession();
   const texts = textsOf(options);
   const line = (key: string, values: Record<string, unknown> = {}) => t(key, { tool: toolName, ...values });
   const lines: Record<RecordLine, string | null> = {
@@ -145,7 +157,6 @@ export function useRecordTool<R extends DivinationRecordBase>(options: UseRecord
   };
 
   const core = useRecordToolCore<R, Marker>({
-    hasSession,
     locale,
     commands: {
       list: (cursor, at) => commands.listRecords({ lastId: cursor ?? undefined, limit: RECORD_PAGE_SIZE, locale: at }),
@@ -154,7 +165,6 @@ export function useRecordTool<R extends DivinationRecordBase>(options: UseRecord
       remove: async ([id], at) => need(await commands.deleteRecord(id!, at)).skipped,
     },
     onNotify,
-    onSessionExpired: options.onSessionExpired,
     say: (name) => lines[name],
     follow: { firstMs: REPORT_POLL_INTERVAL_MS, intervalMs: REPORT_POLL_INTERVAL_MS, retryMs: REPORT_POLL_INTERVAL_MS },
     isDone: (status) => status === 2,
@@ -172,7 +182,7 @@ export function useRecordTool<R extends DivinationRecordBase>(options: UseRecord
       return null;
     }
     if (!hasSession) {
-      onRequireAuth();
+      requireSignIn();
       return null;
     }
     const saving = options.saveCurrent();
@@ -235,7 +245,7 @@ export function useRecordTool<R extends DivinationRecordBase>(options: UseRecord
   const prepareGeneration = async () => {
     if (busy.running()) return;
     if (!hasSession) {
-      onRequireAuth();
+      requireSignIn();
       return;
     }
     await core.order('prepare', {
@@ -253,10 +263,16 @@ export function useRecordTool<R extends DivinationRecordBase>(options: UseRecord
   const recordList: RecordList<R> = {
     busyId: idAfter(marker, 'delete-'),
     error: core.error,
+    failed: list.failed,
+    failure: list.failure,
+    failedStep: list.failedStep,
+    failedSentence: core.listSentence,
+    retry: list.retry,
+    deleteLine: core.deleteLine,
     hasMore: list.hasMore,
     load: async (append = false) => {
       if (!hasSession) {
-        onRequireAuth();
+        requireSignIn();
         return;
       }
       core.setError('');
@@ -281,6 +297,7 @@ export function useRecordTool<R extends DivinationRecordBase>(options: UseRecord
     printReport,
   };
   const record = core.open;
+  const openArchive = () => openHistory(hasSession, requireSignIn, setView, recordList.load);
 
   return {
     record,
@@ -293,18 +310,16 @@ export function useRecordTool<R extends DivinationRecordBase>(options: UseRecord
     save,
     openRecord,
     historyEntry: {
-      hasSession,
       loaded: list.loaded,
       loading: recordList.loading,
-      onClick: () => openHistory(hasSession, onRequireAuth, setView, recordList.load),
+      onClick: openArchive,
       toolName,
       total: Math.max(recordList.total, list.items.length),
     },
     panel: {
-      hasSession,
       list: recordList,
+      onOpenHistory: openArchive,
       onOpenRecord: (target) => void openRecord(target),
-      onRequireAuth,
       onSave: () => void save(),
       record,
       report,

@@ -5,6 +5,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { DEFAULT_DESKTOP_PREFERENCES, setCommandAdapter } from '../../base/commands';
 import { deferred, installFakeHost, type CommandCall, type CommandHandler } from '../../base/commands/testing';
 import { initI18n, type I18nStore } from '../../base/i18n';
+import { TestSession } from '../../base/session/testing';
 import { DivinationWorkspace } from './DivinationWorkspace';
 
 let store: I18nStore;
@@ -38,7 +39,9 @@ function show() {
   const onNotify = vi.fn();
   const view = render(
     <I18nextProvider i18n={store}>
-      <DivinationWorkspace hasSession={false} onNotify={onNotify} onRequireAuth={vi.fn()} onSessionExpired={vi.fn()} />
+      <TestSession>
+        <DivinationWorkspace onNotify={onNotify} />
+      </TestSession>
     </I18nextProvider>,
   );
   return { onNotify, view };

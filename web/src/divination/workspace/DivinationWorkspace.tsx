@@ -62,13 +62,7 @@ export function DivinationWorkspace(props: WorkspaceProps) {
         data-tool={active.id}
         style={{ '--tool-accent': active.accent } as CSSProperties}
       >
-        <Tool
-          key={active.id}
-          hasSession={props.hasSession}
-          onNotify={props.onNotify}
-          onRequireAuth={props.onRequireAuth}
-          onSessionExpired={props.onSessionExpired}
-        />
+        <Tool key={active.id} onNotify={props.onNotify} />
       </div>
     </div>
   );

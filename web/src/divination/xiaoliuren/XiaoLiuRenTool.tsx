@@ -2,7 +2,7 @@
 // moment, show the palace grid, the three steps and the reading of the chosen
 // step, and keep the cast in the cloud archive with its AI report. All state
 // lives in this component and ends when it unmounts.
-import { useMemo, useState } from 'react';
+import { useMemo, useState, type CSSProperties } from 'react';
 import { useTranslation } from 'react-i18next';
 import { SafeRichText, type WorkspaceProps } from '../../base';
 import {
@@ -40,6 +40,7 @@ import {
   type XiaoLiuRenRecordData,
   type XiaoLiuRenSaveInput,
 } from '../shared';
+import { elementStyle } from '../../base/styles/elementColours';
 import './xiaoliuren.css';
 
 export type XiaoLiuRenMethod = 'time' | 'heart';
@@ -102,7 +103,7 @@ function lunarLine(date: Date, hourUnit: string): string | null {
   return [lunar.yearGanZhi, lunar.monthInChinese, lunar.dayInChinese, `${lunar.timeZhi}${hourUnit}`].join(' · ');
 }
 
-export function XiaoLiuRenTool({ hasSession, onNotify, onRequireAuth, onSessionExpired }: WorkspaceProps) {
+export function XiaoLiuRenTool({ onNotify }: WorkspaceProps) {
   const { t, i18n } = useTranslation(['desktop', 'xiaoliuren']);
   const language = i18n.language;
   const toolName = t('workshop.tool.xiaoliuren.title');
@@ -125,11 +126,8 @@ export function XiaoLiuRenTool({ hasSession, onNotify, onRequireAuth, onSessionE
       getReport: getXiaoLiuRenRecord,
       listRecords: listXiaoLiuRenRecords,
     },
-    hasSession,
     locale: language,
     onNotify,
-    onRequireAuth,
-    onSessionExpired,
     toolName,
     readyToSave: () => cast !== null && category !== '',
     saveCurrent: () => {
@@ -280,6 +278,7 @@ export function XiaoLiuRenTool({ hasSession, onNotify, onRequireAuth, onSessionE
                   key={palace.result}
                   className="xiaoliu-palace"
                   data-element={palace.element}
+                  style={elementStyle(palace.element) as CSSProperties}
                   data-state={palace.result}
                   data-result={palace.result === final ? 'final' : undefined}
                 >

@@ -6,6 +6,7 @@ import type { BiometricRecordData } from '../../base/commands';
 import { callsNamed, installFakeHost, type CommandCall, type CommandHandler } from '../../base/commands/testing';
 import { answerConfirms, stopAnsweringConfirms } from '../../base/dialogs/testing';
 import { initI18n, type I18nStore } from '../../base/i18n';
+import { TestSession } from '../../base/session/testing';
 import { toBaziChartRecord, type ChartRecord } from '../../base/records/chartRecord';
 import { EMPTY_FILTERS, filterRecords } from '../frame/model';
 import { applyProgress, BiometricView, biometricSearchText, buildUploadInput, linkableProfiles } from './BiometricView';
@@ -122,14 +123,12 @@ describe('the palm and face tool', () => {
     });
   }
 
-  async function show(over: Partial<Parameters<typeof BiometricView>[0]> = {}) {
+  async function show({ hasSession = true, ...over }: Partial<Parameters<typeof BiometricView>[0]> & { hasSession?: boolean } = {}) {
+    const session = { hasSession, requireSignIn: vi.fn(), expireSession: vi.fn() };
     const props = {
       module: 'palmistry' as BiometricModule,
-      hasSession: true,
       onBack: vi.fn(),
       onNotify: vi.fn(),
-      onRequireAuth: vi.fn(),
-      onSessionExpired: vi.fn(),
       records: [profile('a', 42, 'Ann')],
       recordSource: 'server' as const,
       selectedRecord: null,
@@ -137,12 +136,14 @@ describe('the palm and face tool', () => {
     };
     const view = render(
       <I18nextProvider i18n={store}>
-        <BiometricView {...props} />
+        <TestSession {...session}>
+          <BiometricView {...props} />
+        </TestSession>
       </I18nextProvider>,
     );
     await settle();
     const q = <E extends Element = HTMLElement>(css: string) => view.container.querySelector<E & Element>(css);
-    return { props, container: view.container, q };
+    return { props, session, container: view.container, q };
   }
 
   async function uploadPhoto(q: (css: string) => HTMLElement | null) {
@@ -153,10 +154,10 @@ describe('the palm and face tool', () => {
   }
 
   it('shows the sign-in panel signed out and calls nothing', async () => {
-    const { q, props } = await show({ hasSession: false });
+    const { q, session } = await show({ hasSession: false });
     expect(q('.lingji-signin-panel')?.textContent).toContain(t('biometric:auth.needLogin'));
     fireEvent.click(q('.lingji-signin-panel button')!);
-    expect(props.onRequireAuth).toHaveBeenCalled();
+    expect(session.requireSignIn).toHaveBeenCalled();
     expect(calls).toEqual([]);
   });
 
@@ -211,8 +212,10 @@ describe('the palm and face tool', () => {
       throw failure;
     };
     await uploadPhoto(q);
-    const error = q('.lingji-error')?.textContent ?? '';
+    // Said under the pick button that started it, announced; the foot of the form says nothing.
+    const error = q('.biometric-photo-card .biometric-picker + [role=alert]')?.textContent ?? '';
     expect(error).toContain(shown());
+    expect(q('.lingji-compose > .lingji-error')).toBeNull();
     expect(error).not.toMatch(/[\u4e00-\u9fff]|_/u);
     expect(q('.biometric-badge')?.textContent).toBe('#11');
     expect(q<HTMLImageElement>('.biometric-photo-card .biometric-photo')?.getAttribute('src')).toBe(PNG);
@@ -292,12 +295,12 @@ describe('the palm and face tool', () => {
     handlers.get_biometric_progress = () => {
       throw 'AUTH_EXPIRED';
     };
-    const { q, props } = await show();
+    const { q, session } = await show();
     await uploadPhoto(q);
     fireEvent.click(q('.biometric-generate')!);
     await settle();
     await settle(1200);
-    expect(props.onSessionExpired).toHaveBeenCalledTimes(1);
+    expect(session.expireSession).toHaveBeenCalledTimes(1);
     await settle(20000);
     expect(callsNamed(calls, 'get_biometric_progress')).toHaveLength(1);
   });

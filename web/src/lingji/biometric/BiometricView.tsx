@@ -19,6 +19,7 @@ import {
   type BiometricUploadInput,
 } from '../../base/commands';
 import { DESKTOP_HOST_REQUIRED } from '../../base/commands/errors';
+import { ActionFailure } from '../../base/failures/ActionFailure';
 import { LineIcon } from '../../base/icons/LineIcon';
 import { withTextSymbols } from '../../base/icons/textSymbols';
 import type { ChartRecord } from '../../base/records/chartRecord';
@@ -27,6 +28,7 @@ import { RecordToolFrame } from '../frame/RecordToolFrame';
 import { toolStatusLabel } from '../frame/model';
 import { useRecordTool, type RecordToolCommands } from '../frame/useRecordTool';
 import { pickerOptions, recordListState, useProfileChoice } from '../people';
+import { useSession } from '../../base/session/session';
 import type { RecordToolViewProps } from '../viewProps';
 import { ConsentDialog, GuideDialog } from './dialogs';
 import {
@@ -98,6 +100,7 @@ function pillarsText(profile: ChartRecord): string {
 }
 
 export function BiometricView(props: BiometricViewProps) {
+  const { hasSession, requireSignIn } = useSession();
   const { module } = props;
   const { t } = useTranslation(['desktop', 'biometric', 'common']);
   const [photos, setPhotos] = useState<ReadonlyMap<number, string>>(new Map());
@@ -108,7 +111,7 @@ export function BiometricView(props: BiometricViewProps) {
 
   const profiles = useMemo(() => linkableProfiles(props.records, props.recordSource), [props.records, props.recordSource]);
   // No profile until the user links one; a link outlives redraws of the record list.
-  const [choice, setChoice] = useProfileChoice(recordListState(props), profiles, null);
+  const [choice, setChoice] = useProfileChoice(recordListState(hasSession, props), profiles, null);
   const profile = choice.record;
   const linked = profile?.id ?? '';
   const options = pickerOptions(profiles, [profile]);
@@ -155,10 +158,7 @@ export function BiometricView(props: BiometricViewProps) {
   const searchText = useCallback((r: BiometricRecordData) => `${biometricSearchText(r, module)} ${t(`biometric:${module}.title`)}`, [module, t]);
   const tool = useRecordTool<BiometricRecordData, null>({
     tool: module,
-    hasSession: props.hasSession,
     onNotify: props.onNotify,
-    onRequireAuth: props.onRequireAuth,
-    onSessionExpired: props.onSessionExpired,
     commands,
     build: () => ({ error: 'upload' }),
     dedupeKey: () => '',
@@ -232,8 +232,8 @@ export function BiometricView(props: BiometricViewProps) {
 
   const uploadedPhoto = tool.uploaded === null ? undefined : photos.get(tool.uploaded.id);
   const pick = () => {
-    if (!props.hasSession) {
-      props.onRequireAuth();
+    if (!hasSession) {
+      requireSignIn();
       return;
     }
     setConsentOpen(true);
@@ -285,6 +285,7 @@ export function BiometricView(props: BiometricViewProps) {
           </button>
           <small>{PHOTO_RULES_TEXT}</small>
         </div>
+        <ActionFailure className="lingji-error biometric-upload-error" text={tool.uploadError} />
       </section>
       <section className="lingji-card-section">
         <header>
@@ -430,9 +431,7 @@ export function BiometricView(props: BiometricViewProps) {
   return (
     <RecordToolFrame
       state={tool}
-      hasSession={props.hasSession}
       onBack={props.onBack}
-      onRequireAuth={props.onRequireAuth}
       onNotify={props.onNotify}
       glyph={glyph}
       description={t(`biometric:${module}.intro`)}

@@ -3,6 +3,7 @@ import { cleanup, fireEvent, render, screen, within } from '@testing-library/rea
 import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { initI18n, type I18nStore } from '../../base/i18n';
+import { TestSession } from '../../base/session/testing';
 import { toBaziChartRecord, type ChartRecord } from '../../base/records/chartRecord';
 import { BoneWeightTool, type BoneWeightToolProps } from './BoneWeightTool';
 import { BONE_WEIGHT_VERSES } from './verses';
@@ -23,20 +24,18 @@ function record(id: string, name: string, over: Partial<ChartRecord> = {}): Char
   };
 }
 
-function show(props: Partial<BoneWeightToolProps> = {}) {
+function show({ hasSession = false, ...props }: Partial<BoneWeightToolProps> & { hasSession?: boolean } = {}) {
   const onBack = vi.fn();
-  const all: BoneWeightToolProps = { hasSession: false, onBack, records: [], recordSource: 'empty', selectedRecord: null, ...props };
-  const view = render(
+  const all: BoneWeightToolProps = { onBack, records: [], recordSource: 'empty', selectedRecord: null, ...props };
+  const draw = (next: Partial<BoneWeightToolProps> = {}) => (
     <I18nextProvider i18n={store}>
-      <BoneWeightTool {...all} />
-    </I18nextProvider>,
-  );
-  const rerender = (next: Partial<BoneWeightToolProps>) =>
-    view.rerender(
-      <I18nextProvider i18n={store}>
+      <TestSession hasSession={hasSession}>
         <BoneWeightTool {...all} {...next} />
-      </I18nextProvider>,
-    );
+      </TestSession>
+    </I18nextProvider>
+  );
+  const view = render(draw());
+  const rerender = (next: Partial<BoneWeightToolProps>) => view.rerender(draw(next));
   return { onBack, rerender, container: view.container };
 }
 

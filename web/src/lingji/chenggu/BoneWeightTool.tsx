@@ -4,6 +4,7 @@
 import { useId, useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { DateField, LineIcon, type ChartRecord, type RecordSource } from '../../base';
+import { useSession } from '../../base/session/session';
 import {
   BONE_WEIGHT_MAX_YEAR,
   BONE_WEIGHT_MIN_YEAR,
@@ -18,7 +19,6 @@ import { BoneWeightResultView } from './BoneWeightResultView';
 import './chenggu.css';
 
 export interface BoneWeightToolProps {
-  hasSession: boolean;
   onBack: () => void;
   records: ChartRecord[];
   recordSource: RecordSource;
@@ -36,13 +36,14 @@ function weighRecord(record: ChartRecord): BoneWeightResult | null {
   }
 }
 
-export function BoneWeightTool({ hasSession, onBack, records, recordSource, selectedRecord }: BoneWeightToolProps) {
+export function BoneWeightTool({ onBack, records, recordSource, selectedRecord }: BoneWeightToolProps) {
   const { t } = useTranslation(['desktop', 'chenggu']);
+  const { hasSession } = useSession();
 
   // Every listed record may be weighed. Until the user chooses, the tool weighs the selected
   // record, else the first; a choice outlives redraws of the record list.
   const fallback = selectedRecord ?? records[0] ?? null;
-  const [choice, setChoice] = useProfileChoice(recordListState({ hasSession, records, recordSource }), records, fallback);
+  const [choice, setChoice] = useProfileChoice(recordListState(hasSession, { records, recordSource }), records, fallback);
   const current = choice.record ?? fallback;
   const options = pickerOptions(records, [current]);
   const profileMode = hasSession && current !== null;

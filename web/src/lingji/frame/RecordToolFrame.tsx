@@ -5,9 +5,12 @@
 import { memo, useMemo, useRef, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { DateField } from '../../base/dates/DateField';
+import { ActionFailure } from '../../base/failures/ActionFailure';
+import { ListFailure } from '../../base/failures/ListFailure';
 import { LineIcon } from '../../base/icons/LineIcon';
 import { ItemRuns } from '../../base/lists/ItemRuns';
 import { printFailureMessage, usePrintShortcut } from '../../base/print/printView';
+import { useSession } from '../../base/session/session';
 import {
   recordStage,
   statusFilters,
@@ -23,9 +26,7 @@ import './lingjiFrame.css';
 
 export interface RecordToolFrameProps<R extends LingjiRecord> {
   state: RecordTool<R>;
-  hasSession: boolean;
   onBack: () => void;
-  onRequireAuth: () => void;
   onNotify: (text: string) => void;
   /** The tool's mark: a character, or an icon. */
   glyph: ReactNode;
@@ -73,7 +74,8 @@ export function StatusBadge({ status, text, tool }: { status: number; text: (lab
 }
 
 export function RecordToolFrame<R extends LingjiRecord>(props: RecordToolFrameProps<R>) {
-  const { state, hasSession } = props;
+  const { state } = props;
+  const { hasSession, requireSignIn } = useSession();
   const { keys } = state;
   const { t } = useTranslation('desktop');
   const open = state.openRecord;
@@ -112,7 +114,7 @@ export function RecordToolFrame<R extends LingjiRecord>(props: RecordToolFramePr
           </span>
           <h2>{t(keys.signInTitle)}</h2>
           <p>{t(keys.signInDescription)}</p>
-          <button type="button" className="primary" onClick={props.onRequireAuth}>
+          <button type="button" className="primary" onClick={requireSignIn}>
             {t('lingji.signIn')}
           </button>
         </div>
@@ -195,8 +197,11 @@ export function RecordToolFrame<R extends LingjiRecord>(props: RecordToolFramePr
               </button>
             </div>
           )}
+          <ActionFailure className="lingji-error lingji-delete-error" text={state.deleteError} />
+          {state.listFailed && state.records.length > 0 && state.listFailedStep === 'first' ? <HistoryFailure state={state} /> : null}
           <HistoryList {...props} statusText={statusText} />
-          {state.hasMore && (
+          {state.listFailed && state.records.length > 0 && state.listFailedStep === 'more' ? <HistoryFailure state={state} /> : null}
+          {state.hasMore && !(state.listFailed && state.listFailedStep === 'more') && (
             <button type="button" className="lingji-load-more" disabled={busy !== ''} onClick={state.loadMore}>
               {busy === 'load-more' ? t(keys.loadingMore) : t(keys.loadMore)}
             </button>
@@ -207,11 +212,7 @@ export function RecordToolFrame<R extends LingjiRecord>(props: RecordToolFramePr
             <div className="lingji-compose">
               {props.compose}
               {props.composeNotice}
-              {state.error !== '' && (
-                <p className="lingji-error" role="alert">
-                  {state.error}
-                </p>
-              )}
+              <ActionFailure className="lingji-error" text={state.error} />
               <div className="lingji-compose-actions">
                 {props.composeActions ?? (
                   <>
@@ -260,11 +261,7 @@ export function RecordToolFrame<R extends LingjiRecord>(props: RecordToolFramePr
                   </div>
                 </header>
                 <AnalysisBody {...props} record={open} />
-                {state.error !== '' && (
-                  <p className="lingji-error" role="alert">
-                    {state.error}
-                  </p>
-                )}
+                <ActionFailure className="lingji-error" text={state.error} />
               </section>
             </div>
           )}
@@ -293,17 +290,7 @@ function HistoryList<R extends LingjiRecord>(props: RecordToolFrameProps<R> & { 
     return <p className="lingji-history-empty">{t(keys.loadingHistory)}</p>;
   }
   // A list that failed to load says so where it stands, with a retry; it never reads as empty.
-  if (state.listFailed && state.records.length === 0) {
-    return (
-      <div className="lingji-history-empty" data-state="failed">
-        <LineIcon name="history" size={22} />
-        <p>{t(keys.historyLoadFailed)}</p>
-        <button type="button" onClick={state.retryList}>
-          {t(keys.retry)}
-        </button>
-      </div>
-    );
-  }
+  if (state.listFailed && state.records.length === 0) return <HistoryFailure state={state} />;
   if (state.visible.length === 0) {
     return (
       <div className="lingji-history-empty">
@@ -375,6 +362,22 @@ const HistoryRow = memo(function HistoryRow<R extends LingjiRecord>({ record, to
     </li>
   );
 }) as <R extends LingjiRecord>(props: HistoryRowProps<R>) => ReactNode;
+
+/** The history's failed load, in the list's place or (with records kept) where the failed page would be. */
+function HistoryFailure<R extends LingjiRecord>({ state }: { state: RecordTool<R> }) {
+  const { t } = useTranslation('desktop');
+  return (
+    <ListFailure
+      className="lingji-history-failure"
+      failure={state.listFailure}
+      sentence={t(state.keys.historyLoadFailed)}
+      kept={state.records.length > 0}
+      retrying={state.busy === 'history' || state.busy === 'load-more'}
+      retryLabel={t(state.keys.retry)}
+      onRetry={state.retryList}
+    />
+  );
+}
 
 function AnalysisBody<R extends LingjiRecord>(props: RecordToolFrameProps<R> & { record: R }) {
   const { state, record } = props;

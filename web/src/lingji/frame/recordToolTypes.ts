@@ -19,12 +19,10 @@ export interface RecordToolCommands<R, I> {
 
 export type BuiltInput<I> = { input: I } | { error: string };
 
+/** The session (and asking for a sign-in without one) comes from the frame. */
 export interface RecordToolOptions<R extends LingjiRecord, I> {
   tool: LingjiTool;
-  hasSession: boolean;
   onNotify: (text: string) => void;
-  onRequireAuth: () => void;
-  onSessionExpired: () => void;
   commands: RecordToolCommands<R, I>;
   /** The compose pane's input, or the code of the first rule it breaks. */
   build: () => BuiltInput<I>;
@@ -74,8 +72,15 @@ export interface RecordTool<R extends LingjiRecord> {
   hasMore: boolean;
   /** The last load of the list failed; what it listed stays. */
   listFailed: boolean;
+  /** Why it failed, and which load: the first page, or a further one. */
+  listFailure: unknown;
+  listFailedStep: 'first' | 'more' | null;
   /** The load of the list that failed, again. */
   retryList: () => void;
+  /** The failure of the last deletion (or the records it kept), shown at the delete button. */
+  deleteError: string;
+  /** The failure of a photo tool's upload, shown at its pick button. */
+  uploadError: string;
   busy: BusyMarker | '';
   openRecord: R | null;
   error: string;

@@ -1,9 +1,8 @@
 // @vitest-environment jsdom
 import { act, cleanup, renderHook } from '@testing-library/react';
-import type { ReactNode } from 'react';
-import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { initI18n, type I18nStore } from '../../base/i18n';
+import { sessionWrapper } from '../../base/session/testing';
 import { useRecordTool, type RecordToolCommands, type RecordToolOptions } from './useRecordTool';
 import type { LingjiRecord } from './model';
 
@@ -21,8 +20,6 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-const wrapper = ({ children }: { children: ReactNode }) => <I18nextProvider i18n={store}>{children}</I18nextProvider>;
-
 function page(items: Rec[], hasMore = false, lastId: number | null = null) {
   return { items, hasMore, lastId, limit: 30, total: items.length };
 }
@@ -39,10 +36,7 @@ function setup(over: Partial<RecordToolOptions<Rec, { name: string }>> = {}, com
   };
   const options = {
     tool: 'hehun' as const,
-    hasSession: true,
     onNotify: vi.fn(),
-    onRequireAuth: vi.fn(),
-    onSessionExpired: vi.fn(),
     commands: cmds,
     build: () => ({ input }),
     dedupeKey: (i: { name: string }) => JSON.stringify(i),
@@ -51,8 +45,10 @@ function setup(over: Partial<RecordToolOptions<Rec, { name: string }>> = {}, com
     confirm: vi.fn(async () => true),
     ...over,
   };
+  const expireSession = vi.fn();
+  const wrapper = sessionWrapper({ i18n: store, hasSession: true, expireSession });
   const hook = renderHook(() => useRecordTool<Rec, { name: string }>(options), { wrapper });
-  return { hook, cmds, options, input };
+  return { hook, cmds, options, expireSession, input };
 }
 
 /** Lets the pending promises settle without moving the clock. */
@@ -153,7 +149,7 @@ describe('generating and polling', () => {
       .fn()
       .mockRejectedValueOnce(new Error('HEHUN_REPORT_NETWORK_ERROR'))
       .mockRejectedValueOnce(new Error('AUTH_EXPIRED'));
-    const { hook, options } = setup({}, { get });
+    const { hook, expireSession } = setup({}, { get });
     await settle();
     await act(async () => hook.result.current.open({ id: 4, status: 1, createdAt: 'x', name: 'B' }));
     await act(async () => vi.advanceTimersByTimeAsync(1200));
@@ -162,7 +158,7 @@ describe('generating and polling', () => {
     expect(get).toHaveBeenCalledTimes(1);
     await act(async () => vi.advanceTimersByTimeAsync(1));
     expect(get).toHaveBeenCalledTimes(2);
-    expect(options.onSessionExpired).toHaveBeenCalledTimes(1);
+    expect(expireSession).toHaveBeenCalledTimes(1);
     expect(hook.result.current.error).toBe('');
     await act(async () => vi.advanceTimersByTimeAsync(30000));
     expect(get).toHaveBeenCalledTimes(2);
@@ -192,9 +188,9 @@ describe('history and deletion', () => {
     await settle();
     await act(async () => hook.result.current.loadMore());
     await settle();
-    expect(hook.result.current.error).toBe(
-      `${store.t('lingji.compatibility.historyLoadFailed')} (no connection to the server; check the network)`,
-    );
+    expect(hook.result.current.listFailed).toBe(true);
+    expect(hook.result.current.listFailedStep).toBe('more');
+    expect(hook.result.current.error).toBe('');
     await act(async () => hook.result.current.loadMore());
     await settle();
     expect(list.mock.calls.map((c) => c[0].lastId)).toEqual([null, 8, 8]);

@@ -8,6 +8,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { failureText } from '../../base/commands/errors';
 import { normalizeUiLocale } from '../../base/i18n/languages';
+import { useSession } from '../../base/session/session';
 import type { RecordLine } from '../../reports/recordTool/model';
 import { need, useRecordToolCore } from '../../reports/recordTool/useRecordToolCore';
 import { LINGJI_POLL_FIRST_MS, LINGJI_POLL_INTERVAL_MS, LINGJI_POLL_RETRY_MS } from '../../reports/useReportPolling';
@@ -33,7 +34,10 @@ import type { BusyMarker, RecordTool, RecordToolOptions } from './recordToolType
 export type * from './recordToolTypes';
 
 export function useRecordTool<R extends LingjiRecord, I>(options: RecordToolOptions<R, I>): RecordTool<R> {
-  const { tool, hasSession } = options;
+  const { tool } = options;
+  const { hasSession, requireSignIn } = useSession();
+  const session = useRef({ hasSession, requireSignIn });
+  session.current = { hasSession, requireSignIn };
   const { t, i18n } = useTranslation('desktop');
   const locale = normalizeUiLocale(i18n.language);
   const keys = useMemo(() => frameKeys(tool), [tool]);
@@ -61,7 +65,6 @@ export function useRecordTool<R extends LingjiRecord, I>(options: RecordToolOpti
   };
 
   const core = useRecordToolCore<R, BusyMarker>({
-    hasSession,
     locale,
     commands: {
       list: (cursor, at) => latest.current.commands.list({ lastId: cursor, locale: at, filters: filtersRef.current }),
@@ -73,7 +76,6 @@ export function useRecordTool<R extends LingjiRecord, I>(options: RecordToolOpti
       },
     },
     onNotify: options.onNotify,
-    onSessionExpired: options.onSessionExpired,
     say: (name) => lines[name],
     follow: {
       firstMs: LINGJI_POLL_FIRST_MS,
@@ -91,6 +93,7 @@ export function useRecordTool<R extends LingjiRecord, I>(options: RecordToolOpti
     confirm: options.confirm ?? systemConfirm,
   });
   const { list, busy, setOpen, setError, showFailure, setProgress } = core;
+  const [uploadError, setUploadError] = useState('');
 
   const [uploaded, setUploadedState] = useState<R | null>(null);
   const uploadedRef = useRef<R | null>(null);
@@ -107,6 +110,7 @@ export function useRecordTool<R extends LingjiRecord, I>(options: RecordToolOpti
   // from its upload pane, and signing out forgets what was open and saved.
   useEffect(() => {
     setSelection(new Set());
+    setUploadError('');
     if (photo) {
       setOpen(null);
       setUploaded(null);
@@ -143,8 +147,8 @@ export function useRecordTool<R extends LingjiRecord, I>(options: RecordToolOpti
 
   /** Runs an action that needs a session; without one it asks to sign in. */
   const signedIn = (action: () => void) => () => {
-    if (latest.current.hasSession) action();
-    else latest.current.onRequireAuth();
+    if (session.current.hasSession) action();
+    else session.current.requireSignIn();
   };
 
   const save = signedIn(() => {
@@ -169,13 +173,14 @@ export function useRecordTool<R extends LingjiRecord, I>(options: RecordToolOpti
       void busy.run(
         async () => {
           setError('');
+          setUploadError('');
           const record = await send(locale);
           if (record === null || !live()) return;
           setUploaded(record);
           core.put(record);
         },
         (failure) => {
-          if (live()) showFailure(failure, t(keys.uploadFailed));
+          if (live()) setUploadError(core.failureText(failure, t(keys.uploadFailed)));
         },
         'upload',
       );
@@ -263,6 +268,7 @@ export function useRecordTool<R extends LingjiRecord, I>(options: RecordToolOpti
     setProgress(0);
     saveMemory.current = null;
     setError('');
+    setUploadError('');
     setFormError('');
   };
   const runAside = (marker: BusyMarker, work: () => Promise<void>) => {
@@ -289,7 +295,11 @@ export function useRecordTool<R extends LingjiRecord, I>(options: RecordToolOpti
     loaded: list.loaded,
     hasMore: list.hasMore,
     listFailed: list.failed,
+    listFailure: list.failure,
+    listFailedStep: list.failedStep,
     retryList: () => void list.retry(),
+    deleteError: core.deleteLine?.text ?? '',
+    uploadError,
     busy: busy.marker !== '' ? busy.marker : listBusy,
     openRecord: core.open,
     error: core.error,
@@ -309,7 +319,10 @@ export function useRecordTool<R extends LingjiRecord, I>(options: RecordToolOpti
     reload: () => void list.reload(),
     upload,
     uploaded,
-    clearUploaded: () => setUploaded(null),
+    clearUploaded: () => {
+      setUploaded(null);
+      setUploadError('');
+    },
     progress: core.progress,
     update,
     runAside,

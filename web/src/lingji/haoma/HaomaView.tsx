@@ -20,6 +20,7 @@ import { PillarStrip, SourceRequired } from '../frame/parts';
 import { useRecordTool, type RecordToolCommands } from '../frame/useRecordTool';
 import { HAOMA_MAX_NUMBERS, PHONE_MAX_LENGTH, trimWhiteSpace } from '../readingRules';
 import { offeredSelection, pickerOptions, recordListState, useProfileChoice } from '../people';
+import { useSession } from '../../base/session/session';
 import type { RecordToolViewProps } from '../viewProps';
 import { HaomaAnalysisView } from './HaomaAnalysisView';
 import {
@@ -42,6 +43,7 @@ const COMMANDS: RecordToolCommands<HaomaRecordData, HaomaSaveInput> = {
 };
 
 export function HaomaView(props: RecordToolViewProps) {
+  const { hasSession } = useSession();
   const { t } = useTranslation(['desktop', 'haoma']);
   const candidates = useMemo(
     () =>
@@ -52,7 +54,7 @@ export function HaomaView(props: RecordToolViewProps) {
   );
   // The default profile until the user chooses; a choice outlives redraws of the record list.
   const defaultProfile = offeredSelection(candidates, props.selectedRecord);
-  const [choice, setChoice] = useProfileChoice(recordListState(props), candidates, defaultProfile);
+  const [choice, setChoice] = useProfileChoice(recordListState(hasSession, props), candidates, defaultProfile);
   const [chips, setChips] = useState<string[]>([]);
   const [typed, setTyped] = useState('');
   const profile = choice.record;
@@ -61,10 +63,7 @@ export function HaomaView(props: RecordToolViewProps) {
 
   const tool = useRecordTool<HaomaRecordData, HaomaSaveInput>({
     tool: 'haoma',
-    hasSession: props.hasSession,
     onNotify: props.onNotify,
-    onRequireAuth: props.onRequireAuth,
-    onSessionExpired: props.onSessionExpired,
     commands: COMMANDS,
     build: () => buildHaomaSaveInput(chips, person),
     dedupeKey: haomaSaveSignature,
@@ -219,12 +218,10 @@ export function HaomaView(props: RecordToolViewProps) {
   return (
     <RecordToolFrame
       state={tool}
-      hasSession={props.hasSession}
       onBack={props.onBack}
-      onRequireAuth={props.onRequireAuth}
       onNotify={props.onNotify}
       glyph="号"
-      description={props.hasSession ? t('lingji.number.description') : t('haoma:description')}
+      description={hasSession ? t('lingji.number.description') : t('haoma:description')}
       row={(r) => (
         <>
           <strong>{r.phoneNumbers.length > 0 ? r.phoneNumbers.join(' · ') : t('haoma:unknownNumber')}</strong>

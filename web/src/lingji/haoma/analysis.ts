@@ -1,6 +1,7 @@
 // The structured result of a lucky-number report, read defensively: a missing
 // or malformed part is left out and never stops the rest. Also the radar
 // chart's geometry, so that it can be checked without a document.
+import { ELEMENT_COLOURS } from '../../base/styles/elementColours';
 
 export const HAOMA_DIMENSIONS = [
   { key: 'shuli', summary: ['summary'] },
@@ -20,13 +21,12 @@ export type HaomaElement = (typeof HAOMA_ELEMENTS)[number];
 export const HAOMA_FORTUNES = ['career', 'wealth', 'love', 'health', 'relationship'] as const;
 export type HaomaFortune = (typeof HAOMA_FORTUNES)[number];
 
-export const HAOMA_ELEMENT_COLORS: Readonly<Record<HaomaElement, string>> = {
-  wood: '#668264',
-  fire: '#b64b3d',
-  earth: '#b8873d',
-  metal: '#8b8f91',
-  water: '#4f7185',
-};
+const ELEMENT_CHARACTER: Readonly<Record<HaomaElement, string>> = { wood: '木', fire: '火', earth: '土', metal: '金', water: '水' };
+
+/** The bars of the element distribution, in the shared bright hues (decoration, no text). */
+export const HAOMA_ELEMENT_COLORS: Readonly<Record<HaomaElement, string>> = Object.fromEntries(
+  HAOMA_ELEMENTS.map((element) => [element, ELEMENT_COLOURS[ELEMENT_CHARACTER[element]]!]),
+) as Record<HaomaElement, string>;
 
 export const HAOMA_ACCENT = '#9e3b24';
 

@@ -27,6 +27,7 @@ import {
   recordListState,
   useProfileChoice,
 } from '../people';
+import { useSession } from '../../base/session/session';
 import type { RecordToolViewProps } from '../viewProps';
 import { buildHehunInput, hehunDedupeKey, hehunPlaceholder, hehunSearchText, pillarPairs, scoreText } from './pair';
 
@@ -39,6 +40,7 @@ const COMMANDS: RecordToolCommands<HehunRecordData, HehunSaveInput> = {
 };
 
 export function CompatibilityView(props: RecordToolViewProps) {
+  const { hasSession } = useSession();
   const { t } = useTranslation(['desktop', 'hehun']);
   const offered = useMemo(
     () => offeredProfiles(props.records, props.recordSource, (r) => buildHehunPerson(r) !== null),
@@ -46,7 +48,7 @@ export function CompatibilityView(props: RecordToolViewProps) {
   );
   // A redraw of the record list never drops what the user chose (see reconcileChoice);
   // the first side, until the user chooses, follows the default.
-  const list = recordListState(props);
+  const list = recordListState(hasSession, props);
   const fallback = defaultProfile(offered, props.selectedRecord);
   const [first, setFirst] = useProfileChoice(list, offered, fallback);
   const [second, setSecond] = useProfileChoice(list, offered, null);
@@ -56,10 +58,7 @@ export function CompatibilityView(props: RecordToolViewProps) {
 
   const tool = useRecordTool<HehunRecordData, HehunSaveInput>({
     tool: 'hehun',
-    hasSession: props.hasSession,
     onNotify: props.onNotify,
-    onRequireAuth: props.onRequireAuth,
-    onSessionExpired: props.onSessionExpired,
     commands: COMMANDS,
     build: () => built,
     dedupeKey: hehunDedupeKey,
@@ -163,9 +162,7 @@ export function CompatibilityView(props: RecordToolViewProps) {
   return (
     <RecordToolFrame
       state={tool}
-      hasSession={props.hasSession}
       onBack={props.onBack}
-      onRequireAuth={props.onRequireAuth}
       onNotify={props.onNotify}
       glyph="合"
       description={t('lingji.compatibility.description')}

@@ -19,6 +19,7 @@ import { timeText } from '../frame/model';
 import { EmptyPerson, PersonCard, PillarStrip, SourceRequired } from '../frame/parts';
 import { useRecordTool, type RecordToolCommands } from '../frame/useRecordTool';
 import { buildHehuoPerson, defaultProfile, offeredProfiles, pickerOptions, profileOption, recordListState } from '../people';
+import { useSession } from '../../base/session/session';
 import type { RecordToolViewProps } from '../viewProps';
 import {
   addSlot,
@@ -50,6 +51,7 @@ function roundedScore(score: number | null | undefined): string | null {
 }
 
 export function PartnershipView(props: RecordToolViewProps) {
+  const { hasSession } = useSession();
   const { t } = useTranslation(['desktop', 'hehuo', 'common']);
   const offered = useMemo(
     () => offeredProfiles(props.records, props.recordSource, (r) => buildHehuoPerson(r) !== null),
@@ -59,7 +61,7 @@ export function PartnershipView(props: RecordToolViewProps) {
   const [slots, setSlots] = useState<TeamSlots>(() => initialSlots(fallback));
 
   // A redraw of the record list never empties a slot the user filled (see reconcileSlots).
-  const { records, loading, ended } = recordListState(props);
+  const { records, loading, ended } = recordListState(hasSession, props);
   useEffect(() => {
     setSlots((current) => reconcileSlots(current, { records, offered, loading, ended }, fallback));
   }, [records, offered, loading, ended, fallback]);
@@ -72,10 +74,7 @@ export function PartnershipView(props: RecordToolViewProps) {
   const searchText = useCallback((r: HehuoRecordData) => hehuoSearchText(r, t), [t]);
   const tool = useRecordTool<HehuoRecordData, HehuoSaveInput>({
     tool: 'hehuo',
-    hasSession: props.hasSession,
     onNotify: props.onNotify,
-    onRequireAuth: props.onRequireAuth,
-    onSessionExpired: props.onSessionExpired,
     commands: COMMANDS,
     build: () => built,
     dedupeKey: hehuoDedupeKey,
@@ -210,9 +209,7 @@ export function PartnershipView(props: RecordToolViewProps) {
   return (
     <RecordToolFrame
       state={tool}
-      hasSession={props.hasSession}
       onBack={props.onBack}
-      onRequireAuth={props.onRequireAuth}
       onNotify={props.onNotify}
       glyph={<LineIcon name="workspace" size={22} />}
       description={t('lingji.partnership.description')}

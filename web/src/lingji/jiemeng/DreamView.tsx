@@ -17,6 +17,7 @@ import { RecordToolFrame, StatusBadge } from '../frame/RecordToolFrame';
 import { timeText } from '../frame/model';
 import { useRecordTool, type RecordToolCommands } from '../frame/useRecordTool';
 import { DREAM_MAX_LENGTH } from '../readingRules';
+import { useSession } from '../../base/session/session';
 import type { RecordToolViewProps } from '../viewProps';
 import { buildDreamInput, dreamDedupeKey, dreamPlaceholder, dreamSearchText, dreamTextMessage } from './dream';
 
@@ -28,18 +29,16 @@ const COMMANDS: RecordToolCommands<DreamRecordData, DreamSaveInput> = {
   remove: deleteDreamRecords,
 };
 
-export type DreamViewProps = Pick<RecordToolViewProps, 'hasSession' | 'onBack' | 'onNotify' | 'onRequireAuth' | 'onSessionExpired'>;
+export type DreamViewProps = Pick<RecordToolViewProps, 'onBack' | 'onNotify'>;
 
 export function DreamView(props: DreamViewProps) {
+  const { hasSession } = useSession();
   const { t } = useTranslation(['desktop', 'jiemeng']);
   const [text, setText] = useState('');
 
   const tool = useRecordTool<DreamRecordData, DreamSaveInput>({
     tool: 'jiemeng',
-    hasSession: props.hasSession,
     onNotify: props.onNotify,
-    onRequireAuth: props.onRequireAuth,
-    onSessionExpired: props.onSessionExpired,
     commands: COMMANDS,
     // Dated when it is saved, not when it was typed.
     build: () => buildDreamInput(text),
@@ -106,12 +105,10 @@ export function DreamView(props: DreamViewProps) {
   return (
     <RecordToolFrame
       state={tool}
-      hasSession={props.hasSession}
       onBack={props.onBack}
-      onRequireAuth={props.onRequireAuth}
       onNotify={props.onNotify}
       glyph={<LineIcon name="cloud" size={25} />}
-      description={props.hasSession ? t('lingji.dream.description') : t('jiemeng:description')}
+      description={hasSession ? t('lingji.dream.description') : t('jiemeng:description')}
       row={(r) => (
         <>
           <strong>{r.dreamContent}</strong>

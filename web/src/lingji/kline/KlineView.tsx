@@ -18,6 +18,7 @@ import { timeText } from '../frame/model';
 import { SourceRequired } from '../frame/parts';
 import { useRecordTool, type RecordToolCommands } from '../frame/useRecordTool';
 import { offeredProfiles, offeredSelection, pickerOptions, recordListState, useProfileChoice } from '../people';
+import { useSession } from '../../base/session/session';
 import type { RecordToolViewProps } from '../viewProps';
 import { buildKlineSaveInput, klinePlaceholder, klineSaveSignature, klineSearchText, mergeKlineReport } from './input';
 import { KlineReportView } from '../../reports/kline/KlineReportView';
@@ -42,6 +43,7 @@ function klineCommands(known: (id: number) => KlineRecordData | undefined): Reco
 }
 
 export function KlineView(props: RecordToolViewProps) {
+  const { hasSession } = useSession();
   const { t } = useTranslation(['desktop', 'kline']);
   const offered = useMemo(
     () => offeredProfiles(props.records, props.recordSource, (r) => 'input' in buildKlineSaveInput(r)),
@@ -49,7 +51,7 @@ export function KlineView(props: RecordToolViewProps) {
   );
   // The default profile until the user chooses one; a choice outlives redraws of the record list.
   const defaultProfile = offeredSelection(offered, props.selectedRecord);
-  const [choice, setChoice] = useProfileChoice(recordListState(props), offered, defaultProfile);
+  const [choice, setChoice] = useProfileChoice(recordListState(hasSession, props), offered, defaultProfile);
   const profile = choice.record;
   const options = pickerOptions(offered, [profile]);
   const built = useMemo(() => (profile === null ? null : buildKlineSaveInput(profile)), [profile]);
@@ -59,10 +61,7 @@ export function KlineView(props: RecordToolViewProps) {
   const commands = klineCommands((id) => knownRef.current(id));
   const tool = useRecordTool<KlineRecordData, KlineSaveInput>({
     tool: 'kline',
-    hasSession: props.hasSession,
     onNotify: props.onNotify,
-    onRequireAuth: props.onRequireAuth,
-    onSessionExpired: props.onSessionExpired,
     commands,
     build: () => built ?? { error: 'invalidProfile' },
     dedupeKey: klineSaveSignature,
@@ -182,9 +181,7 @@ export function KlineView(props: RecordToolViewProps) {
   return (
     <RecordToolFrame
       state={tool}
-      hasSession={props.hasSession}
       onBack={props.onBack}
-      onRequireAuth={props.onRequireAuth}
       onNotify={props.onNotify}
       glyph="K"
       description={t('lingji.kline.description')}

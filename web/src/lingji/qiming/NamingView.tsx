@@ -20,6 +20,7 @@ import { timeText, type RecordFilters } from '../frame/model';
 import { PILLAR_KEYS } from '../frame/parts';
 import { useRecordTool, type RecordToolCommands } from '../frame/useRecordTool';
 import { pickerOptions, recordListState, useProfileChoice } from '../people';
+import { useSession } from '../../base/session/session';
 import type { RecordToolViewProps } from '../viewProps';
 import { NameScoreCard, NamingTagEditor } from './NamingParts';
 import {
@@ -53,11 +54,12 @@ function genderOfRecord(record: ChartRecord | null): 'male' | 'female' {
 }
 
 export function NamingView(props: RecordToolViewProps) {
+  const { hasSession } = useSession();
   const { t } = useTranslation(['desktop', 'qiming']);
   const [compose, setCompose] = useState<QimingCompose>(INITIAL_COMPOSE);
   // Every listed record may be chosen; the first choice is the selected record, held like the
   // user's own (the gender toggle was set from it), so it too outlives redraws of the record list.
-  const [choice, setChoice] = useProfileChoice(recordListState(props), props.records, props.selectedRecord, {
+  const [choice, setChoice] = useProfileChoice(recordListState(hasSession, props), props.records, props.selectedRecord, {
     record: props.selectedRecord,
     picked: true,
   });
@@ -101,10 +103,7 @@ export function NamingView(props: RecordToolViewProps) {
   const searchText = useCallback((r: QimingRecordData) => `${qimingSearchText(r)} ${t(`qiming:namingTypes.${r.namingType}`)}`, [t]);
   const tool = useRecordTool<QimingRecordData, QimingSaveInput>({
     tool: 'qiming',
-    hasSession: props.hasSession,
     onNotify: props.onNotify,
-    onRequireAuth: props.onRequireAuth,
-    onSessionExpired: props.onSessionExpired,
     commands,
     build: () => buildQimingSaveInput(compose, person),
     dedupeKey: qimingDedupeKey,
@@ -354,12 +353,10 @@ export function NamingView(props: RecordToolViewProps) {
   return (
     <RecordToolFrame
       state={tool}
-      hasSession={props.hasSession}
       onBack={props.onBack}
-      onRequireAuth={props.onRequireAuth}
       onNotify={props.onNotify}
       glyph="名"
-      description={props.hasSession ? t('lingji.naming.description') : t('qiming:description')}
+      description={hasSession ? t('lingji.naming.description') : t('qiming:description')}
       extraFilters={typeFilterControl}
       row={(r) => {
         const names = qimingDisplayNames(r);

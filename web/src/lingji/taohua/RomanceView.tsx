@@ -18,6 +18,7 @@ import { timeText } from '../frame/model';
 import { PillarStrip, SourceRequired } from '../frame/parts';
 import { useRecordTool, type RecordToolCommands } from '../frame/useRecordTool';
 import { offeredProfiles, offeredSelection, pickerOptions, recordListState, useProfileChoice } from '../people';
+import { useSession } from '../../base/session/session';
 import type { RecordToolViewProps } from '../viewProps';
 import {
   buildTaohuaInput,
@@ -39,6 +40,7 @@ const COMMANDS: RecordToolCommands<TaohuaRecordData, TaohuaSaveInput> = {
 const QUESTION_FIELD_MAX = TAOHUA_MESSAGE_MAX + 1;
 
 export function RomanceView(props: RecordToolViewProps) {
+  const { hasSession } = useSession();
   const { t } = useTranslation(['desktop', 'taohua']);
   const offered = useMemo(
     () => offeredProfiles(props.records, props.recordSource, (r) => 'input' in buildTaohuaInput(r, '')),
@@ -46,7 +48,7 @@ export function RomanceView(props: RecordToolViewProps) {
   );
   // The selected record until the user chooses; a choice outlives redraws of the record list.
   const initial = offeredSelection(offered, props.selectedRecord);
-  const [choice, setChoice] = useProfileChoice(recordListState(props), offered, initial);
+  const [choice, setChoice] = useProfileChoice(recordListState(hasSession, props), offered, initial);
   const [question, setQuestion] = useState('');
   const profile = choice.record;
   const options = pickerOptions(offered, [profile]);
@@ -55,10 +57,7 @@ export function RomanceView(props: RecordToolViewProps) {
 
   const tool = useRecordTool<TaohuaRecordData, TaohuaSaveInput>({
     tool: 'taohua',
-    hasSession: props.hasSession,
     onNotify: props.onNotify,
-    onRequireAuth: props.onRequireAuth,
-    onSessionExpired: props.onSessionExpired,
     commands: COMMANDS,
     build: () => built ?? { error: 'invalidProfile' },
     dedupeKey: taohuaDedupeKey,
@@ -192,12 +191,10 @@ export function RomanceView(props: RecordToolViewProps) {
   return (
     <RecordToolFrame
       state={tool}
-      hasSession={props.hasSession}
       onBack={props.onBack}
-      onRequireAuth={props.onRequireAuth}
       onNotify={props.onNotify}
       glyph="缘"
-      description={props.hasSession ? t('lingji.romance.description') : t('taohua:description')}
+      description={hasSession ? t('lingji.romance.description') : t('taohua:description')}
       row={(r) => (
         <>
           <strong>{r.personName}</strong>

@@ -3,6 +3,7 @@
 // retry, its loading line or its empty state) and the older pages.
 import { memo, useMemo } from 'react';
 import { useTranslation } from 'react-i18next';
+import { ListFailure } from '../../base/failures/ListFailure';
 import { LineIcon } from '../../base/icons/LineIcon';
 import { ItemRuns } from '../../base/lists/ItemRuns';
 import { FAMILY_LABELS, useArchiveTexts, type ArchiveTexts } from './archiveTexts';
@@ -88,15 +89,12 @@ export function ArchiveBrowser({ archive }: { archive: ReportArchive }) {
             <span>{t('reportArchive.refresh')}</span>
           </button>
         </div>
-        {archive.failedTypes.length > 0 && archive.error === '' ? (
-          <p className="report-archive-warning">
-            <LineIcon name="cloud" size={15} aria-hidden="true" />
-            <span>{t('reportArchive.partial', { count: archive.failedTypes.length })}</span>
-          </p>
-        ) : null}
+        {archive.listFailure?.step === 'first' && archive.listedCount > 0 && !archive.loading ? <ArchiveFailure archive={archive} /> : null}
         <ArchiveList archive={archive} />
         {archive.detailError !== '' ? <p className="report-archive-detail-error">{archive.detailError}</p> : null}
-        {archive.error === '' && !archive.loading ? (
+        {archive.listFailure?.step === 'more' && !archive.loading ? (
+          <ArchiveFailure archive={archive} />
+        ) : !(archive.listFailure !== null && archive.listedCount === 0) && !archive.loading ? (
           <footer className="report-archive-pagination">
             {archive.canLoadMore ? (
               <button type="button" disabled={archive.loadingMore} onClick={() => void archive.loadMore()}>
@@ -112,6 +110,27 @@ export function ArchiveBrowser({ archive }: { archive: ReportArchive }) {
         ) : null}
       </div>
     </div>
+  );
+}
+
+/**
+ * A failed load of the archive: every source, or some of them (the rest is
+ * listed), with the failure's kind and a retry of what failed.
+ */
+function ArchiveFailure({ archive }: { archive: ReportArchive }) {
+  const { t } = useTranslation('desktop');
+  if (archive.listFailure === null) return null;
+  const partial = !archive.failedAll;
+  return (
+    <ListFailure
+      className="report-archive-failure"
+      failure={archive.listFailure.reason}
+      sentence={partial ? t('reportArchive.partial', { count: archive.failedTypes.length }) : t('reportArchive.loadFailed')}
+      kept={!partial && archive.listedCount > 0}
+      retrying={archive.loading || archive.loadingMore}
+      retryLabel={t('reportArchive.retry')}
+      onRetry={() => void archive.retry()}
+    />
   );
 }
 
@@ -132,16 +151,8 @@ function ArchiveList({ archive }: { archive: ReportArchive }) {
   );
   // What every row is drawn with: a change draws them all again.
   const rowShared = useMemo(() => [rowTexts, archive.openEntry], [rowTexts, archive.openEntry]);
-  if (archive.error !== '') {
-    return (
-      <div className="report-archive-error">
-        <p>{archive.error}</p>
-        <button type="button" onClick={() => void archive.reload()}>
-          {t('reportArchive.retry')}
-        </button>
-      </div>
-    );
-  }
+  // Nothing could be read: the failure stands in the list's place, never its empty state.
+  if (archive.listFailure !== null && archive.listedCount === 0 && !archive.loading) return <ArchiveFailure archive={archive} />;
   if (archive.loading) {
     return (
       <div className="report-archive-loading" aria-live="polite">

@@ -1,6 +1,7 @@
 // A completed report of the archive in its reader: the family's renderer,
 // printing and, for chart and liuyao reports, the follow-up chat.
 import { useTranslation } from 'react-i18next';
+import { ActionFailure } from '../../base/failures/ActionFailure';
 import { LineIcon } from '../../base/icons/LineIcon';
 import { SafeRichText } from '../../base/richText/SafeRichText';
 import { KlineReportView } from '../kline/KlineReportView';
@@ -18,10 +19,11 @@ export interface ArchiveReaderProps {
   time: string;
   onBack: () => void;
   onPrint: () => void;
-  onSessionExpired: () => void;
+  /** Why the last print did not start; '' when it did. */
+  printError: string;
 }
 
-export function ArchiveReader({ opened, subject, typeLabel, time, onBack, onPrint, onSessionExpired }: ArchiveReaderProps) {
+export function ArchiveReader({ opened, subject, typeLabel, time, onBack, onPrint, printError }: ArchiveReaderProps) {
   const { t } = useTranslation('desktop');
   const { entry, content } = opened;
   const info = archiveTypeInfo(entry.reportType);
@@ -43,6 +45,7 @@ export function ArchiveReader({ opened, subject, typeLabel, time, onBack, onPrin
           <span>{t('ziweiDesktop.printReport')}</span>
         </button>
       </header>
+      <ActionFailure className="report-archive-detail-error" text={printError} />
       <div className="report-archive-reader-scroll">
         <div className="report-archive-document">
           {entry.reportType === 'najia_liuyao' ? (
@@ -66,7 +69,6 @@ export function ArchiveReader({ opened, subject, typeLabel, time, onBack, onPrin
               refId={entry.id}
               refType={entry.reportType}
               title={`${subject} · ${typeLabel}`}
-              onSessionExpired={onSessionExpired}
             />
           ) : null}
         </div>

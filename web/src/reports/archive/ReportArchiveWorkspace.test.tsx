@@ -1,6 +1,5 @@
 // @vitest-environment jsdom
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
-import { I18nextProvider } from 'react-i18next';
 import { describe, expect, it, vi } from 'vitest';
 import type { CommandArgs } from '../../base/commands/bridge';
 import { callsNamed } from '../../base/commands/testing';
@@ -27,18 +26,10 @@ const { calls, handlers } = h;
 
 const d = (key: string, options: Record<string, unknown> = {}) => h.store.t(key, { ns: 'desktop', ...options });
 
-function workspace(props: Partial<ReportArchiveWorkspaceProps> = {}) {
-  return (
-    <I18nextProvider i18n={h.store as never}>
-      <ReportArchiveWorkspace
-        hasSession
-        initialTarget={null}
-        onRequireAuth={h.host.onRequireAuth}
-        onSessionExpired={h.host.onSessionExpired}
-        {...props}
-      />
-    </I18nextProvider>
-  );
+type Shown = Partial<ReportArchiveWorkspaceProps> & { hasSession?: boolean };
+
+function workspace({ hasSession = true, ...props }: Shown = {}) {
+  return h.framed(<ReportArchiveWorkspace initialTarget={null} {...props} />, hasSession);
 }
 
 async function settle(ms = 0) {
@@ -47,7 +38,7 @@ async function settle(ms = 0) {
   });
 }
 
-async function show(props: Partial<ReportArchiveWorkspaceProps> = {}) {
+async function show(props: Shown = {}) {
   const view = render(workspace(props));
   await settle();
   return view;
@@ -117,14 +108,16 @@ describe('the merged list', () => {
     expect(types()).toHaveLength(19);
   });
 
-  it('keeps the other types when one fails, warns, and does not ask the failed one for older pages', async () => {
+  it('keeps the other types when one fails, says so with its kind and a retry, and does not ask the failed one for older pages', async () => {
     handlers.list_bazi_reports_by_type = (args) => {
       if (args.reportType === 'dayun_analysis') throw 'BAZI_REPORT_LIST_NETWORK_ERROR';
       return { items: [chartItem(args.reportType as string)], limit: 30, page: 1, total: 3, totalPages: args.page === 1 ? 2 : 2 };
     };
     await show();
     expect(types()).toHaveLength(18);
-    expect(document.querySelector('.report-archive-warning')!.textContent).toContain(d('reportArchive.partial', { count: 1 }));
+    expect(screen.getByRole('alert').textContent).toBe(
+      `${d('failureRule.compose', { action: d('reportArchive.partial', { count: 1 }), detail: d('failureRule.kind.network') })}${d('reportArchive.retry')}`,
+    );
     calls.length = 0;
     await click(screen.getByRole('button', { name: d('reportArchive.loadMore') }));
     const asked = callsNamed(calls, 'list_bazi_reports_by_type').map((a: CommandArgs) => [a.reportType, a.page]);
@@ -136,13 +129,44 @@ describe('the merged list', () => {
     ]);
   });
 
-  it('shows the error with a reload when every type fails, and signs out on an expired session', async () => {
+  it('shows the failure with a retry in place of the list when every type fails, and signs out on an expired session', async () => {
     for (const name of Object.keys(handlers)) if (name.startsWith('list_')) handlers[name] = () => Promise.reject('LOAD_FAILED_SOMEWHERE');
     await show();
-    expect(document.querySelector('.report-archive-error')!.textContent).toContain(d('reportArchive.loadFailed'));
+    expect(screen.getByRole('alert').textContent).toBe(`${d('reportArchive.loadFailed')}${d('reportArchive.retry')}`);
+    expect(document.querySelector('.report-archive-empty')).toBeNull();
     handlers.list_kline_records = () => Promise.reject('AUTH_EXPIRED');
     await click(screen.getByRole('button', { name: d('reportArchive.retry') }));
     expect(h.expiries).toBe(1);
+  });
+
+  it('a failed reload keeps what was listed and counted, and says so with its kind', async () => {
+    await show();
+    const counted = document.querySelector('.report-archive-count')!.textContent;
+    expect(types()).toHaveLength(19);
+    for (const name of Object.keys(handlers)) if (name.startsWith('list_')) handlers[name] = () => Promise.reject('档案报告列表暂不可用（503）');
+    await click(screen.getByRole('button', { name: d('reportArchive.refresh') }));
+    expect(types()).toHaveLength(19);
+    expect(document.querySelector('.report-archive-count')!.textContent).toBe(counted);
+    expect(screen.getByRole('alert').textContent).toBe(
+      `${d('reportArchive.loadFailed')} (server error 503) ${d('failureRule.listKept')}${d('reportArchive.retry')}`,
+    );
+  });
+
+  it('a failed older page keeps the list and says so at its foot; the retry asks the failed types again', async () => {
+    handlers.list_bazi_reports_by_type = (args) => {
+      if (args.page === 2 && args.reportType === 'dayun_analysis') throw 'BAZI_REPORT_LIST_NETWORK_ERROR';
+      return { items: [chartItem(args.reportType as string)], limit: 30, page: args.page, total: 3, totalPages: 2 };
+    };
+    await show();
+    await click(screen.getByRole('button', { name: d('reportArchive.loadMore') }));
+    const failed = screen.getByRole('alert');
+    expect(failed.textContent).toContain(d('failureRule.kind.network'));
+    expect(document.querySelector('.report-archive-main')!.lastElementChild).toBe(failed);
+    calls.length = 0;
+    handlers.list_bazi_reports_by_type = (args) => ({ items: [], limit: 30, page: args.page, total: 3, totalPages: 2 });
+    await click(within(failed).getByRole('button', { name: d('reportArchive.retry') }));
+    expect(callsNamed(calls, 'list_bazi_reports_by_type').map((a: CommandArgs) => [a.reportType, a.page])).toEqual([['dayun_analysis', 2]]);
+    expect(screen.queryByRole('alert')).toBeNull();
   });
 });
 
@@ -243,6 +267,17 @@ describe('reading a report', () => {
     await settle(50);
     expect(document.body.getAttribute('data-print-view')).toBe('archive-report');
     expect(callsNamed(calls, 'print_webview')).toEqual([{ orientation: 'portrait' }]);
+  });
+
+  it('a print that cannot start says why under the reader’s print button', async () => {
+    handlers.print_webview = () => Promise.reject('PRINT_UNAVAILABLE');
+    await show({ initialTarget: { id: idOf('dayun_analysis'), reportType: 'dayun_analysis', nonce: 3 } });
+    await click(screen.getByRole('button', { name: d('ziweiDesktop.printReport') }));
+    await settle(50);
+    const reader = document.querySelector('.report-archive-reading')!;
+    expect(within(reader as HTMLElement).getByRole('alert').textContent).toBe(
+      d('failureRule.compose', { action: d('canvas.printFailed'), detail: d('failureRule.kind.printUnavailable') }),
+    );
   });
 
   it('a failed opening keeps the list and shows the detail error', async () => {

@@ -4,10 +4,12 @@
 // followed until done; a completed one opens in a reader with its family's
 // renderer, printing and, for chart and liuyao reports, the follow-up chat.
 // The state and commands live in `useReportArchive`; this draws them.
+import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { I18nStore } from '../../base/i18n';
 import { LineIcon } from '../../base/icons/LineIcon';
-import { usePrintShortcut } from '../../base/print/printView';
+import { printFailureMessage, usePrintShortcut } from '../../base/print/printView';
+import { useSession } from '../../base/session/session';
 import type { ReportArchiveWorkspaceProps } from '../../base/workspaceProps';
 import { ARCHIVE_POLL_INTERVAL_MS } from '../useReportPolling';
 import { registerZiweiNamespace } from '../ziweiResources';
@@ -20,14 +22,18 @@ import './reportArchive.css';
 export { ARCHIVE_POLL_INTERVAL_MS };
 export const ARCHIVE_PRINT_VIEW = 'archive-report';
 
-export function ReportArchiveWorkspace({ hasSession, initialTarget, onRequireAuth, onSessionExpired }: ReportArchiveWorkspaceProps) {
+export function ReportArchiveWorkspace({ initialTarget }: ReportArchiveWorkspaceProps) {
   const { t, i18n } = useTranslation('desktop');
+  const { hasSession, requireSignIn } = useSession();
   // The ziwei layer labels come from the ziwei texts; registering twice does nothing.
   registerZiweiNamespace(i18n as unknown as I18nStore);
-  const archive = useReportArchive({ hasSession, initialTarget, onSessionExpired });
+  const archive = useReportArchive({ initialTarget });
   const { timeText, subjectOf } = useArchiveTexts(archive.locale, archive.typeLabel);
   const opened = archive.openReport;
-  const print = usePrintShortcut(ARCHIVE_PRINT_VIEW, opened !== null, () => archive.setDetailError(t('canvas.printFailed')));
+  // A print that does not start says why under the reader's print button.
+  const [printError, setPrintError] = useState('');
+  const print = usePrintShortcut(ARCHIVE_PRINT_VIEW, opened !== null, (failure) => setPrintError(printFailureMessage(failure, t)));
+  useEffect(() => setPrintError(''), [opened]);
 
   const metric = (value: number) => (archive.loading ? '—' : value);
   const hero = (
@@ -71,8 +77,11 @@ export function ReportArchiveWorkspace({ hasSession, initialTarget, onRequireAut
           typeLabel={archive.typeLabel(opened.entry.reportType)}
           time={timeText(opened.entry.createdAt)}
           onBack={archive.closeReport}
-          onPrint={print}
-          onSessionExpired={onSessionExpired}
+          onPrint={() => {
+            setPrintError('');
+            print();
+          }}
+          printError={printError}
         />
       ) : null}
       <section className="report-archive-workspace" hidden={opened !== null}>
@@ -84,7 +93,7 @@ export function ReportArchiveWorkspace({ hasSession, initialTarget, onRequireAut
             <LineIcon name="cloud" size={26} aria-hidden="true" />
             <h2>{t('reportArchive.signInTitle')}</h2>
             <p>{t('reportArchive.signInDescription')}</p>
-            <button type="button" onClick={onRequireAuth}>
+            <button type="button" onClick={requireSignIn}>
               {t('auth.form.signIn')}
             </button>
           </div>

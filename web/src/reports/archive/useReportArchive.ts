@@ -3,10 +3,11 @@
 // written followed until done, and the report opened in the reader.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { matchesErrorCode } from '../../base/commands/errors';
-import { sessionFailureText } from '../../base/failures/sessionFailure';
+import { DESKTOP_HOST_REQUIRED, matchesErrorCode } from '../../base/commands/errors';
+import { useFailureText } from '../../base/failures/sessionFailure';
 import { useBusyAction } from '../../base/hooks/useBusyAction';
 import { normalizeUiLocale } from '../../base/i18n';
+import { useSession } from '../../base/session/session';
 import type { ReportArchiveWorkspaceProps } from '../../base/workspaceProps';
 import { ARCHIVE_POLL_INTERVAL_MS, useReportPolling } from '../useReportPolling';
 import {
@@ -43,18 +44,23 @@ async function settle(type: string, run: () => Promise<ArchivePage>): Promise<Pa
   }
 }
 
+/** A failure as the failure rule reads it: no answer at all is the desktop host missing. */
+function failureReason(failure: unknown): unknown {
+  return failure instanceof NoDesktopHostError ? new Error(DESKTOP_HOST_REQUIRED) : failure;
+}
+
 function failuresOf(results: readonly PageResult[]) {
   return results.filter((r): r is { type: string; failure: unknown } => 'failure' in r);
 }
 
 export interface ReportArchiveOptions {
-  hasSession: boolean;
   initialTarget: ReportArchiveWorkspaceProps['initialTarget'];
-  onSessionExpired: () => void;
 }
 
-export function useReportArchive({ hasSession, initialTarget, onSessionExpired }: ReportArchiveOptions) {
+export function useReportArchive({ initialTarget }: ReportArchiveOptions) {
   const { t, i18n } = useTranslation('desktop');
+  const { hasSession } = useSession();
+  const failureText = useFailureText();
   const locale = normalizeUiLocale(i18n.language);
 
   const targetType = initialTarget && isArchiveType(initialTarget.reportType) ? initialTarget.reportType : null;
@@ -66,7 +72,9 @@ export function useReportArchive({ hasSession, initialTarget, onSessionExpired }
   const [query, setQuery] = useState('');
   const [loading, setLoading] = useState(false);
   const [failedTypes, setFailedTypes] = useState<string[]>([]);
-  const [error, setError] = useState('');
+  // Why the last load of the list (its first pages, or older ones) failed, for
+  // every type or some; null when it did not. What was listed stays.
+  const [listFailure, setListFailure] = useState<{ reason: unknown; step: 'first' | 'more' } | null>(null);
   const [progress, setProgress] = useState<Record<string, number>>({});
   const [openReport, setOpenReport] = useState<OpenedArchiveReport | null>(null);
   const [detailError, setDetailError] = useState('');
@@ -80,23 +88,33 @@ export function useReportArchive({ hasSession, initialTarget, onSessionExpired }
   const generation = useRef(0);
   const cursors = useRef(new ArchiveCursors());
   const openedNonce = useRef<number | null>(null);
-  const expiredRef = useRef(onSessionExpired);
-  expiredRef.current = onSessionExpired;
 
   const typeLabel = useCallback((reportType: string) => t(archiveTypeInfo(reportType).labelKey), [t]);
 
   const archiveErrorText = useCallback(
     (failure: unknown, fallbackKey: string): string => {
       if (failure instanceof NoDesktopHostError) return t('ziweiDesktop.desktopHostRequired');
-      return sessionFailureText(failure, t(fallbackKey), t, () => expiredRef.current());
+      return failureText(failure, t(fallbackKey));
     },
-    [t],
+    [failureText, t],
   );
 
-  const recordPages = useCallback((pages: readonly ArchivePage[], replace: boolean) => {
-    setEntries((old) => mergeArchiveEntries(old, pages.flatMap((page) => page.entries), replace));
+  /**
+   * Takes the pages in; `replace` starts the list afresh, except for the types
+   * in `kept` (which failed to answer): they keep what was listed and counted.
+   */
+  const recordPages = useCallback((pages: readonly ArchivePage[], replace: boolean, kept: ReadonlySet<string> = new Set()) => {
+    setEntries((old) =>
+      mergeArchiveEntries(
+        replace ? old.filter((entry) => kept.has(entry.reportType)) : old,
+        pages.flatMap((page) => page.entries),
+        false,
+      ),
+    );
     setPageInfo((old) => {
-      const next: Record<string, PageInfo> = replace ? {} : { ...old };
+      const next: Record<string, PageInfo> = replace
+        ? Object.fromEntries(Object.entries(old).filter(([reportType]) => kept.has(reportType)))
+        : { ...old };
       for (const page of pages) {
         const known = old[page.reportType];
         next[page.reportType] = {
@@ -129,13 +147,12 @@ export function useReportArchive({ hasSession, initialTarget, onSessionExpired }
     if (!hasSession) {
       setEntries([]);
       setPageInfo({});
-      setError('');
+      setListFailure(null);
       setFailedTypes([]);
       setLoading(false);
       return;
     }
     setLoading(true);
-    setError('');
     const results = await Promise.all(
       reportArchiveTypes.map((row) => settle(row.reportType, () => fetchArchivePage(row.reportType, 1, locale, cursors.current))),
     );
@@ -143,12 +160,12 @@ export function useReportArchive({ hasSession, initialTarget, onSessionExpired }
     const failures = failuresOf(results);
     if (!signedOut(failures)) {
       setFailedTypes(failures.map((r) => r.type));
+      setListFailure(failures.length > 0 ? { reason: failureReason(failures[0]?.failure), step: 'first' } : null);
       const pages = results.flatMap((r) => ('page' in r ? [r.page] : []));
-      if (pages.length === 0) setError(archiveErrorText(failures[0]?.failure, 'reportArchive.loadFailed'));
-      else recordPages(pages, true);
+      if (pages.length > 0) recordPages(pages, true, new Set(failures.map((r) => r.type)));
     }
     setLoading(false);
-  }, [archiveErrorText, hasSession, locale, recordPages, resetMore, resetOpening, signedOut]);
+  }, [hasSession, locale, recordPages, resetMore, resetOpening, signedOut]);
 
   useEffect(() => {
     void fullLoad();
@@ -179,18 +196,18 @@ export function useReportArchive({ hasSession, initialTarget, onSessionExpired }
   const totalOf = (types: readonly string[]) => types.reduce((sum, rt) => sum + (pageInfo[rt]?.total ?? 0), 0);
 
   // Older pages -------------------------------------------------------------
-  const moreCandidates = typesInView.filter((rt) => {
-    if (failedTypes.includes(rt)) return false;
+  const hasOlder = (rt: string) => {
     const info = pageInfo[rt];
     return info === undefined || info.page < info.totalPages;
-  });
-  const loadMore = async () => {
-    if (moreCandidates.length === 0) return;
-    const asked = moreCandidates;
+  };
+  const moreCandidates = typesInView.filter((rt) => !failedTypes.includes(rt) && hasOlder(rt));
+  /** Older pages of the types in view; `again` also asks the types whose older page failed. */
+  const loadMore = async (again = false) => {
+    const asked = again ? typesInView.filter((rt) => hasOlder(rt)) : moreCandidates;
+    if (asked.length === 0) return;
     const mine = generation.current;
     await more.run(
       async () => {
-        setError('');
         const results = await Promise.all(
           asked.map((rt) => settle(rt, () => fetchArchivePage(rt, (pageInfo[rt]?.page ?? 0) + 1, locale, cursors.current))),
         );
@@ -198,11 +215,15 @@ export function useReportArchive({ hasSession, initialTarget, onSessionExpired }
         const failures = failuresOf(results);
         if (signedOut(failures)) return;
         recordPages(results.flatMap((r) => ('page' in r ? [r.page] : [])), false);
-        if (failures.length > 0) setFailedTypes((old) => [...new Set([...old, ...failures.map((r) => r.type)])]);
+        const answered = new Set(results.flatMap((r) => ('page' in r ? [r.type] : [])));
+        setFailedTypes((old) => [...new Set([...old.filter((rt) => !answered.has(rt)), ...failures.map((r) => r.type)])]);
+        setListFailure((old) => (failures.length > 0 ? { reason: failureReason(failures[0]?.failure), step: 'more' } : again ? null : old));
       },
       () => undefined,
     );
   };
+  /** The load that failed, again: the first pages afresh, or the older pages that failed. */
+  const retry = () => (listFailure?.step === 'more' ? loadMore(true) : fullLoad());
 
   // Progress of reports being written ----------------------------------------
   const generating = useMemo(() => entries.filter(isArchiveEntryGenerating), [entries]);
@@ -279,8 +300,13 @@ export function useReportArchive({ hasSession, initialTarget, onSessionExpired }
     clearFilters,
     filtersSet: query.trim() !== '' || status !== 'all',
     loading,
-    error,
+    listFailure,
+    retry,
     failedTypes,
+    /** Every type failed: nothing of this load could be read. */
+    failedAll: failedTypes.length >= reportArchiveTypes.length,
+    /** How many entries are held, whatever the filters show. */
+    listedCount: entries.length,
     /** Every entry listed, newest first, whatever the filters. */
     entries,
     /** The entries the filters let through, in the same order. */
@@ -295,7 +321,7 @@ export function useReportArchive({ hasSession, initialTarget, onSessionExpired }
     progress,
     canLoadMore: moreCandidates.length > 0,
     loadingMore: more.busy,
-    loadMore,
+    loadMore: () => loadMore(),
     reload: fullLoad,
     /** The key of the entry being opened; '' when none. */
     opening: opening.marker,

@@ -1,11 +1,12 @@
 // A finished life k-line report: the life index, the candle chart of the luck
 // periods or of one period's years, the chosen candle's values and the
 // report's text sections. Content that is no k-line report shows as Markdown.
-import { useMemo, useState } from 'react';
+import { useMemo, useState, type CSSProperties } from 'react';
 import { useTranslation } from 'react-i18next';
 import { SafeRichText } from '../../base';
 import { normalizeUiLocale } from '../../base/i18n';
 import { withTextSymbols } from '../../base/icons/textSymbols';
+import { elementStyle } from '../../base/styles/elementColours';
 import { ganzhiElement, isRising, klineColors } from './chart';
 import { KlineCandleChart, type KlineCandle } from './KlineCandleChart';
 import { parseKlineReport, type KlineHighlight, type KlinePeriod, type KlineYear } from './report';
@@ -146,11 +147,14 @@ export function KlineReportView({ content }: KlineReportViewProps) {
         <section className="kline-card kline-selected">
           <header className="kline-selected-header">
             <span className="kline-tiles">
-              {[...shown.ganZhi].map((ch, i) => (
-                <span key={i} className="kline-tile" data-element={ganzhiElement(ch) ?? undefined}>
-                  {ch}
-                </span>
-              ))}
+              {[...shown.ganZhi].map((ch, i) => {
+                const element = ganzhiElement(ch);
+                return (
+                  <span key={i} className="kline-tile" data-element={element ?? undefined} style={element ? (elementStyle(element) as CSSProperties) : undefined}>
+                    {ch}
+                  </span>
+                );
+              })}
             </span>
             <span className="kline-selected-span">{'year' in shown ? shown.year : `${shown.startYear}—${shown.endYear}`}</span>
             <span className="kline-selected-trend" style={{ color: isRising(shown) ? colors.rise : colors.fall }}>

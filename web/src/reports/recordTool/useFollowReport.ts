@@ -1,9 +1,11 @@
 // Following the open record while the server writes its report: its record
 // (or, for the tools that report progress, its progress) is read at the
 // family's cadence until the report is no longer being written. A read that
-// fails is tried again after a longer wait; a lost session stops following.
+// fails is tried again after a longer wait; a lost session stops following
+// and is ended in the frame.
 import { useRef } from 'react';
 import { sessionFailure } from '../../base/failures/sessionFailure';
+import { useSession } from '../../base/session/session';
 import { useReportPolling, type ReportPollAnswer } from '../useReportPolling';
 import { isWriting, type ReportRecord } from './model';
 
@@ -48,7 +50,6 @@ export interface FollowOptions<R> {
   setOpen: (record: R) => void;
   setProgress: (percent: number) => void;
   isDone: (status: number) => boolean;
-  onSignedOut: () => void;
   /** A read of the record or its progress failed (it is tried again). */
   onFailed: (failure: unknown) => void;
   /** The last read of a record whose progress came to its end failed. */
@@ -62,6 +63,7 @@ type Answer<R> = R | ProgressAnswer | undefined;
 export function useFollowReport<R extends ReportRecord>(options: FollowOptions<R>): void {
   const latest = useRef(options);
   latest.current = options;
+  const { expireSession } = useSession();
   const polls = useRef(0);
 
   // The written report of a record whose progress reached its end; `quiet`
@@ -123,7 +125,7 @@ export function useFollowReport<R extends ReportRecord>(options: FollowOptions<R
         const progress = o.rules.progress;
         if (result.status === 'rejected') {
           if (sessionFailure(result.reason) === 'signedOut') {
-            o.onSignedOut();
+            expireSession();
             return null;
           }
           if (progress === undefined) return o.rules.retryMs;

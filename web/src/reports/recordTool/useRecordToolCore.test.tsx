@@ -1,10 +1,9 @@
 // @vitest-environment jsdom
 import { act, renderHook } from '@testing-library/react';
-import type { ReactNode } from 'react';
-import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { deferred } from '../../base/commands/testing';
 import { initI18n, type I18nStore } from '../../base/i18n';
+import { sessionWrapper } from '../../base/session/testing';
 import type { RecordLine } from './model';
 import { useRecordToolCore, type RecordToolCoreOptions } from './useRecordToolCore';
 
@@ -36,7 +35,6 @@ const LINES: Record<RecordLine, string | null> = {
 
 function setup(over: Partial<RecordToolCoreOptions<Rec>> = {}, commands: Partial<RecordToolCoreOptions<Rec>['commands']> = {}) {
   const options: RecordToolCoreOptions<Rec> = {
-    hasSession: true,
     locale: 'en',
     commands: {
       list: vi.fn(async () => ({ items: [{ id: 3, status: 0 }, { id: 2, status: 1 }], hasMore: false, lastId: 2, total: 2 })),
@@ -46,19 +44,19 @@ function setup(over: Partial<RecordToolCoreOptions<Rec>> = {}, commands: Partial
       ...commands,
     },
     onNotify: vi.fn(),
-    onSessionExpired: vi.fn(),
     say: (line) => LINES[line],
     follow: { firstMs: 1000, intervalMs: 1000, retryMs: 3000 },
     isDone: (status) => status === 2,
     confirm: vi.fn(async () => true),
     ...over,
   };
-  const wrapper = ({ children }: { children: ReactNode }) => <I18nextProvider i18n={store}>{children}</I18nextProvider>;
+  const expireSession = vi.fn();
+  const wrapper = sessionWrapper({ i18n: store, hasSession: true, expireSession });
   const hook = renderHook((o: RecordToolCoreOptions<Rec>) => useRecordToolCore<Rec, 'delete' | 'prepare' | 'generate'>(o), {
     initialProps: options,
     wrapper,
   });
-  return { hook, options, core: () => hook.result.current };
+  return { hook, options, expireSession, core: () => hook.result.current };
 }
 
 describe('the record core', () => {
@@ -74,8 +72,29 @@ describe('the record core', () => {
     expect(core().list.items.map((r) => r.id)).toEqual([2]);
     expect(core().list.total).toBe(1);
     expect(core().open).toBeNull();
-    expect(core().error).toBe('kept while written');
+    expect(core().deleteLine).toEqual({ ids: [2], text: 'kept while written' });
+    expect(core().error).toBe('');
     expect(options.onNotify).toHaveBeenCalledWith('deleted');
+  });
+
+  it('tells a failed delete at the delete, not on the error line, and a failed list in the list', async () => {
+    const { core } = setup({}, { list: vi.fn().mockRejectedValueOnce('LIST_NETWORK_ERROR'), remove: vi.fn().mockRejectedValue('X_DELETE_NETWORK_ERROR') });
+    await act(async () => {});
+    expect(core().list.failed).toBe(true);
+    expect(core().listSentence).toBe('list failed');
+    expect(core().error).toBe('');
+    await act(async () => {
+      await core().remove([3], 'Delete?', 'delete');
+    });
+    expect(core().deleteLine).toEqual({ ids: [3], text: 'delete failed (no connection to the server; check the network)' });
+    expect(core().error).toBe('');
+  });
+
+  it('signs out when the list finds the session gone', async () => {
+    const { core, expireSession } = setup({}, { list: vi.fn().mockRejectedValueOnce('AUTH_EXPIRED') });
+    await act(async () => {});
+    expect(core().list.failed).toBe(true);
+    expect(expireSession).toHaveBeenCalledTimes(1);
   });
 
   it('drops an order answered after the language changed', async () => {
@@ -98,7 +117,7 @@ describe('the record core', () => {
   it('follows the open record while it is written, tells a failed read, and stops quietly for a lost session', async () => {
     vi.useFakeTimers();
     const read = vi.fn().mockRejectedValueOnce('REPORT_NETWORK_ERROR').mockRejectedValueOnce('AUTH_EXPIRED');
-    const { core, options } = setup({}, { read });
+    const { core, expireSession } = setup({}, { read });
     await act(() => vi.advanceTimersByTimeAsync(0));
     act(() => core().show({ id: 5, status: 1 }));
     await act(() => vi.advanceTimersByTimeAsync(1000));
@@ -108,7 +127,7 @@ describe('the record core', () => {
     expect(read).toHaveBeenCalledTimes(1);
     await act(() => vi.advanceTimersByTimeAsync(1));
     expect(read).toHaveBeenCalledTimes(2);
-    expect(options.onSessionExpired).toHaveBeenCalledTimes(1);
+    expect(expireSession).toHaveBeenCalledTimes(1);
     await act(() => vi.advanceTimersByTimeAsync(30_000));
     expect(read).toHaveBeenCalledTimes(2);
   });

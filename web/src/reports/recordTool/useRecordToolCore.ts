@@ -11,11 +11,12 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { DESKTOP_HOST_REQUIRED } from '../../base/commands/errors';
 import type { RecordReportGenerationData } from '../../base/commands';
 import { confirmAction, deleteLabel, type ConfirmAction } from '../../base/dialogs/confirm';
-import { useFailureText } from '../../base/failures/sessionFailure';
+import { useEndLostSession, useFailureText } from '../../base/failures/sessionFailure';
 import { mergeNewestFirst } from '../../base/hooks/pagedList';
 import { useBusyAction, type BusyAction } from '../../base/hooks/useBusyAction';
 import { useMounted } from '../../base/hooks/useMounted';
 import { usePagedList, type PagedList } from '../../base/hooks/usePagedList';
+import { useSession } from '../../base/session/session';
 import { useFollowReport, type FollowRules } from './useFollowReport';
 import { isWriting, type RecordLine, type ReportRecord } from './model';
 
@@ -38,12 +39,11 @@ export interface RecordToolCoreCommands<R> {
   remove: (ids: number[], locale: string) => Promise<readonly number[] | undefined>;
 }
 
+/** The session (whether the list loads, and the sign-out of an expired one) comes from the frame. */
 export interface RecordToolCoreOptions<R extends ReportRecord> {
-  hasSession: boolean;
   locale: string;
   commands: RecordToolCoreCommands<R>;
   onNotify: (text: string) => void;
-  onSessionExpired: () => void;
   /** The family's wording of a line; null where it says nothing. */
   say: (line: RecordLine) => string | null;
   follow: FollowRules<R>;
@@ -72,6 +72,8 @@ export interface OrderSteps<R> {
 
 export interface RecordToolCore<R extends ReportRecord, M extends string> {
   list: PagedList<R>;
+  /** The family's sentence for a failed list load, which the list shows with the failure's kind and a retry. */
+  listSentence: string;
   open: R | null;
   /** Opens a record (or none) without touching the list. */
   setOpen: (record: R | null) => void;
@@ -81,9 +83,14 @@ export interface RecordToolCore<R extends ReportRecord, M extends string> {
   put: (record: R) => void;
   /** A record opened and put in the list. */
   show: (record: R) => void;
+  /** The failure line of the record's actions (save, open, order); a failed list load is the list's own. */
   error: string;
   setError: (text: string) => void;
-  /** Puts a failure on the error line: the tool's own words, else the one failure rule with `fallback`. */
+  /** What the last deletion could not do (failed, or records kept while written): the line and the ids it was for. */
+  deleteLine: DeleteLine | null;
+  /** The line of a failure: the tool's own words, else the one failure rule with `fallback`. */
+  failureText: (failure: unknown, fallback: string) => string;
+  /** Puts a failure on the error line (`failureText`). */
   showFailure: (failure: unknown, fallback: string) => void;
   busy: BusyAction<M>;
   /** False once the account or the language changed or the tool was left since `era()` was read. */
@@ -99,18 +106,27 @@ export interface RecordToolCore<R extends ReportRecord, M extends string> {
   setProgress: (percent: number) => void;
 }
 
+/** A deletion's failure, shown at the control that started it. */
+export interface DeleteLine {
+  ids: readonly number[];
+  text: string;
+}
+
 export function need<T>(answer: T | undefined | null): T {
   if (answer === undefined || answer === null) throw new Error(DESKTOP_HOST_REQUIRED);
   return answer;
 }
 
 export function useRecordToolCore<R extends ReportRecord, M extends string>(options: RecordToolCoreOptions<R>): RecordToolCore<R, M> {
-  const { hasSession, locale } = options;
+  const { locale } = options;
+  const { hasSession } = useSession();
   const latest = useRef(options);
   latest.current = options;
   const say = useCallback((line: RecordLine) => latest.current.say(line) ?? '', []);
-  const failureLine = useFailureText(options.onSessionExpired);
+  const failureLine = useFailureText();
+  const endLostSession = useEndLostSession();
   const [error, setError] = useState('');
+  const [deleteLine, setDeleteLine] = useState<DeleteLine | null>(null);
   const busy = useBusyAction<M>();
   const mounted = useMounted();
 
@@ -121,6 +137,7 @@ export function useRecordToolCore<R extends ReportRecord, M extends string>(opti
     epoch.current += 1;
     reset();
     setError('');
+    setDeleteLine(null);
     return () => {
       epoch.current += 1;
     };
@@ -130,13 +147,11 @@ export function useRecordToolCore<R extends ReportRecord, M extends string>(opti
     return () => mine === epoch.current;
   }, []);
 
-  const showFailure = useCallback(
-    (failure: unknown, fallback: string) => {
-      const own = latest.current.ownFailure?.(failure) ?? null;
-      setError(own ?? failureLine(failure, fallback));
-    },
+  const failureText = useCallback(
+    (failure: unknown, fallback: string) => latest.current.ownFailure?.(failure) ?? failureLine(failure, fallback),
     [failureLine],
   );
+  const showFailure = useCallback((failure: unknown, fallback: string) => setError(failureText(failure, fallback)), [failureText]);
 
   const list = usePagedList<R>({
     inputs: `${hasSession}\u0000${locale}\u0000${options.listKey ?? ''}`,
@@ -152,7 +167,8 @@ export function useRecordToolCore<R extends ReportRecord, M extends string>(opti
     },
     merge: mergeNewestFirst,
     onDemand: options.listOnDemand,
-    onFailure: (failure) => showFailure(failure, say('listFailed')),
+    // The list shows its own failure with a retry (`list.failed`); a lost session still signs out.
+    onFailure: endLostSession,
   });
 
   const [open, setOpenState] = useState<R | null>(null);
@@ -195,7 +211,6 @@ export function useRecordToolCore<R extends ReportRecord, M extends string>(opti
     setOpen,
     setProgress,
     isDone: (status) => latest.current.isDone(status),
-    onSignedOut: () => latest.current.onSessionExpired(),
     onFailed: (failure) => {
       const line = latest.current.say('refreshFailed');
       if (line !== null) showFailure(failure, line);
@@ -255,7 +270,7 @@ export function useRecordToolCore<R extends ReportRecord, M extends string>(opti
       const live = era();
       await run(
         async () => {
-          setError('');
+          setDeleteLine(null);
           const o = latest.current;
           const kept = new Set((await o.commands.remove([...ids], o.locale)) ?? []);
           if (!live()) return;
@@ -266,20 +281,21 @@ export function useRecordToolCore<R extends ReportRecord, M extends string>(opti
             if (openRef.current !== null && gone.has(openRef.current.id)) setOpen(null);
             o.onNotify(say('deleted'));
           }
-          if (kept.size > 0) setError(say('deleteKept'));
+          if (kept.size > 0) setDeleteLine({ ids: [...kept], text: say('deleteKept') });
         },
         (failure) => {
-          if (live()) showFailure(failure, say('deleteFailed'));
+          if (live()) setDeleteLine({ ids: [...ids], text: failureText(failure, say('deleteFailed')) });
         },
         marker,
       );
       return removed;
     },
-    [busy, edit, era, run, say, setOpen, showFailure],
+    [busy, edit, era, failureText, run, say, setOpen],
   );
 
   return {
     list,
+    listSentence: say('listFailed'),
     open,
     setOpen,
     openNow: () => openRef.current,
@@ -287,6 +303,8 @@ export function useRecordToolCore<R extends ReportRecord, M extends string>(opti
     show,
     error,
     setError,
+    deleteLine,
+    failureText,
     showFailure,
     busy,
     era,

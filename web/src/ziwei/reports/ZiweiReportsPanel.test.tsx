@@ -1,7 +1,6 @@
 // @vitest-environment jsdom
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { useLayoutEffect } from 'react';
-import { I18nextProvider } from 'react-i18next';
 import { describe, expect, it, vi } from 'vitest';
 import type { BaziChartRecord } from '../../engine/calendar';
 import { chartRecord, reportPanelHarness } from '../../reports/testing';
@@ -50,20 +49,20 @@ const h = reportPanelHarness({
 });
 const { calls, handlers, toasts } = h;
 
-function panel(props: Partial<ZiweiReportsPanelProps> = {}) {
-  return (
-    <I18nextProvider i18n={h.store as never}>
-      <ZiweiReportsPanel
-        chart={CHART}
-        dayDivide="forward"
-        hasSession
-        mode="reports"
-        {...h.host}
-        record={record()}
-        targetDate="2025-03-10"
-        {...props}
-      />
-    </I18nextProvider>
+type Shown = Partial<ZiweiReportsPanelProps> & { hasSession?: boolean };
+
+function panel({ hasSession = true, ...props }: Shown = {}) {
+  return h.framed(
+    <ZiweiReportsPanel
+      chart={CHART}
+      dayDivide="forward"
+      mode="reports"
+      {...h.host}
+      record={record()}
+      targetDate="2025-03-10"
+      {...props}
+    />,
+    hasSession,
   );
 }
 
@@ -73,7 +72,7 @@ async function settle(ms = 0) {
   });
 }
 
-async function show(props: Partial<ZiweiReportsPanelProps> = {}) {
+async function show(props: Shown = {}) {
   const view = render(panel(props));
   await settle();
   return view;
@@ -177,24 +176,28 @@ describe('the list', () => {
     ['AUTH_EXPIRED', SESSION_EXPIRED, 1],
     ['Reports are paused.', () => 'Reports are paused.', 0],
     ['x'.repeat(241), () => d('ziweiDesktop.reportLoadFailed'), 0],
-  ])('a failed list (%j) shows its text and a retry', async (failure, shown, expired) => {
+    ['紫微报告列表暂不可用（503）', () => `${d('ziweiDesktop.reportLoadFailed')} (server error 503)`, 0],
+  ])('a failed list (%j) shows its text and a retry in place of the cards', async (failure, shown, expired) => {
     handlers.list_ziwei_reports = (args) => {
       if (args.reportType === 'ziwei_liuyue_analysis') throw new Error(failure);
       return page([]);
     };
     await show();
-    expect(screen.getByRole('alert').textContent).toBe(shown());
+    expect(screen.getByRole('alert').querySelector('.list-failure-line')!.textContent).toBe(shown());
+    expect(document.querySelector('.ziwei-report-card')).toBeNull();
     expect(h.expiries).toBe(expired);
     expect(document.body.textContent).not.toContain('AUTH_REQUIRED');
     handlers.list_ziwei_reports = lists({});
-    await click(screen.getByRole('button', { name: d('ziweiDesktop.retry') }));
+    await click(screen.getByRole('button', { name: d('failureRule.retry') }));
     expect(document.querySelectorAll('.ziwei-report-card')).toHaveLength(4);
   });
 
   it('no answer outside the desktop shell says where the reports work', async () => {
     handlers.list_ziwei_reports = () => undefined;
     await show();
-    expect(screen.getByRole('alert').textContent).toBe(d('ziweiDesktop.desktopHostRequired'));
+    expect(screen.getByRole('alert').querySelector('.list-failure-line')!.textContent).toBe(
+      `${d('ziweiDesktop.reportLoadFailed')} (${d('failureRule.kind.desktopOnly')})`,
+    );
   });
 
   it('loads again for another record, the sign-in state or the language, and on refresh', async () => {
@@ -315,17 +318,29 @@ describe('ordering', () => {
     ['AUTH_REQUIRED', SESSION_EXPIRED, 1],
     ['Too many reports today.', () => 'Too many reports today.', 0],
     ['', () => d('ziwei:result.generateFailed'), 0],
-  ])('a refused order (%j) is told and leaves the card as it was', async (failure, shown, expired) => {
+  ])('a refused order (%j) is told on its card and leaves the card as it was', async (failure, shown, expired) => {
     handlers.generate_ziwei_report = () => {
       throw new Error(failure);
     };
     await show();
     await generate('ziwei_analysis');
     await click(within(screen.getByRole('dialog')).getAllByRole('button')[1]!);
-    expect(toasts).toEqual([shown()]);
+    expect(within(card('ziwei_analysis')).getByRole('alert').textContent).toBe(shown());
+    expect(toasts).toEqual([]);
     expect(h.expiries).toBe(expired);
     expect(status('ziwei_analysis')).toBe(d('ziwei:result.notGenerated'));
     expect((within(card('ziwei_analysis')).getByRole('button') as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  it('a failed refresh keeps the cards as read and says so above them', async () => {
+    handlers.list_ziwei_reports = lists({ ziwei_analysis: [entry(12)] });
+    await show();
+    handlers.list_ziwei_reports = () => {
+      throw new Error('紫微报告列表暂不可用（502）');
+    };
+    await click(document.querySelector('.ziwei-report-refresh')!);
+    expect(status('ziwei_analysis')).toBe(d('ziwei:status.completed'));
+    expect(screen.getByRole('alert').textContent).toContain(`(server error 502) ${d('failureRule.listKept')}`);
   });
 
   it('a report id already listed is replaced, not repeated', async () => {
@@ -469,8 +484,11 @@ describe('history', () => {
     });
     await show({ mode: 'history' });
     await click(screen.getByRole('button', { name: d('record.loadMore') }));
-    expect(document.querySelector('.ziwei-inline-error')!.textContent).toBe(d('ziweiDesktop.historyLoadMoreFailed'));
+    expect(screen.getByRole('alert').textContent).toBe(`${d('ziweiDesktop.historyLoadMoreFailed')} ${d('failureRule.listKept')}${d('failureRule.retry')}`);
     expect(document.querySelectorAll('.ziwei-report-history-list button')).toHaveLength(1);
+    expect(screen.queryByRole('button', { name: d('record.loadMore') })).toBeNull();
+    await click(screen.getByRole('button', { name: d('failureRule.retry') }));
+    expect(callsNamed(calls, 'list_ziwei_reports').filter((a) => a.page === 2)).toHaveLength(2);
   });
 });
 

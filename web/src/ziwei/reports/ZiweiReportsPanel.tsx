@@ -32,6 +32,9 @@ import {
   type ZiweiReportPageData,
 } from '../../base/commands';
 import { normalizeUiLocale, type I18nStore } from '../../base/i18n';
+import { DESKTOP_HOST_REQUIRED } from '../../base/commands/errors';
+import { ActionFailure } from '../../base/failures/ActionFailure';
+import { ListFailure } from '../../base/failures/ListFailure';
 import { registerZiweiNamespace } from '../resources';
 import {
   generatingIds,
@@ -65,7 +68,6 @@ import './ziweiReports.css';
 export interface ZiweiReportsPanelProps extends ReportPanelHostProps {
   chart: SlotChart;
   dayDivide: DayDivideSetting;
-  hasSession: boolean;
   mode: 'reports' | 'history';
   record: BaziChartRecord;
   targetDate: string;
@@ -83,32 +85,37 @@ interface Paging {
 
 const tint = (layer: ReportLayer) => reportTintStyle(LAYER_TINTS[layer]);
 
-/** Raised inside a load when a call gave no answer (no desktop host). */
-const NO_HOST = Symbol('no desktop host');
 
 export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
   const { t, i18n } = useTranslation('desktop');
   // The cards and statuses read the ziwei texts; registering twice does nothing.
   registerZiweiNamespace(i18n as unknown as I18nStore);
-  const { record, hasSession, mode, chart, targetDate, dayDivide } = props;
+  const { record, mode, chart, targetDate, dayDivide } = props;
   const locale = normalizeUiLocale(i18n.language);
   const baziId = ziweiReportBaziId(record);
   const slots = useMemo(() => ziweiReportSlots(chart, targetDate), [chart, targetDate]);
 
-  const { host: callbacks, notify, errorText, alive } = useReportPanelHost(props, t);
+  const { hasSession, requireSignIn, notify, errorText, signOutIfLost, alive } = useReportPanelHost(props, t);
 
   const [entries, setEntries] = useState<ReportSummaryData[]>([]);
   const [paging, setPaging] = useState<Record<string, Paging>>({});
   // Signed in, the list is on its way from the first frame: no "not generated"
   // cards with live buttons before it has answered.
   const [listLoading, setListLoading] = useState(hasSession);
-  const [listError, setListError] = useState('');
+  // Why the last load of the list, or of its next page, failed; null when it did not.
+  const [listFailure, setListFailure] = useState<{ reason: unknown } | null>(null);
+  const [moreFailure, setMoreFailure] = useState<{ reason: unknown } | null>(null);
+  // The session and language whose list last answered: a failed load for the
+  // same ones keeps showing it, for others it shows nothing of it.
+  const listKey = `${hasSession}|${locale}`;
+  const [listedKey, setListedKey] = useState<string | null>(null);
+  // A refused order, told on its card.
+  const [orderError, setOrderError] = useState<{ type: string; text: string } | null>(null);
   // One run at a time for loading more and for ordering: the guards hold
   // before the page draws again, so a double click sends once.
   const moreAction = useBusyAction();
   const moreLoading = moreAction.busy;
   const submitAction = useBusyAction();
-  const [moreError, setMoreError] = useState('');
   const [confirming, setConfirming] = useState<ZiweiReportSlot | null>(null);
   const submitting = submitAction.busy && submitAction.marker !== '' ? submitAction.marker : null;
   const reader = useOpenedReport<ReportData>({
@@ -125,33 +132,38 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
     const request = ++listRequest.current;
     const current = () => alive.current && listRequest.current === request;
     resetMore();
-    setMoreError('');
-    setListError('');
+    setMoreFailure(null);
     if (!hasSession) {
       setEntries([]);
       setPaging({});
+      setListFailure(null);
+      setListedKey(null);
       setListLoading(false);
       return;
     }
+    const key = `${hasSession}|${locale}`;
     setListLoading(true);
     try {
       const pages = await Promise.all(
         ZIWEI_REPORT_TYPES.map((reportType) => listZiweiReports({ limit: REPORT_PAGE_SIZE, locale, page: 1, reportType })),
       );
       if (!current()) return;
-      if (pages.some((p) => p === undefined)) throw NO_HOST;
+      if (pages.some((p) => p === undefined)) throw new Error(DESKTOP_HOST_REQUIRED);
       const answered = pages as ZiweiReportPageData[];
       setEntries(answered.flatMap((p) => p.items));
       setPaging(
         Object.fromEntries(ZIWEI_REPORT_TYPES.map((type, i) => [type, pagingOf(answered[i]!)])),
       );
+      setListedKey(key);
+      setListFailure(null);
     } catch (failure) {
       if (!current()) return;
-      setListError(failure === NO_HOST ? t('ziweiDesktop.desktopHostRequired') : errorText(failure, 'ziweiDesktop.reportLoadFailed'));
+      signOutIfLost(failure);
+      setListFailure({ reason: failure });
     } finally {
       if (current()) setListLoading(false);
     }
-  }, [hasSession, locale, t, errorText, alive, resetMore]);
+  }, [hasSession, locale, signOutIfLost, alive, resetMore]);
 
   // Polling ------------------------------------------------------------------
   const onCompleted = useCallback(() => notify(t('ziweiDesktop.reportReady')), [notify, t]);
@@ -172,6 +184,7 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
       resetReader();
       setConfirming(null);
       setProgress({});
+      setOrderError(null);
     }
     void loadList();
   }, [record.id, loadList, resetReader, setProgress]);
@@ -190,7 +203,7 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
     if (types.length === 0) return;
     const request = listRequest.current;
     const current = () => alive.current && listRequest.current === request;
-    setMoreError('');
+    setMoreFailure(null);
     await moreAction.run(
       async () => {
         const pages = await Promise.all(
@@ -199,14 +212,15 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
           ),
         );
         if (!current()) return;
-        if (pages.some((p) => p === undefined)) throw NO_HOST;
+        if (pages.some((p) => p === undefined)) throw new Error(DESKTOP_HOST_REQUIRED);
         const answered = pages as ZiweiReportPageData[];
         setEntries((shown) => mergeEntries(shown, answered.flatMap((p) => p.items)));
         setPaging((known) => ({ ...known, ...Object.fromEntries(types.map((type, i) => [type, pagingOf(answered[i]!)])) }));
       },
       (failure) => {
         if (!current()) return;
-        setMoreError(failure === NO_HOST ? t('ziweiDesktop.desktopHostRequired') : errorText(failure, 'ziweiDesktop.historyLoadMoreFailed'));
+        signOutIfLost(failure);
+        setMoreFailure({ reason: failure });
       },
     );
   };
@@ -214,7 +228,7 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
   // Ordering -----------------------------------------------------------------
   const ask = (slot: ZiweiReportSlot) => {
     if (!hasSession) {
-      callbacks.current.onRequireAuth();
+      requireSignIn();
       notify(t('ziweiDesktop.signInForReports'));
       return;
     }
@@ -227,6 +241,7 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
     const slot = confirming;
     setConfirming(null);
     if (slot === null || baziId === null || submitAction.running()) return;
+    setOrderError(null);
     await submitAction.run(
       async () => {
         const birthInfo = ziweiReportBirthInfo(record, dayDivide);
@@ -235,10 +250,7 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
           locale,
         );
         if (!alive.current) return;
-        if (answer === undefined) {
-          notify(t('ziweiDesktop.desktopHostRequired'));
-          return;
-        }
+        if (answer === undefined) throw new Error(DESKTOP_HOST_REQUIRED);
         const entry = queuedEntry(answer, {
           baziId,
           baziName: record.name,
@@ -256,7 +268,7 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
         notify(t('ziweiDesktop.reportQueued'));
       },
       (failure) => {
-        if (alive.current) notify(errorText(failure, 'ziwei:result.generateFailed'));
+        if (alive.current) setOrderError({ type: slot.reportType, text: errorText(failure, 'ziwei:result.generateFailed') });
       },
       slot.reportType,
     );
@@ -282,7 +294,6 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
         chatTitle={`${heading}${SEP}${t(LAYER_LABEL_KEYS[layerOfType(openReport.reportType)])}`}
         onBack={reader.close}
         onPrintFailed={(failure) => notify(printFailureMessage(failure, t))}
-        onSessionExpired={() => callbacks.current.onSessionExpired()}
       />
     );
   }
@@ -304,7 +315,7 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
           <LineIcon name="cloud" size={25} aria-hidden="true" />
           <strong>{t('ziweiDesktop.signInForReports')}</strong>
           <p>{t('ziweiDesktop.signInForReportsDesc')}</p>
-          <button type="button" className="ziwei-report-action" onClick={() => callbacks.current.onRequireAuth()}>
+          <button type="button" className="ziwei-report-action" onClick={requireSignIn}>
             {t('auth.form.signIn')}
           </button>
         </div>
@@ -318,30 +329,35 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
         <p className="ziwei-panel-loading" role="status">
           {t('ziweiDesktop.loading')}
         </p>
-      ) : listError !== '' ? (
-        <div className="ziwei-report-error">
-          <p role="alert">{listError}</p>
-          <button type="button" className="ziwei-report-action" onClick={() => void loadList()}>
-            {t('ziweiDesktop.retry')}
-          </button>
-        </div>
+      ) : listFailure !== null && listedKey !== listKey ? (
+        // Nothing of the list has been read: the failure takes its place, never "not generated".
+        <ListFailure className="ziwei-report-failure" failure={listFailure.reason} sentence={t('ziweiDesktop.reportLoadFailed')} retryLabel={t('ziweiDesktop.retry')} onRetry={() => void loadList()} />
       ) : mode === 'reports' ? (
-        <div className="ziwei-report-cards">
-          {slots.map((slot) => (
-            <SlotCard
-              key={slot.reportType}
-              slot={slot}
-              title={reportSlotTitle(t, slot.layer, slot.reportIndex)}
-              report={latestSlotReport(entries, slot, baziId)}
-              progress={progress}
-              submitting={submitting === slot.reportType}
-              onGenerate={() => ask(slot)}
-              onOpen={(entry) => void open(entry)}
-            />
-          ))}
-        </div>
+        <>
+          {listFailure !== null ? (
+            <ListFailure className="ziwei-report-failure" failure={listFailure.reason} sentence={t('ziweiDesktop.reportLoadFailed')} kept retryLabel={t('ziweiDesktop.retry')} onRetry={() => void loadList()} />
+          ) : null}
+          <div className="ziwei-report-cards">
+            {slots.map((slot) => (
+              <SlotCard
+                key={slot.reportType}
+                slot={slot}
+                title={reportSlotTitle(t, slot.layer, slot.reportIndex)}
+                report={latestSlotReport(entries, slot, baziId)}
+                progress={progress}
+                submitting={submitting === slot.reportType}
+                error={orderError?.type === slot.reportType ? orderError.text : ''}
+                onGenerate={() => ask(slot)}
+                onOpen={(entry) => void open(entry)}
+              />
+            ))}
+          </div>
+        </>
       ) : (
         <>
+          {listFailure !== null ? (
+            <ListFailure className="ziwei-report-failure" failure={listFailure.reason} sentence={t('ziweiDesktop.reportLoadFailed')} kept retryLabel={t('ziweiDesktop.retry')} onRetry={() => void loadList()} />
+          ) : null}
           <ReportHistoryList
             rows={history.map((entry) => {
               const layer = layerOfType(entry.reportType);
@@ -358,12 +374,21 @@ export function ZiweiReportsPanel(props: ZiweiReportsPanelProps) {
             emptyText={t('ziwei:history.empty')}
             onOpen={(entry) => void open(entry)}
           />
-          {canLoadMore ? (
+          {moreFailure !== null ? (
+            <ListFailure
+              className="ziwei-report-failure"
+              failure={moreFailure.reason}
+              sentence={t('ziweiDesktop.historyLoadMoreFailed')}
+              kept
+              retrying={moreLoading}
+              retryLabel={t('ziweiDesktop.retry')}
+              onRetry={() => void loadMore()}
+            />
+          ) : canLoadMore ? (
             <button type="button" className="ziwei-report-text-button ziwei-report-more" disabled={moreLoading} onClick={() => void loadMore()}>
               {t(moreLoading ? 'record.loadingMore' : 'record.loadMore')}
             </button>
           ) : null}
-          {moreError !== '' ? <p className="ziwei-inline-error">{moreError}</p> : null}
         </>
       )}
       {reader.opening ? <p className="ziwei-panel-loading">{t('ziweiDesktop.loadingReport')}</p> : null}
@@ -432,11 +457,13 @@ interface SlotCardProps {
   report: ReportSummaryData | null;
   progress: Readonly<Record<number, number>>;
   submitting: boolean;
+  /** Why the last order from this card failed; '' when none did. */
+  error: string;
   onGenerate: () => void;
   onOpen: (entry: ReportSummaryData) => void;
 }
 
-function SlotCard({ slot, title, report, progress, submitting, onGenerate, onOpen }: SlotCardProps) {
+function SlotCard({ slot, title, report, progress, submitting, error, onGenerate, onOpen }: SlotCardProps) {
   const { t } = useTranslation('desktop');
   const status = report ? report.status : 0;
   return (
@@ -467,6 +494,7 @@ function SlotCard({ slot, title, report, progress, submitting, onGenerate, onOpe
           </button>
         )}
       </footer>
+      <ActionFailure className="ziwei-inline-error" text={error} />
     </article>
   );
 }

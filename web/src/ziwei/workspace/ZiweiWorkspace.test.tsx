@@ -4,6 +4,7 @@ import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setCommandAdapter, type CommandArgs } from '../../base/commands';
 import { initI18n, type I18nStore } from '../../base/i18n';
+import { TestSession } from '../../base/session/testing';
 import { toBaziChartRecord, type ChartRecord } from '../../base/records/chartRecord';
 import { config } from '../../engine/ziwei';
 import { STAR_READINGS } from '../readings';
@@ -17,8 +18,8 @@ let store: I18nStore;
 let toasts: string[];
 let sent: [string, CommandArgs][];
 let answer: (name: string, args: CommandArgs) => unknown;
-const onRequireAuth = vi.fn();
-const onSessionExpired = vi.fn();
+const requireSignIn = vi.fn();
+const expireSession = vi.fn();
 
 // 1984-02-02 00:30 in Shanghai, male: 命宫 寅, 紫微 酉, 巨门 戌, 天机 and 太阴 申.
 const WORKED = { id: 'w1', name: 'Worked', gender: 'male', birthTime: '1984-02-01T16:30:00Z', birthTimezone: 'Asia/Shanghai', serverId: 42 };
@@ -30,13 +31,9 @@ function record(fields: Record<string, unknown> = {}): ChartRecord {
 function show(rec: ChartRecord = record(), hasSession = true) {
   return render(
     <I18nextProvider i18n={store as never}>
-      <ZiweiWorkspace
-        record={rec}
-        hasSession={hasSession}
-        onNotify={(text) => toasts.push(text)}
-        onRequireAuth={onRequireAuth}
-        onSessionExpired={onSessionExpired}
-      />
+      <TestSession hasSession={hasSession} requireSignIn={requireSignIn} expireSession={expireSession}>
+        <ZiweiWorkspace record={rec} onNotify={(text) => toasts.push(text)} />
+      </TestSession>
     </I18nextProvider>,
   );
 }
@@ -54,8 +51,8 @@ beforeEach(async () => {
   toasts = [];
   sent = [];
   answer = (name) => (name === 'get_desktop_preferences' ? { ziweiDayDivide: 'forward' } : undefined);
-  onRequireAuth.mockReset();
-  onSessionExpired.mockReset();
+  requireSignIn.mockReset();
+  expireSession.mockReset();
   setCommandAdapter(async (name, args) => {
     sent.push([name, args]);
     return answer(name, args);
@@ -365,7 +362,7 @@ describe('the palace reading', () => {
   it('asks for sign-in without a session', async () => {
     show(record(), false);
     await read('戌');
-    expect(onRequireAuth).toHaveBeenCalledTimes(1);
+    expect(requireSignIn).toHaveBeenCalledTimes(1);
     expect(toasts).toEqual(['Sign in to use palace readings.']);
     expect(readingCalls()).toEqual([]);
   });
@@ -400,7 +397,7 @@ describe('the palace reading', () => {
     };
     show();
     await read('戌');
-    await waitFor(() => expect(onSessionExpired).toHaveBeenCalledTimes(1));
+    await waitFor(() => expect(expireSession).toHaveBeenCalledTimes(1));
     expect($('.ziwei-reading-error')).toBeNull();
     expect(document.body.textContent).not.toContain('AUTH_');
   });

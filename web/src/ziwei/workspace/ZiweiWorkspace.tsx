@@ -5,6 +5,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useBusyAction } from '../../base/hooks/useBusyAction';
+import { useSession } from '../../base/session/session';
 import { chartWallClock } from '../../engine/calendar';
 import type { Language } from '../../engine/bazi';
 import {
@@ -120,7 +121,8 @@ export function ZiweiWorkspace(props: ZiweiWorkspaceProps) {
   registerZiweiNamespace(i18n as unknown as I18nStore);
   const language = currentUiLocale(i18n as never) as Language;
   const texts = useMemo(() => chartTexts(t, language), [t, language]);
-  const { record, hasSession, onNotify, onRequireAuth, onSessionExpired } = props;
+  const { record, onNotify } = props;
+  const { hasSession, requireSignIn, expireSession } = useSession();
   const wallClock = chartWallClock(record);
 
   // The view this record had when the user last left it, this session.
@@ -239,7 +241,7 @@ export function ZiweiWorkspace(props: ZiweiWorkspaceProps) {
   const readPalace = async () => {
     if (!palace || readingBusy) return;
     if (!hasSession) {
-      onRequireAuth();
+      requireSignIn();
       onNotify(t('ziweiDesktop.signInForPalaceReading'));
       return;
     }
@@ -262,7 +264,7 @@ export function ZiweiWorkspace(props: ZiweiWorkspaceProps) {
     } catch (failure) {
       if (!mounted.current) return;
       if (isSignedOutError(failure)) {
-        onSessionExpired();
+        expireSession();
         return;
       }
       let local = '';
@@ -432,11 +434,8 @@ export function ZiweiWorkspace(props: ZiweiWorkspaceProps) {
             <ReportsSlot
               chart={chart}
               dayDivide={dayDivide}
-              hasSession={hasSession}
               mode={sideTab}
               onNotify={onNotify}
-              onRequireAuth={onRequireAuth}
-              onSessionExpired={onSessionExpired}
               record={record}
               targetDate={analysisDate}
             />
