@@ -100,11 +100,14 @@ const PROBE = `
         paint: painted - shown,
         styleLayoutPaint: painted - framed,
         calls: calls.length,
+        // The longest single read, and all of them end to end (what they would take one after the other).
+        slowest: calls.length ? Math.max(...calls.map((c) => c.answered - c.sent)) : 0,
+        serial: calls.reduce((sum, c) => sum + (c.answered - c.sent), 0),
       };
     };
   }`;
 
-const PARTS = ['before', 'reads', 'after', 'paint', 'styleLayoutPaint'];
+const PARTS = ['before', 'reads', 'after', 'paint', 'styleLayoutPaint', 'slowest', 'serial'];
 const median = (list) => [...list].sort((a, b) => a - b)[list.length >> 1];
 function summary(name, steps, goal) {
   const total = steps.map((s) => s.total);
@@ -117,7 +120,9 @@ function summary(name, steps, goal) {
   );
   console.log(
     `    where it goes (medians): page before the reads ${parts.before.toFixed(1)} ms; reads ${parts.reads.toFixed(1)} ms` +
-      ` (${calls} command${calls === 1 ? '' : 's'} side by side); page after the reads (merge, render, commit) ${parts.after.toFixed(1)} ms;` +
+      ` (${calls} command${calls === 1 ? '' : 's'} side by side` +
+      (calls > 1 ? `, the slowest ${parts.slowest.toFixed(1)} ms, all end to end ${parts.serial.toFixed(1)} ms` : '') +
+      `); page after the reads (merge, render, commit) ${parts.after.toFixed(1)} ms;` +
       ` to the frame after, painted ${parts.paint.toFixed(1)} ms (of which the frame's style, layout and paint ${parts.styleLayoutPaint.toFixed(1)} ms)`,
   );
 }
