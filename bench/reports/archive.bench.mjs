@@ -274,13 +274,17 @@ try {
              setValue.call(input, text);
              input.dispatchEvent(new Event('input', { bubbles: true }));
            }, () => shown() !== before);
+           step.kind = text === '' ? 'cleared' : 'typed';
            if (i > 0) steps.push(step);
          }
        }
        return steps;`,
       RUNS,
     );
-    summary(`archive search keystroke (${listed} listed)`, keys, 'median ≤ 50 ms');
+    summary(`archive search keystroke (${listed} listed; a letter typed into the empty search, then taken back)`, keys, 'median ≤ 50 ms');
+    for (const [kind, what] of [['typed', 'a letter typed (most rows hidden)'], ['cleared', 'the letter taken back (every row shown again)']]) {
+      console.log(`    ${what}: median ${median(keys.filter((s) => s.kind === kind).map((s) => s.total)).toFixed(1)} ms`);
+    }
   }
   if (PHASES.has('open')) {
     // Opening a report: a bazi natal report, a dream reading and a liuyao reading in turn, each back to the list after.

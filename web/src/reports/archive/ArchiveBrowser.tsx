@@ -186,8 +186,10 @@ function ArchiveList({ archive }: { archive: ReportArchive }) {
           ) : null}
         </div>
       )}
-      {/* While a report opens, no other opens: the fieldset disables every row's button at once, so the rows are not drawn again. */}
-      <fieldset className="report-archive-rows" disabled={archive.opening !== ''} hidden={empty !== null}>
+      {/* While a report opens, no other opens (the opening is one action at a time): the row says it is opening and
+          the list is busy, but the other rows are not disabled, which would have the window style a thousand
+          buttons anew and then again, and hold the report's own answer up behind that. */}
+      <fieldset className="report-archive-rows" aria-busy={archive.opening !== ''} hidden={empty !== null}>
         {/* Every entry listed has its row; the filters hide the rows they leave out rather than take them away, so
             a keystroke or a choice that brings a thousand rows back shows them instead of building them anew. */}
         <div className="report-archive-list">

@@ -280,6 +280,21 @@ describe('reading a report', () => {
     );
   });
 
+  it('opens one report at a time: a second row pressed while the first opens opens nothing', async () => {
+    let answer: (record: unknown) => void = () => undefined;
+    handlers.get_liuyao_record = () => new Promise((resolve) => (answer = resolve));
+    await show();
+    await click(article('najia_liuyao').querySelector('button')!);
+    expect(document.querySelector('.report-archive-rows')!.getAttribute('aria-busy')).toBe('true');
+    expect(article('najia_liuyao').textContent).toContain(d('reportArchive.opening'));
+    await click(article('jiemeng').querySelector('button')!);
+    expect(callsNamed(calls, 'get_dream_report')).toEqual([]);
+    await act(async () => answer({ ...liuyaoRecord(2), answerContent: DOCUMENT }));
+    await settle();
+    expect(document.querySelector('.report-archive-reading')).not.toBeNull();
+    expect(callsNamed(calls, 'get_dream_report')).toEqual([]);
+  });
+
   it('a failed opening keeps the list and shows the detail error', async () => {
     handlers.get_liuyao_record = () => Promise.reject('LIUYAO_RECORD_LOAD_FAILED');
     await show();
