@@ -1,13 +1,16 @@
-// The baseline for the start-up benchmark: a bare GTK window with a WebKitGTK
-// view loading one static page from a custom scheme. The page's script posts a
-// message once it runs and another once its first frame has been drawn; the
-// program prints the monotonic time of each and exits after the second.
+// The baseline for the start-up and memory benchmarks: a bare GTK window with a
+// WebKitGTK view loading one static page from a custom scheme. The page's
+// script posts a message once it runs and another once its first frame has
+// been drawn; the program prints the monotonic time of each and exits after
+// the second, or with --stay (the memory benchmark) stays open until ended.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstring>
 
 namespace {
+bool stay = false;
+
 const char* kPage =
     "<!doctype html><html><head><meta charset=utf-8><title>bare</title></head>"
     "<body><div id=root>bare</div>"
@@ -32,11 +35,12 @@ void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpoin
     return;
   }
   g_printerr("bare-probe first-paint %" G_GINT64_FORMAT "\n", g_get_monotonic_time());
-  gtk_main_quit();
+  if (!stay) gtk_main_quit();
 }
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  stay = argc > 1 && std::strcmp(argv[1], "--stay") == 0;
   gtk_init(nullptr, nullptr);
   WebKitWebContext* context = webkit_web_context_get_default();
   webkit_web_context_register_uri_scheme(context, "bare", on_scheme, nullptr, nullptr);

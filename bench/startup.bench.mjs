@@ -66,6 +66,6 @@ const bareFirst = stats(baseline.map((r) => r.first));
 console.log(`start-up to first meaningful paint: kestrane ${show(paint)}, bare WebKitGTK window ${show(barePaint)}`);
 console.log(`ratio ${(paint.median / barePaint.median).toFixed(2)}x (target: within 1.2x)`);
 const interactive = stats(ours.map((r) => r.interactive));
-console.log(`start-up to first interactive frame: kestrane ${show(interactive)}, ratio to the bare window's paint ${(interactive.median / barePaint.median).toFixed(2)}x`);
+console.log(`start-up to first interactive frame: kestrane ${show(interactive)}, ratio to the bare window's paint ${(interactive.median / barePaint.median).toFixed(2)}x (target: within 1.3x)`);
 console.log(`start-up to first answered command: kestrane ${show(first)}, bare window's first message ${show(bareFirst)}`);
 console.log(`ratio ${(first.median / bareFirst.median).toFixed(2)}x`);

@@ -122,9 +122,9 @@ it('times the calendar engine beside astronomy-engine', () => {
   const lines = [
     `term tables ${FIRST}-${LAST} (${years} × 31 terms): ${rounds(oursMs)}`,
     `astronomy-engine, the same years (${years} × 24 terms): ${rounds(theirsMs)}`,
-    `ratio (their time / our time): ${(theirMs / ourMs).toFixed(1)}x for whole tables (target: at least 10x), ` +
+    `ratio (their time / our time): ${(theirMs / ourMs).toFixed(1)}x for whole tables warm (the median round; target: at least 10x), ` +
       `${((theirMs / (years * 24)) / (ourMs / (years * 31))).toFixed(1)}x per term; ` +
-      `first rounds ${(theirsMs[0]! / oursMs[0]!).toFixed(1)}x`,
+      `${(theirsMs[0]! / oursMs[0]!).toFixed(1)}x cold (the first round of each, right after the warm-up; target: at least 10x)`,
     `largest difference between the two engines' terms: ${worst.toFixed(1)} s`,
     `${N} lunar conversions (dates in random order, every year built once): ${random.ms.toFixed(1)} ms`,
     `${N} lunar conversions (dates in time order): ${lunar.ms.toFixed(1)} ms`,

@@ -1,6 +1,6 @@
 import { createRoot, hydrateRoot } from 'react-dom/client';
 import { FrontEnd } from './app/FrontEnd';
-import { FIRST_SCREEN_ATTRIBUTE } from './app/firstScreen/shared';
+import { FIRST_SCREEN_ATTRIBUTE, takeFirstScreenClick } from './app/firstScreen/shared';
 import { sendStartupCommands } from './app/startupCommands';
 import { FALLBACK_UI_LOCALE, currentUiLocale, initI18n, initI18nAsync, type I18nStore } from './base/i18n';
 import './base/styles/shell.css';
@@ -32,6 +32,9 @@ const tree = <FrontEnd texts={texts} />;
 // differ from it, React draws that part afresh, as it would have without the
 // first screen. A screen in another language (the start language's texts could
 // not be fetched) is cleared and the frame drawn anew.
+// A button clicked on the first screen meanwhile is clicked again once the
+// front end answers input (FrontEnd); clicks from here on reach its handlers.
+takeFirstScreenClick();
 if (root.getAttribute(FIRST_SCREEN_ATTRIBUTE) === currentUiLocale(texts)) {
   hydrateRoot(root, tree, {
     onRecoverableError: (error) => console.warn('The first screen was drawn afresh where it differed.', error),

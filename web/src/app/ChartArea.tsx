@@ -1,7 +1,7 @@
 // The chart area of the working grid: the record list beside the chart of the
 // selected record (bazi, with its inspector, or ziwei), or the empty panel
 // while no record is selected.
-import { Suspense } from 'react';
+import { Suspense, useCallback } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { useChartSettings } from '../base/chartSettings';
 import { EmptyRecordPanel, RecordSidebar, type ChartSystem } from '../base/records/RecordSidebar';
@@ -27,6 +27,10 @@ export interface ChartAreaProps {
 export function ChartArea({ list, chart, chartSystem, onChartSystemChange, baziReportRequest, onNotify }: ChartAreaProps) {
   const { t } = useTranslation('desktop');
   const selected = list.selectedRecord;
+  // The chart keeps the same props while the user types in the list's search,
+  // so a keystroke does not draw it again.
+  const { deleteRecord } = list;
+  const deleteSelected = useCallback(() => void deleteRecord(), [deleteRecord]);
   const loading = (key: string) => <div className="module-loading chart-span">{t(key)}</div>;
   const failure = (retry: () => void) => <WorkspaceFailure className="module-failure chart-span" onRetry={retry} />;
   return (
@@ -63,7 +67,7 @@ export function ChartArea({ list, chart, chartSystem, onChartSystemChange, baziR
               onWidth={chart.changeWidth}
               onToast={onNotify}
               onEdit={list.editRecord}
-              onDelete={() => void list.deleteRecord()}
+              onDelete={deleteSelected}
               deleteError={list.deleteError}
               initialTab={baziReportRequest === null ? undefined : 'professional'}
               initialInspectorTab={baziReportRequest === null ? undefined : 'reports'}

@@ -4,13 +4,15 @@ import { StrictMode, useLayoutEffect } from 'react';
 import { I18nextProvider } from 'react-i18next';
 import type { I18nStore } from '../base/i18n';
 import { App } from './App';
-import { FIRST_SCREEN_ATTRIBUTE } from './firstScreen/shared';
+import { FIRST_SCREEN_ATTRIBUTE, replayFirstScreenClick } from './firstScreen/shared';
 
 // Once the front end's own first render is in the page, the first screen's
-// mark goes: from then on the root is React's.
+// mark goes: from then on the root is React's. A button the user clicked on
+// the first screen before is clicked again, now that it answers.
 function FirstScreenTaken() {
   useLayoutEffect(() => {
     document.getElementById('root')?.removeAttribute(FIRST_SCREEN_ATTRIBUTE);
+    replayFirstScreenClick();
   }, []);
   return null;
 }

@@ -2,7 +2,7 @@
 // in its error boundary, or the landing of a module that is not part of this
 // program yet. Only the app top loads workspaces; each reads the session from
 // the frame.
-import { Suspense, type ReactNode } from 'react';
+import { Suspense, useEffect, useReducer, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { RuntimeInfo } from '../base/commands';
 import type { RecordList } from '../base/records/useRecordList';
@@ -19,7 +19,19 @@ import {
   LingjiWorkspace,
   MessageWorkspace,
   ReportArchiveWorkspace,
+  type Chunk,
 } from './workspaces';
+
+// The chunk each rail target draws.
+const TARGET_CHUNKS: Partial<Record<NavigationTarget, Chunk>> = {
+  divination: DivinationWorkspace,
+  calendar: CalendarWorkspace,
+  lingji: LingjiWorkspace,
+  reports: ReportArchiveWorkspace,
+  academy: AcademyWorkspace,
+  messages: MessageWorkspace,
+  settings: AccountWorkspace,
+};
 
 /** The account page asked for on a view (from the record list or a notification). */
 export interface SettingsRequest {
@@ -52,6 +64,31 @@ export interface ModuleAreaProps {
 export function ModuleArea(props: ModuleAreaProps) {
   const { t } = useTranslation('desktop');
   const { target, list, requests, onNotify, settingsRequest } = props;
+
+  // A workspace whose chunk is not at hand yet: the loading box is drawn here
+  // while the frame fetches it, and the workspace in the update that follows.
+  // Left to Suspense, the box would stay at least 300 ms (React holds a
+  // fallback that long once shown), however soon the chunk arrived.
+  const targetChunk = TARGET_CHUNKS[target];
+  const [failedChunk, setFailedChunk] = useState<unknown>(null);
+  const [, chunkArrived] = useReducer((n: number) => n + 1, 0);
+  const fetchingChunk = targetChunk !== undefined && !targetChunk.isLoaded() && failedChunk !== targetChunk;
+  useEffect(() => {
+    if (!fetchingChunk || !targetChunk) return undefined;
+    let current = true;
+    targetChunk.load().then(
+      () => {
+        if (current) chunkArrived();
+      },
+      // The workspace then tries itself and shows its failure, with a retry.
+      () => {
+        if (current) setFailedChunk(targetChunk);
+      },
+    );
+    return () => {
+      current = false;
+    };
+  }, [fetchingChunk, targetChunk]);
 
   function content(): ReactNode {
     switch (target) {
@@ -104,10 +141,11 @@ export function ModuleArea(props: ModuleAreaProps) {
   }
 
   const loadingKey = navigationItem(target)?.loadingKey ?? 'nav.workspace';
+  const loadingBox = <div className="module-loading">{t(loadingKey)}</div>;
   return (
     <main className="module-content">
       <ErrorBoundary key={target} fallback={(retry) => <WorkspaceFailure onRetry={retry} />}>
-        <Suspense fallback={<div className="module-loading">{t(loadingKey)}</div>}>{content()}</Suspense>
+        <Suspense fallback={loadingBox}>{fetchingChunk ? loadingBox : content()}</Suspense>
       </ErrorBoundary>
     </main>
   );

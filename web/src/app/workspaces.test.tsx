@@ -82,6 +82,29 @@ describe('a workspace chunk', () => {
     expect(fetches).toBe(2);
   });
 
+  it('says whether its module is at hand, and loads it once for all who ask', async () => {
+    let fetches = 0;
+    const load = deferred<{ default: typeof Pane }>();
+    const Chunk = chunk(() => {
+      fetches += 1;
+      return load.promise;
+    });
+    expect(Chunk.isLoaded()).toBe(false);
+    const first = Chunk.load();
+    const second = Chunk.prefetch();
+    load.resolve({ default: Pane });
+    await Promise.all([first, second]);
+    expect(Chunk.isLoaded()).toBe(true);
+    expect(fetches).toBe(1);
+    // At hand, it draws at once, without a loading pane.
+    render(
+      <Suspense fallback={<p>loading</p>}>
+        <Chunk label="drawn" />
+      </Suspense>,
+    );
+    expect(screen.getByText('drawn')).toBeTruthy();
+  });
+
   it('hands over the warm-up steps its module names once, and none for a module without them', async () => {
     const steps = [() => {}, () => {}];
     let warmUps = 0;

@@ -1,7 +1,7 @@
 // Every workspace and both dialogs are chunks of their own, loaded the first
 // time they are shown. A workspace that is not built yet resolves to an empty
 // pane with its title; replace its loader with the real import when it lands.
-import { createElement, lazy, useRef, type ComponentType, type LazyExoticComponent } from 'react';
+import { createElement, lazy, memo, useRef, type ComponentType, type LazyExoticComponent } from 'react';
 import type {
   AccountWorkspaceProps,
   AuthDialogProps,
@@ -36,7 +36,16 @@ const prefetchers: Array<() => Promise<Array<() => void>>> = [];
  * drawn directly: a first visit then shows the pane in the frame of the click,
  * with no loading pane in between.
  */
-export function chunk<P extends object>(load: Loader<P>): ComponentType<P> & { prefetch: () => Promise<Array<() => void>> } {
+export interface Chunk {
+  /** Fetches the module and answers its warm-up steps (none after the first time, or when the fetch failed). */
+  prefetch: () => Promise<Array<() => void>>;
+  /** Fetches the module (once; a failed fetch is tried again by the next call). */
+  load: () => Promise<unknown>;
+  /** Whether the module is at hand, so the component draws at once. */
+  isLoaded: () => boolean;
+}
+
+export function chunk<P extends object>(load: Loader<P>): ComponentType<P> & Chunk {
   let current: LazyExoticComponent<ComponentType<P>>;
   let loaded: ComponentType<P> | null = null;
   let loading: Promise<ChunkModule<P>> | null = null;
@@ -74,15 +83,17 @@ export function chunk<P extends object>(load: Loader<P>): ComponentType<P> & { p
       () => [],
     );
   prefetchers.push(prefetch);
-  function Chunk(props: P) {
+  // Drawn again only when its props change: the frame draws itself for every
+  // keystroke in the record list's search, the workspace beside it need not.
+  const Chunk = memo(function Chunk(props: P) {
     // The kind of element stays what it was when this pane appeared: a pane
     // first drawn through the lazy component keeps it, or React would draw
     // it anew (losing its state) once the module is at hand.
     const kind = useRef<ComponentType<P> | null>(null);
     kind.current ??= loaded ?? current;
     return createElement(kind.current, props);
-  }
-  return Object.assign(Chunk, { prefetch });
+  });
+  return Object.assign(Chunk, { prefetch, load: fetch, isLoaded: () => loaded !== null });
 }
 
 /**

@@ -8,28 +8,25 @@ describe('warming fonts ahead of a first visit', () => {
     document.body.replaceChildren();
   });
 
-  it('draws the text once per font where nobody can see or reach it, and takes it away after it was painted', () => {
-    const frames: Array<() => void> = [];
-    vi.stubGlobal('requestAnimationFrame', (run: () => void) => frames.push(run));
+  it('lays the text out once per font where nobody can see or reach it, and takes it away at once', () => {
     document.body.innerHTML = '<button>rail</button>';
+    const laidOut: Array<[string, string | null, string, string]> = [];
+    const height = Object.getOwnPropertyDescriptor(HTMLElement.prototype, 'offsetHeight')!;
+    vi.spyOn(HTMLElement.prototype, 'offsetHeight', 'get').mockImplementation(function (this: HTMLElement) {
+      if (this.classList.contains('font-warm-up')) {
+        for (const block of this.children) {
+          laidOut.push([(block as HTMLElement).style.font, block.textContent, this.style.visibility, this.getAttribute('aria-hidden') ?? '']);
+        }
+      }
+      return height.get!.call(this) as number;
+    });
     warmFonts(['700 26px sans-serif', '700 24px var(--serif)'], '甲子Ab');
-
-    const box = document.querySelector<HTMLElement>('.font-warm-up')!;
-    expect(box.getAttribute('aria-hidden')).toBe('true');
-    expect(box.style.pointerEvents).toBe('none');
-    expect(Number(box.style.opacity)).toBeGreaterThan(0);
-    expect(Number(box.style.opacity)).toBeLessThan(0.01);
-    expect([...box.children].map((block) => [(block as HTMLElement).style.font, block.textContent])).toEqual([
-      ['700 26px sans-serif', '甲子Ab'],
-      ['700 24px var(--serif)', '甲子Ab'],
+    expect(laidOut).toEqual([
+      ['700 26px sans-serif', '甲子Ab', 'hidden', 'true'],
+      ['700 24px var(--serif)', '甲子Ab', 'hidden', 'true'],
     ]);
-    // Still there for the frame that paints it, gone after.
-    frames.shift()!();
-    frames.shift()!();
-    expect(document.querySelector('.font-warm-up')).not.toBeNull();
-    frames.shift()!();
-    expect(document.querySelector('.font-warm-up')).toBeNull();
     expect(document.body.innerHTML).toBe('<button>rail</button>');
+    vi.restoreAllMocks();
   });
 
   it('does nothing without fonts or text', () => {

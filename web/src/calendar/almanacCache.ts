@@ -59,7 +59,9 @@ export function warmUp(language: string = globalThis.document?.documentElement.l
       if (!isUiLocale(language)) return;
       for (const options of WORKSPACE_FORMATS) formatDate(today, language, options);
     },
-    () => warmFonts(workspaceFonts(), firstScreenCharacters(today, now, language)),
+    // One font a step: laying out and painting a screen's characters in a font
+    // the window has not used takes a frame or more, and a click may come.
+    ...workspaceFonts().map((font) => () => warmFonts([font], firstScreenCharacters(today, now, language))),
   ];
 }
 
@@ -81,9 +83,30 @@ function workspaceFonts(): string[] {
   ];
 }
 
-// Every character the first screen can show: today's almanac, hours and
-// month grid, the workspace's texts and dates in the window's language.
+// A character of each block of 256 code points that the first screen can show
+// (today's almanac, hours and month grid, the workspace's texts and dates in
+// the window's language). What is slow is resolving each font and its
+// fallbacks, once per font, not each character: a sample of every script and
+// block the screen uses resolves them, without laying out (and keeping in
+// memory the glyph data of) hundreds of characters in every font. Worked out
+// once, for the first font's step.
+let characters: { key: string; text: string } | null = null;
 function firstScreenCharacters(today: Date, now: Date, language: string): string {
+  const key = `${toDateKey(today)} ${language}`;
+  if (characters?.key !== key) characters = { key, text: onePerBlock(screenCharacters(today, now, language)) };
+  return characters.text;
+}
+
+function onePerBlock(text: string): string {
+  const blocks = new Map<number, string>();
+  for (const character of text) {
+    const block = character.codePointAt(0)! >> 8;
+    if (!blocks.has(block)) blocks.set(block, character);
+  }
+  return [...blocks.values()].join('');
+}
+
+function screenCharacters(today: Date, now: Date, language: string): string {
   const texts = [
     JSON.stringify(dayAlmanacOf(today)),
     JSON.stringify(hourAlmanacsOf(today)),

@@ -6,7 +6,7 @@
 // empty and the entry draws as it always did.
 import { detectStartLocale } from '../../base/i18n/languages';
 import { isLinuxHost } from '../../base/shortcuts';
-import { FIRST_SCREEN_ATTRIBUTE, afterNextFrame, firstScreenKey } from './shared';
+import { FIRST_SCREEN_ATTRIBUTE, afterNextFrame, firstScreenKey, keepFirstScreenClicks } from './shared';
 
 declare const __FIRST_SCREENS__: Readonly<Record<string, string>>;
 
@@ -19,5 +19,6 @@ if (root && markup !== undefined && root.childElementCount === 0) {
   root.setAttribute(FIRST_SCREEN_ATTRIBUTE, language);
   document.documentElement.lang = language;
   document.documentElement.dir = 'ltr';
+  keepFirstScreenClicks(root);
   afterNextFrame(() => undefined, 'painted');
 }

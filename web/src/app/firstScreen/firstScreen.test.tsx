@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act } from '@testing-library/react';
+import { act, waitFor } from '@testing-library/react';
 import { hydrateRoot, type Root } from 'react-dom/client';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { setCommandAdapter } from '../../base/commands';
@@ -7,7 +7,7 @@ import { installFakeHost, type CommandCall } from '../../base/commands/testing';
 import { UI_LANGUAGES, initI18n } from '../../base/i18n';
 import { FrontEnd } from '../FrontEnd';
 import { renderFirstScreen } from './render';
-import { FIRST_SCREEN_ATTRIBUTE } from './shared';
+import { FIRST_SCREEN_ATTRIBUTE, keepFirstScreenClicks, takeFirstScreenClick } from './shared';
 
 let mounted: Root | undefined;
 afterEach(() => {
@@ -61,5 +61,26 @@ describe('the first screen', () => {
     expect(root.querySelector('.navigation-rail')).toBe(rail);
     expect(root.querySelector('footer')).toBe(status);
     expect(root.hasAttribute(FIRST_SCREEN_ATTRIBUTE)).toBe(false);
+  });
+
+  it('makes a click on the rail before the take-over again once the front end answers', async () => {
+    installFakeHost(() => new Proxy({}, { get: () => () => new Promise(() => undefined) }), () => []);
+    const root = document.createElement('div');
+    root.id = 'root';
+    document.body.append(root);
+    root.innerHTML = renderFirstScreen('en', true);
+    root.setAttribute(FIRST_SCREEN_ATTRIBUTE, 'en');
+    keepFirstScreenClicks(root);
+    const calendar = root.querySelector<HTMLElement>('.rail-button[data-target=calendar]')!;
+    calendar.click();
+    expect(calendar.classList.contains('active')).toBe(false);
+
+    takeFirstScreenClick();
+    const texts = initI18n({ language: 'en', storage: undefined, navigator: undefined });
+    await act(async () => {
+      mounted = hydrateRoot(root, <FrontEnd texts={texts} />);
+    });
+    await waitFor(() => expect(root.querySelector('.rail-button[data-target=calendar]')?.classList.contains('active')).toBe(true));
+    expect(root.querySelector('.rail-button[data-target=calendar]')).toBe(calendar);
   });
 });

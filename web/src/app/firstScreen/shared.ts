@@ -34,3 +34,47 @@ export function afterNextFrame(then: () => void, announce?: 'painted' | 'interac
     }, 0),
   );
 }
+
+type ClickWindow = { kestraneFirstScreenClicks?: { last: Element | null; stop: () => void } };
+
+/**
+ * Keeps the last button clicked on the first screen, before the front end has
+ * taken it over and answers input: the click is made again once it does
+ * (`takeFirstScreenClick`, `replayFirstScreenClick`), so a user who clicks
+ * the rail at once is not ignored. Called by the first screen's script.
+ */
+export function keepFirstScreenClicks(root: HTMLElement): void {
+  const kept: NonNullable<ClickWindow['kestraneFirstScreenClicks']> = { last: null, stop: () => undefined };
+  const keep = (event: MouseEvent): void => {
+    const target = event.target instanceof Element ? event.target.closest('button') : null;
+    if (target && root.contains(target)) kept.last = target;
+  };
+  root.addEventListener('click', keep, true);
+  kept.stop = () => root.removeEventListener('click', keep, true);
+  (window as ClickWindow).kestraneFirstScreenClicks = kept;
+}
+
+let toReplay: Element | null = null;
+
+/**
+ * Stops keeping the first screen's clicks, just before the front end takes
+ * the screen over (from then on its own handlers hear them), and holds the
+ * last one kept for `replayFirstScreenClick`.
+ */
+export function takeFirstScreenClick(): void {
+  const kept = (window as ClickWindow).kestraneFirstScreenClicks;
+  if (!kept) return;
+  kept.stop();
+  toReplay = kept.last;
+  delete (window as ClickWindow).kestraneFirstScreenClicks;
+}
+
+/** Once the front end has taken the first screen over: the click kept, made again on the same button. */
+export function replayFirstScreenClick(): void {
+  const button = toReplay;
+  toReplay = null;
+  if (!button) return;
+  setTimeout(() => {
+    if (button.isConnected) (button as HTMLElement).click();
+  }, 0);
+}

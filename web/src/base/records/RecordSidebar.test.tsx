@@ -1,11 +1,12 @@
 // @vitest-environment jsdom
-import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { initI18n, type I18nStore } from '../i18n';
 import { TestSession } from '../session/testing';
-import { toBaziChartRecord } from './chartRecord';
-import { EmptyRecordPanel, RECORD_CARD_RUN, RecordSidebar } from './RecordSidebar';
+import { toBaziChartRecord, type ChartRecord } from './chartRecord';
+import { FIRST_CARDS_DRAWN, RECORD_CARD_RUN, SHORT_LIST } from './RecordCards';
+import { EmptyRecordPanel, RecordSidebar } from './RecordSidebar';
 import type { RecordList } from './useRecordList';
 
 let store: I18nStore;
@@ -28,6 +29,7 @@ function fakeList(overrides: Partial<RecordList> = {}): RecordList {
     canLoadMore: false,
     loadingMore: false,
     selectedRecord: null,
+    searchReplaced: 0,
     setQuery: vi.fn(),
     setView: vi.fn(),
     setCategory: vi.fn(),
@@ -66,6 +68,16 @@ describe('RecordSidebar', () => {
     }
   });
 
+  it.each([
+    ['Ann', 240, true],
+    ['', 240, false],
+    ['Ann', 0, false],
+  ])('with query %j after a search replaced %i records says so: %s', (query, searchReplaced, said) => {
+    show(fakeList({ query, searchReplaced }), true);
+    const note = document.querySelector('.record-search-note');
+    expect(note?.textContent ?? null).toBe(said ? t('record.searchReplacedList', { count: searchReplaced }) : null);
+  });
+
   it('draws cards, the count and the load-more button', () => {
     const record = toBaziChartRecord({ id: 1, name: 'Ann', gender: 'female', bazi: '甲子乙丑丙寅丁卯', tags: ['a', 'b', 'c'], birthTime: '2000-01-01T00:00:00Z', isDefault: true });
     const list = fakeList({ records: [record], visible: [record], selectedRecord: record, source: 'server', count: 21, countKnown: true, canLoadMore: true, loadingMore: true });
@@ -83,28 +95,76 @@ describe('RecordSidebar', () => {
 });
 
 describe('a long list', () => {
-  it('keeps every card in order and moves the selection between runs of cards', () => {
-    const records = Array.from({ length: 2 * RECORD_CARD_RUN + 7 }, (_, i) => toBaziChartRecord({ id: i + 1, name: `R${i + 1}` }));
-    const select = vi.fn();
-    const view = (selected: number) => (
+  const many = (n: number, name = (i: number) => `R${i + 1}`) =>
+    Array.from({ length: n }, (_, i) => toBaziChartRecord({ id: i + 1, name: name(i) }));
+  function view(records: ChartRecord[], visible: ChartRecord[], selected: ChartRecord | null = records[0] ?? null) {
+    return (
       <I18nextProvider i18n={store}>
         <TestSession hasSession>
           <RecordSidebar
-            list={fakeList({ records, visible: records, selectedRecord: records[selected]!, source: 'server', select })}
+            list={fakeList({ records, visible, selectedRecord: selected, source: 'server' })}
             chartSystem="bazi"
             onChartSystemChange={vi.fn()}
           />
         </TestSession>
       </I18nextProvider>
     );
+  }
+  // The names on the cards the list shows (not those of runs hidden until redrawn).
+  const shownNames = () =>
+    [...document.querySelectorAll('.record-card-runs:not(.leftover) .record-card strong')].map((e) => e.textContent);
+  const drawnInFull = () => document.querySelectorAll('.record-card-runs.leftover').length === 0;
+
+  it('draws what fills the list at once and the rest frame by frame, every card in order', async () => {
+    const records = many(4 * RECORD_CARD_RUN + 7);
+    render(view(records, records));
+    expect(shownNames()).toEqual(records.slice(0, FIRST_CARDS_DRAWN).map((r) => r.name));
+    await waitFor(() => expect(shownNames()).toEqual(records.map((r) => r.name)));
+  });
+
+  it('draws a further page in the frame it arrives, and moves the selection between runs', async () => {
+    const records = many(2 * RECORD_CARD_RUN + 7);
+    const first = records.slice(0, 2 * RECORD_CARD_RUN - 13);
+    const { rerender } = render(view(first, first, first[RECORD_CARD_RUN + 3]!));
+    await waitFor(() => expect(shownNames()).toHaveLength(first.length));
+    rerender(view(records, records, records[RECORD_CARD_RUN + 3]!));
+    expect(shownNames()).toEqual(records.map((r) => r.name));
     const pressed = () => [...document.querySelectorAll('.record-card[aria-pressed=true] strong')].map((e) => e.textContent);
-    const { rerender } = render(view(RECORD_CARD_RUN + 3));
-    expect([...document.querySelectorAll('.record-card strong')].map((e) => e.textContent)).toEqual(records.map((r) => r.name));
     expect(pressed()).toEqual([`R${RECORD_CARD_RUN + 4}`]);
-    rerender(view(2 * RECORD_CARD_RUN + 6));
+    rerender(view(records, records, records[2 * RECORD_CARD_RUN + 6]!));
     expect(pressed()).toEqual([`R${2 * RECORD_CARD_RUN + 7}`]);
-    rerender(view(0));
+    rerender(view(records, records, records[0]!));
     expect(pressed()).toEqual(['R1']);
+  });
+
+  const matches = (i: number) => i % 7 === 0;
+  const every = () => true;
+  it.each([
+    ['narrows', every, matches],
+    ['widens', matches, every],
+  ])('a search that %s the list shows only its matches at once and ends drawn in full', async (_, before, after) => {
+    const records = many(5 * RECORD_CARD_RUN, (i) => `${matches(i) ? 'Match' : 'Other'} ${i + 1}`);
+    const from = records.filter((_, i) => before(i));
+    const to = records.filter((_, i) => after(i));
+    const { rerender } = render(view(records, from));
+    await waitFor(() => expect(drawnInFull() && shownNames().length === from.length).toBe(true));
+    rerender(view(records, to));
+    // In the frame of the change: the first matches in order, nothing of the
+    // earlier list besides them; its cards are hidden, not yet taken out.
+    const now = shownNames();
+    expect(now.length).toBeGreaterThanOrEqual(Math.min(to.length, FIRST_CARDS_DRAWN));
+    expect(now).toEqual(to.slice(0, now.length).map((r) => r.name));
+    // A long list's cards are hidden, not yet taken out; a short one's are gone.
+    const hidden = document.querySelector('.record-card-runs.leftover');
+    if (from.length > SHORT_LIST) {
+      expect(hidden?.getAttribute('aria-hidden')).toBe('true');
+      expect(hidden?.querySelectorAll('.record-card-item')).toHaveLength(from.length);
+    } else {
+      expect(hidden).toBeNull();
+    }
+    await waitFor(() => expect(drawnInFull() && shownNames().length === to.length).toBe(true));
+    expect(shownNames()).toEqual(to.map((r) => r.name));
+    expect(document.querySelectorAll('.record-card-item')).toHaveLength(to.length);
   });
 });
 

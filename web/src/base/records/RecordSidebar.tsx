@@ -1,84 +1,15 @@
-import { memo } from 'react';
 import { useTranslation } from 'react-i18next';
-import { formatLocalDate } from '../dates/localDates';
 import { ListFailure } from '../failures/ListFailure';
 import { LineIcon } from '../icons/LineIcon';
-import { ITEM_RUN, ItemRuns } from '../lists/ItemRuns';
-import { currentUiLocale } from '../i18n';
 import { useSession } from '../session/session';
 import { shortcutLabel } from '../shortcuts';
-import type { ChartRecord } from './chartRecord';
-import { RECORD_CATEGORIES, RECORD_VIEWS, relativeTimeLabel, type RecordCategory } from './recordFilters';
+import { RecordCards } from './RecordCards';
+import { RECORD_CATEGORIES, RECORD_VIEWS, type RecordCategory } from './recordFilters';
 import type { RecordList } from './useRecordList';
 
 export type ChartSystem = 'bazi' | 'ziwei';
 
 export const RECORD_SEARCH_INPUT_ID = 'record-search-input';
-
-interface RecordCardProps {
-  record: ChartRecord;
-  selected: boolean;
-  onSelect: (id: string) => void;
-}
-
-// A card draws again only when its record or its selection changes: a long
-// list would otherwise redraw every card for each click and each page loaded.
-const RecordCard = memo(function RecordCard({ record, selected, onSelect }: RecordCardProps) {
-  const { t, i18n } = useTranslation('desktop');
-  return (
-    <div role="listitem" className="record-card-item">
-    <button
-      type="button"
-      className={`record-card${selected ? ' selected' : ''}`}
-      aria-pressed={selected}
-      onClick={() => onSelect(record.id)}
-    >
-      <span className="record-avatar" aria-hidden="true">
-        {Array.from(record.name)[0] ?? '—'}
-      </span>
-      <span className="record-card-body">
-        <span className="record-card-title">
-          <strong>{record.name}</strong>
-          <time>{relativeTimeLabel(record.updatedAt, currentUiLocale(i18n), Date.now())}</time>
-        </span>
-        <span className="record-card-meta">
-          {record.gender === '女' ? t('gender.female') : t('gender.male')} · {formatLocalDate(record.birthDate.slice(0, 10), i18n.language) || record.birthDate.slice(0, 10)}
-        </span>
-        <span className="record-card-tags">
-          <span className={`record-state state-${record.status}`}>{t(`record.status.${record.status}`)}</span>
-          {record.isDefault ? <span className="record-tag self">{t('record.self')}</span> : null}
-          {record.tags.slice(0, 2).map((tag) => (
-            <span key={tag} className="record-tag">
-              {tag}
-            </span>
-          ))}
-        </span>
-      </span>
-      <LineIcon name="chevron" size={14} className="record-card-chevron" />
-    </button>
-    </div>
-  );
-});
-
-/** How many cards go into one run of the list. */
-export const RECORD_CARD_RUN = ITEM_RUN;
-
-// The cards in runs: a click or a further page draws again only the runs it
-// changes, and the window lays out and paints only the runs in view.
-function RecordCards({ records, selectedId, onSelect }: { records: readonly ChartRecord[]; selectedId: string | null; onSelect: (id: string) => void }) {
-  return (
-    <ItemRuns
-      items={records}
-      keyOf={(record) => record.id}
-      draw={(record) => <RecordCard record={record} selected={record.id === selectedId} onSelect={onSelect} />}
-      markOf={(record) => record.id === selectedId}
-      shared={onSelect}
-      className="record-card-run"
-      itemHeight={72}
-      gap={6}
-    />
-  );
-}
 
 export interface RecordSidebarProps {
   list: RecordList;
@@ -184,6 +115,10 @@ export function RecordSidebar({ list, chartSystem, onChartSystemChange }: Record
           retryLabel={t('record.retry')}
           onRetry={list.retry}
         />
+      ) : null}
+
+      {list.searchReplaced > 0 && !blankQuery ? (
+        <p className="record-search-note">{t('record.searchReplacedList', { count: list.searchReplaced })}</p>
       ) : null}
 
       <div className="record-list" role="list">

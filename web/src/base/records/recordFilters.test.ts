@@ -18,6 +18,24 @@ const records = [
   toBaziChartRecord({ id: 3, name: 'Bob', updatedAt: 'not a time', birthTime: '' }),
 ];
 
+describe('lower-casing for the search', () => {
+  // The search lower-cases by the zh-CN rules through the plain conversion;
+  // the two agree on every character and in the contexts that change a
+  // letter's lower case (a final sigma, a dotted capital I before a mark).
+  it('gives what the zh-CN rules give, for every code point and in context', () => {
+    const differ: string[] = [];
+    for (let c = 0; c <= 0x10ffff; c++) {
+      if (c >= 0xd800 && c <= 0xdfff) continue;
+      const text = String.fromCodePoint(c);
+      if (text.toLowerCase() !== text.toLocaleLowerCase('zh-CN')) differ.push(c.toString(16));
+    }
+    expect(differ).toEqual([]);
+    for (const text of ['ΟΔΟΣ ΣΟΦΟΣ', 'Σ', 'İstanbul', 'I\u0307', 'ǅemal', 'ẞ', 'ΑΣ.', 'ﬃ İİ']) {
+      expect(text.toLowerCase()).toBe(text.toLocaleLowerCase('zh-CN'));
+    }
+  });
+});
+
 describe('searchRecords', () => {
   it.each([
     ['  alice   WONG ', [1]],

@@ -12,8 +12,12 @@ export type RecordView = (typeof RECORD_VIEWS)[number];
 
 export const RECENT_WINDOW_MS = 2_592_000_000;
 
+// Lower-cased by the zh-CN rules, which are the root ones (ICU tailors
+// lower-casing only for Turkish, Azeri and Lithuanian): the plain conversion
+// gives the same text some ten times faster, which a search through ten
+// thousand records feels.
 function lower(text: string): string {
-  return text.toLocaleLowerCase('zh-CN');
+  return text.toLowerCase();
 }
 
 export function normalizeQuery(query: string): string {
@@ -49,10 +53,30 @@ export function recordSearchText(record: ChartRecord, t: (key: string) => string
   ].join(' ');
 }
 
+// The lower-cased search text of each record, kept for each way of reading
+// it (one per window language): a keystroke then searches ten thousand
+// records in about a millisecond instead of building every text again.
+const searchTexts = new WeakMap<RecordSearchText, WeakMap<ChartRecord, string>>();
+
+function searchText(record: ChartRecord, text: RecordSearchText): string {
+  let texts = searchTexts.get(text);
+  if (texts === undefined) {
+    texts = new WeakMap();
+    searchTexts.set(text, texts);
+  }
+  let found = texts.get(record);
+  if (found === undefined) {
+    found = lower(text(record));
+    texts.set(record, found);
+  }
+  return found;
+}
+
+/** Records whose text holds the query; `text` should be one function per language, for its cache to hold. */
 export function searchRecords(records: readonly ChartRecord[], query: string, text: RecordSearchText = ownTexts): ChartRecord[] {
   const needle = normalizeQuery(query);
   if (needle === '') return [...records];
-  return records.filter((record) => lower(text(record)).includes(needle));
+  return records.filter((record) => searchText(record, text).includes(needle));
 }
 
 export function filterRecordsByView(records: readonly ChartRecord[], view: RecordView, now: number): ChartRecord[] {

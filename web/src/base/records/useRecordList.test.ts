@@ -153,6 +153,37 @@ describe('loading', () => {
     expect(pending.filter((p) => p.name === 'list_bazi_records')).toHaveLength(2);
   });
 
+  it.each([
+    ['paged beyond its first page', true, 4],
+    ['on its first page', false, 0],
+  ])('a search from the server in place of a list %s says how many records it held, until cleared', async (_, paged, said) => {
+    const { hook } = await startSignedIn();
+    await answer('get_account_profile', {});
+    await answer('list_bazi_records', page([item(1), item(2)], 4, 1, 2));
+    if (paged) {
+      act(() => hook.result.current.loadMore());
+      await answer('list_bazi_records', page([item(3), item(4)], 4, 2, 2));
+    }
+    expect(hook.result.current.searchReplaced).toBe(0);
+    const search = async (text: string, items: unknown[]) => {
+      act(() => hook.result.current.setQuery(text));
+      await act(async () => vi.advanceTimersByTime(280));
+      await answer('get_account_profile', {});
+      await answer('list_bazi_records', page(items, items.length));
+    };
+    await search('R', [item(1)]);
+    expect(hook.result.current.records.map((r) => r.id)).toEqual(['1']);
+    expect(hook.result.current.searchReplaced).toBe(said);
+    // A narrower search keeps the figure: the list it replaces was a search's.
+    await search('R1', []);
+    expect(hook.result.current.searchReplaced).toBe(said);
+    act(() => hook.result.current.setQuery(''));
+    await act(async () => {});
+    await answer('get_account_profile', {});
+    await answer('list_bazi_records', page([item(1), item(2)], 4, 1, 2));
+    expect(hook.result.current.searchReplaced).toBe(0);
+  });
+
   it('drops an answer that arrives after the category changed', async () => {
     const { hook } = await startSignedIn();
     await answer('get_account_profile', {});
@@ -336,6 +367,12 @@ describe('mutations', () => {
     // The stored gender is not what an English window shows.
     act(() => hook.result.current.setQuery('女'));
     expect(hook.result.current.visible).toEqual([]);
+    // The texts searched are kept between keystrokes, but never past a change of language.
+    act(() => hook.result.current.setQuery('female'));
+    hook.rerender({ ...host, locale: 'es', t: (key) => ({ 'gender.female': 'Mujer', 'gender.male': 'Hombre' })[key] ?? key });
+    expect(hook.result.current.visible).toEqual([]);
+    act(() => hook.result.current.setQuery('mujer'));
+    expect(hook.result.current.visible.map((r) => r.id)).toEqual(['1']);
   });
 
   const NEW_RECORD: BaziRecordMutationInput = {

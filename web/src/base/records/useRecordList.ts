@@ -87,6 +87,12 @@ export function useRecordList(host: RecordListHost) {
   const { run: runMutation, running: mutationRunning } = mutation;
   // The last load of the first page failed: what was shown stays, with a retry.
   const [loadFailed, setLoadFailed] = useState(false);
+  // A search's first page from the server takes the place of the whole list,
+  // also of the pages loaded before it; how many records that list held when
+  // it had been paged beyond its first page (else 0), for the list to say so.
+  const [searchReplaced, setSearchReplaced] = useState(0);
+  // The search the records held were loaded for.
+  const heldQuery = useRef('');
   const [loadFailure, setLoadFailure] = useState<unknown>(undefined);
   // A first page has answered since the list was last emptied: the count is the server's, not a guess.
   const [countKnown, setCountKnown] = useState(false);
@@ -97,8 +103,8 @@ export function useRecordList(host: RecordListHost) {
   const hostRef = useRef(host);
   hostRef.current = host;
   // What the async steps read at the moment they run.
-  const live = useRef({ query, category, source, count, hasSession, hasRecords: false, failureText, requireSignIn });
-  live.current = { query, category, source, count, hasSession, hasRecords: records.length > 0, failureText, requireSignIn };
+  const live = useRef({ query, category, source, count, hasSession, hasRecords: false, failureText, requireSignIn, held: 0, page: 1 });
+  live.current = { query, category, source, count, hasSession, hasRecords: records.length > 0, failureText, requireSignIn, held: records.length, page };
 
   const reset = useCallback((nextSource: RecordSource = 'empty') => {
     setRecords([]);
@@ -109,6 +115,8 @@ export function useRecordList(host: RecordListHost) {
     setLoadingMore(false);
     setSelection(null);
     setLoadFailed(false);
+    setSearchReplaced(0);
+    heldQuery.current = '';
     setCountKnown(false);
     setDeleteError('');
     hostRef.current.forgetInspection();
@@ -163,7 +171,14 @@ export function useRecordList(host: RecordListHost) {
         setPage(whole(answer.page, wanted));
         setTotalPages(whole(answer.totalPages, 1));
         setSource('server');
-        if (!append) setLoadFailed(false);
+        if (!append) {
+          setLoadFailed(false);
+          const { held, page: pagedTo } = live.current;
+          const searching = typed.trim() !== '';
+          if (!searching) setSearchReplaced(0);
+          else if (heldQuery.current.trim() === '') setSearchReplaced(pagedTo > 1 ? held : 0);
+          heldQuery.current = typed;
+        }
         setCountKnown(true);
 
         if (combined.length === 0) {
@@ -242,10 +257,12 @@ export function useRecordList(host: RecordListHost) {
   // The clock is read when the inputs change; its moving on is no reason to narrow again.
   // The search finds what a card shows, in the window's language (the host's
   // texts change with the language alone).
+  // One reading of the records per language, so the search keeps their texts between keystrokes.
   const { locale } = host;
+  const shownText = useMemo(() => (record: ChartRecord) => recordSearchText(record, hostRef.current.t, locale), [locale]);
   const visible = useMemo(
-    () => visibleRecords(records, category, query, view, Date.now(), (record) => recordSearchText(record, hostRef.current.t, locale)),
-    [records, category, query, view, locale],
+    () => visibleRecords(records, category, query, view, Date.now(), shownText),
+    [records, category, query, view, shownText],
   );
   const selectedRecord = useMemo(
     () => records.find((r) => r.id === selection) ?? records[0] ?? null,
@@ -382,6 +399,7 @@ export function useRecordList(host: RecordListHost) {
     mutationPending,
     canLoadMore,
     loadFailed,
+    searchReplaced,
     loadFailure,
     countKnown,
     deleteError,

@@ -17,7 +17,9 @@ import {
   type TrigramElement,
   type TrigramKey,
 } from '../../engine/divination/iching';
-import { UI_LANGUAGES, type UiLocale } from '../../base/i18n/languages';
+import { use } from 'react';
+import { UI_LANGUAGES, isUiLocale, type UiLocale } from '../../base/i18n/languages';
+import { currentUiLocale } from '../../base/i18n';
 
 export { EARTHLY_BRANCHES, TRIGRAM_KEYS } from '../../engine/divination/iching';
 export type { HexagramLineText, LocalizedHexagram, LocalizedTrigram, TrigramElement, TrigramKey } from '../../engine/divination/iching';
@@ -52,22 +54,65 @@ export interface IchingTexts {
 
 const BASE_LANGUAGE: UiLocale = 'zh-Hans';
 
-const documents = import.meta.glob<IchingTexts>('./data/*.json', { eager: true, import: 'default' });
+// The base language's document travels with this module. In the built
+// program every other language's is a chunk of its own, fetched for the
+// window's language (`loadIchingTexts`, awaited below for the language the
+// module starts in, and by `useIchingTexts` on a change of language): seven
+// languages' texts weigh three times the rest of the workspace, to compile
+// and to keep. Outside the build (tests, the dev server) all are at hand.
+const atHand: Record<string, IchingTexts> = import.meta.env.PROD
+  ? import.meta.glob<IchingTexts>('./data/zh-Hans.json', { eager: true, import: 'default' })
+  : import.meta.glob<IchingTexts>('./data/*.json', { eager: true, import: 'default' });
+const fetched = import.meta.glob<IchingTexts>(['./data/*.json', '!./data/zh-Hans.json'], { import: 'default' });
 
-function loadTexts(): Readonly<Partial<Record<UiLocale, IchingTexts>>> {
-  const texts: Partial<Record<UiLocale, IchingTexts>> = {};
-  for (const language of UI_LANGUAGES) {
-    const document = documents[`./data/${language}.json`];
-    if (document) texts[language] = document;
-  }
-  return texts;
+const texts: Partial<Record<UiLocale, IchingTexts>> = {};
+for (const language of UI_LANGUAGES) {
+  const document = atHand[`./data/${language}.json`];
+  if (document) texts[language] = document;
 }
 
-/** The texts by language code; a language without its document is absent. */
-export const ICHING_TEXTS = loadTexts();
+/** The texts by language code: the languages at hand so far. */
+export const ICHING_TEXTS: Readonly<Partial<Record<UiLocale, IchingTexts>>> = texts;
 
 const baseTexts = ICHING_TEXTS[BASE_LANGUAGE];
 if (!baseTexts) throw new Error(`The I Ching texts of ${BASE_LANGUAGE} are missing`);
+
+const loading = new Map<UiLocale, Promise<void>>();
+
+/** Fetches a language's texts (once; a failed fetch is tried again by the next call). */
+export function loadIchingTexts(language: string): Promise<void> {
+  if (!isUiLocale(language) || texts[language]) return Promise.resolve();
+  const load = fetched[`./data/${language}.json`];
+  if (!load) return Promise.resolve();
+  let pending = loading.get(language);
+  if (!pending) {
+    pending = load().then(
+      (document) => {
+        texts[language] = document;
+        loading.delete(language);
+      },
+      (error: unknown) => {
+        loading.delete(language);
+        throw error;
+      },
+    );
+    loading.set(language, pending);
+  }
+  return pending;
+}
+
+/**
+ * Holds a screen back (it suspends) until the language's texts are at hand,
+ * for a language the window switched to after this module started. A fetch
+ * that fails fails the screen, which offers to try again.
+ */
+export function useIchingTexts(language: string): void {
+  if (!isUiLocale(language) || texts[language] || !fetched[`./data/${language}.json`]) return;
+  use(loadIchingTexts(language));
+}
+
+// The window's language at the time the workspace is first drawn.
+await loadIchingTexts(currentUiLocale()).catch(() => undefined);
 
 export const BASE_TRIGRAMS: TrigramTable = baseTexts.baguas;
 export const BASE_HEXAGRAMS: readonly HexagramEntry[] = baseTexts.hexagrams;

@@ -4,6 +4,7 @@
 import type { CSSProperties } from 'react';
 import { useTranslation } from 'react-i18next';
 import { LineIcon, type WorkspaceProps } from '../../base';
+import { useIchingTexts } from '../iching';
 import { DIVINATION_TOOL_COMPONENTS } from './toolComponents';
 import { DIVINATION_TOOLS, divinationToolEntry, toolDescriptionKey, toolTitleKey } from './tools';
 import { useToolPreference } from './useToolPreference';
@@ -11,7 +12,8 @@ import '../shared/divination.css';
 import './workspace.css';
 
 export function DivinationWorkspace(props: WorkspaceProps) {
-  const { t } = useTranslation('desktop');
+  const { t, i18n } = useTranslation('desktop');
+  useIchingTexts(i18n.language);
   const [activeId, choose] = useToolPreference(props.onNotify);
   const active = divinationToolEntry(activeId);
   const Tool = DIVINATION_TOOL_COMPONENTS[active.id];

@@ -156,13 +156,23 @@ function extrapolatedDeltaT(y: number): number {
   return -20 + 31 * t * t;
 }
 
+// How far the parabola lies from the table's last value in 2050.
+const JOIN_GAP = extrapolatedDeltaT(2050) - 71.0457;
+
 /** ΔT in seconds for a decimal year. */
 export function deltaTSeconds(y: number): number {
-  if (y >= 2050) {
-    if (y > 2150) return extrapolatedDeltaT(y);
-    // Joins the parabola to the table's last value.
-    return extrapolatedDeltaT(y) - ((extrapolatedDeltaT(2050) - 71.0457) * (2150 - y)) / 100;
-  }
+  // The years beyond the table are worked out on every call, and both
+  // comparisons made: the compiler then meets no untried operation when a
+  // caller compiled on the table's years reaches a later one (which would send
+  // it back to slower code for a while, as the first tables of 2050-2200 did).
+  const t = (y - 1820) / 100;
+  const parabola = -20 + 31 * t * t;
+  // Joins the parabola to the table's last value.
+  const joined = parabola - (JOIN_GAP * (2150 - y)) / 100;
+  const beyondJoin = y > 2150;
+  const beyondTable = y >= 2050;
+  if (beyondJoin) return parabola;
+  if (beyondTable) return joined;
   // The last row (before the closing one) that begins at or before y, else the first.
   let i = 0;
   let last = DT_ROWS - 2;

@@ -1,4 +1,6 @@
 // @vitest-environment jsdom
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
@@ -135,6 +137,60 @@ describe('the board', () => {
     expect($('.ziwei-board')).toBeNull();
     expect($('.ziwei-unavailable-reason')?.textContent).toBe(reason);
     expect($('.ziwei-unavailable-record')?.textContent).toContain('Worked');
+  });
+});
+
+describe('the relationship lines', () => {
+  // Where an element is painted within the board, after the CSS painting
+  // order: the outermost ancestor (or the element) that opens a stacking
+  // context sets its layer by its z-index; failing that, the outermost
+  // positioned one paints it at layer 0 in document order; anything else is
+  // painted before every positioned element.
+  function paintPlace(board: HTMLElement, element: Element): { layer: number; at: Element } {
+    const chain: Element[] = [];
+    for (let node: Element | null = element; node && node !== board; node = node.parentElement) chain.unshift(node);
+    let positioned: Element | null = null;
+    for (const node of chain) {
+      const style = getComputedStyle(node);
+      const z = style.zIndex === '' || style.zIndex === 'auto' ? null : Number(style.zIndex);
+      const isPositioned = style.position !== '' && style.position !== 'static';
+      const parent = node.parentElement ? getComputedStyle(node.parentElement).display : '';
+      const flexItem = /flex|grid/.test(parent);
+      if (z !== null && (isPositioned || flexItem)) return { layer: z, at: node };
+      if (style.opacity !== '' && Number(style.opacity) < 1) return { layer: 0, at: node };
+      if (isPositioned) positioned ??= node;
+    }
+    return positioned ? { layer: 0, at: positioned } : { layer: -1, at: chain[0]! };
+  }
+  const paintedAfter = (board: HTMLElement, a: Element, b: Element): boolean => {
+    const pa = paintPlace(board, a);
+    const pb = paintPlace(board, b);
+    if (pa.layer !== pb.layer) return pa.layer > pb.layer;
+    return pa.at !== pb.at && (pb.at.compareDocumentPosition(pa.at) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0;
+  };
+
+  it('run behind the star names and the centre text, in bright and dimmed palaces alike', () => {
+    const sheet = document.createElement('style');
+    sheet.textContent = readFileSync(join(process.cwd(), 'src/ziwei/workspace/ziwei-workspace.css'), 'utf8');
+    document.head.appendChild(sheet);
+    try {
+      show();
+      fireEvent.click($('.ziwei-palace[data-branch="子"]')!);
+      fireEvent.click($('.ziwei-controls button[data-mode="sanhe"]')!);
+      const board = $('.ziwei-board')!;
+      const lines = [...board.querySelectorAll('.ziwei-relationship-lines line')];
+      expect(lines).toHaveLength(4);
+      const texts = [
+        ...board.querySelectorAll('.ziwei-palace.bright .ziwei-star-name'),
+        ...board.querySelectorAll('.ziwei-palace.dimmed .ziwei-star-name'),
+        ...board.querySelectorAll('.ziwei-palace-name strong, .ziwei-minor-stars span, .ziwei-centre-title, .ziwei-centre-facts dd'),
+      ];
+      expect(board.querySelectorAll('.ziwei-palace.dimmed .ziwei-star-name').length).toBeGreaterThan(0);
+      const over = texts.filter((text) => lines.some((line) => !paintedAfter(board, text, line)));
+      expect(over.map((text) => text.textContent)).toEqual([]);
+    } finally {
+      sheet.remove();
+    }
   });
 });
 
