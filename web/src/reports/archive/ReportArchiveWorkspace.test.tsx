@@ -278,6 +278,11 @@ describe('reading a report', () => {
     expect(within(reader as HTMLElement).getByRole('alert').textContent).toBe(
       d('failureRule.compose', { action: d('canvas.printFailed'), detail: d('failureRule.kind.printUnavailable') }),
     );
+    // A print that then starts by Ctrl+P clears the line.
+    handlers.print_webview = () => null;
+    fireEvent.keyDown(window, { key: 'p', ctrlKey: true });
+    await settle(50);
+    expect(within(reader as HTMLElement).queryByRole('alert')).toBeNull();
   });
 
   it('opens one report at a time: a second row pressed while the first opens opens nothing', async () => {
