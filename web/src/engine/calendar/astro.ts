@@ -602,13 +602,32 @@ export function termInstant(w: number): number {
   return recentInstants[recentSlot(w)]!;
 }
 
+const NEAR_DAY = new Float64Array(1);
+const NEAR_INSTANT = new Float64Array(1);
+
 /** The precise instant of the term nearest an approximate day d0. */
 export function termNear(d0: number): number {
-  const w = Math.floor(((d0 + 293) / 365.2422) * 24) * PI_12;
-  const s = termInstant(w);
-  if (s - d0 > 5) return termInstant(w - PI_12);
-  if (s - d0 < -5) return termInstant(w + PI_12);
-  return s;
+  NEAR_DAY[0] = d0;
+  termsNear(NEAR_DAY, 1, NEAR_INSTANT);
+  return NEAR_INSTANT[0]!;
+}
+
+/**
+ * termNear of each of the first `count` days of `near`, into `out`. A year's table
+ * takes its instants through one call of this: with the work of a whole table in one
+ * loop, the compiler takes it up within a few tables, where a function called once
+ * per term would run unoptimized for many times as long.
+ */
+export function termsNear(near: Float64Array, count: number, out: Float64Array): void {
+  const instants = recentInstants;
+  for (let i = 0; i < count; i++) {
+    const d0 = near[i]!;
+    const w = Math.floor(((d0 + 293) / 365.2422) * 24) * PI_12;
+    let s = instants[recentSlot(w)]!;
+    if (s - d0 > 5) s = instants[recentSlot(w - PI_12)]!;
+    else if (s - d0 < -5) s = instants[recentSlot(w + PI_12)]!;
+    out[i] = s;
+  }
 }
 
 function solarLongitudeTimeFast(w: number): number {
@@ -685,35 +704,49 @@ export function termLongitudeNear(jd: number): number {
   return Math.floor(((jd + 7 - 2451259) / 365.2422) * 24) * PI_12;
 }
 
+const ONE_DAY: number[] = [0];
+
 /** The calendar day (integer day number) of the term nearest day d. */
 export function termDay(d: number): number {
-  const jd = d + J2000;
-  const w = termLongitudeNear(jd);
-  if (jd >= MODERN_FROM) return Math.floor(termHigh(w) + 0.5);
-  if (jd >= TERM_TABLE_FROM - 7) {
-    const index = Math.floor((jd - TERM_TABLE_FROM + 7) / TERM_STEP);
-    return Math.floor(termInstantLow(w) + 0.5) + dayCorrection(TERM_CORRECTIONS, index);
-  }
-  throw new RangeError('solar terms before 1645 are not supported');
+  termDaysAt(d, 0, 1, false, ONE_DAY);
+  return ONE_DAY[0]!;
 }
 
 /**
- * termDay(d) for a term whose precise instant is wanted anyway, as for a year's
- * table. From 1960 on, that instant names the same day as termHigh: its fast
+ * The calendar days of the terms nearest days first, first + span, … (`count` of
+ * them) into `out` from its start: termDay of each or, with `fromInstants`, the
+ * day of the term's precise instant, for a year's table, which wants those instants
+ * anyway. From 1960 on, that instant names the same day as termHigh: its fast
  * approximation lies within eight minutes of the instant over the supported years,
  * so where it is over 20 minutes from midnight both fall on one day, and nearer
  * midnight termHigh takes the instant itself, only with ΔT evaluated some eight
  * hours off (at the approximation's UTC+8 day rather than the instant's dynamical
  * time), which moves it by a few milliseconds at most. Within two seconds of
- * midnight the day is left to termHigh.
+ * midnight the day is left to termHigh. Before 1960 both are termDay.
+ *
+ * The days of a whole table go through one call, for the reason termsNear gives.
  */
-export function termDayFromInstant(d: number): number {
-  const jd = d + J2000;
-  if (jd < MODERN_FROM) return termDay(d);
-  const w = termLongitudeNear(jd);
-  const s = termInstant(w);
-  if (nearMidnight(s, 2)) return Math.floor(termHigh(w) + 0.5);
-  return Math.floor(s + 0.5);
+export function termDaysAt(first: number, span: number, count: number, fromInstants: boolean, out: number[]): void {
+  for (let c = 0; c < count; c++) {
+    const d = first + span * c;
+    const jd = d + J2000;
+    const w = termLongitudeNear(jd);
+    let day: number;
+    if (jd >= MODERN_FROM) {
+      if (fromInstants) {
+        const s = recentInstants[recentSlot(w)]!;
+        day = nearMidnight(s, 2) ? Math.floor(termHigh(w) + 0.5) : Math.floor(s + 0.5);
+      } else {
+        day = Math.floor(termHigh(w) + 0.5);
+      }
+    } else if (jd >= TERM_TABLE_FROM - 7) {
+      const index = Math.floor((jd - TERM_TABLE_FROM + 7) / TERM_STEP);
+      day = Math.floor(termInstantLow(w) + 0.5) + dayCorrection(TERM_CORRECTIONS, index);
+    } else {
+      throw new RangeError('solar terms before 1645 are not supported');
+    }
+    out[c] = day;
+  }
 }
 
 // ---------------------------------------------------------------------------
