@@ -277,6 +277,11 @@ describe('reading a report', () => {
     expect(within(reader as HTMLElement).getByRole('alert').textContent).toBe(
       d('failureRule.compose', { action: d('canvas.printFailed'), detail: d('failureRule.kind.printUnavailable') }),
     );
+    // A print that then starts by Ctrl+P clears the line.
+    handlers.print_webview = () => null;
+    fireEvent.keyDown(window, { key: 'p', ctrlKey: true });
+    await settle(50);
+    expect(within(reader as HTMLElement).queryByRole('alert')).toBeNull();
   });
 
   it('a failed opening keeps the list and shows the detail error', async () => {

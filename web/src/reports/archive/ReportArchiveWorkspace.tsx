@@ -32,7 +32,15 @@ export function ReportArchiveWorkspace({ initialTarget }: ReportArchiveWorkspace
   const opened = archive.openReport;
   // A print that does not start says why under the reader's print button.
   const [printError, setPrintError] = useState('');
-  const print = usePrintShortcut(ARCHIVE_PRINT_VIEW, opened !== null, (failure) => setPrintError(printFailureMessage(failure, t)));
+  // Every print that starts, by the button or by Ctrl+P, clears the last one's failure.
+  const print = usePrintShortcut(
+    ARCHIVE_PRINT_VIEW,
+    opened !== null,
+    (failure) => setPrintError(printFailureMessage(failure, t)),
+    (printing) => {
+      if (printing) setPrintError('');
+    },
+  );
   useEffect(() => setPrintError(''), [opened]);
 
   if (opened !== null) {
@@ -43,10 +51,7 @@ export function ReportArchiveWorkspace({ initialTarget }: ReportArchiveWorkspace
         typeLabel={archive.typeLabel(opened.entry.reportType)}
         time={timeText(opened.entry.createdAt)}
         onBack={archive.closeReport}
-        onPrint={() => {
-          setPrintError('');
-          print();
-        }}
+        onPrint={print}
         printError={printError}
       />
     );
