@@ -9,11 +9,14 @@ import { isLinuxHost } from '../../base/shortcuts';
 import { FIRST_SCREEN_ATTRIBUTE, afterNextFrame, firstScreenKey, keepFirstScreenClicks } from './shared';
 
 declare const __FIRST_SCREENS__: Readonly<Record<string, string>>;
+// Named once: the build writes the table out wherever its name stands, and
+// the screens are most of this script.
+const SCREENS = __FIRST_SCREENS__;
 
 const root = document.getElementById('root');
 const language = detectStartLocale();
 const key = firstScreenKey(language, isLinuxHost());
-const markup = Object.prototype.hasOwnProperty.call(__FIRST_SCREENS__, key) ? __FIRST_SCREENS__[key] : undefined;
+const markup = Object.prototype.hasOwnProperty.call(SCREENS, key) ? SCREENS[key] : undefined;
 if (root && markup !== undefined && root.childElementCount === 0) {
   root.innerHTML = markup;
   root.setAttribute(FIRST_SCREEN_ATTRIBUTE, language);
