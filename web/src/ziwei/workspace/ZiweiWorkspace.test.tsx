@@ -244,17 +244,18 @@ describe('print and export', () => {
   });
 
   it.each([
-    ['a saved file', async () => ({ bytesWritten: 10, cancelled: false, fileName: 'chart.png' }), ['Chart image saved: chart.png']],
-    ['a save without a name', async () => ({ bytesWritten: 10, cancelled: false, fileName: null }), ['Chart image saved: Export image']],
-    ['a cancelled save', async () => ({ bytesWritten: 0, cancelled: true, fileName: null }), []],
-    ['a failure', async () => Promise.reject(new Error('PNG_EXPORT_RENDER_FAILED')), ['Could not export the chart image. Try again.']],
+    ['a saved file', async () => ({ bytesWritten: 10, cancelled: false, fileName: 'chart.png' }), ['Chart image saved: chart.png'], ''],
+    ['a save without a name', async () => ({ bytesWritten: 10, cancelled: false, fileName: null }), ['Chart image saved: Export image'], ''],
+    ['a cancelled save', async () => ({ bytesWritten: 0, cancelled: true, fileName: null }), [], ''],
+    ['a failure', async () => Promise.reject(new Error('PNG_EXPORT_RENDER_FAILED')), [], 'Could not export the chart image. Try again.'],
     [
       'a file that could not be written',
       async () => Promise.reject('PNG_EXPORT_WRITE_FAILED'),
-      ['Could not export the chart image. Try again. (the file could not be written on this computer)'],
+      [],
+      'Could not export the chart image. Try again. (the file could not be written on this computer)',
     ],
-    ['a picture too large', async () => Promise.reject('PNG_EXPORT_TOO_LARGE'), ['Could not export the chart image. Try again. (it is too large)']],
-  ])('exports the board to a PNG: %s', async (_label, outcome, expected) => {
+    ['a picture too large', async () => Promise.reject('PNG_EXPORT_TOO_LARGE'), [], 'Could not export the chart image. Try again. (it is too large)'],
+  ])('exports the board to a PNG: %s', async (_label, outcome, expected, failure) => {
     exportElementToPng.mockReset();
     let marked: boolean | undefined;
     let plainLines: string[] = [];
@@ -270,6 +271,10 @@ describe('print and export', () => {
     fireEvent.click($('.ziwei-export')!);
     await waitFor(() => expect(($('.ziwei-export') as HTMLButtonElement).disabled).toBe(false));
     expect(toasts).toEqual(expected);
+    // A failure is told under the header's buttons, where the export was pressed.
+    const said = $('.ziwei-export-error');
+    expect(said?.textContent ?? '').toBe(failure);
+    if (failure !== '') expect(said?.previousElementSibling?.classList.contains('ziwei-header')).toBe(true);
     const [element, name] = exportElementToPng.mock.calls[0]!;
     expect((element as HTMLElement).classList.contains('ziwei-board')).toBe(true);
     expect(name).toBe('Kestrane-Worked-yearly-2060-06-15.png');

@@ -6,6 +6,7 @@ import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore
 import { useTranslation } from 'react-i18next';
 import { useBusyAction } from '../../base/hooks/useBusyAction';
 import { useSession } from '../../base/session/session';
+import { ActionFailure } from '../../base/failures/ActionFailure';
 import { chartWallClock } from '../../engine/calendar';
 import type { Language } from '../../engine/bazi';
 import {
@@ -134,6 +135,8 @@ export function ZiweiWorkspace(props: ZiweiWorkspaceProps) {
   const savingDivide = divideAction.busy;
   const exportAction = useBusyAction();
   const exporting = exportAction.busy;
+  // A failed export is told under the buttons that started it, until the next.
+  const [exportError, setExportError] = useState('');
   const [layer, setLayer] = useState<Layer>(initial?.layer ?? 'natal');
   const [lineMode, setLineMode] = useState<LineMode>(initial?.lineMode ?? DEFAULT_LINE_MODE);
   const [focus, setFocus] = useState(initial?.focus ?? false);
@@ -283,6 +286,7 @@ export function ZiweiWorkspace(props: ZiweiWorkspaceProps) {
 
   const exportPng = async () => {
     if (exportAction.running() || !boardRef.current) return;
+    setExportError('');
     await exportAction.run(
       async () => {
         const { exportElementToPng } = await loadImageExport();
@@ -291,7 +295,7 @@ export function ZiweiWorkspace(props: ZiweiWorkspaceProps) {
         const answer = await exportElementToPng(element, pngFileName(t('app.brand'), record.name, layer, analysisDate));
         if (!answer.cancelled) onNotify(t('ziweiDesktop.exportPngSaved', { file: answer.fileName ?? t('ziweiDesktop.exportPng') }));
       },
-      (failure) => onNotify(failureMessage(failure, t('ziweiDesktop.exportPngFailed'), { local: true })),
+      (failure) => setExportError(failureMessage(failure, t('ziweiDesktop.exportPngFailed'), { local: true })),
     );
   };
 
@@ -344,6 +348,7 @@ export function ZiweiWorkspace(props: ZiweiWorkspaceProps) {
           </button>
         </div>
       </header>
+      <ActionFailure className="ziwei-export-error" text={exportError} />
       <div className="ziwei-controls">
         <div className="ziwei-switch" role="group" aria-label={t('ziweiDesktop.layerAria')}>
           {LAYERS.map((name) => (
