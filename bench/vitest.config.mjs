@@ -12,6 +12,8 @@ export default {
     // Only the calendar benchmark compares with astronomy-engine (a dev dependency of web/).
     alias: { 'astronomy-engine': `${here}../web/node_modules/astronomy-engine` },
   },
+  // The site setting the front end's modules read (the archive's model reaches the command layer).
+  define: { __KESTRANE_SITE_ORIGIN__: JSON.stringify('https://bench.invalid') },
   test: {
     include: ['*.bench.ts'],
     environment: 'node',

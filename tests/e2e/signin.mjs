@@ -11,19 +11,24 @@ import { command, outputDir, patience, root } from './harness.mjs';
 const STANDIN = 'https://127.0.0.1:18443';
 const ca = readFileSync(resolve(root, 'build/standin-tls/ca.pem'));
 
-/** Calls the stand-in (control routes included) and answers its envelope's `data`. */
-export function standin(path, { method = 'GET', body } = {}) {
-  const payload = body === undefined ? undefined : JSON.stringify(body);
+/**
+ * Calls the stand-in (control routes included) and answers its envelope's
+ * `data`. `body` goes as JSON; `raw` (a Buffer) goes as it is, with the
+ * `headers` given (a session's, a form's); `agent` keeps connections open.
+ * With `strict`, an envelope that names an error fails as well.
+ */
+export function standin(path, { method = 'GET', body, raw, headers = {}, agent, strict = false } = {}) {
+  const payload = raw ?? (body === undefined ? undefined : JSON.stringify(body));
+  const own = raw === undefined && payload !== undefined ? { 'Content-Type': 'application/json' } : {};
   return new Promise((resolveAnswer, reject) => {
     const req = request(
       `${STANDIN}${path}`,
       {
         method,
         ca,
+        agent,
         headers:
-          payload === undefined
-            ? {}
-            : { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(payload) },
+          payload === undefined ? headers : { ...own, ...headers, 'Content-Length': Buffer.byteLength(payload) },
       },
       (res) => {
         let text = '';
@@ -34,8 +39,9 @@ export function standin(path, { method = 'GET', body } = {}) {
         res.on('end', () => {
           try {
             const answer = JSON.parse(text);
-            if (res.statusCode !== 200) reject(new Error(`${method} ${path}: ${res.statusCode} ${text}`));
-            else resolveAnswer(answer.data);
+            if (res.statusCode !== 200 || (strict && answer.error !== 0 && answer.error != null)) {
+              reject(new Error(`${method} ${path}: ${res.statusCode} ${text}`));
+            } else resolveAnswer(answer.data);
           } catch (error) {
             reject(error);
           }

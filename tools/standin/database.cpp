@@ -78,9 +78,4 @@ std::vector<Row> Database::query(const std::string& sql, const std::vector<Value
   return rows;
 }
 
-std::int64_t Database::last_insert_id() {
-  std::lock_guard lock(mutex_);
-  return sqlite3_last_insert_rowid(db_);
-}
-
 }  // namespace standin

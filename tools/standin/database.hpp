@@ -26,8 +26,10 @@ class Database {
 
   // Runs one statement; answers the rows it produced.
   std::vector<Row> query(const std::string& sql, const std::vector<Value>& params = {});
+  // An insert answers its new row's id with "RETURNING id": the statement is
+  // one step under the lock, where asking for the last id afterwards would
+  // race with the inserts of other requests.
   void exec(const std::string& sql, const std::vector<Value>& params = {}) { query(sql, params); }
-  std::int64_t last_insert_id();
 
  private:
   std::mutex mutex_;

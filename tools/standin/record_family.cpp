@@ -84,12 +84,17 @@ std::optional<ListQuery> read_list_query(const Request& req, const RecordFamily&
   return q;
 }
 
-bool listed(const ListQuery& q, const RecordFamily& family, const StoredRecord& record, const json& item) {
-  if (!q.statuses.empty() && !q.statuses.count(item["status"].get<std::int64_t>())) return false;
+// Whether the record passes the query's status and date bounds; `status` is its job's.
+bool listed(const ListQuery& q, const RecordFamily& family, const StoredRecord& record, std::int64_t status) {
+  if (!q.statuses.empty() && !q.statuses.count(status)) return false;
   // The stored times have the bounds' own form, so text order is time order.
   const std::string at =
       family.dates == DateBounds::day ? record.created_at.substr(0, 10) : record.created_at;
-  if ((!q.start.empty() && at < q.start) || (!q.end.empty() && at > q.end)) return false;
+  return (q.start.empty() || at >= q.start) && (q.end.empty() || at <= q.end);
+}
+
+// Whether the record's answer has the members the query names.
+bool has_members(const ListQuery& q, const json& item) {
   for (const auto& [name, value] : q.members) {
     const auto member = item.find(name);
     if (member == item.end() || !member->is_string() || *member != value) return false;
@@ -97,20 +102,12 @@ bool listed(const ListQuery& q, const RecordFamily& family, const StoredRecord& 
   return true;
 }
 
-// The page of `matching` (newest first) after the cursor.
-json page_of(const std::vector<json>& matching, const ListQuery& q, const char* key) {
-  json items = json::array();
-  for (const auto& item : matching) {
-    if (q.last_id && item["id"].get<std::int64_t>() >= *q.last_id) continue;
-    if (static_cast<std::int64_t>(items.size()) == q.limit + 1) break;
-    items.push_back(item);
-  }
-  const bool has_more = static_cast<std::int64_t>(items.size()) > q.limit;
-  if (has_more) items.erase(items.end() - 1);
+// A page of `items` after the cursor, of `total` matching records in all.
+json page_of(json items, bool has_more, std::size_t total, const ListQuery& q, const char* key) {
   json page = {{"hasMore", has_more},
                {"lastId", items.empty() ? json(nullptr) : items.back()["id"]},
                {"limit", q.limit},
-               {"total", matching.size()}};
+               {"total", total}};
   return {{key, std::move(items)}, {"pagination", std::move(page)}};
 }
 
@@ -202,10 +199,11 @@ std::int64_t RecordRoutes::add(std::int64_t user, const std::vector<Value>& own)
   std::vector<Value> values = {user, family_.word};
   values.insert(values.end(), own.begin(), own.end());
   values.insert(values.end(), {now, now});
-  s_.db().exec(std::string("INSERT INTO ") + t.name + " (user_id, " + t.word_column + names +
-                   ", created_at, updated_at) VALUES (?, ?" + marks + ", ?, ?)",
-               values);
-  return s_.db().last_insert_id();
+  const auto rows =
+      s_.db().query(std::string("INSERT INTO ") + t.name + " (user_id, " + t.word_column + names +
+                        ", created_at, updated_at) VALUES (?, ?" + marks + ", ?, ?) RETURNING id",
+                    values);
+  return std::get<std::int64_t>(rows.at(0).at(0));
 }
 
 void RecordRoutes::set_job(std::int64_t id, std::int64_t job) {
@@ -265,12 +263,30 @@ void RecordRoutes::list(const Request& req, Response& res) {
                       Standin::say(req, "查询参数无效", "The query parameters are not valid."));
     return;
   }
-  std::vector<json> matching;
+  // Every record is looked at (its report may complete, and it counts toward
+  // the total), but only the page's are written out in full: a list of
+  // thousands costs a page of answers, as an indexed query would.
+  std::size_t total = 0;
+  json items = json::array();
+  bool has_more = false;
   for (const auto& record : of_user(*user)) {
-    json item = answer(req, record, false);
-    if (listed(*query, family_, record, item)) matching.push_back(std::move(item));
+    const JobView job = job_of(record);
+    if (!listed(*query, family_, record, job ? job->status : 0)) continue;
+    json item;
+    if (!query->members.empty()) {
+      item = answer(req, record, false);
+      if (!has_members(*query, item)) continue;
+    }
+    ++total;
+    // Newest first: the page is the records after the cursor's.
+    if (query->last_id && record.id >= *query->last_id) continue;
+    if (static_cast<std::int64_t>(items.size()) == query->limit) {
+      has_more = true;
+      continue;
+    }
+    items.push_back(item.is_null() ? answer(req, record, false) : std::move(item));
   }
-  Standin::envelope(res, page_of(matching, *query, family_.page_key));
+  Standin::envelope(res, page_of(std::move(items), has_more, total, *query, family_.page_key));
 }
 
 void RecordRoutes::open(const Request& req, Response& res, bool with_report) {

@@ -123,13 +123,12 @@ void register_chat_routes(Standin& s) {
     const std::int64_t session_id = int_of((*session)[0]);
     auto insert = [&s, session_id](const std::string& role, const std::string& content,
                                    const Value& client_id) {
-      s.db().exec(
-          "INSERT INTO chat_messages (session_id, role, content, client_msg_id, created_at) "
-          "VALUES (?, ?, ?, ?, strftime('%Y-%m-%d %H:%M:%S','now'))",
-          {session_id, role, content, client_id});
       return s.db()
-          .query("SELECT id, role, content, created_at FROM chat_messages WHERE id = ?",
-                 {s.db().last_insert_id()})
+          .query(
+              "INSERT INTO chat_messages (session_id, role, content, client_msg_id, created_at) "
+              "VALUES (?, ?, ?, ?, strftime('%Y-%m-%d %H:%M:%S','now')) RETURNING id, role, content, "
+              "created_at",
+              {session_id, role, content, client_id})
           .at(0);
     };
     const std::string title = report_title(s.db(), *session);

@@ -377,14 +377,14 @@ void register_ticket_routes(Standin& s, const AreaRef& area) {
         !body.value("deviceInfo", json()).is_object())
       return refuse(req, res, "反馈内容不完整", "The feedback is incomplete.");
     const std::int64_t now = now_ms();
-    s.db().exec(
+    const auto inserted = s.db().query(
         "INSERT INTO feedback_tickets (user_id, type, status, title, description, contact, screenshot_urls, "
-        "device_info, created_ms, updated_ms) VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?, ?)",
+        "device_info, created_ms, updated_ms) VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
         {*user, body["type"].get<std::string>(), body["title"].get<std::string>(),
          body["description"].get<std::string>(),
          body["contact"].is_null() ? Value(nullptr) : Value(body["contact"].get<std::string>()),
          body["screenshotUrls"].dump(), body["deviceInfo"].dump(), now, now});
-    const std::int64_t id = s.db().last_insert_id();
+    const std::int64_t id = int_of(inserted.at(0).at(0));
     schedule_staff_reply(s, *area, req, *user, id, body["title"].get<std::string>());
     auto rows = s.db().query("SELECT " + kTicketColumns + " FROM feedback_tickets WHERE id = ?", {id});
     Standin::envelope(res, ticket_json(s.db(), rows.at(0)));
@@ -454,13 +454,13 @@ void register_conversation_routes(Standin& s, const AreaRef& area) {
       return refuse(req, res, "反馈已关闭，无法回复", "This feedback is closed and takes no more replies.");
     const std::int64_t id = int_of((*ticket)[0]);
     const std::int64_t now = now_ms();
-    s.db().exec(
+    const auto inserted = s.db().query(
         "INSERT INTO feedback_messages (feedback_id, sender_type, sender_name, content, image_urls, "
         "created_ms, "
-        "visible_ms) VALUES (?, 'user', NULL, ?, ?, ?, ?)",
+        "visible_ms) VALUES (?, 'user', NULL, ?, ?, ?, ?) RETURNING id",
         {id, body["content"].is_null() ? Value(nullptr) : Value(body["content"].get<std::string>()),
          body["imageUrls"].dump(), now, now});
-    const std::int64_t message = s.db().last_insert_id();
+    const std::int64_t message = int_of(inserted.at(0).at(0));
     s.db().exec("UPDATE feedback_tickets SET updated_ms = ? WHERE id = ?", {now, id});
     schedule_staff_reply(s, *area, req, *user, id, text_of((*ticket)[3]));
     auto rows = s.db().query(

@@ -454,18 +454,18 @@ void register_notes(Standin& s) {
       return answer_bad(req, res, "笔记内容不完整", "The note is incomplete.");
     }
     const std::string now = now_text(s.db());
-    s.db().exec(
+    const auto inserted = s.db().query(
         "INSERT INTO prediction_notes (user_id, bazi_id, start_date, end_date, dayun, liunian, liuyue, "
         "liuri, "
         "prediction_content, prediction_judgment, feedback_content, feedback_judgment, created_at, "
         "updated_at) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
         {*user, body["baziId"].get<std::int64_t>(), body["startDate"].get<std::string>(),
          body["endDate"].get<std::string>(), optional_text(body, "dayun"), optional_text(body, "liunian"),
          optional_text(body, "liuyue"), optional_text(body, "liuri"),
          body["predictionContent"].get<std::string>(), body["predictionJudgment"].get<std::int64_t>(),
          optional_text(body, "feedbackContent"), optional_int(body, "feedbackJudgment"), now, now});
-    const std::int64_t id = s.db().last_insert_id();
+    const std::int64_t id = int_of(inserted.at(0).at(0));
     auto rows =
         s.db().query(std::string("SELECT ") + kNoteColumns + " FROM prediction_notes WHERE id = ?", {id});
     Standin::envelope(res, note_json(rows.at(0)));

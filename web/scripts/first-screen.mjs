@@ -11,7 +11,7 @@
 // Xvfb: the first screen painted 250–350 ms after the page starts loading,
 // where the front end's own first frame came at 520–700 ms.
 import { createHash } from 'node:crypto';
-import { readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
+import { readFileSync, readdirSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { build } from 'vite';
@@ -42,11 +42,25 @@ for (const [key, markup] of Object.entries(screens)) {
   if (!markup.includes('navigation-rail')) throw new Error(`first-screen: the "${key}" screen has no navigation rail`);
 }
 
+// Each language's text chunk (vite.config.ts names them locale-<language>),
+// which the script asks for once the screen is on show.
+const languageChunks = {};
+for (const file of readdirSync(join(dist, 'assets'))) {
+  const match = /^locale-(.+)-[\w-]{8}\.js$/.exec(file);
+  if (!match) continue;
+  if (match[1] in languageChunks) throw new Error(`first-screen: two text chunks for ${match[1]}`);
+  languageChunks[match[1]] = `/assets/${file}`;
+}
+for (const key of Object.keys(screens)) {
+  const language = key.split(' ')[0];
+  if (!(language in languageChunks)) throw new Error(`first-screen: no text chunk for ${language} in dist/assets`);
+}
+
 const drawn = await build({
   root: web,
   configFile: false,
   logLevel: 'warn',
-  define: { __FIRST_SCREENS__: JSON.stringify(screens) },
+  define: { __FIRST_SCREENS__: JSON.stringify(screens), __LANGUAGE_CHUNKS__: JSON.stringify(languageChunks) },
   build: {
     write: false,
     target: 'es2022',

@@ -3,7 +3,7 @@
 // marks, and a detail pane whose button opens the report or the feedback
 // ticket a notification is about. Its counts go to the frame, which shows
 // the total on the rail.
-import { useCallback, useMemo, useState } from 'react';
+import { memo, useCallback, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { NotificationItemData } from '../base/commands';
 import { NOTIFICATION_CATEGORIES, type NotificationCategory } from '../base/commands/constantLists';
@@ -12,6 +12,7 @@ import { normalizeUiLocale } from '../base/i18n';
 import { ActionFailure } from '../base/failures/ActionFailure';
 import { ListFailure } from '../base/failures/ListFailure';
 import { LineIcon } from '../base/icons/LineIcon';
+import { ItemRuns } from '../base/lists/ItemRuns';
 import { useSession } from '../base/session/session';
 import type { MessageWorkspaceProps } from '../base/workspaceProps';
 import { badgeText, filterNotifications, reportLinkOf, unreadOf, type CategoryFilter } from './model';
@@ -25,7 +26,47 @@ const CATEGORY_ICON: Record<NotificationCategory, string> = {
   comment: 'messages',
 };
 
+type Text = (key: string, options?: Record<string, unknown>) => string;
 
+const iconOf = (c: string) => CATEGORY_ICON[c as NotificationCategory] ?? 'messages';
+const headingOf = (item: NotificationItemData, categoryLabel: (c: string) => string) => item.title || categoryLabel(item.category);
+const bodyOf = (item: NotificationItemData, t: Text) => item.content || t('messages.noBody');
+
+interface MessageRowProps {
+  item: NotificationItemData;
+  current: boolean;
+  t: Text;
+  locale: string;
+  categoryLabel: (category: string) => string;
+  onOpen: (item: NotificationItemData) => void;
+}
+
+// A row is drawn again only when its notification, its selection or the
+// language changes: with a thousand listed, a further page or a read mark
+// draws the rows it touches, not the whole inbox.
+const MessageRow = memo(function MessageRow({ item, current, t, locale, categoryLabel, onOpen }: MessageRowProps) {
+  return (
+    <button
+      type="button"
+      className="message-list-item"
+      aria-current={current ? 'true' : undefined}
+      data-read={item.isRead ? 'true' : 'false'}
+      data-uuid={item.uuid}
+      onClick={() => onOpen(item)}
+    >
+      <span className="message-list-icon" data-category={item.category}>
+        <LineIcon name={iconOf(item.category)} size={17} />
+        {item.isRead ? null : <span className="message-unread-dot" />}
+      </span>
+      <span className="message-list-copy">
+        <strong>{headingOf(item, categoryLabel)}</strong>
+        <span className="message-list-body">{bodyOf(item, t)}</span>
+        <time dateTime={item.createdAt}>{formatMoment(item.createdAt, locale)}</time>
+      </span>
+      <LineIcon name="arrow" size={16} />
+    </button>
+  );
+});
 
 export function MessageWorkspace(props: MessageWorkspaceProps) {
   const { onOpenReport, onOpenFeedback } = props;
@@ -48,6 +89,13 @@ export function MessageWorkspace(props: MessageWorkspaceProps) {
   const current = filtered.find((item) => item.uuid === inbox.selectedId) ?? filtered[0] ?? null;
   const searching = search.trim() !== '';
 
+  // Rows are drawn again only when what they show changes, so their click goes through here to the latest `open`.
+  const openRef = useRef(open);
+  openRef.current = open;
+  const openItem = useCallback((item: NotificationItemData) => void openRef.current(item), []);
+  // What every row is drawn with: a change (the language) draws them all again.
+  const rowShared = useMemo(() => [t, locale, categoryLabel], [t, locale, categoryLabel]);
+
   if (!hasSession) {
     return (
       <section className="message-workspace message-guest">
@@ -64,9 +112,8 @@ export function MessageWorkspace(props: MessageWorkspaceProps) {
     );
   }
 
-  const iconOf = (c: string) => CATEGORY_ICON[c as NotificationCategory] ?? 'messages';
-  const heading = (item: NotificationItemData) => item.title || categoryLabel(item.category);
-  const body = (item: NotificationItemData) => item.content || t('messages.noBody');
+  const heading = (item: NotificationItemData) => headingOf(item, categoryLabel);
+  const body = (item: NotificationItemData) => bodyOf(item, t);
   const badge = (value: number) => {
     const text = badgeText(value);
     return text ? <span className="message-badge">{text}</span> : null;
@@ -122,28 +169,18 @@ export function MessageWorkspace(props: MessageWorkspaceProps) {
     }
     return (
       <div className="message-list">
-        {filtered.map((item) => (
-          <button
-            key={item.uuid}
-            type="button"
-            className="message-list-item"
-            aria-current={current?.uuid === item.uuid ? 'true' : undefined}
-            data-read={item.isRead ? 'true' : 'false'}
-            data-uuid={item.uuid}
-            onClick={() => void open(item)}
-          >
-            <span className="message-list-icon" data-category={item.category}>
-              <LineIcon name={iconOf(item.category)} size={17} />
-              {item.isRead ? null : <span className="message-unread-dot" />}
-            </span>
-            <span className="message-list-copy">
-              <strong>{heading(item)}</strong>
-              <span className="message-list-body">{body(item)}</span>
-              <time dateTime={item.createdAt}>{formatMoment(item.createdAt, locale)}</time>
-            </span>
-            <LineIcon name="arrow" size={16} />
-          </button>
-        ))}
+        <ItemRuns
+          items={filtered}
+          keyOf={(item) => item.uuid}
+          draw={(item) => (
+            <MessageRow item={item} current={current?.uuid === item.uuid} t={t} locale={locale} categoryLabel={categoryLabel} onOpen={openItem} />
+          )}
+          markOf={(item) => current?.uuid === item.uuid}
+          shared={rowShared}
+          className="message-list-run"
+          itemHeight={72}
+          gap={4}
+        />
       </div>
     );
   }

@@ -4,21 +4,42 @@
 // into the root, so the window shows its frame at once; the entry then takes
 // it over (main.tsx). Where the build left no such screen, the root stays
 // empty and the entry draws as it always did.
+//
+// Once the screen is on show, the start language's text chunk is asked for:
+// the entry fetches it only after its own modules have run, and the front end
+// cannot draw before it is in. Asked for before the first frame, its fetch
+// and compilation would hold that frame up instead.
 import { detectStartLocale } from '../../base/i18n/languages';
 import { isLinuxHost } from '../../base/shortcuts';
 import { FIRST_SCREEN_ATTRIBUTE, afterNextFrame, firstScreenKey, keepFirstScreenClicks } from './shared';
 
 declare const __FIRST_SCREENS__: Readonly<Record<string, string>>;
+// The text chunk of each language (src/base/i18n/resources.ts), by language.
+declare const __LANGUAGE_CHUNKS__: Readonly<Record<string, string>>;
+// Each table is named once: the build writes a table out wherever its name
+// stands, and the screens are most of this script.
+const SCREENS = __FIRST_SCREENS__;
+const LANGUAGE_CHUNKS = __LANGUAGE_CHUNKS__;
+
+function preloadLanguageChunk(language: string): void {
+  const chunk = Object.prototype.hasOwnProperty.call(LANGUAGE_CHUNKS, language) ? LANGUAGE_CHUNKS[language] : undefined;
+  if (chunk === undefined) return;
+  const link = document.createElement('link');
+  link.rel = 'modulepreload';
+  link.crossOrigin = '';
+  link.href = chunk;
+  document.head.append(link);
+}
 
 const root = document.getElementById('root');
 const language = detectStartLocale();
 const key = firstScreenKey(language, isLinuxHost());
-const markup = Object.prototype.hasOwnProperty.call(__FIRST_SCREENS__, key) ? __FIRST_SCREENS__[key] : undefined;
+const markup = Object.prototype.hasOwnProperty.call(SCREENS, key) ? SCREENS[key] : undefined;
 if (root && markup !== undefined && root.childElementCount === 0) {
   root.innerHTML = markup;
   root.setAttribute(FIRST_SCREEN_ATTRIBUTE, language);
   document.documentElement.lang = language;
   document.documentElement.dir = 'ltr';
   keepFirstScreenClicks(root);
-  afterNextFrame(() => undefined, 'painted');
+  afterNextFrame(() => preloadLanguageChunk(language), 'painted');
 }

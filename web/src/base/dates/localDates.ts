@@ -170,14 +170,37 @@ export function parseFieldValue(kind: DateFieldKind, text: string, language: str
 export function formatInstant(
   ms: number,
   language: string,
-  options: Intl.DateTimeFormatOptions = { dateStyle: 'medium', timeStyle: 'short' },
+  options: Intl.DateTimeFormatOptions = MEDIUM_DATE_SHORT_TIME,
 ): string | null {
   if (!Number.isFinite(ms)) return null;
+  const format = formatterFor(language, options);
+  if (format === null) return null;
   try {
-    return new Intl.DateTimeFormat(language, options).format(new Date(ms));
+    return format.format(new Date(ms));
   } catch {
     return null;
   }
+}
+
+const MEDIUM_DATE_SHORT_TIME: Intl.DateTimeFormatOptions = { dateStyle: 'medium', timeStyle: 'short' };
+
+// Making a formatter costs about as much as a few hundred uses of one, and a
+// list dates every row on every drawing: each language and set of options
+// gets one, made on first use (null when the language or options do not read).
+const formatters = new Map<string, Intl.DateTimeFormat | null>();
+
+function formatterFor(language: string, options: Intl.DateTimeFormatOptions): Intl.DateTimeFormat | null {
+  const key = `${language}\u0000${JSON.stringify(options)}`;
+  let format = formatters.get(key);
+  if (format === undefined) {
+    try {
+      format = new Intl.DateTimeFormat(language, options);
+    } catch {
+      format = null;
+    }
+    formatters.set(key, format);
+  }
+  return format;
 }
 
 /** A time the server wrote, as the window's language writes it; the text as it stands when it does not read. */

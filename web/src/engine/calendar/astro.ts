@@ -376,13 +376,30 @@ const FIRST_STEP_TERMS_OF = EARTH_WAVES.firstStep;
 const WAVE_CS = new Float64Array(2 * EARTH_WAVES.count);
 WAVE_CS[0] = 1;
 
+/** Where earthWaves leaves its sum. */
+const WAVES_SUM = new Float64Array(1);
+
 /**
  * earthLongitude(t, −1) when `whole`, else earthLongitude(t, 10) (the series of the
  * first Newton step of a precise term time), by way of the waves.
  */
 export function earthLongitudeByWaves(t: number, whole: boolean): number {
+  earthWaves(t, whole);
+  return WAVES_SUM[0]!;
+}
+
+/**
+ * earthLongitudeByWaves, its sum left in WAVES_SUM[0]. The term solver calls this
+ * one: a number returned from a call the compiler does not inline (this function is
+ * too large for that) is boxed on the heap, and these boxes, several per term,
+ * were most of what a table allocated.
+ */
+function earthWaves(t: number, whole: boolean): void {
   const tau = t / 10;
-  if (!(Math.abs(tau) * EARTH_MAX_RATE < LIMIT / 2)) return earthLongitude(t, whole ? -1 : FIRST_STEP_TERMS);
+  if (!(Math.abs(tau) * EARTH_MAX_RATE < LIMIT / 2)) {
+    WAVES_SUM[0] = earthLongitude(t, whole ? -1 : FIRST_STEP_TERMS);
+    return;
+  }
   // The module's arrays are read through locals, which V8 runs measurably faster.
   const z = WAVE_CS;
   const table = TABLE;
@@ -444,7 +461,7 @@ export function earthLongitudeByWaves(t: number, whole: boolean): number {
     tn *= tau;
   }
   v += (-0.0728 - 2.7702 * tau - 1.1019 * tau * tau - 0.0996 * tau * tau * tau) / SECOND_PER_RAD;
-  return v;
+  WAVES_SUM[0] = v;
 }
 
 // p, q, r, A of the nutation in longitude; amplitudes in 0.01″.
@@ -461,16 +478,59 @@ const NUTATION = new Float64Array([
   3.55, 628.362, 0, 2,
 ]);
 
-/** Nutation in longitude, radians. */
-export function nutationLongitude(t: number): number {
+/**
+ * The terms the Sun's apparent longitude adds to the series, and its speed: the
+ * nutation in longitude at SUN[0] and the aberration at SUN[1] (radians), the speed
+ * at SUN[2] (radians per Julian century). They are worked out together because the
+ * term solver needs all three at each Newton step: their fourteen sines go through
+ * one loop over the cosine table, and the results stay in a typed array, where a
+ * call returning each would box it on the heap.
+ */
+const SUN = new Float64Array(3);
+/** The nutation's ten arguments, then the four of the speed. */
+const SUN_ARGS = new Float64Array(14);
+const SUN_SINES = new Float64Array(14);
+
+function sunCorrections(t: number): void {
   const t2 = t * t;
   const rows = NUTATION;
-  let d = 0;
-  for (let i = 0; i < rows.length; i += 4) {
-    const a = i === 0 ? rows[3]! - 1.742 * t : rows[i + 3]!;
-    d += a * sine(rows[i]! + rows[i + 1]! * t + rows[i + 2]! * t2);
+  const args = SUN_ARGS;
+  const sines = SUN_SINES;
+  const table = TABLE;
+  for (let i = 0; i < 40; i += 4) args[i >> 2] = rows[i]! + rows[i + 1]! * t + rows[i + 2]! * t2;
+  const f = 628.307585 * t;
+  args[10] = 1.527 + f;
+  args[11] = 1.48 + f * 2;
+  args[12] = 5.82 + f;
+  args[13] = 4.21 + f;
+  // sine(x), inline.
+  for (let k = 0; k < 14; k++) {
+    const x = args[k]!;
+    if (!(x < LIMIT && x > -LIMIT)) {
+      sines[k] = Math.sin(x);
+      continue;
+    }
+    const q = x * INV_STEP + ROUND - ROUND;
+    const r = x - q * STEP_HI - q * STEP_MID - q * STEP_LO;
+    const i = (q & MASK) << 1;
+    const r2 = r * r;
+    const cm = -r2 * (0.5 - r2 * (1 / 24));
+    const sr = r * (1 - r2 * (1 / 6 - r2 * (1 / 120)));
+    const c = table[i]!;
+    const sn = table[i + 1]!;
+    sines[k] = sn + (sn * cm + c * sr);
   }
-  return d / 100 / SECOND_PER_RAD;
+  let d = (rows[3]! - 1.742 * t) * sines[0]!;
+  for (let k = 1; k < 10; k++) d += rows[4 * k + 3]! * sines[k]!;
+  SUN[0] = d / 100 / SECOND_PER_RAD;
+  SUN[1] = solarAberration(t);
+  SUN[2] = 628.332 + 21 * sines[10]! + 0.44 * sines[11]! + 0.129 * sines[12]! * t + 0.00055 * sines[13]! * t * t;
+}
+
+/** Nutation in longitude, radians. */
+export function nutationLongitude(t: number): number {
+  sunCorrections(t);
+  return SUN[0]!;
 }
 
 /** Annual aberration of the Sun's longitude, radians. */
@@ -486,21 +546,10 @@ export function solarApparentLongitude(t: number, n: number): number {
   return earthLongitude(t, n) + nutationLongitude(t) + solarAberration(t) + Math.PI;
 }
 
-/** solarApparentLongitude(t, −1) when `whole`, else (t, 10), by way of the waves. */
-function solarApparentLongitudeByWaves(t: number, whole: boolean): number {
-  return earthLongitudeByWaves(t, whole) + nutationLongitude(t) + solarAberration(t) + Math.PI;
-}
-
 /** Speed of the Sun in longitude, radians per Julian century. */
 export function solarSpeed(t: number): number {
-  const f = 628.307585 * t;
-  return (
-    628.332 +
-    21 * sine(1.527 + f) +
-    0.44 * sine(1.48 + f * 2) +
-    0.129 * sine(5.82 + f) * t +
-    0.00055 * sine(4.21 + f) * t * t
-  );
+  sunCorrections(t);
+  return SUN[2]!;
 }
 
 /**
@@ -519,15 +568,29 @@ const recentInstants = new Float64Array(RECENT_SLOTS);
 /** The slot of longitude w among the recent terms, holding its time once this returns. */
 function recentSlot(w: number): number {
   const slot = Math.round(w / PI_12) & (RECENT_SLOTS - 1);
-  if (recentLongitudes[slot] === w) return slot;
+  if (recentLongitudes[slot] !== w) solveTerm(w, slot);
+  return slot;
+}
+
+/**
+ * Solves the term of longitude w into a slot of the recent terms: two Newton steps
+ * on the Sun's apparent longitude (solarApparentLongitude), the first with the
+ * series cut to FIRST_STEP_TERMS, the second with all of it, both by way of the
+ * waves. It hands its results over in the slot's typed arrays rather than as return
+ * values, so that no number is boxed on the way.
+ */
+function solveTerm(w: number, slot: number): void {
   let t = (w - 1.75347 - Math.PI) / 628.3319653318;
-  t += (w - solarApparentLongitudeByWaves(t, false)) / solarSpeed(t);
-  t += (w - solarApparentLongitudeByWaves(t, true)) / solarSpeed(t);
+  earthWaves(t, false);
+  sunCorrections(t);
+  t += (w - (WAVES_SUM[0]! + SUN[0]! + SUN[1]! + Math.PI)) / SUN[2]!;
+  earthWaves(t, true);
+  sunCorrections(t);
+  t += (w - (WAVES_SUM[0]! + SUN[0]! + SUN[1]! + Math.PI)) / SUN[2]!;
   const d = 36525 * t;
   recentLongitudes[slot] = w;
   recentTimes[slot] = t;
   recentInstants[slot] = d - deltaTDays(d) + ONE_THIRD;
-  return slot;
 }
 
 function solarLongitudeTime(w: number): number {
@@ -539,13 +602,32 @@ export function termInstant(w: number): number {
   return recentInstants[recentSlot(w)]!;
 }
 
+const NEAR_DAY = new Float64Array(1);
+const NEAR_INSTANT = new Float64Array(1);
+
 /** The precise instant of the term nearest an approximate day d0. */
 export function termNear(d0: number): number {
-  const w = Math.floor(((d0 + 293) / 365.2422) * 24) * PI_12;
-  const s = termInstant(w);
-  if (s - d0 > 5) return termInstant(w - PI_12);
-  if (s - d0 < -5) return termInstant(w + PI_12);
-  return s;
+  NEAR_DAY[0] = d0;
+  termsNear(NEAR_DAY, 1, NEAR_INSTANT);
+  return NEAR_INSTANT[0]!;
+}
+
+/**
+ * termNear of each of the first `count` days of `near`, into `out`. A year's table
+ * takes its instants through one call of this: with the work of a whole table in one
+ * loop, the compiler takes it up within a few tables, where a function called once
+ * per term would run unoptimized for many times as long.
+ */
+export function termsNear(near: Float64Array, count: number, out: Float64Array): void {
+  const instants = recentInstants;
+  for (let i = 0; i < count; i++) {
+    const d0 = near[i]!;
+    const w = Math.floor(((d0 + 293) / 365.2422) * 24) * PI_12;
+    let s = instants[recentSlot(w)]!;
+    if (s - d0 > 5) s = instants[recentSlot(w - PI_12)]!;
+    else if (s - d0 < -5) s = instants[recentSlot(w + PI_12)]!;
+    out[i] = s;
+  }
 }
 
 function solarLongitudeTimeFast(w: number): number {
@@ -622,35 +704,49 @@ export function termLongitudeNear(jd: number): number {
   return Math.floor(((jd + 7 - 2451259) / 365.2422) * 24) * PI_12;
 }
 
+const ONE_DAY: number[] = [0];
+
 /** The calendar day (integer day number) of the term nearest day d. */
 export function termDay(d: number): number {
-  const jd = d + J2000;
-  const w = termLongitudeNear(jd);
-  if (jd >= MODERN_FROM) return Math.floor(termHigh(w) + 0.5);
-  if (jd >= TERM_TABLE_FROM - 7) {
-    const index = Math.floor((jd - TERM_TABLE_FROM + 7) / TERM_STEP);
-    return Math.floor(termInstantLow(w) + 0.5) + dayCorrection(TERM_CORRECTIONS, index);
-  }
-  throw new RangeError('solar terms before 1645 are not supported');
+  termDaysAt(d, 0, 1, false, ONE_DAY);
+  return ONE_DAY[0]!;
 }
 
 /**
- * termDay(d) for a term whose precise instant is wanted anyway, as for a year's
- * table. From 1960 on, that instant names the same day as termHigh: its fast
+ * The calendar days of the terms nearest days first, first + span, … (`count` of
+ * them) into `out` from its start: termDay of each or, with `fromInstants`, the
+ * day of the term's precise instant, for a year's table, which wants those instants
+ * anyway. From 1960 on, that instant names the same day as termHigh: its fast
  * approximation lies within eight minutes of the instant over the supported years,
  * so where it is over 20 minutes from midnight both fall on one day, and nearer
  * midnight termHigh takes the instant itself, only with ΔT evaluated some eight
  * hours off (at the approximation's UTC+8 day rather than the instant's dynamical
  * time), which moves it by a few milliseconds at most. Within two seconds of
- * midnight the day is left to termHigh.
+ * midnight the day is left to termHigh. Before 1960 both are termDay.
+ *
+ * The days of a whole table go through one call, for the reason termsNear gives.
  */
-export function termDayFromInstant(d: number): number {
-  const jd = d + J2000;
-  if (jd < MODERN_FROM) return termDay(d);
-  const w = termLongitudeNear(jd);
-  const s = termInstant(w);
-  if (nearMidnight(s, 2)) return Math.floor(termHigh(w) + 0.5);
-  return Math.floor(s + 0.5);
+export function termDaysAt(first: number, span: number, count: number, fromInstants: boolean, out: number[]): void {
+  for (let c = 0; c < count; c++) {
+    const d = first + span * c;
+    const jd = d + J2000;
+    const w = termLongitudeNear(jd);
+    let day: number;
+    if (jd >= MODERN_FROM) {
+      if (fromInstants) {
+        const s = recentInstants[recentSlot(w)]!;
+        day = nearMidnight(s, 2) ? Math.floor(termHigh(w) + 0.5) : Math.floor(s + 0.5);
+      } else {
+        day = Math.floor(termHigh(w) + 0.5);
+      }
+    } else if (jd >= TERM_TABLE_FROM - 7) {
+      const index = Math.floor((jd - TERM_TABLE_FROM + 7) / TERM_STEP);
+      day = Math.floor(termInstantLow(w) + 0.5) + dayCorrection(TERM_CORRECTIONS, index);
+    } else {
+      throw new RangeError('solar terms before 1645 are not supported');
+    }
+    out[c] = day;
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 // The 24 solar terms and the 31-entry term table of a Gregorian year.
 
-import { J2000, termDay, termDayFromInstant, termNear } from './astro';
+import { J2000, termDaysAt, termsNear } from './astro';
 import { SUPPORTED_MAX_YEAR, SUPPORTED_MIN_YEAR, outOfRange } from './range';
 
 /** The 24 terms from the winter solstice, 15° of solar longitude apart. */
@@ -69,30 +69,42 @@ function checkTermYear(year: number): void {
   }
 }
 
-/** The 26 term days of `year` from 冬至 of the previous year, each found by `dayOf`. */
-function termDaysOf(year: number, dayOf: (d: number) => number): number[] {
+/**
+ * The 26 term days of `year` from 冬至 of the previous year, as termDaysAt finds
+ * them (from the precise instants with `fromInstants`).
+ */
+function termDaysOf(year: number, fromInstants: boolean): number[] {
   checkTermYear(year);
   const y = Math.floor((year - 2000) * 365.2422 + 180);
   let f = Math.floor((y - 355 + 183) / 365.2422) * 365.2422 + 355;
-  if (dayOf(f) > y) f -= 365.2422;
   const days: number[] = [];
-  for (let c = 0; c < 26; c++) days.push(dayOf(f + TERM_SPAN * c));
+  termDaysAt(f, TERM_SPAN, 1, fromInstants, days);
+  if (days[0]! > y) f -= 365.2422;
+  termDaysAt(f, TERM_SPAN, 26, fromInstants, days);
   return days;
 }
 
 /** The 26 term days of Gregorian year `year`, from 冬至 of the previous year to 小寒 of the next. */
 export function computeTermDays(year: number): number[] {
-  return termDaysOf(year, termDay);
+  return termDaysOf(year, false);
 }
+
+/** The days near the 31 terms of a year's table, and their instants (UTC+8 day numbers). */
+const TABLE_NEAR = new Float64Array(31);
+const TABLE_INSTANTS = new Float64Array(31);
 
 /**
  * Term days and the 31 table instants of Gregorian year `year`. The days are those
  * of computeTermDays, taken from the instants the table needs anyway.
  */
 export function computeYearTerms(year: number): YearTerms {
-  const days = termDaysOf(year, termDayFromInstant);
-  const julianDays: number[] = [termNear(days[0]! - TERM_SPAN) + J2000];
-  for (let c = 0; c < 26; c++) julianDays.push(termNear(days[c]!) + J2000);
-  for (let k = 1; k <= 4; k++) julianDays.push(termNear(days[25]! + TERM_SPAN * k) + J2000);
+  const days = termDaysOf(year, true);
+  const near = TABLE_NEAR;
+  near[0] = days[0]! - TERM_SPAN;
+  for (let c = 0; c < 26; c++) near[c + 1] = days[c]!;
+  for (let k = 1; k <= 4; k++) near[26 + k] = days[25]! + TERM_SPAN * k;
+  termsNear(near, 31, TABLE_INSTANTS);
+  const julianDays: number[] = [];
+  for (let i = 0; i < 31; i++) julianDays.push(TABLE_INSTANTS[i]! + J2000);
   return { days, julianDays };
 }

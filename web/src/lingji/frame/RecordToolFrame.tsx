@@ -2,12 +2,13 @@
 // saved records with search, filters, selection and paging, and the main pane,
 // which is either the tool's compose form or the open record followed from
 // saved to the finished report.
-import type { ReactNode } from 'react';
+import { memo, useMemo, useRef, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { DateField } from '../../base/dates/DateField';
 import { ActionFailure } from '../../base/failures/ActionFailure';
 import { ListFailure } from '../../base/failures/ListFailure';
 import { LineIcon } from '../../base/icons/LineIcon';
+import { ItemRuns } from '../../base/lists/ItemRuns';
 import { printFailureMessage, usePrintShortcut } from '../../base/print/printView';
 import { useSession } from '../../base/session/session';
 import {
@@ -275,6 +276,16 @@ function HistoryList<R extends LingjiRecord>(props: RecordToolFrameProps<R> & { 
   const { state } = props;
   const { keys } = state;
   const { t } = useTranslation('desktop');
+  const draw = useRef<RowDrawing<R>>(null!);
+  draw.current = {
+    row: props.row,
+    statusText: props.statusText,
+    selectLabel: t(keys.selectRecord),
+    toggle: state.toggleSelected,
+    open: state.open,
+  };
+  // What every row is drawn with besides its record: a change (the language) draws them all again.
+  const rowShared = useMemo(() => [t, state.locale, keys.ns], [t, state.locale, keys.ns]);
   if (state.busy === 'history' && state.records.length === 0) {
     return <p className="lingji-history-empty">{t(keys.loadingHistory)}</p>;
   }
@@ -289,30 +300,68 @@ function HistoryList<R extends LingjiRecord>(props: RecordToolFrameProps<R> & { 
     );
   }
   return (
-    <ul className="lingji-history-list">
-      {state.visible.map((record) => (
-        <li key={record.id} data-status={toolStatusLabel(props.state.keys.ns, record.status)}>
-          <input
-            type="checkbox"
-            aria-label={t(keys.selectRecord)}
+    <div className="lingji-history-list">
+      <ItemRuns
+        items={state.visible}
+        keyOf={(record) => record.id}
+        draw={(record) => (
+          <HistoryRow
+            record={record}
+            tool={keys.ns}
             checked={state.selection.has(record.id)}
-            disabled={record.status === 1}
-            onChange={() => state.toggleSelected(record)}
+            current={state.openRecord?.id === record.id}
+            t={t}
+            locale={state.locale}
+            draw={draw}
           />
-          <button
-            type="button"
-            className="lingji-history-row"
-            aria-current={state.openRecord?.id === record.id ? 'true' : undefined}
-            onClick={() => state.open(record)}
-          >
-            <span className="lingji-history-texts">{props.row(record)}</span>
-            <StatusBadge status={record.status} text={props.statusText} tool={props.state.keys.ns} />
-          </button>
-        </li>
-      ))}
-    </ul>
+        )}
+        markOf={(record) => `${state.selection.has(record.id)} ${state.openRecord?.id === record.id}`}
+        shared={rowShared}
+        as="ul"
+        className="lingji-history-run"
+        itemHeight={64}
+        gap={0}
+      />
+    </div>
   );
 }
+
+interface HistoryRowProps<R extends LingjiRecord> {
+  record: R;
+  tool: LingjiTool;
+  checked: boolean;
+  current: boolean;
+  /** The language's texts: a row is drawn again in a new language. */
+  t: (key: string) => string;
+  locale: string;
+  /** The tool's row texts, status words and actions, as last drawn (a stable holder). */
+  draw: { current: RowDrawing<R> };
+}
+
+interface RowDrawing<R extends LingjiRecord> {
+  row: (record: R) => ReactNode;
+  statusText: (label: string) => string;
+  selectLabel: string;
+  toggle: (record: R) => void;
+  open: (record: R) => void;
+}
+
+// A row is drawn again only when its record, its selection, its being open
+// or the language changes (what the tool's row texts are made of): with a
+// thousand listed, a further page or a click draws the rows it touches, not
+// the whole history.
+const HistoryRow = memo(function HistoryRow<R extends LingjiRecord>({ record, tool, checked, current, draw }: HistoryRowProps<R>) {
+  const { row, statusText, selectLabel } = draw.current;
+  return (
+    <li data-status={toolStatusLabel(tool, record.status)}>
+      <input type="checkbox" aria-label={selectLabel} checked={checked} disabled={record.status === 1} onChange={() => draw.current.toggle(record)} />
+      <button type="button" className="lingji-history-row" aria-current={current ? 'true' : undefined} onClick={() => draw.current.open(record)}>
+        <span className="lingji-history-texts">{row(record)}</span>
+        <StatusBadge status={record.status} text={statusText} tool={tool} />
+      </button>
+    </li>
+  );
+}) as <R extends LingjiRecord>(props: HistoryRowProps<R>) => ReactNode;
 
 /** The history's failed load, in the list's place or (with records kept) where the failed page would be. */
 function HistoryFailure<R extends LingjiRecord>({ state }: { state: RecordTool<R> }) {

@@ -1,10 +1,12 @@
 // The archive's list side: the family and type choices with their counts,
 // the search and status filters, the merged list (or its failure with a
 // retry, its loading line or its empty state) and the older pages.
+import { memo, useMemo } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ListFailure } from '../../base/failures/ListFailure';
 import { LineIcon } from '../../base/icons/LineIcon';
-import { FAMILY_LABELS, useArchiveTexts } from './archiveTexts';
+import { ItemRuns } from '../../base/lists/ItemRuns';
+import { FAMILY_LABELS, useArchiveTexts, type ArchiveTexts } from './archiveTexts';
 import {
   ARCHIVE_FAMILIES,
   archiveEntryKey,
@@ -135,6 +137,20 @@ function ArchiveFailure({ archive }: { archive: ReportArchive }) {
 function ArchiveList({ archive }: { archive: ReportArchive }) {
   const { t } = useTranslation('desktop');
   const { shown, filtersSet, type, family, typeLabel } = archive;
+  const texts = useArchiveTexts(archive.locale, typeLabel);
+  const rowTexts = useMemo<RowTexts>(
+    () => ({
+      ...texts,
+      typeLabel,
+      opening: t('reportArchive.opening'),
+      generating: t('reportArchive.statusGenerating'),
+      completed: t('reportArchive.statusCompleted'),
+      failed: t('reportArchive.statusFailed'),
+    }),
+    [t, texts, typeLabel],
+  );
+  // What every row is drawn with: a change draws them all again.
+  const rowShared = useMemo(() => [rowTexts, archive.openEntry], [rowTexts, archive.openEntry]);
   // Nothing could be read: the failure stands in the list's place, never its empty state.
   if (archive.listFailure !== null && archive.listedCount === 0 && !archive.loading) return <ArchiveFailure archive={archive} />;
   if (archive.loading) {
@@ -149,74 +165,124 @@ function ArchiveList({ archive }: { archive: ReportArchive }) {
       </div>
     );
   }
-  if (shown.length === 0) {
-    return (
+  const empty =
+    shown.length === 0 ? (
       <div className="report-archive-empty">
         <LineIcon name="reports" size={26} aria-hidden="true" />
         <h2>{t(filtersSet ? 'reportArchive.noMatches' : 'reportArchive.empty')}</h2>
         <p>{t(filtersSet ? 'reportArchive.noMatchesDescription' : 'reportArchive.emptyDescription')}</p>
       </div>
-    );
-  }
+    ) : null;
   return (
     <>
-      <div className="report-archive-result-heading">
-        <h2>{type !== 'all' ? typeLabel(type) : t(FAMILY_LABELS[family])}</h2>
-        <span>{t('reportArchive.loaded', { count: shown.length, total: archive.totalMetric })}</span>
-        {filtersSet ? (
-          <button type="button" onClick={archive.clearFilters}>
-            {t('reportArchive.clear')}
-          </button>
-        ) : null}
-      </div>
-      <ul className="report-archive-list">
-        {shown.map((entry) => (
-          <ArchiveRow key={archiveEntryKey(entry)} archive={archive} entry={entry} />
-        ))}
-      </ul>
+      {empty ?? (
+        <div className="report-archive-result-heading">
+          <h2>{type !== 'all' ? typeLabel(type) : t(FAMILY_LABELS[family])}</h2>
+          <span>{t('reportArchive.loaded', { count: shown.length, total: archive.totalMetric })}</span>
+          {filtersSet ? (
+            <button type="button" onClick={archive.clearFilters}>
+              {t('reportArchive.clear')}
+            </button>
+          ) : null}
+        </div>
+      )}
+      {/* While a report opens, no other opens (the opening is one action at a time): the row says it is opening and
+          the list is busy, but the other rows are not disabled, which would have the window style a thousand
+          buttons anew and then again, and hold the report's own answer up behind that. */}
+      <fieldset className="report-archive-rows" aria-busy={archive.opening !== ''} hidden={empty !== null}>
+        {/* Every entry listed has its row; the filters hide the rows they leave out rather than take them away, so
+            a keystroke or a choice that brings a thousand rows back shows them instead of building them anew. */}
+        <div className="report-archive-list">
+          <ItemRuns
+            items={archive.entries}
+            keyOf={archiveEntryKey}
+            draw={(entry) => {
+              const key = archiveEntryKey(entry);
+              return (
+                <li hidden={!archive.isShown(entry)}>
+                  <ArchiveRow
+                    entry={entry}
+                    texts={rowTexts}
+                    progress={archive.progress[key]}
+                    opening={archive.opening === key}
+                    target={archive.isTarget(entry)}
+                    onOpen={archive.openEntry}
+                  />
+                </li>
+              );
+            }}
+            markOf={(entry) => {
+              const key = archiveEntryKey(entry);
+              return `${archive.isShown(entry)} ${archive.progress[key]} ${archive.opening === key} ${archive.isTarget(entry)}`;
+            }}
+            shared={rowShared}
+            as="ul"
+            className="report-archive-run"
+            itemHeight={70}
+            gap={0}
+          />
+        </div>
+      </fieldset>
     </>
   );
 }
 
-function ArchiveRow({ archive, entry }: { archive: ReportArchive; entry: ReportArchiveEntry }) {
-  const { t } = useTranslation('desktop');
-  const { timeText, subjectOf } = useArchiveTexts(archive.locale, archive.typeLabel);
-  const key = archiveEntryKey(entry);
+interface RowTexts extends ArchiveTexts {
+  typeLabel: (reportType: string) => string;
+  opening: string;
+  generating: string;
+  completed: string;
+  failed: string;
+}
+
+interface ArchiveRowProps {
+  entry: ReportArchiveEntry;
+  texts: RowTexts;
+  /** The progress last told of a report being written. */
+  progress: number | undefined;
+  /** This report is being opened. */
+  opening: boolean;
+  /** The report a message asked to open. */
+  target: boolean;
+  onOpen: (entry: ReportArchiveEntry) => void;
+}
+
+// A row is drawn again only when what it shows changes: with a thousand
+// reports listed, a further page, a keystroke or a progress answer draws the
+// rows it touches, not the whole list.
+const ArchiveRow = memo(function ArchiveRow({ entry, texts, progress, opening, target, onOpen }: ArchiveRowProps) {
   const info = archiveTypeInfo(entry.reportType);
   const completed = isArchiveEntryCompleted(entry);
   const isGenerating = isArchiveEntryGenerating(entry);
   const state = isGenerating ? 'generating' : completed ? 'completed' : 'failed';
-  const subject = subjectOf(entry, false);
-  const statusKey = isGenerating ? 'reportArchive.statusGenerating' : completed ? 'reportArchive.statusCompleted' : 'reportArchive.statusFailed';
+  const subject = texts.subjectOf(entry, false);
   return (
-    <li>
-      <article data-family={entry.family} data-layer={info.layer} data-report-type={entry.reportType} data-message-target={archive.isTarget(entry)}>
-        <button type="button" disabled={!completed || archive.opening !== ''} onClick={() => void archive.openEntry(entry)}>
-          <span className="report-archive-item-icon" aria-hidden="true">
-            {info.glyph}
+    <article data-family={entry.family} data-layer={info.layer} data-report-type={entry.reportType} data-message-target={target}>
+      <button type="button" disabled={!completed} onClick={() => void onOpen(entry)}>
+        <span className="report-archive-item-icon" aria-hidden="true">
+          {info.glyph}
+        </span>
+        <span className="report-archive-item-copy">
+          <strong>
+            {texts.typeLabel(entry.reportType)}
+            {shownIndex(entry.reportIndex) ? <em>{entry.reportIndex}</em> : null}
+          </strong>
+          <span className="report-archive-item-meta">
+            {subject} · {texts.timeText(entry.createdAt)}
           </span>
-          <span className="report-archive-item-copy">
-            <strong>
-              {archive.typeLabel(entry.reportType)}
-              {shownIndex(entry.reportIndex) ? <em>{entry.reportIndex}</em> : null}
-            </strong>
-            <span className="report-archive-item-meta">
-              {subject} · {timeText(entry.createdAt)}
+          {entry.title !== null && entry.title !== subject ? <span className="report-archive-item-title">{entry.title}</span> : null}
+        </span>
+        <span className={`report-archive-item-status ${state}`}>
+          <span>{opening ? texts.opening : texts[state]}</span>
+          {isGenerating ? (
+            <span className="report-archive-item-progress" aria-hidden="true">
+              <i style={{ width: `${Math.max(0, Math.min(100, progress ?? 12))}%` }} />
             </span>
-            {entry.title !== null && entry.title !== subject ? <span className="report-archive-item-title">{entry.title}</span> : null}
-          </span>
-          <span className={`report-archive-item-status ${state}`}>
-            <span>{archive.opening === key ? t('reportArchive.opening') : t(statusKey)}</span>
-            {isGenerating ? (
-              <span className="report-archive-item-progress" aria-hidden="true">
-                <i style={{ width: `${Math.max(0, Math.min(100, archive.progress[key] ?? 12))}%` }} />
-              </span>
-            ) : completed ? (
-              <LineIcon name="arrow" size={14} aria-hidden="true" />
-            ) : null}
-          </span>
-        </button>
-      </article>
-    </li>
+          ) : completed ? (
+            <LineIcon name="arrow" size={14} aria-hidden="true" />
+          ) : null}
+        </span>
+      </button>
+    </article>
   );
-}
+});

@@ -44,9 +44,10 @@ async function show(props: Shown = {}) {
   return view;
 }
 
-const articles = () => [...document.querySelectorAll<HTMLElement>('.report-archive-list article')];
+// The rows the filters let through (the others stay drawn, hidden).
+const articles = () => [...document.querySelectorAll<HTMLElement>('.report-archive-list li:not([hidden]) article')];
 const types = () => articles().map((a) => a.dataset.reportType);
-const article = (reportType: string) => document.querySelector<HTMLElement>(`.report-archive-list article[data-report-type="${reportType}"]`)!;
+const article = (reportType: string) => document.querySelector<HTMLElement>(`.report-archive-list li:not([hidden]) article[data-report-type="${reportType}"]`)!;
 const click = async (el: Element) => {
   fireEvent.click(el);
   await settle();
@@ -282,6 +283,21 @@ describe('reading a report', () => {
     fireEvent.keyDown(window, { key: 'p', ctrlKey: true });
     await settle(50);
     expect(within(reader as HTMLElement).queryByRole('alert')).toBeNull();
+  });
+
+  it('opens one report at a time: a second row pressed while the first opens opens nothing', async () => {
+    let answer: (record: unknown) => void = () => undefined;
+    handlers.get_liuyao_record = () => new Promise((resolve) => (answer = resolve));
+    await show();
+    await click(article('najia_liuyao').querySelector('button')!);
+    expect(document.querySelector('.report-archive-rows')!.getAttribute('aria-busy')).toBe('true');
+    expect(article('najia_liuyao').textContent).toContain(d('reportArchive.opening'));
+    await click(article('jiemeng').querySelector('button')!);
+    expect(callsNamed(calls, 'get_dream_report')).toEqual([]);
+    await act(async () => answer({ ...liuyaoRecord(2), answerContent: DOCUMENT }));
+    await settle();
+    expect(document.querySelector('.report-archive-reading')).not.toBeNull();
+    expect(callsNamed(calls, 'get_dream_report')).toEqual([]);
   });
 
   it('a failed opening keeps the list and shows the detail error', async () => {

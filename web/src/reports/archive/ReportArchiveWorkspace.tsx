@@ -43,20 +43,6 @@ export function ReportArchiveWorkspace({ initialTarget }: ReportArchiveWorkspace
   );
   useEffect(() => setPrintError(''), [opened]);
 
-  if (opened !== null) {
-    return (
-      <ArchiveReader
-        opened={opened}
-        subject={subjectOf(opened.entry, true)}
-        typeLabel={archive.typeLabel(opened.entry.reportType)}
-        time={timeText(opened.entry.createdAt)}
-        onBack={archive.closeReport}
-        onPrint={print}
-        printError={printError}
-      />
-    );
-  }
-
   const metric = (value: number) => (archive.loading ? '—' : value);
   const hero = (
     <header className="report-archive-hero">
@@ -87,22 +73,38 @@ export function ReportArchiveWorkspace({ initialTarget }: ReportArchiveWorkspace
     </header>
   );
 
+  // The list stays drawn (hidden) while a report is read: opening a report and
+  // going back show and hide it instead of taking a thousand rows down and
+  // building them again, and going back finds the list where it was left.
   return (
-    <section className="report-archive-workspace">
-      {hero}
-      {hasSession ? (
-        <ArchiveBrowser archive={archive} />
-      ) : (
-        <div className="report-archive-gate">
-          <LineIcon name="cloud" size={26} aria-hidden="true" />
-          <h2>{t('reportArchive.signInTitle')}</h2>
-          <p>{t('reportArchive.signInDescription')}</p>
-          <button type="button" onClick={requireSignIn}>
-            {t('auth.form.signIn')}
-          </button>
-        </div>
-      )}
-    </section>
+    <>
+      {opened !== null ? (
+        <ArchiveReader
+          opened={opened}
+          subject={subjectOf(opened.entry, true)}
+          typeLabel={archive.typeLabel(opened.entry.reportType)}
+          time={timeText(opened.entry.createdAt)}
+          onBack={archive.closeReport}
+          onPrint={print}
+          printError={printError}
+        />
+      ) : null}
+      <section className="report-archive-workspace" hidden={opened !== null}>
+        {hero}
+        {hasSession ? (
+          <ArchiveBrowser archive={archive} />
+        ) : (
+          <div className="report-archive-gate">
+            <LineIcon name="cloud" size={26} aria-hidden="true" />
+            <h2>{t('reportArchive.signInTitle')}</h2>
+            <p>{t('reportArchive.signInDescription')}</p>
+            <button type="button" onClick={requireSignIn}>
+              {t('auth.form.signIn')}
+            </button>
+          </div>
+        )}
+      </section>
+    </>
   );
 }
 

@@ -452,7 +452,10 @@ export function mergeArchiveEntries(
   const byKey = new Map<string, ReportArchiveEntry>();
   if (!replace) for (const entry of old) byKey.set(archiveEntryKey(entry), entry);
   for (const entry of fresh) byKey.set(archiveEntryKey(entry), entry);
-  return [...byKey.values()].sort((a, b) => sortTime(b) - sortTime(a) || b.id - a.id);
+  // Each entry's time read once, not at every comparison of the sort.
+  const timed = [...byKey.values()].map((entry) => ({ entry, time: sortTime(entry) }));
+  timed.sort((a, b) => b.time - a.time || b.entry.id - a.entry.id);
+  return timed.map(({ entry }) => entry);
 }
 
 export function filterArchiveEntries(
@@ -464,14 +467,25 @@ export function filterArchiveEntries(
   label: (reportType: string) => string,
 ): ReportArchiveEntry[] {
   const needle = query.trim().toLowerCase();
+  // Nineteen labels at most, each looked up once rather than once per entry.
+  const labels = new Map<string, string>();
+  const labelOf = (reportType: string) => {
+    let text = labels.get(reportType);
+    if (text === undefined) {
+      text = label(reportType).toLowerCase();
+      labels.set(reportType, text);
+    }
+    return text;
+  };
   return entries.filter((entry) => {
     if (family !== 'all' && entry.family !== family) return false;
     if (type !== 'all' && entry.reportType !== type) return false;
     if (status === 'completed' && !isArchiveEntryCompleted(entry)) return false;
     if (status === 'generating' && !isArchiveEntryGenerating(entry)) return false;
     if (needle === '') return true;
-    return [entry.title, entry.baziName, entry.reportIndex, label(entry.reportType)].some(
-      (text) => text !== null && text.toLowerCase().includes(needle),
+    return (
+      [entry.title, entry.baziName, entry.reportIndex].some((text) => text !== null && text.toLowerCase().includes(needle)) ||
+      labelOf(entry.reportType).includes(needle)
     );
   });
 }

@@ -191,6 +191,7 @@ export function useReportArchive({ initialTarget }: ReportArchiveOptions) {
     () => filterArchiveEntries(entries, family, type, status, query, typeLabel),
     [entries, family, type, status, query, typeLabel],
   );
+  const shownSet = useMemo(() => new Set(shown), [shown]);
   const inScope = useMemo(() => filterArchiveEntries(entries, family, type, 'all', '', typeLabel), [entries, family, type, typeLabel]);
   const totalOf = (types: readonly string[]) => types.reduce((sum, rt) => sum + (pageInfo[rt]?.total ?? 0), 0);
 
@@ -306,7 +307,11 @@ export function useReportArchive({ initialTarget }: ReportArchiveOptions) {
     failedAll: failedTypes.length >= reportArchiveTypes.length,
     /** How many entries are held, whatever the filters show. */
     listedCount: entries.length,
+    /** Every entry listed, newest first, whatever the filters. */
+    entries,
+    /** The entries the filters let through, in the same order. */
     shown,
+    isShown: (entry: ReportArchiveEntry) => shownSet.has(entry),
     pageInfo,
     totalOf,
     /** The count of every report of the types in view, as the server last told it. */
