@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import { buildDayAlmanac, buildHourAlmanacs, noonDate } from '../engine/almanac';
-import { dayAlmanacOf, hourAlmanacsOf, monthGridOf, warmUp } from './almanacCache';
+import { dayAlmanacOf, hourAlmanacsOf, monthGridOf, onePerScript, warmUp } from './almanacCache';
 import { buildMonthGrid } from './monthGrid';
 
 beforeAll(() => {
@@ -36,5 +36,16 @@ describe('the almanac kept for the calendar workspace', () => {
     expect(dayAlmanacOf(today)).toBe(dayAlmanacOf(noonDate(2026, 11, 17)));
     // An unknown language still warms the almanac and skips the date formats.
     expect(() => warmUp('xx').forEach((step) => step())).not.toThrow();
+  });
+});
+
+describe('the characters the font warm-up lays out', () => {
+  it.each([
+    ['ideographs of many blocks are one sample', '甲子丙寅龍鳳宜忌', '甲'],
+    ['Hangul syllables of many blocks are one sample', '갑자병인흉길', '갑'],
+    ['other scripts keep one per block of 256', 'Aé€กขあア', 'A€กあ'],
+    ['extension A and full-width forms stand apart', '㐀甲ＡＢ', '㐀甲Ａ'],
+  ])('%s', (_label, text, sample) => {
+    expect(onePerScript(text)).toBe(sample);
   });
 });

@@ -83,27 +83,38 @@ function workspaceFonts(): string[] {
   ];
 }
 
-// A character of each block of 256 code points that the first screen can show
-// (today's almanac, hours and month grid, the workspace's texts and dates in
-// the window's language). What is slow is resolving each font and its
-// fallbacks, once per font, not each character: a sample of every script and
-// block the screen uses resolves them, without laying out (and keeping in
-// memory the glyph data of) hundreds of characters in every font. Worked out
-// once, for the first font's step.
+// A character of each script the first screen can show (today's almanac,
+// hours and month grid, the workspace's texts and dates in the window's
+// language): one of each block of 256 code points, and one for all the
+// ideographs and one for all the Hangul syllables, which one font covers
+// whole. What is slow is resolving each font and its fallbacks, once per font,
+// not each character: a sample of every script resolves them. A character of
+// each of the eighty blocks of ideographs would read glyph data from all over
+// a large CJK font file, in every size and weight, and keep those pages in
+// memory (some 13 MiB in the bold faces alone) for glyphs the screen never
+// draws. Worked out once, for the first font's step.
 let characters: { key: string; text: string } | null = null;
 function firstScreenCharacters(today: Date, now: Date, language: string): string {
   const key = `${toDateKey(today)} ${language}`;
-  if (characters?.key !== key) characters = { key, text: onePerBlock(screenCharacters(today, now, language)) };
+  if (characters?.key !== key) characters = { key, text: onePerScript(screenCharacters(today, now, language)) };
   return characters.text;
 }
 
-function onePerBlock(text: string): string {
-  const blocks = new Map<number, string>();
+function scriptGroup(codePoint: number): number {
+  if (codePoint >= 0x4e00 && codePoint <= 0x9fff) return -1;
+  if (codePoint >= 0x3400 && codePoint <= 0x4dbf) return -2;
+  if (codePoint >= 0xac00 && codePoint <= 0xd7af) return -3;
+  return codePoint >> 8;
+}
+
+/** A character of each script group of `text`, in the order met. */
+export function onePerScript(text: string): string {
+  const groups = new Map<number, string>();
   for (const character of text) {
-    const block = character.codePointAt(0)! >> 8;
-    if (!blocks.has(block)) blocks.set(block, character);
+    const group = scriptGroup(character.codePointAt(0)!);
+    if (!groups.has(group)) groups.set(group, character);
   }
-  return [...blocks.values()].join('');
+  return [...groups.values()].join('');
 }
 
 function screenCharacters(today: Date, now: Date, language: string): string {
