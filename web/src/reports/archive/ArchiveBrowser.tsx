@@ -185,8 +185,8 @@ function ArchiveList({ archive }: { archive: ReportArchive }) {
         </div>
       )}
       {/* While a report opens, no other opens (the opening is one action at a time): the row says it is opening and
-          the list is busy, but the other rows are not disabled, which would have the window style a thousand
-          buttons anew and then again, and hold the report's own answer up behind that. */}
+          the list is busy, but the other rows are not disabled, which would draw them anew and then again, and hold
+          the report's own answer up behind that. */}
       <fieldset className="report-archive-rows" aria-busy={archive.opening !== ''} hidden={empty !== null}>
         {/* Only the rows in view are in the page (each row as tall as the next), so a keystroke, a choice or a further
             page with a thousand reports listed costs the window what twenty rows cost. */}
