@@ -140,9 +140,16 @@ async function inPage(driver, body, ...args) {
 }
 
 // Lists grow by a further page until `size` items are listed (untimed).
+// How many items a list holds: a windowed list (the archive) has only those in view in the page, each telling the
+// size of the whole list; another has every item in the page.
+const LISTED_COUNT = `
+  const listed = () => {
+    const size = document.querySelector(item)?.closest('[aria-setsize]')?.getAttribute('aria-setsize');
+    return size ? Number(size) : document.querySelectorAll(item).length;
+  };`;
 const FILL = `
   const [more, item, size] = arguments;
-  const listed = () => document.querySelectorAll(item).length;
+  ${LISTED_COUNT}
   while (listed() < size) {
     await probe.until(() => document.querySelector(more + ':not([disabled])'));
     const before = listed();
@@ -154,7 +161,7 @@ const FILL = `
 // PAGES further pages, each timed.
 const PAGE_STEPS = `
   const [more, item, pages] = arguments;
-  const listed = () => document.querySelectorAll(item).length;
+  ${LISTED_COUNT}
   const steps = [];
   for (let i = 0; i < pages; i++) {
     await probe.until(() => document.querySelector(more + ':not([disabled])'));
@@ -165,7 +172,7 @@ const PAGE_STEPS = `
 
 // The list stays in the page, hidden, while a report is read, and so do the rows a filter leaves out.
 const ARCHIVE = '.report-archive-workspace:not([hidden])';
-const ROW = `${ARCHIVE} .report-archive-list li:not([hidden]) article`;
+const ROW = `${ARCHIVE} .report-archive-list [role=listitem] article`;
 const MORE = `${ARCHIVE} .report-archive-pagination button`;
 
 await standin('/__standin/report-jobs', { method: 'POST', body: { durationMs: 0, hold: false, failNext: 0 } });
@@ -243,11 +250,11 @@ try {
         ),
       );
     }
-    const firstListed = await driver.executeScript('return document.querySelectorAll(arguments[0]).length;', ROW);
+    const firstListed = await driver.executeScript(`const [item] = arguments; ${LISTED_COUNT} return listed();`, ROW);
     summary(`archive first load (rail click, ${firstListed} listed of ${stored})`, firstLoads);
     summary('archive refresh (the same load)', refreshes);
   }
-  let listed = await driver.executeScript('return document.querySelectorAll(arguments[0]).length;', ROW);
+  let listed = await driver.executeScript(`const [item] = arguments; ${LISTED_COUNT} return listed();`, ROW);
   if (PHASES.has('page')) {
     // Further pages with LISTED listed.
     const startedAt = await inPage(driver, FILL, MORE, ROW, LISTED);
@@ -282,7 +289,7 @@ try {
       RUNS,
     );
     summary(`archive search keystroke (${listed} listed; a letter typed into the empty search, then taken back)`, keys, 'median ≤ 50 ms');
-    for (const [kind, what] of [['typed', 'a letter typed (most rows hidden)'], ['cleared', 'the letter taken back (every row shown again)']]) {
+    for (const [kind, what] of [['typed', 'a letter typed (most rows left out)'], ['cleared', 'the letter taken back (every row listed again)']]) {
       console.log(`    ${what}: median ${median(keys.filter((s) => s.kind === kind).map((s) => s.total)).toFixed(1)} ms`);
     }
   }
@@ -296,7 +303,14 @@ try {
        const kinds = ['bazi_analysis', 'jiemeng', 'najia_liuyao'];
        for (let i = 0; i < runs + kinds.length; i++) {
          const kind = kinds[i % kinds.length];
-         const target = document.querySelector(row + '[data-report-type="' + kind + '"] button:not([disabled])');
+         // Only the rows in view are in the page: the list is scrolled (untimed) until one of this kind is.
+         const selector = row + '[data-report-type="' + kind + '"] button:not([disabled])';
+         const main = document.querySelector('.report-archive-workspace:not([hidden]) .report-archive-main');
+         for (let top = 0; !document.querySelector(selector) && top < main.scrollHeight; top += main.clientHeight) {
+           main.scrollTop = top;
+           await probe.painted();
+         }
+         const target = document.querySelector(selector);
          if (!target) throw new Error('no ' + kind + ' row to open');
          const step = await probe.step(() => target.click(),
            () => !!document.querySelector('.report-archive-reading .report-archive-document .ziwei-report-disclaimer'));

@@ -53,7 +53,7 @@ const MATTER = `Will the new studio do well? ${stamp}`;
 const DREAM = `A lantern floating over a quiet lake ${stamp}`;
 
 const ARCHIVE = '.report-archive-workspace';
-const ENTRY = (type) => `${ARCHIVE} .report-archive-list li:not([hidden]) article[data-report-type="${type}"]`;
+const ENTRY = (type) => `${ARCHIVE} .report-archive-list [role=listitem] article[data-report-type="${type}"]`;
 const READER = `${ARCHIVE}.report-archive-reading`;
 const CHAT = `${READER} .ziwei-report-chat`;
 const BAZI_NATAL = '.bazi-inspector .bazi-reports-panel article[data-layer="natal"]';
@@ -88,7 +88,7 @@ async function openArchive(driver) {
 const listedTypes = (driver) =>
   driver.executeScript(
     `return [...document.querySelectorAll(arguments[0])].map((a) => a.dataset.reportType);`,
-    `${ARCHIVE} .report-archive-list li:not([hidden]) article`,
+    `${ARCHIVE} .report-archive-list [role=listitem] article`,
   );
 
 const entryState = (driver, type) =>
@@ -234,12 +234,12 @@ describe('the report archive', () => {
     const { driver } = app;
     await click(driver, `${ARCHIVE} .report-archive-family button[data-family="lingji"]`);
     await waitFor(driver, 'return document.querySelectorAll(arguments[0]).length === 2;', 'the Lingji filter did not leave two reports', {
-      args: [`${ARCHIVE} .report-archive-list li:not([hidden]) article`],
+      args: [`${ARCHIVE} .report-archive-list [role=listitem] article`],
     });
     await click(driver, `${ARCHIVE} .report-archive-family button[data-family="all"]`);
     await setField(driver, `${ARCHIVE} .report-archive-search input`, 'lantern');
     await waitFor(driver, 'return document.querySelectorAll(arguments[0]).length === 1;', 'the search did not find the dream', {
-      args: [`${ARCHIVE} .report-archive-list li:not([hidden]) article[data-report-type="jiemeng"]`],
+      args: [`${ARCHIVE} .report-archive-list [role=listitem] article[data-report-type="jiemeng"]`],
     });
     assert.deepEqual(await listedTypes(driver), ['jiemeng']);
     await click(driver, `${ARCHIVE} .report-archive-status button[data-status="generating"]`);
@@ -247,7 +247,7 @@ describe('the report archive', () => {
     await click(driver, `${ARCHIVE} .report-archive-status button[data-status="all"]`);
     await click(driver, `${ARCHIVE} .report-archive-result-heading button`);
     await waitFor(driver, 'return document.querySelectorAll(arguments[0]).length === 5;', 'clearing the filters did not bring all five back', {
-      args: [`${ARCHIVE} .report-archive-list li:not([hidden]) article`],
+      args: [`${ARCHIVE} .report-archive-list [role=listitem] article`],
     });
   });
 

@@ -81,7 +81,7 @@ function keyHash(key: string | number): number {
 /**
  * The items in runs. A run starts at an item whose key says so (one in
  * ITEM_RUN, by a hash of the key), not at every ITEM_RUN-th place: a page
- * merged into the middle of the list (the archive's families, newest first)
+ * merged into the middle of the list (lists merged from several sources)
  * then changes only the runs it falls into, where runs by place would all
  * shift from there on and move their items from run to run. A run that grows
  * to twice the size ends there all the same. A run is named by its first

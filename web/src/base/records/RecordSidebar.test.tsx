@@ -5,7 +5,8 @@ import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { initI18n, type I18nStore } from '../i18n';
 import { TestSession } from '../session/testing';
 import { toBaziChartRecord, type ChartRecord } from './chartRecord';
-import { CARD_GAP, CARD_HEIGHT_GUESS, CARDS_BEYOND_VIEW, VIEW_HEIGHT_GUESS } from './RecordCards';
+import { ITEMS_BEYOND_VIEW as CARDS_BEYOND_VIEW, VIEW_HEIGHT_GUESS } from '../lists/WindowedList';
+import { CARD_GAP, CARD_HEIGHT_GUESS } from './RecordCards';
 import { EmptyRecordPanel, RecordSidebar } from './RecordSidebar';
 import type { RecordList } from './useRecordList';
 

@@ -5,7 +5,7 @@ import { memo, useMemo } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ListFailure } from '../../base/failures/ListFailure';
 import { LineIcon } from '../../base/icons/LineIcon';
-import { ItemRuns } from '../../base/lists/ItemRuns';
+import { WindowedList } from '../../base/lists/WindowedList';
 import { FAMILY_LABELS, useArchiveTexts, type ArchiveTexts } from './archiveTexts';
 import {
   ARCHIVE_FAMILIES,
@@ -149,8 +149,6 @@ function ArchiveList({ archive }: { archive: ReportArchive }) {
     }),
     [t, texts, typeLabel],
   );
-  // What every row is drawn with: a change draws them all again.
-  const rowShared = useMemo(() => [rowTexts, archive.openEntry], [rowTexts, archive.openEntry]);
   // Nothing could be read: the failure stands in the list's place, never its empty state.
   if (archive.listFailure !== null && archive.listedCount === 0 && !archive.loading) return <ArchiveFailure archive={archive} />;
   if (archive.loading) {
@@ -187,45 +185,42 @@ function ArchiveList({ archive }: { archive: ReportArchive }) {
         </div>
       )}
       {/* While a report opens, no other opens (the opening is one action at a time): the row says it is opening and
-          the list is busy, but the other rows are not disabled, which would have the window style a thousand
-          buttons anew and then again, and hold the report's own answer up behind that. */}
+          the list is busy, but the other rows are not disabled, which would draw them anew and then again, and hold
+          the report's own answer up behind that. */}
       <fieldset className="report-archive-rows" aria-busy={archive.opening !== ''} hidden={empty !== null}>
-        {/* Every entry listed has its row; the filters hide the rows they leave out rather than take them away, so
-            a keystroke or a choice that brings a thousand rows back shows them instead of building them anew. */}
-        <div className="report-archive-list">
-          <ItemRuns
-            items={archive.entries}
-            keyOf={archiveEntryKey}
-            draw={(entry) => {
-              const key = archiveEntryKey(entry);
-              return (
-                <li hidden={!archive.isShown(entry)}>
-                  <ArchiveRow
-                    entry={entry}
-                    texts={rowTexts}
-                    progress={archive.progress[key]}
-                    opening={archive.opening === key}
-                    target={archive.isTarget(entry)}
-                    onOpen={archive.openEntry}
-                  />
-                </li>
-              );
-            }}
-            markOf={(entry) => {
-              const key = archiveEntryKey(entry);
-              return `${archive.isShown(entry)} ${archive.progress[key]} ${archive.opening === key} ${archive.isTarget(entry)}`;
-            }}
-            shared={rowShared}
-            as="ul"
-            className="report-archive-run"
-            itemHeight={70}
-            gap={0}
-          />
-        </div>
+        {/* Only the rows in view are in the page (each row as tall as the next), so a keystroke, a choice or a further
+            page with a thousand reports listed costs the window what twenty rows cost. */}
+        <WindowedList
+          items={shown}
+          keyOf={archiveEntryKey}
+          draw={(entry) => {
+            const key = archiveEntryKey(entry);
+            return (
+              <ArchiveRow
+                entry={entry}
+                texts={rowTexts}
+                progress={archive.progress[key]}
+                opening={archive.opening === key}
+                target={archive.isTarget(entry)}
+                onOpen={archive.openEntry}
+              />
+            );
+          }}
+          className="report-archive-list"
+          windowClassName="report-archive-window"
+          itemClassName="report-archive-item"
+          itemHeightGuess={ROW_HEIGHT_GUESS}
+          gap={0}
+          ownScroll={false}
+          restartKey={`${family} ${type} ${archive.status} ${archive.query}`}
+        />
       </fieldset>
     </>
   );
 }
+
+/** A row's height (its room for the focus ring included) until one has been drawn and measured. */
+const ROW_HEIGHT_GUESS = 86;
 
 interface RowTexts extends ArchiveTexts {
   typeLabel: (reportType: string) => string;

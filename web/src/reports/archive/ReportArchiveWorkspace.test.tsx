@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
-import { describe, expect, it, vi } from 'vitest';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
 import type { CommandArgs } from '../../base/commands/bridge';
 import { callsNamed } from '../../base/commands/testing';
 import type { ReportArchiveWorkspaceProps } from '../../base/workspaceProps';
@@ -44,10 +44,10 @@ async function show(props: Shown = {}) {
   return view;
 }
 
-// The rows the filters let through (the others stay drawn, hidden).
-const articles = () => [...document.querySelectorAll<HTMLElement>('.report-archive-list li:not([hidden]) article')];
+// The rows the filters let through that are in the list's view.
+const articles = () => [...document.querySelectorAll<HTMLElement>('.report-archive-list [role=listitem] article')];
 const types = () => articles().map((a) => a.dataset.reportType);
-const article = (reportType: string) => document.querySelector<HTMLElement>(`.report-archive-list li:not([hidden]) article[data-report-type="${reportType}"]`)!;
+const article = (reportType: string) => document.querySelector<HTMLElement>(`.report-archive-list [role=listitem] article[data-report-type="${reportType}"]`)!;
 const click = async (el: Element) => {
   fireEvent.click(el);
   await settle();
@@ -57,6 +57,12 @@ const typeButton = (reportType: string) => document.querySelector<HTMLElement>(`
 const statusButton = (value: string) => document.querySelector<HTMLElement>(`.report-archive-status button[data-status="${value}"]`)!;
 const progressWidth = (reportType: string) =>
   article(reportType).querySelector<HTMLElement>('.report-archive-item-progress i')?.style.width ?? null;
+
+// Only the rows in the list's view are in the page: jsdom lays nothing out, so the window is made tall enough for the
+// few reports of these tests to be in view.
+beforeAll(() => {
+  Object.defineProperty(document.documentElement, 'clientHeight', { value: 4000, configurable: true });
+});
 
 describe('signed out', () => {
   it('shows the gate, asks nothing and offers sign-in', async () => {

@@ -191,7 +191,6 @@ export function useReportArchive({ initialTarget }: ReportArchiveOptions) {
     () => filterArchiveEntries(entries, family, type, status, query, typeLabel),
     [entries, family, type, status, query, typeLabel],
   );
-  const shownSet = useMemo(() => new Set(shown), [shown]);
   const inScope = useMemo(() => filterArchiveEntries(entries, family, type, 'all', '', typeLabel), [entries, family, type, typeLabel]);
   const totalOf = (types: readonly string[]) => types.reduce((sum, rt) => sum + (pageInfo[rt]?.total ?? 0), 0);
 
@@ -311,7 +310,6 @@ export function useReportArchive({ initialTarget }: ReportArchiveOptions) {
     entries,
     /** The entries the filters let through, in the same order. */
     shown,
-    isShown: (entry: ReportArchiveEntry) => shownSet.has(entry),
     pageInfo,
     totalOf,
     /** The count of every report of the types in view, as the server last told it. */
