@@ -76,6 +76,22 @@ const MEANT_TO_SCROLL_OR_ELLIPSIZE = [
 ];
 
 /** Opens the archive from the rail and waits until its list has loaded. */
+// Only the rows in the list's view are in the page: a row further down is
+// reached by scrolling the list, as a user would, half a view at a time.
+async function scrollToEntry(driver, type) {
+  await waitFor(
+    driver,
+    `const row = document.querySelector(arguments[0]);
+     if (row) { row.scrollIntoView({ block: 'nearest' }); return true; }
+     const box = document.querySelector(arguments[1]);
+     if (!box) return false;
+     box.scrollTop = box.scrollTop + box.clientHeight >= box.scrollHeight - 1 ? 0 : box.scrollTop + box.clientHeight / 2;
+     return false;`,
+    `no ${type} row in the archive's list, scrolled through`,
+    { timeout: 20000, args: [ENTRY(type), `${ARCHIVE} .report-archive-main`] },
+  );
+}
+
 async function openArchive(driver) {
   await click(driver, '.rail-button[data-target=reports]');
   if (await driver.executeScript('return !!document.querySelector(arguments[0]);', `${READER} .report-archive-back`)) {
@@ -305,6 +321,7 @@ describe('the report archive', () => {
             (cut) => `${code} list: ${cut}`,
           ),
         );
+        await scrollToEntry(driver, 'bazi_analysis');
         await click(driver, `${ENTRY('bazi_analysis')} button`);
         await visible(driver, `${READER} .ziwei-report-document`, 30000);
         found.push(
