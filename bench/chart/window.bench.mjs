@@ -2,35 +2,12 @@
 // record card until the frame after the chart view shows that record, timed
 // inside the page, alternating between two stored records. Prints the median
 // beside its target. Needs the stand-in; run with bench/chart/run.
-import { randomUUID } from 'node:crypto';
-import { command, openApp } from '../../tests/e2e/harness.mjs';
-import { freshDestination, openSignInDialog, signInByCode, visible, waitFor } from '../../tests/e2e/signin.mjs';
+import { openWithTwoRecords } from '../twoRecords.mjs';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 41);
 
-function recordInput(name, birthTime) {
-  return {
-    bazi: '', birthLatitude: 31, birthLocation: 'Shanghai', birthLongitude: 121, birthTime, birthTimezone: 'Asia/Shanghai',
-    category: 'friend', gender: 'female', id: randomUUID(), isDST: false, isSolarTime: false, isSouth: false, isUnknownTime: false,
-    location: 'Shanghai', name, note: '', solarTime: birthTime,
-  };
-}
-
-let app = await openApp();
+const app = await openWithTwoRecords();
 try {
-  await openSignInDialog(app.driver);
-  await signInByCode(app.driver, { method: 'email', destination: freshDestination('email') });
-  for (const [name, time] of [['Bench A', '1984-02-04T08:00:00.000Z'], ['Bench B', '1996-09-21T22:15:00.000Z']]) {
-    const saved = await command(app.driver, 'save_bazi_record', { input: recordInput(name, time) });
-    if (!saved.ok) throw new Error(`could not store a record: ${saved.error}`);
-  }
-  await app.close();
-  app = await openApp();
-  await app.driver.manage().setTimeouts({ script: 120000 });
-  await visible(app.driver, '.bazi-chart-view', 30000);
-  await waitFor(app.driver, 'return document.querySelectorAll(".record-card-item button, .record-card-item").length >= 2;', 'two records', {
-    timeout: 30000,
-  });
   const result = await app.driver.executeAsyncScript(
     `const done = arguments[arguments.length - 1];
      const runs = arguments[0];
