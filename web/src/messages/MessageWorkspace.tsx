@@ -12,7 +12,7 @@ import { normalizeUiLocale } from '../base/i18n';
 import { ActionFailure } from '../base/failures/ActionFailure';
 import { ListFailure } from '../base/failures/ListFailure';
 import { LineIcon } from '../base/icons/LineIcon';
-import { ItemRuns } from '../base/lists/ItemRuns';
+import { WindowedList } from '../base/lists/WindowedList';
 import { useSession } from '../base/session/session';
 import type { MessageWorkspaceProps } from '../base/workspaceProps';
 import { badgeText, filterNotifications, reportLinkOf, unreadOf, type CategoryFilter } from './model';
@@ -31,6 +31,11 @@ type Text = (key: string, options?: Record<string, unknown>) => string;
 const iconOf = (c: string) => CATEGORY_ICON[c as NotificationCategory] ?? 'messages';
 const headingOf = (item: NotificationItemData, categoryLabel: (c: string) => string) => item.title || categoryLabel(item.category);
 const bodyOf = (item: NotificationItemData, t: Text) => item.content || t('messages.noBody');
+const notificationKey = (item: NotificationItemData) => item.uuid;
+
+/** A row's height (its room for the focus ring included) until one has been drawn and measured, and the space between two. */
+const ROW_HEIGHT_GUESS = 95;
+const ROW_GAP = 0;
 
 interface MessageRowProps {
   item: NotificationItemData;
@@ -93,8 +98,6 @@ export function MessageWorkspace(props: MessageWorkspaceProps) {
   const openRef = useRef(open);
   openRef.current = open;
   const openItem = useCallback((item: NotificationItemData) => void openRef.current(item), []);
-  // What every row is drawn with: a change (the language) draws them all again.
-  const rowShared = useMemo(() => [t, locale, categoryLabel], [t, locale, categoryLabel]);
 
   if (!hasSession) {
     return (
@@ -167,21 +170,22 @@ export function MessageWorkspace(props: MessageWorkspaceProps) {
         </div>
       );
     }
+    // Only the rows in the inbox's view are in the page (each row as tall as the next), so a further page, a read
+    // mark or a keystroke with a thousand listed costs the window what twenty rows cost.
     return (
-      <div className="message-list">
-        <ItemRuns
-          items={filtered}
-          keyOf={(item) => item.uuid}
-          draw={(item) => (
-            <MessageRow item={item} current={current?.uuid === item.uuid} t={t} locale={locale} categoryLabel={categoryLabel} onOpen={openItem} />
-          )}
-          markOf={(item) => current?.uuid === item.uuid}
-          shared={rowShared}
-          className="message-list-run"
-          itemHeight={72}
-          gap={4}
-        />
-      </div>
+      <WindowedList
+        items={filtered}
+        keyOf={notificationKey}
+        draw={(item) => (
+          <MessageRow item={item} current={current?.uuid === item.uuid} t={t} locale={locale} categoryLabel={categoryLabel} onOpen={openItem} />
+        )}
+        className="message-list"
+        windowClassName="message-list-window"
+        itemClassName="message-list-entry"
+        itemHeightGuess={ROW_HEIGHT_GUESS}
+        gap={ROW_GAP}
+        ownScroll={false}
+      />
     );
   }
 
