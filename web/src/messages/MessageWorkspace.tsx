@@ -244,84 +244,92 @@ export function MessageWorkspace(props: MessageWorkspaceProps) {
         </div>
       </header>
       <div className="message-layout">
-        <aside className="message-categories">
-          <h2>{t('messages.categories')}</h2>
-          <nav aria-label={t('messages.categoryAria')}>
-            {categoryButton('all', 'messages', t('messages.category.all'), counts.total)}
-            {NOTIFICATION_CATEGORIES.map((c) => categoryButton(c, CATEGORY_ICON[c], categoryLabel(c), counts.byCategory[c]))}
-          </nav>
-          <div className="message-private-note">
-            <LineIcon name="lock" size={16} />
-            <strong>{t('message:types.privateMessage')}</strong>
-            <p>{t('messages.privateUnavailable')}</p>
-          </div>
-        </aside>
-        <div className="message-inbox">
-          <div className="message-toolbar">
-            <label className="message-search">
-              <LineIcon name="search" size={16} />
-              <input
-                type="search"
-                value={search}
-                placeholder={t('messages.search')}
-                aria-label={t('messages.search')}
-                onChange={(event) => setSearch(event.target.value)}
-              />
-            </label>
-            <button
-              type="button"
-              className="message-unread-toggle"
-              aria-pressed={unreadOnly}
-              onClick={() => setUnreadOnly((on) => !on)}
-            >
-              {t('message:unreadMessages')}
-            </button>
-          </div>
-          <p className="message-page-note">
-            <LineIcon name="cloud" size={15} />
-            <span>{t('messages.synced')}</span>
-          </p>
-          <ActionFailure className="message-action-error" text={actionError} />
-          {failedMore ? null : listFailure}
-          {inboxBody()}
-          {failedMore ? listFailure : null}
-          {hasMore && !searching && !inbox.failed ? (
-            <footer className="message-pagination">
-              <button type="button" className="secondary-button" disabled={loadingMore} onClick={() => void inbox.loadMore()}>
-                {loadingMore ? t('messages.loadingMore') : t('messages.loadMore')}
-              </button>
-            </footer>
-          ) : null}
-        </div>
-        <div className="message-detail">
-          {current ? (
-            <article>
-              <header className="message-detail-header">
-                <span className="message-detail-icon" data-category={current.category}>
-                  <LineIcon name={iconOf(current.category)} size={20} />
-                </span>
-                <span className="message-eyebrow">{categoryLabel(current.category)}</span>
-                <time dateTime={current.createdAt}>{formatMoment(current.createdAt, locale)}</time>
-                <span className="message-read-state" data-read={current.isRead ? 'true' : 'false'}>
-                  {current.isRead ? t('messages.read') : t('messages.unread')}
-                </span>
-              </header>
-              <h2>{heading(current)}</h2>
-              <div className="message-detail-body">{body(current)}</div>
-              {current.eventKey ? <code className="message-event-key">{current.eventKey}</code> : null}
-              {action(current)}
-              <footer className="message-detail-footer">
-                <LineIcon name="lock" size={15} />
-                <span>{t('messages.serverContentNote')}</span>
-              </footer>
-            </article>
-          ) : (
-            <div className="message-detail-empty">
-              <LineIcon name="mail" size={28} />
-              <h2>{t('messages.selectTitle')}</h2>
-              <p>{t('messages.selectDescription')}</p>
+        {/* Each column is a rounded frame around a square box that scrolls: a scrolling box with rounded corners has
+            the window clip all it paints to those corners, at every change of the inbox. */}
+        <div className="message-frame">
+          <aside className="message-categories">
+            <h2>{t('messages.categories')}</h2>
+            <nav aria-label={t('messages.categoryAria')}>
+              {categoryButton('all', 'messages', t('messages.category.all'), counts.total)}
+              {NOTIFICATION_CATEGORIES.map((c) => categoryButton(c, CATEGORY_ICON[c], categoryLabel(c), counts.byCategory[c]))}
+            </nav>
+            <div className="message-private-note">
+              <LineIcon name="lock" size={16} />
+              <strong>{t('message:types.privateMessage')}</strong>
+              <p>{t('messages.privateUnavailable')}</p>
             </div>
-          )}
+          </aside>
+        </div>
+        <div className="message-frame">
+          <div className="message-inbox">
+            <div className="message-toolbar">
+              <label className="message-search">
+                <LineIcon name="search" size={16} />
+                <input
+                  type="search"
+                  value={search}
+                  placeholder={t('messages.search')}
+                  aria-label={t('messages.search')}
+                  onChange={(event) => setSearch(event.target.value)}
+                />
+              </label>
+              <button
+                type="button"
+                className="message-unread-toggle"
+                aria-pressed={unreadOnly}
+                onClick={() => setUnreadOnly((on) => !on)}
+              >
+                {t('message:unreadMessages')}
+              </button>
+            </div>
+            <p className="message-page-note">
+              <LineIcon name="cloud" size={15} />
+              <span>{t('messages.synced')}</span>
+            </p>
+            <ActionFailure className="message-action-error" text={actionError} />
+            {failedMore ? null : listFailure}
+            {inboxBody()}
+            {failedMore ? listFailure : null}
+            {hasMore && !searching && !inbox.failed ? (
+              <footer className="message-pagination">
+                <button type="button" className="secondary-button" disabled={loadingMore} onClick={() => void inbox.loadMore()}>
+                  {loadingMore ? t('messages.loadingMore') : t('messages.loadMore')}
+                </button>
+              </footer>
+            ) : null}
+          </div>
+        </div>
+        <div className="message-frame">
+          <div className="message-detail">
+            {current ? (
+              <article>
+                <header className="message-detail-header">
+                  <span className="message-detail-icon" data-category={current.category}>
+                    <LineIcon name={iconOf(current.category)} size={20} />
+                  </span>
+                  <span className="message-eyebrow">{categoryLabel(current.category)}</span>
+                  <time dateTime={current.createdAt}>{formatMoment(current.createdAt, locale)}</time>
+                  <span className="message-read-state" data-read={current.isRead ? 'true' : 'false'}>
+                    {current.isRead ? t('messages.read') : t('messages.unread')}
+                  </span>
+                </header>
+                <h2>{heading(current)}</h2>
+                <div className="message-detail-body">{body(current)}</div>
+                {current.eventKey ? <code className="message-event-key">{current.eventKey}</code> : null}
+                {action(current)}
+                <footer className="message-detail-footer">
+                  <LineIcon name="lock" size={15} />
+                  <span>{t('messages.serverContentNote')}</span>
+                </footer>
+              </article>
+            ) : (
+              <div className="message-detail-empty">
+                <LineIcon name="mail" size={28} />
+                <h2>{t('messages.selectTitle')}</h2>
+                <p>{t('messages.selectDescription')}</p>
+              </div>
+            )}
+          </div>
         </div>
       </div>
     </section>
