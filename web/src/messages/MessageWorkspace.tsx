@@ -244,9 +244,9 @@ export function MessageWorkspace(props: MessageWorkspaceProps) {
         </div>
       </header>
       <div className="message-layout">
-        {/* Each column is a rounded frame around a square box that scrolls: a scrolling box with rounded corners has
-            the window clip all it paints to those corners, at every change of the inbox. */}
-        <div className="message-frame">
+        {/* Each column scrolls in a square box inside a rounded frame: a rounded box that scrolls makes every change
+            of the inbox dearer to draw. */}
+        <div className="scroll-frame">
           <aside className="message-categories">
             <h2>{t('messages.categories')}</h2>
             <nav aria-label={t('messages.categoryAria')}>
@@ -260,7 +260,7 @@ export function MessageWorkspace(props: MessageWorkspaceProps) {
             </div>
           </aside>
         </div>
-        <div className="message-frame">
+        <div className="scroll-frame">
           <div className="message-inbox">
             <div className="message-toolbar">
               <label className="message-search">
@@ -299,7 +299,7 @@ export function MessageWorkspace(props: MessageWorkspaceProps) {
             ) : null}
           </div>
         </div>
-        <div className="message-frame">
+        <div className="scroll-frame">
           <div className="message-detail">
             {current ? (
               <article>

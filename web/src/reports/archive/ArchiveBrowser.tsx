@@ -33,9 +33,9 @@ export function ArchiveBrowser({ archive }: { archive: ReportArchive }) {
   const familyTypes = archiveTypesOf(family);
   return (
     <div className="report-archive-body">
-      {/* Each side is a rounded frame around a square box that scrolls: a scrolling box with rounded corners has the
-          window clip every row it paints to those corners, which made each keystroke's frame several times dearer. */}
-      <div className="report-archive-frame">
+      {/* Each side scrolls in a square box inside a rounded frame: a rounded box that scrolls makes every keystroke's
+          frame several times dearer to draw. */}
+      <div className="scroll-frame">
         <aside className="report-archive-sidebar">
           <div className="report-archive-family" role="group" aria-label={t('reportArchive.family')}>
             {(['all', ...ARCHIVE_FAMILIES] as const).map((key) => (
@@ -69,7 +69,7 @@ export function ArchiveBrowser({ archive }: { archive: ReportArchive }) {
           </div>
         </aside>
       </div>
-      <div className="report-archive-frame">
+      <div className="scroll-frame">
         <div className="report-archive-main">
           <div className="report-archive-toolbar">
             <label className="report-archive-search">
