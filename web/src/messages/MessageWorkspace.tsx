@@ -33,7 +33,7 @@ const headingOf = (item: NotificationItemData, categoryLabel: (c: string) => str
 const bodyOf = (item: NotificationItemData, t: Text) => item.content || t('messages.noBody');
 const notificationKey = (item: NotificationItemData) => item.uuid;
 
-/** A row's height (its room for the focus ring included) until one has been drawn and measured, and the space between two. */
+/** A row's height (the 2px above and below its button included) until one has been drawn and measured, and the space between two. */
 const ROW_HEIGHT_GUESS = 95;
 const ROW_GAP = 0;
 
