@@ -73,6 +73,14 @@ for (const size of SIZES) {
        const listed = () => Number(list.querySelector('.record-card-item')?.getAttribute('aria-setsize') ?? 0);
        const cardAt = (place) => list.querySelector('.record-card-item[aria-posinset="' + place + '"]');
        const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
+       // The next frame's callback, and when that frame's style, layout and
+       // paint are done (a task queued from the callback runs after them).
+       const framePainted = () => new Promise((r) => requestAnimationFrame(() => {
+         const framed = performance.now();
+         const c = new MessageChannel();
+         c.port1.onmessage = () => r({ framed, painted: performance.now() });
+         c.port2.postMessage(0);
+       }));
        const more = () => document.querySelector('.record-load-more:not([disabled])');
        // The page's first card is in the list: the list is at its end, as a
        // user's is who pressed "Load more" to see what follows.
@@ -143,8 +151,11 @@ for (const size of SIZES) {
            }
          })();
          const changing = [];
-         // The share of a keystroke spent in the page's script (the input's handlers, the list drawn anew).
+         // The share of a keystroke spent in the page's script (the input's handlers, the list drawn anew),
+         // then until the frame begins, and that frame's style, layout and paint.
          const scripted = [];
+         const toFrame = [];
+         const painting = [];
          let matchedBefore = names.length;
          for (let i = 0; i < keystrokes; i++) {
            const query = steps[i % steps.length];
@@ -156,7 +167,8 @@ for (const size of SIZES) {
            const shows = () => cardNames(want.length).join('|') === want.join('|');
            const t = performance.now();
            type(query);
-           if (changes) scripted.push(performance.now() - t);
+           const typed = performance.now();
+           if (changes) scripted.push(typed - t);
            const deadline = t + 20000;
            await new Promise((resolve, reject) => {
              if (shows()) return resolve();
@@ -168,9 +180,13 @@ for (const size of SIZES) {
              watch.observe(list, { childList: true, subtree: true, characterData: true });
              setTimeout(() => { watch.disconnect(); reject(new Error('the list did not show the matches of ' + JSON.stringify(query))); }, deadline - t);
            });
-           await frame();
-           times.push(performance.now() - t);
-           if (changes) changing.push(performance.now() - t);
+           const { framed, painted } = await framePainted();
+           times.push(framed - t);
+           if (changes) {
+             changing.push(framed - t);
+             toFrame.push(framed - typed);
+             painting.push(painted - framed);
+           }
            // The next keystroke after a short pause, as a typist's comes.
            await frame();
            await frame();
@@ -178,7 +194,7 @@ for (const size of SIZES) {
          typing = false;
          await frames;
          gaps.sort((a, b) => b - a);
-         return { times, changing, scripted, longest: gaps[0], late: gaps.filter((g) => g > 34).length, frames: gaps.length, next: gaps.slice(1, 3) };
+         return { times, changing, scripted, toFrame, painting, longest: gaps[0], late: gaps.filter((g) => g > 34).length, frames: gaps.length, next: gaps.slice(1, 3) };
        };
        (async () => {
          while (listed() < size) await nextPage();
@@ -222,7 +238,8 @@ for (const size of SIZES) {
     );
     console.log(
       `records ${size} (${result.searchedAt} listed): a search keystroke that changes the list, to the frame after its matches are in view ${show(keystroke)} ` +
-        `(any keystroke ${show(anyKeystroke)}; of a keystroke that changes the list, in the page's script ${show(stats(result.search.scripted))}); ` +
+        `(any keystroke ${show(anyKeystroke)}; of a keystroke that changes the list, in the page's script ${show(stats(result.search.scripted))}, ` +
+        `then until its frame begins ${show(stats(result.search.toFrame))}, and that frame's style, layout and paint ${show(stats(result.search.painting))}); ` +
         `while typing, the longest time between two frames ${result.search.longest.toFixed(1)} ms (then ${result.search.next.map((g) => g.toFixed(1)).join(', ')}), ` +
         `${result.search.late} of ${result.search.frames} frames more than two frame times after the one before`,
     );
