@@ -469,7 +469,8 @@ export type RecordList = ReturnType<typeof useRecordList>;
  */
 export function useRecordSearch(list: Pick<RecordList, 'search' | 'records' | 'category' | 'view' | 'shownText'>) {
   const { search, records, category, view, shownText } = list;
-  const query = useSyncExternalStore(search.subscribe, search.get);
+  // The first screen is drawn ahead in the build, with the same (empty) query.
+  const query = useSyncExternalStore(search.subscribe, search.get, search.get);
   // The clock is read when the inputs change; its moving on is no reason to narrow again.
   const visible = useMemo(
     () => visibleRecords(records, category, query, view, Date.now(), shownText),
