@@ -6,8 +6,12 @@
 //   "S" a letter at a time (never blank, and each keystroke well within the
 //   search's pause, so the list searched is the one paged to), each keystroke
 //   from its input event until the frame after the first cards in view are
-//   the first records that match; beside it, the longest time between two
-//   frames while the keystrokes run (how long the window stopped answering);
+//   the first records that match, split into the page's script, the wait
+//   until its frame begins and that frame's style, layout and paint; beside
+//   it, a one-word change of the list's title to the frame after, taken
+//   just before the typing (what any redraw costs the window on this
+//   machine), and the longest time between two frames while the keystrokes
+//   run (how long the window stopped answering);
 // - then, with the search cleared and the list paged to that size again,
 //   loading each further page (the list scrolled to its end, a press of
 //   "Load more" until the frame after the page's first card is in the list)
@@ -73,6 +77,14 @@ for (const size of SIZES) {
        const listed = () => Number(list.querySelector('.record-card-item')?.getAttribute('aria-setsize') ?? 0);
        const cardAt = (place) => list.querySelector('.record-card-item[aria-posinset="' + place + '"]');
        const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
+       // The next frame's callback, and when that frame's style, layout and
+       // paint are done (a task queued from the callback runs after them).
+       const framePainted = () => new Promise((r) => requestAnimationFrame(() => {
+         const framed = performance.now();
+         const c = new MessageChannel();
+         c.port1.onmessage = () => r({ framed, painted: performance.now() });
+         c.port2.postMessage(0);
+       }));
        const more = () => document.querySelector('.record-load-more:not([disabled])');
        // The page's first card is in the list: the list is at its end, as a
        // user's is who pressed "Load more" to see what follows.
@@ -129,6 +141,21 @@ for (const size of SIZES) {
        const searchTimes = async (keystrokes) => {
          const names = await everyName();
          if (names.length !== listed() || names.includes(undefined)) throw new Error('read ' + names.length + ' names of ' + listed());
+         // What any change costs the window here: one word of the list's title
+         // changed, to the frame after, just before the typing (taken between
+         // the keystrokes, it would stretch their pace past the search's pause).
+         const title = document.querySelector('.sidebar-title');
+         const word = title.textContent;
+         const redraws = [];
+         for (let i = 0; i < Math.max(11, keystrokes >> 1); i++) {
+           const r = performance.now();
+           title.textContent = word + ' ' + i;
+           const redrawn = await framePainted();
+           redraws.push(redrawn.framed - r);
+           title.textContent = word;
+           await frame();
+           await frame();
+         }
          const steps = ['S', 'Se', 'See', 'Seed', 'Seed ', 'Seed 1', 'Seed 12', 'Seed 1', 'Seed ', 'Seed', 'See', 'Se'];
          const times = [];
          const gaps = [];
@@ -143,8 +170,11 @@ for (const size of SIZES) {
            }
          })();
          const changing = [];
-         // The share of a keystroke spent in the page's script (the input's handlers, the list drawn anew).
+         // The share of a keystroke spent in the page's script (the input's handlers, the list drawn anew),
+         // then until the frame begins, and that frame's style, layout and paint.
          const scripted = [];
+         const toFrame = [];
+         const painting = [];
          let matchedBefore = names.length;
          for (let i = 0; i < keystrokes; i++) {
            const query = steps[i % steps.length];
@@ -156,7 +186,8 @@ for (const size of SIZES) {
            const shows = () => cardNames(want.length).join('|') === want.join('|');
            const t = performance.now();
            type(query);
-           if (changes) scripted.push(performance.now() - t);
+           const typed = performance.now();
+           if (changes) scripted.push(typed - t);
            const deadline = t + 20000;
            await new Promise((resolve, reject) => {
              if (shows()) return resolve();
@@ -168,9 +199,13 @@ for (const size of SIZES) {
              watch.observe(list, { childList: true, subtree: true, characterData: true });
              setTimeout(() => { watch.disconnect(); reject(new Error('the list did not show the matches of ' + JSON.stringify(query))); }, deadline - t);
            });
-           await frame();
-           times.push(performance.now() - t);
-           if (changes) changing.push(performance.now() - t);
+           const { framed, painted } = await framePainted();
+           times.push(framed - t);
+           if (changes) {
+             changing.push(framed - t);
+             toFrame.push(framed - typed);
+             painting.push(painted - framed);
+           }
            // The next keystroke after a short pause, as a typist's comes.
            await frame();
            await frame();
@@ -178,7 +213,7 @@ for (const size of SIZES) {
          typing = false;
          await frames;
          gaps.sort((a, b) => b - a);
-         return { times, changing, scripted, longest: gaps[0], late: gaps.filter((g) => g > 34).length, frames: gaps.length, next: gaps.slice(1, 3) };
+         return { times, changing, scripted, toFrame, painting, redraws, longest: gaps[0], late: gaps.filter((g) => g > 34).length, frames: gaps.length, next: gaps.slice(1, 3) };
        };
        (async () => {
          while (listed() < size) await nextPage();
@@ -216,13 +251,18 @@ for (const size of SIZES) {
     const select = stats(result.selectTimes);
     const keystroke = stats(result.search.changing);
     const anyKeystroke = stats(result.search.times);
-    rows.push({ size, page, select, keystroke, longest: result.search.longest });
+    const redraw = stats(result.search.redraws);
+    // The keystroke's own share: beyond what a one-word change of the same window costs.
+    const own = keystroke.median - redraw.median;
+    rows.push({ size, page, select, keystroke, own, longest: result.search.longest });
     console.log(
       `records ${size} (timed from ${result.startedAt} listed to ${result.listed}): load a page ${show(page)}; select a record to its painted chart ${show(select)}`,
     );
     console.log(
       `records ${size} (${result.searchedAt} listed): a search keystroke that changes the list, to the frame after its matches are in view ${show(keystroke)} ` +
-        `(any keystroke ${show(anyKeystroke)}; of a keystroke that changes the list, in the page's script ${show(stats(result.search.scripted))}); ` +
+        `(any keystroke ${show(anyKeystroke)}; of a keystroke that changes the list, in the page's script ${show(stats(result.search.scripted))}, ` +
+        `then until its frame begins ${show(stats(result.search.toFrame))}, and that frame's style, layout and paint ${show(stats(result.search.painting))}); ` +
+        `a one-word change of the list's title to its frame ${show(redraw)}, so the keystroke's own share ${own.toFixed(1)} ms; ` +
         `while typing, the longest time between two frames ${result.search.longest.toFixed(1)} ms (then ${result.search.next.map((g) => g.toFixed(1)).join(', ')}), ` +
         `${result.search.late} of ${result.search.frames} frames more than two frame times after the one before`,
     );
@@ -235,7 +275,8 @@ const smallest = rows[0];
 for (const row of rows.slice(1)) {
   console.log(
     `${row.size} against ${smallest.size}: load a page ${(row.page.median / smallest.page.median).toFixed(2)}x, select ${(row.select.median / smallest.select.median).toFixed(2)}x (target: within 2x); ` +
-      `a search keystroke that changes the list ${(row.keystroke.median / smallest.keystroke.median).toFixed(2)}x (target: within 1.2x)`,
+      `a search keystroke that changes the list ${(row.keystroke.median / smallest.keystroke.median).toFixed(2)}x (target: within 1.2x); ` +
+      `its own share beyond a one-word change ${row.own.toFixed(1)} against ${smallest.own.toFixed(1)} ms`,
   );
 }
 console.log(

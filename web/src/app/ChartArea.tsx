@@ -27,8 +27,8 @@ export interface ChartAreaProps {
 export function ChartArea({ list, chart, chartSystem, onChartSystemChange, baziReportRequest, onNotify }: ChartAreaProps) {
   const { t } = useTranslation('desktop');
   const selected = list.selectedRecord;
-  // The chart keeps the same props while the user types in the list's search,
-  // so a keystroke does not draw it again.
+  // The chart keeps the same props while the frame draws itself for other
+  // reasons (a toast, a poll), so those do not draw it again.
   const { deleteRecord } = list;
   const deleteSelected = useCallback(() => void deleteRecord(), [deleteRecord]);
   const loading = (key: string) => <div className="module-loading chart-span">{t(key)}</div>;

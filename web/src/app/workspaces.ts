@@ -84,8 +84,8 @@ export function chunk<P extends object>(load: Loader<P>): ComponentType<P> & Chu
       () => [],
     );
   prefetchers.push(prefetch);
-  // Drawn again only when its props change: the frame draws itself for every
-  // keystroke in the record list's search, the workspace beside it need not.
+  // Drawn again only when its props change: the frame draws itself for a
+  // toast, a poll or a change of the record list, the workspace beside it need not.
   const Chunk = memo(function Chunk(props: P) {
     // The kind of element stays what it was when this pane appeared: a pane
     // first drawn through the lazy component keeps it, or React would draw

@@ -8,7 +8,7 @@ import { toBaziChartRecord, type ChartRecord } from './chartRecord';
 import { ITEMS_BEYOND_VIEW as CARDS_BEYOND_VIEW, VIEW_HEIGHT_GUESS } from '../lists/WindowedList';
 import { CARD_GAP, CARD_HEIGHT_GUESS } from './RecordCards';
 import { EmptyRecordPanel, RecordSidebar } from './RecordSidebar';
-import type { RecordList } from './useRecordList';
+import { createRecordQuery, type RecordList } from './useRecordList';
 
 let store: I18nStore;
 beforeAll(() => {
@@ -18,20 +18,26 @@ afterEach(cleanup);
 
 const t = (key: string, values?: Record<string, unknown>) => store.t(`desktop:${key}`, values);
 
-function fakeList(overrides: Partial<RecordList> = {}): RecordList {
+// The search looks in the names alone here.
+const byName = (record: ChartRecord) => record.name;
+
+// A list whose search holds `query`: the sidebar shows the records that match it.
+function fakeList({ query = '', ...overrides }: Partial<RecordList> & { query?: string } = {}): RecordList {
+  const search = createRecordQuery();
+  search.set(query);
   return {
     records: [],
-    visible: [],
     source: 'empty',
     count: 0,
-    query: '',
+    search,
+    shownText: byName,
     category: 'default',
     view: 'all',
     canLoadMore: false,
     loadingMore: false,
     selectedRecord: null,
     searchReplaced: 0,
-    setQuery: vi.fn(),
+    setQuery: search.set,
     setView: vi.fn(),
     setCategory: vi.fn(),
     select: vi.fn(),
@@ -65,7 +71,8 @@ describe('RecordSidebar', () => {
     expect(clear !== null).toBe(query !== '');
     if (clear) {
       fireEvent.click(clear);
-      expect(list.setQuery).toHaveBeenCalledWith('');
+      expect(list.search.get()).toBe('');
+      expect(screen.getByRole('list').textContent).toContain(t('record.emptyLibrary'));
     }
   });
 
@@ -81,7 +88,7 @@ describe('RecordSidebar', () => {
 
   it('draws cards, the count and the load-more button', () => {
     const record = toBaziChartRecord({ id: 1, name: 'Ann', gender: 'female', bazi: '甲子乙丑丙寅丁卯', tags: ['a', 'b', 'c'], birthTime: '2000-01-01T00:00:00Z', isDefault: true });
-    const list = fakeList({ records: [record], visible: [record], selectedRecord: record, source: 'server', count: 21, countKnown: true, canLoadMore: true, loadingMore: true });
+    const list = fakeList({ records: [record], selectedRecord: record, source: 'server', count: 21, countKnown: true, canLoadMore: true, loadingMore: true });
     show(list, true);
     const card = document.querySelector('.record-card')!;
     expect(card.getAttribute('aria-pressed')).toBe('true');
@@ -98,12 +105,12 @@ describe('RecordSidebar', () => {
 describe('a long list', () => {
   const many = (n: number, name = (i: number) => `R${i + 1}`) =>
     Array.from({ length: n }, (_, i) => toBaziChartRecord({ id: i + 1, name: name(i) }));
-  function view(records: ChartRecord[], visible: ChartRecord[], selected: ChartRecord | null = records[0] ?? null) {
+  function view(records: ChartRecord[], selected: ChartRecord | null = records[0] ?? null, query = '') {
     return (
       <I18nextProvider i18n={store}>
         <TestSession hasSession>
           <RecordSidebar
-            list={fakeList({ records, visible, selectedRecord: selected, source: 'server' })}
+            list={fakeList({ records, query, selectedRecord: selected, source: 'server' })}
             chartSystem="bazi"
             onChartSystemChange={vi.fn()}
           />
@@ -130,7 +137,7 @@ describe('a long list', () => {
 
   it('has only the cards in view in the page, each telling its place in the whole list', () => {
     const records = many(10_000);
-    render(view(records, records));
+    render(view(records));
     expect(inPage()).toEqual(records.slice(0, IN_VIEW).map((r, i) => ({ name: r.name, at: i + 1, of: 10_000 })));
     // The list's box is as tall as every card, so the scroll bar stands for the whole list.
     expect((document.querySelector('.record-card-window') as HTMLElement).style.height).toBe(`${10_000 * PITCH - CARD_GAP}px`);
@@ -139,7 +146,7 @@ describe('a long list', () => {
 
   it('draws the cards scrolled to, and keeps the focused card in the page wherever the list is scrolled', () => {
     const records = many(10_000);
-    render(view(records, records));
+    render(view(records));
     const first = document.querySelector('.record-card') as HTMLButtonElement;
     first.focus();
     scrollTo(5000 * PITCH);
@@ -157,19 +164,19 @@ describe('a long list', () => {
   it('keeps its place for a further page and a selection, and starts at the top for a list of other records', () => {
     const records = many(200, (i) => `${i % 7 === 0 ? 'Match' : 'Other'} ${i + 1}`);
     const first = records.slice(0, 180);
-    const { rerender } = render(view(records, first, first[100]!));
+    const { rerender } = render(view(first, first[100]!));
     scrollTo(95 * PITCH);
     const place = inPage().map((card) => card.at);
-    rerender(view(records, records, records[100]!));
+    rerender(view(records, records[100]!));
     expect(inPage().map((card) => card.at)).toEqual(place);
     expect(inPage()[0]!.of).toBe(200);
     const pressed = () => [...document.querySelectorAll('.record-card[aria-pressed=true] strong')].map((e) => e.textContent);
     expect(pressed()).toEqual(['Other 101']);
-    rerender(view(records, records, records[97]!));
+    rerender(view(records, records[97]!));
     expect(pressed()).toEqual(['Other 98']);
     expect(inPage().map((card) => card.at)).toEqual(place);
     const matches = records.filter((_, i) => i % 7 === 0);
-    rerender(view(records, matches, records[97]!));
+    rerender(view(records, records[97]!, 'match'));
     expect(screen.getByRole('list').scrollTop).toBe(0);
     expect(names()).toEqual(matches.slice(0, IN_VIEW).map((r) => r.name));
   });
@@ -183,7 +190,6 @@ describe('a failed load', () => {
     const retry = vi.fn();
     const list = fakeList({
       records,
-      visible: records,
       count: records.length,
       countKnown: kept,
       source: kept ? 'server' : 'empty',

@@ -5,7 +5,7 @@ import { useSession } from '../session/session';
 import { shortcutLabel } from '../shortcuts';
 import { RecordCards } from './RecordCards';
 import { RECORD_CATEGORIES, RECORD_VIEWS, type RecordCategory } from './recordFilters';
-import type { RecordList } from './useRecordList';
+import { useRecordSearch, type RecordList } from './useRecordList';
 
 export type ChartSystem = 'bazi' | 'ziwei';
 
@@ -20,7 +20,9 @@ export interface RecordSidebarProps {
 export function RecordSidebar({ list, chartSystem, onChartSystemChange }: RecordSidebarProps) {
   const { t } = useTranslation('desktop');
   const { hasSession } = useSession();
-  const blankQuery = list.query.trim() === '';
+  // The query lives here for drawing: a keystroke redraws the sidebar alone.
+  const { query, setQuery, visible } = useRecordSearch(list);
+  const blankQuery = query.trim() === '';
   const sourceText = list.loadFailed
     ? t('record.loadFailedTitle')
     : list.source === 'server'
@@ -69,9 +71,9 @@ export function RecordSidebar({ list, chartSystem, onChartSystemChange }: Record
         <input
           id={RECORD_SEARCH_INPUT_ID}
           type="search"
-          value={list.query}
+          value={query}
           placeholder={t('record.searchPlaceholder')}
-          onChange={(event) => list.setQuery(event.target.value)}
+          onChange={(event) => setQuery(event.target.value)}
         />
         <span className="kbd">{shortcutLabel('K', ' ')}</span>
       </label>
@@ -121,12 +123,12 @@ export function RecordSidebar({ list, chartSystem, onChartSystemChange }: Record
         <p className="record-search-note">{t('record.searchReplacedList', { count: list.searchReplaced })}</p>
       ) : null}
 
-      <RecordCards records={list.visible} selectedId={list.selectedRecord?.id ?? null} onSelect={list.select}>
-        {list.visible.length === 0 && !list.loadFailed ? (
+      <RecordCards records={visible} selectedId={list.selectedRecord?.id ?? null} onSelect={list.select}>
+        {visible.length === 0 && !list.loadFailed ? (
           <div className="record-list-empty">
             <p>{!blankQuery ? t('record.empty') : hasSession ? t('record.emptyLibrary') : t('record.sidebarSignedOut')}</p>
             {!blankQuery ? (
-              <button type="button" className="secondary-button" onClick={() => list.setQuery('')}>
+              <button type="button" className="secondary-button" onClick={() => setQuery('')}>
                 {t('record.clearSearch')}
               </button>
             ) : null}

@@ -1,12 +1,12 @@
 // @vitest-environment jsdom
-import { act, renderHook } from '@testing-library/react';
-import { createElement, type ReactNode } from 'react';
+import { act, render, renderHook } from '@testing-library/react';
+import { createElement, useLayoutEffect, type ReactNode } from 'react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setCommandAdapter, type BaziRecordMutationInput } from '../commands';
 import { initI18n, type I18nStore } from '../i18n';
 import { sessionWrapper, TestSession } from '../session/testing';
 import { toBaziChartRecord } from './chartRecord';
-import { mergeRecordPage, useRecordList, type RecordListHost } from './useRecordList';
+import { mergeRecordPage, useRecordList, useRecordSearch, type RecordList, type RecordListHost } from './useRecordList';
 
 interface Pending {
   name: string;
@@ -90,9 +90,15 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
+// The list with its search as the sidebar draws it.
+function useListWithSearch(host: RecordListHost) {
+  const list = useRecordList(host);
+  return { ...list, ...useRecordSearch(list) };
+}
+
 async function startSignedIn(host = makeHost()) {
   const { hasSession, expireSession, requireSignIn } = host;
-  const hook = renderHook((props: RecordListHost) => useRecordList(props), {
+  const hook = renderHook((props: RecordListHost) => useListWithSearch(props), {
     initialProps: host,
     wrapper: sessionWrapper({ hasSession, expireSession, requireSignIn }),
   });
@@ -206,6 +212,60 @@ describe('loading', () => {
     act(() => hook.result.current.setView('pending'));
     await act(async () => vi.advanceTimersByTime(1000));
     expect(pending).toHaveLength(0);
+  });
+});
+
+describe('the search', () => {
+  // The list's holder (the frame) and what draws the search (the sidebar), each counting its drawings.
+  function mount() {
+    const draws = { holder: 0, search: 0 };
+    const seen: { list?: RecordList; search?: ReturnType<typeof useRecordSearch> } = {};
+    function Search({ list }: { list: RecordList }) {
+      const search = useRecordSearch(list);
+      useLayoutEffect(() => {
+        draws.search += 1;
+        seen.search = search;
+      });
+      return null;
+    }
+    const host = makeHost();
+    function Holder({ field }: { field: boolean }) {
+      const list = useRecordList(host);
+      useLayoutEffect(() => {
+        draws.holder += 1;
+        seen.list = list;
+      });
+      return field ? createElement(Search, { list }) : null;
+    }
+    const view = render(createElement(Holder, { field: true }), { wrapper: sessionWrapper({ hasSession: true }) });
+    return { draws, seen, showField: (field: boolean) => view.rerender(createElement(Holder, { field })) };
+  }
+
+  it('a keystroke draws what shows the search alone; the load follows, drops an earlier answer, and the query outlives the field', async () => {
+    const { draws, seen, showField } = mount();
+    await act(async () => {});
+    await answer('get_account_profile', {});
+    await answer('list_bazi_records', page([item(1), item(2), item(12)]));
+    // A reload under way when the user types: its answer no longer counts.
+    await act(async () => {
+      void seen.list!.loadRecords({ quiet: true });
+    });
+    const before = { ...draws };
+    act(() => seen.search!.setQuery('R1'));
+    expect(draws.holder).toBe(before.holder);
+    expect(draws.search).toBe(before.search + 1);
+    expect(seen.search!.visible.map((r) => r.id)).toEqual(['1', '12']);
+    await answer('get_account_profile', {});
+    await answer('list_bazi_records', page([item(3)]));
+    expect(seen.list!.records.map((r) => r.id)).toEqual(['1', '2', '12']);
+    expect(pending).toHaveLength(0);
+    await act(async () => vi.advanceTimersByTime(280));
+    expect(take('list_bazi_records').args.searchQuery).toBe('R1');
+    // Another workspace takes the field away; back, it shows the query still.
+    showField(false);
+    showField(true);
+    expect(seen.search!.query).toBe('R1');
+    expect(seen.search!.visible.map((r) => r.id)).toEqual(['1', '12']);
   });
 });
 

@@ -3,7 +3,7 @@
 // itself when the session ends, and a failure that ends the session ends it
 // through the one failure rule. The frame owns the toast and the dialogs; the
 // list asks for them through the callbacks it is given.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import {
   DESKTOP_HOST_REQUIRED,
   deleteBaziRecord,
@@ -61,6 +61,35 @@ export function mergeRecordPage(listed: readonly ChartRecord[], page: readonly C
   return merged;
 }
 
+/**
+ * The search typed into the list's field. The list holds it (it outlives the
+ * field, which goes while another workspace is shown, and the server's search
+ * follows it), but only what draws it subscribes to it: a keystroke redraws
+ * the field and the cards, never the frame around them.
+ */
+export interface RecordQuery {
+  get: () => string;
+  set: (query: string) => void;
+  subscribe: (listener: () => void) => () => void;
+}
+
+export function createRecordQuery(): RecordQuery {
+  let query = '';
+  const listeners = new Set<() => void>();
+  return {
+    get: () => query,
+    set: (next) => {
+      if (next === query) return;
+      query = next;
+      for (const listener of [...listeners]) listener();
+    },
+    subscribe: (listener) => {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+  };
+}
+
 export interface LoadOptions {
   append?: boolean;
   page?: number;
@@ -78,7 +107,7 @@ export function useRecordList(host: RecordListHost) {
   const [totalPages, setTotalPages] = useState(1);
   const [loadingMore, setLoadingMore] = useState(false);
   const [selection, setSelection] = useState<string | null>(null);
-  const [query, setQuery] = useState('');
+  const [search] = useState(createRecordQuery);
   const [category, setCategory] = useState<RecordCategory>('default');
   const [view, setView] = useState<RecordView>('all');
   // One save or delete at a time; the chart's edit and delete buttons wait for it.
@@ -103,8 +132,8 @@ export function useRecordList(host: RecordListHost) {
   const hostRef = useRef(host);
   hostRef.current = host;
   // What the async steps read at the moment they run.
-  const live = useRef({ query, category, source, count, hasSession, hasRecords: false, failureText, requireSignIn, held: 0, page: 1 });
-  live.current = { query, category, source, count, hasSession, hasRecords: records.length > 0, failureText, requireSignIn, held: records.length, page };
+  const live = useRef({ category, source, count, hasSession, hasRecords: false, failureText, requireSignIn, held: 0, page: 1 });
+  live.current = { category, source, count, hasSession, hasRecords: records.length > 0, failureText, requireSignIn, held: records.length, page };
 
   const reset = useCallback((nextSource: RecordSource = 'empty') => {
     setRecords([]);
@@ -126,7 +155,8 @@ export function useRecordList(host: RecordListHost) {
     async ({ append = false, page: wanted = 1, preferredId = null, quiet = false }: LoadOptions = {}): Promise<boolean> => {
       generation.current += 1;
       const mine = generation.current;
-      const { query: typed, category: filter, source: before, count: countBefore } = live.current;
+      const typed = search.get();
+      const { category: filter, source: before, count: countBefore } = live.current;
       const { locale, t } = hostRef.current;
       if (append) setLoadingMore(true);
       else setSource('loading');
@@ -232,7 +262,7 @@ export function useRecordList(host: RecordListHost) {
         if (!isQuiet) h.notify(said);
       }
     },
-    [reset],
+    [reset, search],
   );
 
   // What the list held belongs to the session that ended.
@@ -242,19 +272,32 @@ export function useRecordList(host: RecordListHost) {
 
   // Loads while signed in whenever the language, the query or the category
   // changes, and when the session begins; typing is merged into one load.
-  useEffect(() => {
+  // Any change drops the answer of a load still under way.
+  const searchTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const scheduleLoad = useCallback(() => {
     generation.current += 1;
-    if (!hasSession) return undefined;
-    const delay = query.trim() === '' ? 0 : SEARCH_DEBOUNCE_MS;
-    if (delay === 0) {
+    if (searchTimer.current !== null) clearTimeout(searchTimer.current);
+    searchTimer.current = null;
+    if (!live.current.hasSession) return;
+    if (search.get().trim() === '') {
       void loadRecords();
-      return undefined;
+      return;
     }
-    const timer = setTimeout(() => void loadRecords(), delay);
-    return () => clearTimeout(timer);
-  }, [hasSession, host.locale, query, category, loadRecords]);
+    searchTimer.current = setTimeout(() => {
+      searchTimer.current = null;
+      void loadRecords();
+    }, SEARCH_DEBOUNCE_MS);
+  }, [loadRecords, search]);
+  useEffect(() => {
+    scheduleLoad();
+    return () => {
+      if (searchTimer.current !== null) clearTimeout(searchTimer.current);
+      searchTimer.current = null;
+    };
+  }, [hasSession, host.locale, category, scheduleLoad]);
+  // A keystroke reaches the load through the query alone, not through a redraw of the list's holder.
+  useEffect(() => search.subscribe(scheduleLoad), [search, scheduleLoad]);
 
-  // The clock is read when the inputs change; its moving on is no reason to narrow again.
   // The search finds what a card shows, in the window's language (the host's
   // texts change with the language alone).
   // One reading of the records per language, so the search keeps their texts between keystrokes.
@@ -262,10 +305,6 @@ export function useRecordList(host: RecordListHost) {
   const shownText = useMemo(() => (record: ChartRecord) => recordSearchText(record, hostRef.current.t, locale), [locale]);
   // The texts are read while the window is idle, so that the first keystroke only searches them.
   useEffect(() => readSearchTextsAhead(records, shownText), [records, shownText]);
-  const visible = useMemo(
-    () => visibleRecords(records, category, query, view, Date.now(), shownText),
-    [records, category, query, view, shownText],
-  );
   const selectedRecord = useMemo(
     () => records.find((r) => r.id === selection) ?? records[0] ?? null,
     [records, selection],
@@ -387,7 +426,6 @@ export function useRecordList(host: RecordListHost) {
 
   return {
     records,
-    visible,
     source,
     count,
     page,
@@ -395,7 +433,8 @@ export function useRecordList(host: RecordListHost) {
     loadingMore,
     selection,
     selectedRecord,
-    query,
+    search,
+    shownText,
     category,
     view,
     mutationPending,
@@ -406,7 +445,7 @@ export function useRecordList(host: RecordListHost) {
     countKnown,
     deleteError,
     retry,
-    setQuery,
+    setQuery: search.set,
     setCategory,
     setView,
     select,
@@ -422,3 +461,20 @@ export function useRecordList(host: RecordListHost) {
 }
 
 export type RecordList = ReturnType<typeof useRecordList>;
+
+/**
+ * The list's search as the field and the cards see it: the query, and the
+ * records it shows (filtered by the category and the view too). Only the
+ * component that calls this draws again at a keystroke.
+ */
+export function useRecordSearch(list: Pick<RecordList, 'search' | 'records' | 'category' | 'view' | 'shownText'>) {
+  const { search, records, category, view, shownText } = list;
+  // The first screen is drawn ahead in the build, with the same (empty) query.
+  const query = useSyncExternalStore(search.subscribe, search.get, search.get);
+  // The clock is read when the inputs change; its moving on is no reason to narrow again.
+  const visible = useMemo(
+    () => visibleRecords(records, category, query, view, Date.now(), shownText),
+    [records, category, query, view, shownText],
+  );
+  return { query, setQuery: search.set, visible };
+}
