@@ -12,6 +12,7 @@
 // and compilation would hold that frame up instead.
 import { detectStartLocale } from '../../base/i18n/languages';
 import { isLinuxHost } from '../../base/shortcuts';
+import { settleSansStack } from '../../base/styles/fontStack';
 import { FIRST_SCREEN_ATTRIBUTE, afterNextFrame, firstScreenKey, keepFirstScreenClicks } from './shared';
 
 declare const __FIRST_SCREENS__: Readonly<Record<string, string>>;
@@ -34,6 +35,8 @@ function preloadLanguageTexts(language: string): void {
   }
 }
 
+// Before anything is laid out, so that the first layout looks up only the fonts the system has.
+settleSansStack();
 const root = document.getElementById('root');
 const language = detectStartLocale();
 const key = firstScreenKey(language, isLinuxHost());
