@@ -106,7 +106,15 @@ describe('chart records', () => {
     await setField(driver, `${PICKER} input[name=chinaQuery]`, '朝阳区');
     await waitFor(driver, 'return [...document.querySelectorAll(".region-results button")].some((b) => b.textContent.includes("北京城区"));', 'no search result for 朝阳区').catch(async (error) => {
       await screenshot(driver, 'records-failure-search.png');
-      throw error;
+      // What the field holds and what the page last rendered into it tell a
+      // search never heard from one heard and then undone.
+      const field = await driver.executeScript(
+        `const el = document.querySelector(arguments[0]);
+         const key = el ? Object.keys(el).find((k) => k.startsWith('__reactProps$')) : undefined;
+         return JSON.stringify({ value: el?.value ?? null, rendered: key ? el[key].value : null });`,
+        `${PICKER} input[name=chinaQuery]`,
+      );
+      throw new Error(`${error.message}; the search field: ${field}`);
     });
     await driver.executeScript(
       '[...document.querySelectorAll(".region-results button")].find((b) => b.textContent.includes("北京城区")).click();',

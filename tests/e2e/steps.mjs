@@ -186,16 +186,38 @@ export async function selectLanguage(driver, code, { matches = langIs, reached, 
  */
 export async function setField(driver, css, value, { index = 0 } = {}) {
   await visible(driver, css, undefined, index);
-  await driver.executeScript(
-    `const el = document.querySelectorAll(arguments[0])[arguments[1]];
-     const proto = el instanceof HTMLSelectElement ? HTMLSelectElement.prototype
-       : el instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
-     Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, arguments[2]);
-     el.dispatchEvent(new Event(el instanceof HTMLSelectElement ? 'change' : 'input', { bubbles: true }));`,
-    css,
-    index,
-    value,
-  );
+  // Under load the window has now and then let such an event go unheard: the
+  // field's state kept its old value (and the next render wrote it back), as
+  // no keystroke of a user's ever is. What the page's own handler took is the
+  // value React last rendered into the field; a field it did not take is set
+  // again, and said so in the test's output.
+  for (let attempt = 1; ; attempt += 1) {
+    const before = await driver.executeScript(
+      `const el = document.querySelectorAll(arguments[0])[arguments[1]];
+       const before = el.value;
+       const proto = el instanceof HTMLSelectElement ? HTMLSelectElement.prototype
+         : el instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+       Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, arguments[2]);
+       el.dispatchEvent(new Event(el instanceof HTMLSelectElement ? 'change' : 'input', { bubbles: true }));
+       return before;`,
+      css,
+      index,
+      value,
+    );
+    if (before === value) return;
+    const rendered = await driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       requestAnimationFrame(() => {
+         const el = document.querySelectorAll(arguments[0])[arguments[1]];
+         const key = el ? Object.keys(el).find((k) => k.startsWith('__reactProps$')) : undefined;
+         done(key && typeof el[key].value === 'string' ? el[key].value : null);
+       });`,
+      css,
+      index,
+    );
+    if (rendered !== before || attempt === 3) return;
+    console.error(`setField: the page did not take ${JSON.stringify(value)} into ${css}; setting it again`);
+  }
 }
 
 /**
