@@ -1,13 +1,13 @@
 import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
-import { GENERIC_SANS_ATTRIBUTE, NAMED_SANS_FAMILIES, familyAtHand, settleSansStack } from './fontStack';
+import { GENERIC_SANS_ATTRIBUTE, NAMED_SANS_FAMILIES, settleSansStack } from './fontStack';
 
 const shellCss = readFileSync(new URL('./shell.css', import.meta.url), 'utf8');
 
 // A stand-in for the page's text measure: each font shorthand is set in the
 // first of its families the "system" has, every family a width of its own.
 function measureWith(installed: readonly string[]) {
-  const widths = new Map<string, number>([['monospace', 600], ['serif', 520], ...installed.map((family, i): [string, number] => [family, 540 + i])]);
+  const widths = new Map<string, number>([['sans-serif', 600], ...installed.map((family, i): [string, number] => [family, 540 + i])]);
   return (font: string): number => {
     const families = font.replace(/^72px /, '').split(',').map((family) => family.trim().replace(/^"|"$/g, ''));
     const found = families.find((family) => widths.has(family));
@@ -51,13 +51,6 @@ describe('the window font stack', () => {
     const { doc, attributes } = fakeDocument(measureWith(installed));
     settleSansStack(doc);
     expect(attributes.has(GENERIC_SANS_ATTRIBUTE)).toBe(generic);
-  });
-
-  it('finds a family whose text happens to be as wide as one generic family', () => {
-    // Microsoft YaHei sets the sample as wide as monospace does, not as serif does.
-    const measure = (font: string) => (font.includes('Microsoft YaHei') ? 600 : font.endsWith('serif') && !font.includes('monospace') ? 520 : 600);
-    expect(familyAtHand('Microsoft YaHei', measure)).toBe(true);
-    expect(familyAtHand('PingFang SC', measure)).toBe(false);
   });
 
   it('keeps the stack as written where nothing can be measured', () => {

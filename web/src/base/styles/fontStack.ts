@@ -12,19 +12,20 @@ export const NAMED_SANS_FAMILIES: readonly string[] = ['PingFang SC', 'Hiragino 
 /** Set on the root element when none of the named families is at hand: the stack is the generic family alone. */
 export const GENERIC_SANS_ATTRIBUTE = 'data-generic-sans';
 
-// Latin and CJK: a family the system maps to a font with either is found.
+// Latin and CJK: a named family the system maps to a font with either sets it
+// differently from the generic family.
 const SAMPLE = 'mmmmmmmmmwwwwwlli 永字体';
 
 type Measure = (font: string) => number;
 
 /**
- * Whether a family is at hand: text asked for in it, falling back to a
- * generic family, is set differently from text in that generic family alone,
- * checked against two generic families so that a font which happens to match
- * one of them is still found.
+ * Whether any named family is at hand: the sample set in the whole stack is
+ * not set as in its generic family alone. One size and weight is enough, and
+ * the only font it loads is the generic family the first screen uses anyway.
  */
-export function familyAtHand(family: string, measure: Measure): boolean {
-  return ['monospace', 'serif'].some((generic) => measure(`72px "${family}", ${generic}`) !== measure(`72px ${generic}`));
+export function namedSansAtHand(measure: Measure): boolean {
+  const stack = [...NAMED_SANS_FAMILIES.map((family) => `"${family}"`), 'sans-serif'].join(', ');
+  return measure(`72px ${stack}`) !== measure('72px sans-serif');
 }
 
 /**
@@ -38,7 +39,5 @@ export function settleSansStack(doc: Document = document): void {
     context.font = font;
     return context.measureText(SAMPLE).width;
   };
-  if (!NAMED_SANS_FAMILIES.some((family) => familyAtHand(family, measure))) {
-    doc.documentElement.setAttribute(GENERIC_SANS_ATTRIBUTE, '');
-  }
+  if (!namedSansAtHand(measure)) doc.documentElement.setAttribute(GENERIC_SANS_ATTRIBUTE, '');
 }
