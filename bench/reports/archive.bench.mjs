@@ -140,7 +140,7 @@ async function inPage(driver, body, ...args) {
 }
 
 // Lists grow by a further page until `size` items are listed (untimed).
-// How many items a list holds: a windowed list (the archive) has only those in view in the page, each telling the
+// How many items a list holds: a windowed list (the archive, the inbox) has only those in view in the page, each telling the
 // size of the whole list; another has every item in the page.
 const LISTED_COUNT = `
   const listed = () => {

@@ -120,6 +120,22 @@ describe('inbox paging and counts', () => {
     expect(screen.queryByRole('button', { name: t('desktop:messages.loadMore') })).toBeNull();
   });
 
+  it('with hundreds listed has only the rows in view in the page, each telling its place in the inbox', async () => {
+    handlers.list_notifications = () => page(Array.from({ length: 300 }, (_, i) => item(i + 1)), 'c1');
+    await show();
+    const places = () =>
+      screen.getAllByRole('listitem').map((row) => [Number(row.getAttribute('aria-posinset')), Number(row.getAttribute('aria-setsize'))]);
+    const drawn = places();
+    expect(drawn.length).toBeGreaterThan(5);
+    expect(drawn.length).toBeLessThan(30);
+    expect(drawn).toEqual(drawn.map((_, i) => [i + 1, 300]));
+    expect(rows()).toHaveLength(drawn.length);
+    // A search lists what it finds from the top, the last one too.
+    fireEvent.change(screen.getByPlaceholderText(t('desktop:messages.search')), { target: { value: 'Notice 300' } });
+    expect(rows()).toEqual(['Notice 300']);
+    expect(places()).toEqual([[1, 1]]);
+  });
+
   it('a failing first load shows the failure and a retry where the inbox is, never an empty inbox', async () => {
     handlers.list_notifications = () => {
       throw '通知列表暂不可用（503）';

@@ -12,7 +12,7 @@ import { normalizeUiLocale } from '../base/i18n';
 import { ActionFailure } from '../base/failures/ActionFailure';
 import { ListFailure } from '../base/failures/ListFailure';
 import { LineIcon } from '../base/icons/LineIcon';
-import { ItemRuns } from '../base/lists/ItemRuns';
+import { WindowedList } from '../base/lists/WindowedList';
 import { useSession } from '../base/session/session';
 import type { MessageWorkspaceProps } from '../base/workspaceProps';
 import { badgeText, filterNotifications, reportLinkOf, unreadOf, type CategoryFilter } from './model';
@@ -31,6 +31,11 @@ type Text = (key: string, options?: Record<string, unknown>) => string;
 const iconOf = (c: string) => CATEGORY_ICON[c as NotificationCategory] ?? 'messages';
 const headingOf = (item: NotificationItemData, categoryLabel: (c: string) => string) => item.title || categoryLabel(item.category);
 const bodyOf = (item: NotificationItemData, t: Text) => item.content || t('messages.noBody');
+const notificationKey = (item: NotificationItemData) => item.uuid;
+
+/** A row's height (the 2px above and below its button included) until one has been drawn and measured, and the space between two. */
+const ROW_HEIGHT_GUESS = 95;
+const ROW_GAP = 0;
 
 interface MessageRowProps {
   item: NotificationItemData;
@@ -93,8 +98,6 @@ export function MessageWorkspace(props: MessageWorkspaceProps) {
   const openRef = useRef(open);
   openRef.current = open;
   const openItem = useCallback((item: NotificationItemData) => void openRef.current(item), []);
-  // What every row is drawn with: a change (the language) draws them all again.
-  const rowShared = useMemo(() => [t, locale, categoryLabel], [t, locale, categoryLabel]);
 
   if (!hasSession) {
     return (
@@ -167,21 +170,22 @@ export function MessageWorkspace(props: MessageWorkspaceProps) {
         </div>
       );
     }
+    // Only the rows in the inbox's view are in the page (each row as tall as the next), so a further page, a read
+    // mark or a keystroke with a thousand listed costs the window what twenty rows cost.
     return (
-      <div className="message-list">
-        <ItemRuns
-          items={filtered}
-          keyOf={(item) => item.uuid}
-          draw={(item) => (
-            <MessageRow item={item} current={current?.uuid === item.uuid} t={t} locale={locale} categoryLabel={categoryLabel} onOpen={openItem} />
-          )}
-          markOf={(item) => current?.uuid === item.uuid}
-          shared={rowShared}
-          className="message-list-run"
-          itemHeight={72}
-          gap={4}
-        />
-      </div>
+      <WindowedList
+        items={filtered}
+        keyOf={notificationKey}
+        draw={(item) => (
+          <MessageRow item={item} current={current?.uuid === item.uuid} t={t} locale={locale} categoryLabel={categoryLabel} onOpen={openItem} />
+        )}
+        className="message-list"
+        windowClassName="message-list-window"
+        itemClassName="message-list-entry"
+        itemHeightGuess={ROW_HEIGHT_GUESS}
+        gap={ROW_GAP}
+        ownScroll={false}
+      />
     );
   }
 
@@ -240,84 +244,92 @@ export function MessageWorkspace(props: MessageWorkspaceProps) {
         </div>
       </header>
       <div className="message-layout">
-        <aside className="message-categories">
-          <h2>{t('messages.categories')}</h2>
-          <nav aria-label={t('messages.categoryAria')}>
-            {categoryButton('all', 'messages', t('messages.category.all'), counts.total)}
-            {NOTIFICATION_CATEGORIES.map((c) => categoryButton(c, CATEGORY_ICON[c], categoryLabel(c), counts.byCategory[c]))}
-          </nav>
-          <div className="message-private-note">
-            <LineIcon name="lock" size={16} />
-            <strong>{t('message:types.privateMessage')}</strong>
-            <p>{t('messages.privateUnavailable')}</p>
-          </div>
-        </aside>
-        <div className="message-inbox">
-          <div className="message-toolbar">
-            <label className="message-search">
-              <LineIcon name="search" size={16} />
-              <input
-                type="search"
-                value={search}
-                placeholder={t('messages.search')}
-                aria-label={t('messages.search')}
-                onChange={(event) => setSearch(event.target.value)}
-              />
-            </label>
-            <button
-              type="button"
-              className="message-unread-toggle"
-              aria-pressed={unreadOnly}
-              onClick={() => setUnreadOnly((on) => !on)}
-            >
-              {t('message:unreadMessages')}
-            </button>
-          </div>
-          <p className="message-page-note">
-            <LineIcon name="cloud" size={15} />
-            <span>{t('messages.synced')}</span>
-          </p>
-          <ActionFailure className="message-action-error" text={actionError} />
-          {failedMore ? null : listFailure}
-          {inboxBody()}
-          {failedMore ? listFailure : null}
-          {hasMore && !searching && !inbox.failed ? (
-            <footer className="message-pagination">
-              <button type="button" className="secondary-button" disabled={loadingMore} onClick={() => void inbox.loadMore()}>
-                {loadingMore ? t('messages.loadingMore') : t('messages.loadMore')}
-              </button>
-            </footer>
-          ) : null}
-        </div>
-        <div className="message-detail">
-          {current ? (
-            <article>
-              <header className="message-detail-header">
-                <span className="message-detail-icon" data-category={current.category}>
-                  <LineIcon name={iconOf(current.category)} size={20} />
-                </span>
-                <span className="message-eyebrow">{categoryLabel(current.category)}</span>
-                <time dateTime={current.createdAt}>{formatMoment(current.createdAt, locale)}</time>
-                <span className="message-read-state" data-read={current.isRead ? 'true' : 'false'}>
-                  {current.isRead ? t('messages.read') : t('messages.unread')}
-                </span>
-              </header>
-              <h2>{heading(current)}</h2>
-              <div className="message-detail-body">{body(current)}</div>
-              {current.eventKey ? <code className="message-event-key">{current.eventKey}</code> : null}
-              {action(current)}
-              <footer className="message-detail-footer">
-                <LineIcon name="lock" size={15} />
-                <span>{t('messages.serverContentNote')}</span>
-              </footer>
-            </article>
-          ) : (
-            <div className="message-detail-empty">
-              <LineIcon name="mail" size={28} />
-              <h2>{t('messages.selectTitle')}</h2>
-              <p>{t('messages.selectDescription')}</p>
+        {/* Each column scrolls in a square box inside a rounded frame: a rounded box that scrolls makes every change
+            of the inbox dearer to draw. */}
+        <div className="scroll-frame">
+          <aside className="message-categories">
+            <h2>{t('messages.categories')}</h2>
+            <nav aria-label={t('messages.categoryAria')}>
+              {categoryButton('all', 'messages', t('messages.category.all'), counts.total)}
+              {NOTIFICATION_CATEGORIES.map((c) => categoryButton(c, CATEGORY_ICON[c], categoryLabel(c), counts.byCategory[c]))}
+            </nav>
+            <div className="message-private-note">
+              <LineIcon name="lock" size={16} />
+              <strong>{t('message:types.privateMessage')}</strong>
+              <p>{t('messages.privateUnavailable')}</p>
             </div>
-          )}
+          </aside>
+        </div>
+        <div className="scroll-frame">
+          <div className="message-inbox">
+            <div className="message-toolbar">
+              <label className="message-search">
+                <LineIcon name="search" size={16} />
+                <input
+                  type="search"
+                  value={search}
+                  placeholder={t('messages.search')}
+                  aria-label={t('messages.search')}
+                  onChange={(event) => setSearch(event.target.value)}
+                />
+              </label>
+              <button
+                type="button"
+                className="message-unread-toggle"
+                aria-pressed={unreadOnly}
+                onClick={() => setUnreadOnly((on) => !on)}
+              >
+                {t('message:unreadMessages')}
+              </button>
+            </div>
+            <p className="message-page-note">
+              <LineIcon name="cloud" size={15} />
+              <span>{t('messages.synced')}</span>
+            </p>
+            <ActionFailure className="message-action-error" text={actionError} />
+            {failedMore ? null : listFailure}
+            {inboxBody()}
+            {failedMore ? listFailure : null}
+            {hasMore && !searching && !inbox.failed ? (
+              <footer className="message-pagination">
+                <button type="button" className="secondary-button" disabled={loadingMore} onClick={() => void inbox.loadMore()}>
+                  {loadingMore ? t('messages.loadingMore') : t('messages.loadMore')}
+                </button>
+              </footer>
+            ) : null}
+          </div>
+        </div>
+        <div className="scroll-frame">
+          <div className="message-detail">
+            {current ? (
+              <article>
+                <header className="message-detail-header">
+                  <span className="message-detail-icon" data-category={current.category}>
+                    <LineIcon name={iconOf(current.category)} size={20} />
+                  </span>
+                  <span className="message-eyebrow">{categoryLabel(current.category)}</span>
+                  <time dateTime={current.createdAt}>{formatMoment(current.createdAt, locale)}</time>
+                  <span className="message-read-state" data-read={current.isRead ? 'true' : 'false'}>
+                    {current.isRead ? t('messages.read') : t('messages.unread')}
+                  </span>
+                </header>
+                <h2>{heading(current)}</h2>
+                <div className="message-detail-body">{body(current)}</div>
+                {current.eventKey ? <code className="message-event-key">{current.eventKey}</code> : null}
+                {action(current)}
+                <footer className="message-detail-footer">
+                  <LineIcon name="lock" size={15} />
+                  <span>{t('messages.serverContentNote')}</span>
+                </footer>
+              </article>
+            ) : (
+              <div className="message-detail-empty">
+                <LineIcon name="mail" size={28} />
+                <h2>{t('messages.selectTitle')}</h2>
+                <p>{t('messages.selectDescription')}</p>
+              </div>
+            )}
+          </div>
         </div>
       </div>
     </section>

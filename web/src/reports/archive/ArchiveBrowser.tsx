@@ -33,81 +33,87 @@ export function ArchiveBrowser({ archive }: { archive: ReportArchive }) {
   const familyTypes = archiveTypesOf(family);
   return (
     <div className="report-archive-body">
-      <aside className="report-archive-sidebar">
-        <div className="report-archive-family" role="group" aria-label={t('reportArchive.family')}>
-          {(['all', ...ARCHIVE_FAMILIES] as const).map((key) => (
-            <button key={key} type="button" data-family={key} aria-pressed={family === key} onClick={() => archive.chooseFamily(key)}>
-              <span className="report-archive-family-glyph" aria-hidden="true">
-                {key === 'all' ? <LineIcon name="reports" size={15} /> : FAMILY_GLYPHS[key]}
-              </span>
-              <span>{t(FAMILY_LABELS[key])}</span>
-            </button>
-          ))}
-        </div>
-        <div className="report-archive-type-list">
-          <h2>{t('reportArchive.reportTypes')}</h2>
-          <button type="button" aria-pressed={type === 'all'} onClick={() => archive.setType('all')}>
-            <span>{t('reportArchive.allTypes')}</span>
-            <span className="report-archive-count">{archive.totalOf(familyTypes)}</span>
-          </button>
-          {familyTypes.map((rt) => (
-            <button
-              key={rt}
-              type="button"
-              data-layer={archiveTypeInfo(rt).layer}
-              data-report-type={rt}
-              aria-pressed={type === rt}
-              onClick={() => archive.setType(rt)}
-            >
-              <span>{typeLabel(rt)}</span>
-              <span className="report-archive-count">{archive.pageInfo[rt]?.total ?? 0}</span>
-            </button>
-          ))}
-        </div>
-      </aside>
-      <div className="report-archive-main">
-        <div className="report-archive-toolbar">
-          <label className="report-archive-search">
-            <LineIcon name="search" size={15} aria-hidden="true" />
-            <input
-              type="search"
-              value={archive.query}
-              placeholder={t('reportArchive.search')}
-              aria-label={t('reportArchive.search')}
-              onChange={(event) => archive.setQuery(event.target.value)}
-            />
-          </label>
-          <div className="report-archive-status" role="group" aria-label={t('reportArchive.status')}>
-            {STATUS_CHOICES.map(([value, key]) => (
-              <button key={value} type="button" data-status={value} aria-pressed={archive.status === value} onClick={() => archive.setStatus(value)}>
-                {t(key)}
+      {/* Each side scrolls in a square box inside a rounded frame: a rounded box that scrolls makes every keystroke's
+          frame several times dearer to draw. */}
+      <div className="scroll-frame">
+        <aside className="report-archive-sidebar">
+          <div className="report-archive-family" role="group" aria-label={t('reportArchive.family')}>
+            {(['all', ...ARCHIVE_FAMILIES] as const).map((key) => (
+              <button key={key} type="button" data-family={key} aria-pressed={family === key} onClick={() => archive.chooseFamily(key)}>
+                <span className="report-archive-family-glyph" aria-hidden="true">
+                  {key === 'all' ? <LineIcon name="reports" size={15} /> : FAMILY_GLYPHS[key]}
+                </span>
+                <span>{t(FAMILY_LABELS[key])}</span>
               </button>
             ))}
           </div>
-          <button type="button" className="report-archive-refresh" disabled={archive.loading} onClick={() => void archive.reload()}>
-            <LineIcon name="history" size={15} aria-hidden="true" />
-            <span>{t('reportArchive.refresh')}</span>
-          </button>
-        </div>
-        {archive.listFailure?.step === 'first' && archive.listedCount > 0 && !archive.loading ? <ArchiveFailure archive={archive} /> : null}
-        <ArchiveList archive={archive} />
-        {archive.detailError !== '' ? <p className="report-archive-detail-error">{archive.detailError}</p> : null}
-        {archive.listFailure?.step === 'more' && !archive.loading ? (
-          <ArchiveFailure archive={archive} />
-        ) : !(archive.listFailure !== null && archive.listedCount === 0) && !archive.loading ? (
-          <footer className="report-archive-pagination">
-            {archive.canLoadMore ? (
-              <button type="button" disabled={archive.loadingMore} onClick={() => void archive.loadMore()}>
-                {t(archive.loadingMore ? 'reportArchive.loadingMore' : 'reportArchive.loadMore')}
+          <div className="report-archive-type-list">
+            <h2>{t('reportArchive.reportTypes')}</h2>
+            <button type="button" aria-pressed={type === 'all'} onClick={() => archive.setType('all')}>
+              <span>{t('reportArchive.allTypes')}</span>
+              <span className="report-archive-count">{archive.totalOf(familyTypes)}</span>
+            </button>
+            {familyTypes.map((rt) => (
+              <button
+                key={rt}
+                type="button"
+                data-layer={archiveTypeInfo(rt).layer}
+                data-report-type={rt}
+                aria-pressed={type === rt}
+                onClick={() => archive.setType(rt)}
+              >
+                <span>{typeLabel(rt)}</span>
+                <span className="report-archive-count">{archive.pageInfo[rt]?.total ?? 0}</span>
               </button>
-            ) : (
-              <p>
-                <LineIcon name="check" size={14} aria-hidden="true" />
-                <span>{t('reportArchive.allLoaded')}</span>
-              </p>
-            )}
-          </footer>
-        ) : null}
+            ))}
+          </div>
+        </aside>
+      </div>
+      <div className="scroll-frame">
+        <div className="report-archive-main">
+          <div className="report-archive-toolbar">
+            <label className="report-archive-search">
+              <LineIcon name="search" size={15} aria-hidden="true" />
+              <input
+                type="search"
+                value={archive.query}
+                placeholder={t('reportArchive.search')}
+                aria-label={t('reportArchive.search')}
+                onChange={(event) => archive.setQuery(event.target.value)}
+              />
+            </label>
+            <div className="report-archive-status" role="group" aria-label={t('reportArchive.status')}>
+              {STATUS_CHOICES.map(([value, key]) => (
+                <button key={value} type="button" data-status={value} aria-pressed={archive.status === value} onClick={() => archive.setStatus(value)}>
+                  {t(key)}
+                </button>
+              ))}
+            </div>
+            <button type="button" className="report-archive-refresh" disabled={archive.loading} onClick={() => void archive.reload()}>
+              <LineIcon name="history" size={15} aria-hidden="true" />
+              <span>{t('reportArchive.refresh')}</span>
+            </button>
+          </div>
+          {archive.listFailure?.step === 'first' && archive.listedCount > 0 && !archive.loading ? <ArchiveFailure archive={archive} /> : null}
+          <ArchiveList archive={archive} />
+          {archive.detailError !== '' ? <p className="report-archive-detail-error">{archive.detailError}</p> : null}
+          {archive.listFailure?.step === 'more' && !archive.loading ? (
+            <ArchiveFailure archive={archive} />
+          ) : !(archive.listFailure !== null && archive.listedCount === 0) && !archive.loading ? (
+            <footer className="report-archive-pagination">
+              {archive.canLoadMore ? (
+                <button type="button" disabled={archive.loadingMore} onClick={() => void archive.loadMore()}>
+                  {t(archive.loadingMore ? 'reportArchive.loadingMore' : 'reportArchive.loadMore')}
+                </button>
+              ) : (
+                <p>
+                  <LineIcon name="check" size={14} aria-hidden="true" />
+                  <span>{t('reportArchive.allLoaded')}</span>
+                </p>
+              )}
+            </footer>
+          ) : null}
+        </div>
       </div>
     </div>
   );
