@@ -43,17 +43,38 @@ for (const [key, markup] of Object.entries(screens)) {
 }
 
 // Each language's text chunk (vite.config.ts names them locale-<language>),
-// which the script asks for once the screen is on show.
+// which the script asks for once the screen is on show, with the small
+// modules through which the entry imports each of its tables (one a table,
+// each naming its value in the chunk): asked for only by the entry, they
+// would be a second round of fetches after the entry has run.
 const languageChunks = {};
-for (const file of readdirSync(join(dist, 'assets'))) {
+const assets = readdirSync(join(dist, 'assets')).sort();
+for (const file of assets) {
   const match = /^locale-(.+)-[\w-]{8}\.js$/.exec(file);
   if (!match) continue;
   if (match[1] in languageChunks) throw new Error(`first-screen: two text chunks for ${match[1]}`);
-  languageChunks[match[1]] = `/assets/${file}`;
+  languageChunks[match[1]] = [`/assets/${file}`];
+}
+const TABLE_MODULE = /^export\{[\w$]+ as default\}from"\.\/(locale-(.+)-[\w-]{8}\.js)";\s*$/;
+for (const file of assets) {
+  if (!file.endsWith('.js') || file.startsWith('locale-')) continue;
+  const match = TABLE_MODULE.exec(readFileSync(join(dist, 'assets', file), 'utf8'));
+  if (!match) continue;
+  const chunks = languageChunks[match[2]];
+  if (!chunks || chunks[0] !== `/assets/${match[1]}`) throw new Error(`first-screen: ${file} names an unknown text chunk`);
+  chunks.push(`/assets/${file}`);
 }
 for (const key of Object.keys(screens)) {
   const language = key.split(' ')[0];
   if (!(language in languageChunks)) throw new Error(`first-screen: no text chunk for ${language} in dist/assets`);
+  // The tables of the chunk (src/base/i18n/resources.ts leaves bazi and ziwei out).
+  const tables = readdirSync(join(web, 'src', 'locales', language)).filter(
+    (file) => /\.(?:json|ts)$/.test(file) && !file.endsWith('.test.ts') && !/^(?:bazi|ziwei)\./.test(file),
+  );
+  const modules = languageChunks[language].length - 1;
+  if (modules !== 0 && modules !== tables.length) {
+    throw new Error(`first-screen: ${modules} table modules for the ${tables.length} tables of ${language}`);
+  }
 }
 
 const drawn = await build({

@@ -41,17 +41,24 @@ const KOREAN_BRAND_PATTERN = new RegExp(
 
 const SUBSTITUTED_LANGUAGES: ReadonlySet<UiLocale> = new Set<UiLocale>(['en', 'es', 'ja', 'ko', 'th']);
 
-/** Rewrites legacy brand words in one feature text of a non-Chinese language. */
+/**
+ * Rewrites legacy brand words in one feature text of a non-Chinese language.
+ * Runs on every text of the start language before the first draw, and few of
+ * them hold a legacy word: each rewrite is tried only on a text that holds its
+ * word, since the lookaround patterns are costly in the page's engine.
+ */
 export function substituteBrand(text: string, locale: UiLocale): string {
   if (!SUBSTITUTED_LANGUAGES.has(locale)) return text;
-  let result = text.replace(LEGACY_WORD_CAPITALS, PRODUCT_NAME).replace(LEGACY_WORD_INITIAL, PRODUCT_NAME);
-  if (LEGACY_OFFICIAL_SITE !== PRODUCT_WEB_SITE) {
+  let result = text;
+  if (result.includes('PIRL')) result = result.replace(LEGACY_WORD_CAPITALS, PRODUCT_NAME);
+  if (result.includes('Pirl')) result = result.replace(LEGACY_WORD_INITIAL, PRODUCT_NAME);
+  if (LEGACY_OFFICIAL_SITE !== PRODUCT_WEB_SITE && result.includes(LEGACY_OFFICIAL_SITE)) {
     result = result.split(LEGACY_OFFICIAL_SITE).join(PRODUCT_WEB_SITE);
   }
   if (locale === 'ja') {
-    result = result.split(CHINESE_BRAND_WORD).join(PRODUCT_NAME);
+    if (result.includes(CHINESE_BRAND_WORD)) result = result.split(CHINESE_BRAND_WORD).join(PRODUCT_NAME);
   } else if (locale === 'ko') {
-    result = result.replace(KOREAN_BRAND_PATTERN, PRODUCT_NAME);
+    if (KOREAN_BRAND_RENDERINGS.some((word) => result.includes(word))) result = result.replace(KOREAN_BRAND_PATTERN, PRODUCT_NAME);
   }
   return result;
 }
