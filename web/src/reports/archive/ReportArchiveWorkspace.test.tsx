@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
-import { beforeAll, describe, expect, it, vi } from 'vitest';
+import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { CommandArgs } from '../../base/commands/bridge';
 import { callsNamed } from '../../base/commands/testing';
 import type { ReportArchiveWorkspaceProps } from '../../base/workspaceProps';
@@ -62,6 +62,10 @@ const progressWidth = (reportType: string) =>
 // few reports of these tests to be in view.
 beforeAll(() => {
   Object.defineProperty(document.documentElement, 'clientHeight', { value: 4000, configurable: true });
+});
+// The page outlives this file in its worker: the next file's lists get the page's own height back.
+afterAll(() => {
+  Reflect.deleteProperty(document.documentElement, 'clientHeight');
 });
 
 describe('signed out', () => {
