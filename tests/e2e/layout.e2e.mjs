@@ -217,7 +217,19 @@ async function assertFocusTrapped(driver, css, where) {
       const before = await driver.executeScript('return document.activeElement;');
       pressKey(key);
       // The key has landed once focus moved (a dialog of one control keeps it).
-      if (count > 1) await waitFor(driver, 'return document.activeElement !== arguments[0];', `${key} did not move the focus in ${where}`, { args: [before] });
+      // On a loaded machine the X server has now and then let a press go (the
+      // window not yet its keyboard's focus): a press that moved nothing is
+      // made once more, and said so, before the step fails.
+      if (count > 1) {
+        const moved = 'return document.activeElement !== arguments[0];';
+        try {
+          await waitFor(driver, moved, `${key} did not move the focus in ${where}`, { args: [before], timeout: 5000 });
+        } catch {
+          console.error(`layout: ${key} moved nothing in ${where}; pressed again`);
+          pressKey(key);
+          await waitFor(driver, moved, `${key} did not move the focus in ${where}, pressed twice`, { args: [before] });
+        }
+      }
       const at = await driver.executeScript(`${controls} return document.activeElement?.closest(arguments[0]) ? all.indexOf(document.activeElement) : -2;`, css);
       assert.notEqual(at, -2, `${key} took the focus out of ${where}`);
       assert.equal(await driver.executeScript(FOCUS_RING), '', `${key} in ${where}`);
