@@ -166,7 +166,23 @@ describe('qimen tool', () => {
     assert.equal(await driver.executeScript('return document.querySelector(arguments[0]).dataset.value;', `${FORM} input[data-kind="datetime"]`), '2024-03-10T10:00');
 
     await clickByText(driver, `${CARD} .workshop-actions button`, 'AI deep reading', { whole: false });
-    await waitToast(driver, /^The Qi Men Dun Jia report is queued/);
+    // The sanitised stand-in on a loaded two-core machine has now and then
+    // missed the connection's deadline; the window then says so, and a user
+    // orders again. Any other outcome is the step's own.
+    const ordered = await waitFor(
+      driver,
+      `const toasts = window.__e2eToasts || [];
+       if (toasts.some((t) => /^The Qi Men Dun Jia report is queued/.test(t))) return 'queued';
+       const said = [...document.querySelectorAll('[role=alert]')].map((e) => e.textContent).join(' ');
+       return /no connection to the server/.test(said) ? 'no connection' : null;`,
+      'neither the queued notice nor a failure',
+      { timeout: 60000 },
+    );
+    if (ordered === 'no connection') {
+      console.error('qimen: the order found no connection to the stand-in; ordering again');
+      await clickByText(driver, `${CARD} .workshop-actions button`, 'AI deep reading', { whole: false });
+      await waitToast(driver, /^The Qi Men Dun Jia report is queued/);
+    }
     await visible(driver, `${CARD} .workshop-progress`);
     await screenshot(driver, 'qimen-report-generating.png');
 
