@@ -178,6 +178,14 @@ export async function selectLanguage(driver, code, { matches = langIs, reached, 
   );
 }
 
+// Page script: puts arguments[2] into the field `el` past React's own record
+// of its value and tells the page as a finished edit would (a select hears a
+// change, a text area or an input an input event).
+const SET_VALUE = `const proto = el instanceof HTMLSelectElement ? HTMLSelectElement.prototype
+    : el instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+  Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, arguments[2]);
+  el.dispatchEvent(new Event(el instanceof HTMLSelectElement ? 'change' : 'input', { bubbles: true }));`;
+
 /**
  * Sets a React-controlled field (the `index`th match of `css`) the way a
  * finished edit does, for fields the driver cannot type into portably (selects,
@@ -195,10 +203,7 @@ export async function setField(driver, css, value, { index = 0 } = {}) {
     const before = await driver.executeScript(
       `const el = document.querySelectorAll(arguments[0])[arguments[1]];
        const before = el.value;
-       const proto = el instanceof HTMLSelectElement ? HTMLSelectElement.prototype
-         : el instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
-       Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, arguments[2]);
-       el.dispatchEvent(new Event(el instanceof HTMLSelectElement ? 'change' : 'input', { bubbles: true }));
+       ${SET_VALUE}
        return before;`,
       css,
       index,
@@ -233,10 +238,7 @@ export async function enter(driver, css, value, { index = 0, message = `${css} d
     `const el = document.querySelectorAll(arguments[0])[arguments[1]];
      if (el?.value === arguments[2]) return true;
      if (el && !el.disabled) {
-       const proto = el instanceof HTMLSelectElement ? HTMLSelectElement.prototype
-         : el instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
-       Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, arguments[2]);
-       el.dispatchEvent(new Event(el instanceof HTMLSelectElement ? 'change' : 'input', { bubbles: true }));
+       ${SET_VALUE}
      }
      return false;`,
     message,
